@@ -1,0 +1,31 @@
+# Collects every source file below the given folders (relative to the current source dir).
+function(tessim_glob_sources out)
+  set(files)
+  foreach(d ${ARGN})
+    file(GLOB_RECURSE f CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.c)
+    list(APPEND files ${f})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# One GoogleTest binary per library: every *.cpp below tests/<dir>.
+# tessim_add_test_binary(NAME dir LIBS libs... LABELS labels...)
+function(tessim_add_test_binary name dir)
+  cmake_parse_arguments(T "" "" "LIBS;LABELS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tessim_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    TESSIM_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TESSIM_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    TESSIM_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/golden"
+    TESSIM_BUNDLE_DIR="${CMAKE_BINARY_DIR}/bundle")
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
+  gtest_discover_tests(${name} PROPERTIES LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
+endfunction()

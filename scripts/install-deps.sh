@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and playing Tessim needs.
+# Idempotent; run as root (or through sudo) on Debian 12.
+set -euo pipefail
+
+PKGS=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git python3
+  # test and benchmark frameworks
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # window, GL ES 1.1 on Mesa through EGL
+  libsdl2-dev libegl-dev libgles-dev libgles1 libegl-mesa0 libgl1-mesa-dri mesa-utils xvfb xauth
+  # image, archive and compression libraries
+  libpng-dev libjpeg62-turbo-dev zlib1g-dev
+  # headers-only boost (intrusive_ptr, intrusive lists, unordered set)
+  libboost-dev
+  # sound
+  libopenal-dev
+  # standard tools used by tests to make real fixtures
+  zip unzip imagemagick sox
+)
+
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all packages present"
+  exit 0
+fi
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
