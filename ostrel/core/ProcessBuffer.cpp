@@ -14,7 +14,8 @@ namespace
 {
 // Blocks are runs of 32-bit words: a head tag, the payload, a tail tag. A tag holds the block's
 // length in words (tags included), negated while the block is free. A 0 word sits below the
-// first block so that the bottom never looks like a free neighbour.
+// first block so that the bottom never looks like a free neighbour. The block comes from
+// operator new[] (aligned to at least 8), so the first head tag is 4 bytes past an 8-byte boundary.
 const s32 HeapWords = 16384;
 const size_t HeapBytes = HeapWords * sizeof(s32);
 
@@ -54,7 +55,9 @@ public:
             os::Printer::log("Negative process buffer size requested", ELL_ERROR);
             return nullptr;
         }
-        const s64 n = (static_cast<s64>(size) + 3) / 4 + 2;
+        // Rounded to an even number of words: the heap's first head tag sits 4 bytes past an 8-byte
+        // boundary, so every payload starts on one and can hold native pointers and doubles.
+        const s64 n = ((static_cast<s64>(size) + 3) / 4 + 2 + 1) & ~static_cast<s64>(1);
         if (n > End - Top)
             return ExcessEnabled ? ::operator new[](static_cast<size_t>(size), std::nothrow) : nullptr;
         s32* head = Top;

@@ -34,13 +34,13 @@ TEST_F(ScratchHeap, SizesRoundToWordsWithTwoTags)
         int size;
         ostrel::u32 usedBytes;
     };
-    const Case cases[] = {{0, 8}, {1, 12}, {4, 12}, {5, 16}, {503, 512}};
+    const Case cases[] = {{0, 8}, {1, 16}, {4, 16}, {8, 16}, {9, 24}, {503, 512}};
     for (const Case& c : cases)
     {
         void* p = allocProcessBuffer(c.size);
         ASSERT_NE(p, nullptr) << c.size;
         EXPECT_TRUE(isInProcessBufferHeap(p));
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 4, 0u);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 8, 0u);
         EXPECT_EQ(getProcessBufferHeapUsedBytes(), c.usedBytes) << c.size;
         std::memset(p, 0xab, c.size);
         releaseProcessBuffer(p);
@@ -79,26 +79,26 @@ TEST_F(ScratchHeap, OverflowGoesToTheGeneralHeapOnlyWhenEnabled)
 
 TEST_F(ScratchHeap, ReleaseOrdersMergeAndLowerTheTop)
 {
-    // Each case releases buffers A, B, C (100 bytes each, 108 with tags) in a given order and
-    // checks the top after every release.
+    // Each case releases buffers A, B, C (100 bytes each, 112 with tags and padding) in a given
+    // order and checks the top after every release.
     struct Case
     {
         int order[3];
         ostrel::u32 usedAfter[3];
     };
     const Case cases[] = {
-        {{1, 2, 0}, {324, 108, 0}}, // B leaves the top; C pulls it over C and B; A empties the heap
-        {{0, 1, 2}, {324, 324, 0}}, // A, then B merged with A; only C brings the top down, over all
-        {{2, 1, 0}, {216, 108, 0}}, // stack order
-        {{1, 0, 2}, {324, 324, 0}}, // B, then A merged with B above it
-        {{0, 2, 1}, {324, 216, 0}}, // C drops the top to B; B then takes it over B and A
+        {{1, 2, 0}, {336, 112, 0}}, // B leaves the top; C pulls it over C and B; A empties the heap
+        {{0, 1, 2}, {336, 336, 0}}, // A, then B merged with A; only C brings the top down, over all
+        {{2, 1, 0}, {224, 112, 0}}, // stack order
+        {{1, 0, 2}, {336, 336, 0}}, // B, then A merged with B above it
+        {{0, 2, 1}, {336, 224, 0}}, // C drops the top to B; B then takes it over B and A
     };
     for (const Case& c : cases)
     {
         void* buffers[3];
         for (void*& b : buffers)
             b = allocProcessBuffer(100);
-        ASSERT_EQ(getProcessBufferHeapUsedBytes(), 324u);
+        ASSERT_EQ(getProcessBufferHeapUsedBytes(), 336u);
         for (int i = 0; i < 3; ++i)
         {
             releaseProcessBuffer(buffers[c.order[i]]);

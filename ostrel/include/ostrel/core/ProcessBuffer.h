@@ -7,6 +7,7 @@ namespace core
 {
 // Short-lived working memory from one 64 KB stack-like heap: taken at the top, given back in any
 // order. Null when the request does not fit and overflow to the general heap is off (or fails).
+// Buffers are aligned to 8 bytes, enough for native pointers and doubles.
 void* allocProcessBuffer(int size);
 // Accepts null, buffers of the heap, and buffers the overflow path took from the general heap.
 void releaseProcessBuffer(void* buffer);
