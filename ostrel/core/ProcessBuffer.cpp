@@ -29,14 +29,12 @@ public:
     {
         if (Begin)
         {
-            if (End - Begin == HeapWords || Begin < Top)
-                return;
+            if (End - Begin == HeapWords || Begin < Top) return;
             ::operator delete[](static_cast<void*>(Begin - 1));
             Begin = End = Top = nullptr;
         }
         s32* block = static_cast<s32*>(::operator new[](HeapBytes + sizeof(s32), std::nothrow));
-        if (!block)
-            return;
+        if (!block) return;
         block[0] = 0;
         Begin = Top = block + 1;
         End = Begin + HeapWords;
@@ -72,8 +70,7 @@ public:
         s32* p = static_cast<s32*>(buffer);
         if (!p || p < Begin || p >= End)
         {
-            if (p)
-                ::operator delete[](buffer);
+            if (p) ::operator delete[](buffer);
             return;
         }
         s32* head = p - 1;
@@ -85,8 +82,7 @@ public:
         {
             // The highest block is free now: the top comes down over it and over a free block below.
             Top += Top[-1];
-            if (Top[-1] < 0)
-                Top += Top[-1];
+            if (Top[-1] < 0) Top += Top[-1];
             return;
         }
 
@@ -116,8 +112,7 @@ public:
 private:
     void freeHeap(const char* leakMessage, const char* closingMessage)
     {
-        if (!Begin)
-            return;
+        if (!Begin) return;
         if (Top != Begin)
         {
             os::Printer::log(leakMessage, ELL_ERROR);
@@ -125,20 +120,19 @@ private:
             {
                 const s32 tag = block[0];
                 const s32 length = tag < 0 ? -tag : tag;
-                if (length < 2)
-                    break; // a broken tag would walk forever; the heap is going anyway
+                if (length < 2) break; // a broken tag would walk forever; the heap is going anyway
                 if (tag > 0)
                 {
                     // Addresses are printed with every digit of a native pointer.
                     char line[64];
-                    std::snprintf(line, sizeof(line), "0x%0*" PRIxPTR ": %8d", static_cast<int>(sizeof(void*) * 2),
-                                  reinterpret_cast<uintptr_t>(block + 1), tag * 4 - 8);
+                    std::snprintf(line, sizeof(line), "0x%0*" PRIxPTR ": %8d",
+                                  static_cast<int>(sizeof(void*) * 2), reinterpret_cast<uintptr_t>(block + 1),
+                                  tag * 4 - 8);
                     os::Printer::log(line, ELL_ERROR);
                 }
                 block += length;
             }
-            if (closingMessage)
-                os::Printer::log(closingMessage, ELL_ERROR);
+            if (closingMessage) os::Printer::log(closingMessage, ELL_ERROR);
         }
         ::operator delete[](static_cast<void*>(Begin - 1));
         Begin = End = Top = nullptr;
@@ -160,15 +154,33 @@ const bool SharedStringsFirst = detail::registerSharedStringHeapInit();
 const u32 ProcessBufferStepPosition = registerInitStep(&processBufferHeapInit);
 } // namespace
 
-void* allocProcessBuffer(int size) { return Heap.alloc(size); }
-void releaseProcessBuffer(void* buffer) { Heap.release(buffer); }
-bool isProcessBufferHeapExcessEnabled() { return Heap.ExcessEnabled; }
-void setProcessBufferHeapExcessEnabled(bool enabled) { Heap.ExcessEnabled = enabled; }
+void* allocProcessBuffer(int size)
+{
+    return Heap.alloc(size);
+}
+void releaseProcessBuffer(void* buffer)
+{
+    Heap.release(buffer);
+}
+bool isProcessBufferHeapExcessEnabled()
+{
+    return Heap.ExcessEnabled;
+}
+void setProcessBufferHeapExcessEnabled(bool enabled)
+{
+    Heap.ExcessEnabled = enabled;
+}
 
 namespace detail
 {
-u32 getProcessBufferHeapUsedBytes() { return static_cast<u32>((Heap.Top - Heap.Begin) * sizeof(s32)); }
-bool hasProcessBufferHeap() { return Heap.Begin != nullptr; }
+u32 getProcessBufferHeapUsedBytes()
+{
+    return static_cast<u32>((Heap.Top - Heap.Begin) * sizeof(s32));
+}
+bool hasProcessBufferHeap()
+{
+    return Heap.Begin != nullptr;
+}
 bool isInProcessBufferHeap(const void* buffer)
 {
     const s32* p = static_cast<const s32*>(buffer);

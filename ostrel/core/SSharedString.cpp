@@ -31,7 +31,10 @@ class CSharedStringHeap
 public:
     struct SHash
     {
-        std::size_t operator()(const SSharedStringHeapEntry& e) const { return hashSharedStringText(e.Data->getText()); }
+        std::size_t operator()(const SSharedStringHeapEntry& e) const
+        {
+            return hashSharedStringText(e.Data->getText());
+        }
         std::size_t operator()(const char* text) const { return hashSharedStringText(text); }
     };
     struct SEqual
@@ -45,7 +48,8 @@ public:
             return std::strcmp(a, b.Data->getText()) == 0;
         }
     };
-    typedef boost::unordered_set<SSharedStringHeapEntry, SHash, SEqual, SAllocator<SSharedStringHeapEntry>> EntrySet;
+    typedef boost::unordered_set<SSharedStringHeapEntry, SHash, SEqual, SAllocator<SSharedStringHeapEntry>>
+        EntrySet;
 
     CSharedStringHeap() : Entries(11, SHash(), SEqual()) { Entries.max_load_factor(1.0f); }
 
@@ -59,12 +63,10 @@ void initSharedStringHeap(bool start)
 {
     if (start)
     {
-        if (!SharedStringHeap)
-            SharedStringHeap = new CSharedStringHeap;
+        if (!SharedStringHeap) SharedStringHeap = new CSharedStringHeap;
         return;
     }
-    if (!SharedStringHeap)
-        return;
+    if (!SharedStringHeap) return;
     if (!SharedStringHeap->Entries.empty())
         os::Printer::log("Shared string objects not properly cleaned up", ELL_ERROR);
     // Blocks still in the set stay allocated: handles that outlive the engine may still point at them.
@@ -75,8 +77,7 @@ void initSharedStringHeap(bool start)
 
 bool registerSharedStringHeapInit()
 {
-    if (!isRegistered)
-        registerInitStep(&initSharedStringHeap);
+    if (!isRegistered) registerInitStep(&initSharedStringHeap);
     isRegistered = true;
     return false;
 }
@@ -87,12 +88,14 @@ namespace
 const bool SharedStringStepRegistered = registerSharedStringHeapInit();
 } // namespace
 
-u32 getSharedStringCount() { return SharedStringHeap ? static_cast<u32>(SharedStringHeap->Entries.size()) : 0; }
+u32 getSharedStringCount()
+{
+    return SharedStringHeap ? static_cast<u32>(SharedStringHeap->Entries.size()) : 0;
+}
 
 SSharedStringHeapEntry::SData* SSharedStringHeapEntry::SData::get(const char* text, bool insert)
 {
-    if (!text || !*text)
-        return nullptr;
+    if (!text || !*text) return nullptr;
     if (!SharedStringHeap)
     {
         // Only happens when a name is made before the engine started or after it stopped.
@@ -100,19 +103,16 @@ SSharedStringHeapEntry::SData* SSharedStringHeapEntry::SData::get(const char* te
         return nullptr;
     }
     CSharedStringHeap::EntrySet& set = SharedStringHeap->Entries;
-    CSharedStringHeap::EntrySet::iterator it = set.find(text, CSharedStringHeap::SHash(), CSharedStringHeap::SEqual());
-    if (it != set.end())
-        return it->Data;
-    if (!insert)
-        return nullptr;
+    CSharedStringHeap::EntrySet::iterator it =
+        set.find(text, CSharedStringHeap::SHash(), CSharedStringHeap::SEqual());
+    if (it != set.end()) return it->Data;
+    if (!insert) return nullptr;
 
     const size_t length = std::strlen(text);
     size_t bytes = sizeof(SData) + length + 1;
-    if (bytes < 8)
-        bytes = 8;
+    if (bytes < 8) bytes = 8;
     void* block = ::operator new[](bytes, std::nothrow);
-    if (!block)
-        return nullptr;
+    if (!block) return nullptr;
     SData* data = static_cast<SData*>(block);
     data->ReferenceCount = 0;
     std::memcpy(data->getText(), text, length + 1);
@@ -124,16 +124,14 @@ SSharedStringHeapEntry::SData* SSharedStringHeapEntry::SData::get(const char* te
 
 void SSharedStringHeapEntry::SData::release(SData* entry)
 {
-    if (!entry)
-        return;
+    if (!entry) return;
     if (SharedStringHeap)
     {
         CSharedStringHeap::EntrySet& set = SharedStringHeap->Entries;
         CSharedStringHeap::EntrySet::iterator it =
             set.find(entry->getText(), CSharedStringHeap::SHash(), CSharedStringHeap::SEqual());
         // Only the very entry is unlinked; a different entry of the same text stays.
-        if (it != set.end() && it->Data == entry)
-            set.erase(it);
+        if (it != set.end() && it->Data == entry) set.erase(it);
     }
     ::operator delete[](static_cast<void*>(entry));
 }

@@ -21,10 +21,19 @@ u32 Timer::getSystemRealTime()
     return static_cast<u32>(static_cast<u64>(tv.tv_sec) * 1000u + static_cast<u64>(tv.tv_usec) / 1000u);
 }
 
-void Timer::setRealTimeSource(RealTimeSource source) { Source = source ? source : &Timer::getSystemRealTime; }
-Timer::RealTimeSource Timer::getRealTimeSource() { return Source; }
+void Timer::setRealTimeSource(RealTimeSource source)
+{
+    Source = source ? source : &Timer::getSystemRealTime;
+}
+Timer::RealTimeSource Timer::getRealTimeSource()
+{
+    return Source;
+}
 
-u32 Timer::getRealTime() { return Source(); }
+u32 Timer::getRealTime()
+{
+    return Source();
+}
 
 void Timer::initTimer()
 {
@@ -40,8 +49,7 @@ void Timer::tick()
 
 u32 Timer::getTime()
 {
-    if (VirtualTimerStopCounter != 0)
-        return LastVirtualTime;
+    if (VirtualTimerStopCounter != 0) return LastVirtualTime;
     const u32 elapsed = StaticTime - StartRealTime;
     const f32 scaled = static_cast<f32>(elapsed) * VirtualTimerSpeed;
     // Truncate through 64 bits so that a value past 2^32 wraps instead of being undefined.
@@ -58,8 +66,7 @@ void Timer::setTime(u32 time)
 
 void Timer::stopTimer()
 {
-    if (VirtualTimerStopCounter == 0)
-        LastVirtualTime = getTime();
+    if (VirtualTimerStopCounter == 0) LastVirtualTime = getTime();
     --VirtualTimerStopCounter;
 }
 
@@ -82,8 +89,14 @@ void Timer::setSpeed(f32 speed)
     VirtualTimerSpeed = speed < 0.0f ? 0.0f : speed;
 }
 
-f32 Timer::getSpeed() { return VirtualTimerSpeed; }
-bool Timer::isStopped() { return VirtualTimerStopCounter != 0; }
+f32 Timer::getSpeed()
+{
+    return VirtualTimerSpeed;
+}
+bool Timer::isStopped()
+{
+    return VirtualTimerStopCounter != 0;
+}
 
 s32 Randomizer::seed = 0x0f0f0f0f;
 
@@ -94,8 +107,7 @@ s32 Randomizer::rand()
     const s32 q = m / a; // 52774
     const s32 r = m % a; // 3791
     seed = a * (seed % q) - r * (seed / q);
-    if (seed < 0)
-        seed += m;
+    if (seed < 0) seed += m;
     return seed;
 }
 } // namespace os

@@ -35,7 +35,8 @@ void CFPSCounter::registerFrame(u32 now, u32 primitives, u32 draws3D, u32 draws2
     {
         const f32 invMilli = 1.0f / static_cast<f32>(elapsed);
         Fps = static_cast<s32>(std::ceil(invMilli * static_cast<f32>(FramesCounted * 1000u)));
-        PrimitiveAverage = static_cast<u32>(std::ceil(invMilli * static_cast<f32>(PrimitivesCounted * 1000u)));
+        PrimitiveAverage =
+            static_cast<u32>(std::ceil(invMilli * static_cast<f32>(PrimitivesCounted * 1000u)));
         FramesCounted = 0;
         PrimitivesCounted = 0;
         StartTime = now;

@@ -10,13 +10,11 @@ namespace
 {
 const char* const TexGenTypeNames[] = {"None", "Sphere Map", "Simple Sphere Map", nullptr};
 
-template <class T>
-const T* advance(const T* p, u32 stride)
+template <class T> const T* advance(const T* p, u32 stride)
 {
     return reinterpret_cast<const T*>(reinterpret_cast<const unsigned char*>(p) + stride);
 }
-template <class T>
-T* advance(T* p, u32 stride)
+template <class T> T* advance(T* p, u32 stride)
 {
     return reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(p) + stride);
 }
@@ -41,7 +39,10 @@ void writeOriented(core::vector2d<f32>& out, f32 a, f32 b, E_ORTHO_ORIENTATION o
 }
 } // namespace
 
-const char* const* getStringsInternal(E_TEX_GEN_TYPE*) { return TexGenTypeNames; }
+const char* const* getStringsInternal(E_TEX_GEN_TYPE*)
+{
+    return TexGenTypeNames;
+}
 
 S3DVertexComponentArrays::S3DVertexComponentArrays() : ExtraWord(0)
 {
@@ -65,13 +66,11 @@ void S3DVertexComponentArrays::assign(void* vertices, E_VERTEX_TYPE type)
 {
     if (type == EVT_COMPONENT_ARRAYS)
     {
-        if (vertices && vertices != this)
-            *this = *static_cast<const S3DVertexComponentArrays*>(vertices);
+        if (vertices && vertices != this) *this = *static_cast<const S3DVertexComponentArrays*>(vertices);
         return;
     }
     const u32 s = getVertexPitchFromType(type);
-    if (!s)
-        return;
+    if (!s) return;
     unsigned char* v = static_cast<unsigned char*>(vertices);
     Position.set(EVAT_FLOAT, v + VERTEX_POSITION_OFFSET, s);
     Normal.set(EVAT_FLOAT, v + VERTEX_NORMAL_OFFSET, s);
@@ -97,8 +96,7 @@ void S3DVertexComponentArrays::assign(void* vertices, E_VERTEX_TYPE type)
 
 int S3DVertexComponentArrays::getPositionAccessor(SAccessorEx<core::vector3d, f32>& out) const
 {
-    if (!Position.Pointer || Position.Type != EVAT_FLOAT)
-        return -1;
+    if (!Position.Pointer || Position.Type != EVAT_FLOAT) return -1;
     out.Type = EVAT_FLOAT;
     out.Stride = Position.Stride;
     out.Pointer = Position.Pointer;
@@ -112,8 +110,14 @@ namespace detail
 namespace
 {
 // Offsets are kept in the pointer fields between getStrides and assignPointers.
-void* offsetAsPointer(u32 offset) { return reinterpret_cast<void*>(static_cast<uintptr_t>(offset)); }
-uintptr_t pointerAsOffset(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+void* offsetAsPointer(u32 offset)
+{
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(offset));
+}
+uintptr_t pointerAsOffset(const void* p)
+{
+    return reinterpret_cast<uintptr_t>(p);
+}
 } // namespace
 
 u32 getStrides(u32 mask, S3DVertexComponentArrays& arrays)
@@ -203,14 +207,13 @@ void computeSphereMapTexCoords(const core::CMatrix4<f32>& modelView, const core:
         core::vector3d<f32> e(p.X * m[0] + p.Y * m[4] + p.Z * m[8] + m[12],
                               p.X * m[1] + p.Y * m[5] + p.Z * m[9] + m[13],
                               p.X * m[2] + p.Y * m[6] + p.Z * m[10] + m[14]);
-        if (e.getLengthSQ() != 0.0f)
-            e.normalize();
+        if (e.getLengthSQ() != 0.0f) e.normalize();
 
         const core::vector3d<f32>& q = *normals;
-        core::vector3d<f32> n(q.X * nm[0] + q.Y * nm[4] + q.Z * nm[8], q.X * nm[1] + q.Y * nm[5] + q.Z * nm[9],
+        core::vector3d<f32> n(q.X * nm[0] + q.Y * nm[4] + q.Z * nm[8],
+                              q.X * nm[1] + q.Y * nm[5] + q.Z * nm[9],
                               q.X * nm[2] + q.Y * nm[6] + q.Z * nm[10]);
-        if (normalMatrix && n.getLengthSQ() != 0.0f)
-            n.normalize();
+        if (normalMatrix && n.getLengthSQ() != 0.0f) n.normalize();
 
         const core::vector3d<f32> r = e - n * (2.0f * e.dotProduct(n));
         const f32 k = 0.5f / std::sqrt(r.X * r.X + r.Y * r.Y + (r.Z + 1.0f) * (r.Z + 1.0f));
@@ -223,8 +226,9 @@ void computeSphereMapTexCoords(const core::CMatrix4<f32>& modelView, const core:
 }
 
 void computeSimpleSphereMapTexCoords(const core::CMatrix4<f32>& matrix, u32 first, u32 end,
-                                     const core::vector3d<f32>* normals, u32 normalStride, core::vector2d<f32>* out,
-                                     u32 outStride, bool normalize, E_ORTHO_ORIENTATION orientation)
+                                     const core::vector3d<f32>* normals, u32 normalStride,
+                                     core::vector2d<f32>* out, u32 outStride, bool normalize,
+                                     E_ORTHO_ORIENTATION orientation)
 {
     const f32* m = matrix.pointer();
     for (u32 i = first; i < end; ++i)
@@ -235,8 +239,7 @@ void computeSimpleSphereMapTexCoords(const core::CMatrix4<f32>& matrix, u32 firs
         if (normalize)
         {
             const f32 lengthSQ = n.getLengthSQ();
-            if (lengthSQ != 0.0f)
-                n /= std::sqrt(lengthSQ);
+            if (lengthSQ != 0.0f) n /= std::sqrt(lengthSQ);
         }
         writeOriented(*out, 0.5f * n.X, 0.5f * n.Y, orientation);
 

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-using ostrel::core::detail::SIDedCollection;
 using ostrel::core::detail::createUniqueName;
+using ostrel::core::detail::SIDedCollection;
 
 namespace
 {
@@ -117,8 +117,7 @@ struct UniqueNames : ::testing::Test
     std::string make(const char* base, ostrel::u32 maxLength)
     {
         char* name = createUniqueName(base, maxLength, [this](const char* n) { return taken.count(n) != 0; });
-        if (!name)
-            return "<null>";
+        if (!name) return "<null>";
         std::string result = name;
         ostrel::core::releaseProcessBuffer(name);
         return result;

@@ -12,8 +12,7 @@ bool g_recording = false;
 
 void recordingStep(bool start)
 {
-    if (g_recording)
-        g_calls.push_back(start ? "start" : "stop");
+    if (g_recording) g_calls.push_back(start ? "start" : "stop");
 }
 const ostrel::u32 RecordingStepPosition = ostrel::registerInitStep(&recordingStep);
 

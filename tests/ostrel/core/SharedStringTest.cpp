@@ -60,7 +60,9 @@ TEST_F(SharedStrings, HashTakesHighBytesAsNegative)
     // Reference values computed independently with signed bytes (0xE9 counts as -23).
     const Case cases[] = {
         {"ab", 3449070907u},
-        {"\xe9" "A", 3449076032u},          // as unsigned bytes this would be 3448994688
+        {"\xe9"
+         "A",
+         3449076032u},                      // as unsigned bytes this would be 3448994688
         {"\xc3\xa9t\xc3\xa9", 1552676690u}, // UTF-8 "été"
     };
     for (const Case& c : cases)

@@ -8,7 +8,10 @@ using ostrel::os::Timer;
 namespace
 {
 u32 g_now = 0;
-u32 fakeNow() { return g_now; }
+u32 fakeNow()
+{
+    return g_now;
+}
 
 // Drives the process clock from g_now and puts its statics back to their load values.
 struct EngineClock : ::testing::Test

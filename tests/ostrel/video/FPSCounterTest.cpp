@@ -11,7 +11,8 @@ void runPeriod(CFPSCounter& c, u32 start, u32 frames, u32 span, u32 primitives)
 {
     c.registerFrame(start, primitives);
     for (u32 i = 1; i <= frames; ++i)
-        c.registerFrame(start + static_cast<u32>(static_cast<unsigned long long>(span) * i / frames), primitives);
+        c.registerFrame(start + static_cast<u32>(static_cast<unsigned long long>(span) * i / frames),
+                        primitives);
 }
 } // namespace
 
@@ -25,8 +26,8 @@ TEST(FPSCounter, RatesOverAPeriod)
         u32 primitivesPerSecond;
     };
     const Case cases[] = {
-        {90, 1500, 60, 6000},  // 100 primitives a frame
-        {91, 1500, 61, 6067},  // rounded up
+        {90, 1500, 60, 6000}, // 100 primitives a frame
+        {91, 1500, 61, 6067}, // rounded up
         {30, 3000, 10, 1000},
     };
     for (const Case& c : cases)

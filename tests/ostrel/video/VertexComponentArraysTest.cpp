@@ -149,14 +149,15 @@ TEST(VertexArrays, SimpleSphereMapByOrientation)
         core::vector2df uv;
     };
     const Case cases[] = {
-        {{0, 0, 1}, EOO_0, {0.5f, 0.5f}},    {{1, 0, 0}, EOO_0, {1.0f, 0.5f}},
-        {{1, 0, 0}, EOO_90, {0.5f, 0.0f}},   {{0, 1, 0}, EOO_180, {0.5f, 0.0f}},
+        {{0, 0, 1}, EOO_0, {0.5f, 0.5f}},   {{1, 0, 0}, EOO_0, {1.0f, 0.5f}},
+        {{1, 0, 0}, EOO_90, {0.5f, 0.0f}},  {{0, 1, 0}, EOO_180, {0.5f, 0.0f}},
         {{0, 1, 0}, EOO_270, {1.0f, 0.5f}},
     };
     for (const Case& c : cases)
     {
         core::vector2df out(-1, -1);
-        computeSimpleSphereMapTexCoords(core::IdentityMatrix, 0, 1, &c.normal, 12, &out, 8, true, c.orientation);
+        computeSimpleSphereMapTexCoords(core::IdentityMatrix, 0, 1, &c.normal, 12, &out, 8, true,
+                                        c.orientation);
         EXPECT_EQ(out, c.uv) << c.orientation;
     }
 

@@ -12,8 +12,7 @@ namespace core
 // 4 x 4 matrix transforming row vectors: x' = x*M[0] + y*M[4] + z*M[8] + M[12], and so on, so
 // M[12..14] hold the translation. In a product A * B, B applies first. The identity flag is only
 // ever true when the matrix is known to be the identity; it lets products and inverses short-cut.
-template <class T>
-class CMatrix4
+template <class T> class CMatrix4
 {
 public:
     enum eConstructor
@@ -27,7 +26,9 @@ public:
     };
 
     // Identity by default; constexpr so that global matrices are ready before any static initialiser.
-    constexpr CMatrix4() : M{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, definitelyIdentityMatrix(true) {}
+    constexpr CMatrix4() : M{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, definitelyIdentityMatrix(true)
+    {
+    }
 
     explicit CMatrix4(eConstructor constructor) : definitelyIdentityMatrix(false)
     {
@@ -54,8 +55,7 @@ public:
             other.getTransposed(*this);
             break;
         case EM4CONST_INVERSE:
-            if (!other.getInverse(*this))
-                makeZero();
+            if (!other.getInverse(*this)) makeZero();
             break;
         case EM4CONST_INVERSE_TRANSPOSED:
             if (!other.getInverse(*this))
@@ -91,11 +91,9 @@ public:
 
     bool operator==(const CMatrix4& other) const
     {
-        if (definitelyIdentityMatrix && other.definitelyIdentityMatrix)
-            return true;
+        if (definitelyIdentityMatrix && other.definitelyIdentityMatrix) return true;
         for (s32 i = 0; i < 16; ++i)
-            if (M[i] != other.M[i])
-                return false;
+            if (M[i] != other.M[i]) return false;
         return true;
     }
     bool operator!=(const CMatrix4& other) const { return !(*this == other); }
@@ -125,10 +123,8 @@ public:
     // this = a * b (b applies first).
     CMatrix4& setbyproduct(const CMatrix4& a, const CMatrix4& b)
     {
-        if (a.isIdentity())
-            return (*this = b);
-        if (b.isIdentity())
-            return (*this = a);
+        if (a.isIdentity()) return (*this = b);
+        if (b.isIdentity()) return (*this = a);
         return setbyproduct_nocheck(a, b);
     }
 
@@ -148,20 +144,16 @@ public:
 
     CMatrix4 operator*(const CMatrix4& other) const
     {
-        if (isIdentity())
-            return other;
-        if (other.isIdentity())
-            return *this;
+        if (isIdentity()) return other;
+        if (other.isIdentity()) return *this;
         CMatrix4 r(EM4CONST_NOTHING);
         r.setbyproduct_nocheck(*this, other);
         return r;
     }
     CMatrix4& operator*=(const CMatrix4& other)
     {
-        if (other.isIdentity())
-            return *this;
-        if (isIdentity())
-            return (*this = other);
+        if (other.isIdentity()) return *this;
+        if (isIdentity()) return (*this = other);
         CMatrix4 tmp(*this);
         return setbyproduct_nocheck(tmp, other);
     }
@@ -184,17 +176,18 @@ public:
     // Checks the elements exactly, and remembers a positive result.
     bool isIdentity() const
     {
-        if (definitelyIdentityMatrix)
-            return true;
+        if (definitelyIdentityMatrix) return true;
         for (s32 i = 0; i < 4; ++i)
             for (s32 j = 0; j < 4; ++j)
-                if (M[i * 4 + j] != (i == j ? static_cast<T>(1) : static_cast<T>(0)))
-                    return false;
+                if (M[i * 4 + j] != (i == j ? static_cast<T>(1) : static_cast<T>(0))) return false;
         definitelyIdentityMatrix = true;
         return true;
     }
     bool getDefinitelyIdentityMatrix() const { return definitelyIdentityMatrix; }
-    void setDefinitelyIdentityMatrix(bool isDefinitelyIdentity) { definitelyIdentityMatrix = isDefinitelyIdentity; }
+    void setDefinitelyIdentityMatrix(bool isDefinitelyIdentity)
+    {
+        definitelyIdentityMatrix = isDefinitelyIdentity;
+    }
 
     CMatrix4& setTranslation(const vector3d<T>& t)
     {
@@ -225,7 +218,10 @@ public:
                            std::sqrt(M[8] * M[8] + M[9] * M[9] + M[10] * M[10]));
     }
 
-    CMatrix4& setRotationDegrees(const vector3d<T>& rotation) { return setRotationRadians(rotation * DEGTORAD); }
+    CMatrix4& setRotationDegrees(const vector3d<T>& rotation)
+    {
+        return setRotationRadians(rotation * DEGTORAD);
+    }
 
     // Rotation about X, then Y, then Z, computed in double; translation and the fourth column stay.
     CMatrix4& setRotationRadians(const vector3d<T>& rotation)
@@ -276,12 +272,9 @@ public:
             x = 0.0;
             z = std::atan2(-M[4] * inv1, M[5] * inv1) * RADTODEG64;
         }
-        if (x < 0.0)
-            x += 360.0;
-        if (y < 0.0)
-            y += 360.0;
-        if (z < 0.0)
-            z += 360.0;
+        if (x < 0.0) x += 360.0;
+        if (y < 0.0) y += 360.0;
+        if (z < 0.0) z += 360.0;
         return vector3d<T>(static_cast<T>(x), static_cast<T>(y), static_cast<T>(z));
     }
 
@@ -354,8 +347,7 @@ public:
     // Box around the transformed corners.
     void transformBoxEx(aabbox3d<T>& box) const
     {
-        if (isIdentity())
-            return;
+        if (isIdentity()) return;
         vector3d<T> edges[8];
         box.getEdges(edges);
         vector3d<T> p;
@@ -405,8 +397,7 @@ public:
         const f32 b5 = m[10] * m[15] - m[11] * m[14];
 
         const f32 det = a0 * b5 - a1 * b4 + a2 * b3 + a3 * b2 - a4 * b1 + a5 * b0;
-        if (std::fabs(det) <= 0.000001f)
-            return false;
+        if (std::fabs(det) <= 0.000001f) return false;
         const f32 inv = 1.0f / det;
 
         T r[16];
@@ -434,11 +425,9 @@ public:
 
     bool makeInverse()
     {
-        if (definitelyIdentityMatrix)
-            return true;
+        if (definitelyIdentityMatrix) return true;
         CMatrix4 tmp(EM4CONST_NOTHING);
-        if (!getInverse(tmp))
-            return false;
+        if (!getInverse(tmp)) return false;
         *this = tmp;
         return true;
     }
@@ -466,7 +455,8 @@ public:
         return true;
     }
 
-    CMatrix4& buildProjectionMatrixPerspectiveFovRH(f32 fieldOfViewRadians, f32 aspectRatio, f32 zNear, f32 zFar)
+    CMatrix4& buildProjectionMatrixPerspectiveFovRH(f32 fieldOfViewRadians, f32 aspectRatio, f32 zNear,
+                                                    f32 zFar)
     {
         const f64 h = 1.0 / std::tan(fieldOfViewRadians * 0.5);
         const T w = static_cast<T>(h / aspectRatio);
@@ -478,7 +468,8 @@ public:
         M[14] = static_cast<T>(zNear * zFar / (zNear - zFar));
         return *this;
     }
-    CMatrix4& buildProjectionMatrixPerspectiveFovLH(f32 fieldOfViewRadians, f32 aspectRatio, f32 zNear, f32 zFar)
+    CMatrix4& buildProjectionMatrixPerspectiveFovLH(f32 fieldOfViewRadians, f32 aspectRatio, f32 zNear,
+                                                    f32 zFar)
     {
         const f64 h = 1.0 / std::tan(fieldOfViewRadians * 0.5);
         const T w = static_cast<T>(h / aspectRatio);
@@ -569,8 +560,7 @@ private:
     mutable bool definitelyIdentityMatrix;
 };
 
-template <class T>
-inline CMatrix4<T> operator*(const T scalar, const CMatrix4<T>& m)
+template <class T> inline CMatrix4<T> operator*(const T scalar, const CMatrix4<T>& m)
 {
     return m * scalar;
 }

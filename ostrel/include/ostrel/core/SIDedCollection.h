@@ -65,8 +65,7 @@ public:
     {
         Entries.clear();
         for (iterator it = Names.begin(); it != Names.end(); ++it)
-            if (it->first.Owned)
-                delete[] it->first.Name;
+            if (it->first.Owned) delete[] it->first.Name;
         Names.clear();
         NextFreeId = 0;
         Count = 0;
@@ -74,11 +73,9 @@ public:
 
     ID getId(const char* name) const
     {
-        if (!name)
-            return InvalidID;
+        if (!name) return InvalidID;
         const_iterator it = Names.lower_bound(SName(name));
-        if (it == Names.end() || std::strcmp(it->first.Name, name) != 0)
-            return InvalidID;
+        if (it == Names.end() || std::strcmp(it->first.Name, name) != 0) return InvalidID;
         return it->second.Id;
     }
 
@@ -89,16 +86,15 @@ public:
         const ID id = NextFreeId;
         if (id == InvalidID || !name)
         {
-            if (owned)
-                delete[] name;
+            if (owned) delete[] name;
             return InvalidID;
         }
-        std::pair<iterator, bool> node = Names.insert(std::make_pair(SName(name, owned), SIdValue(Properties(), id)));
+        std::pair<iterator, bool> node =
+            Names.insert(std::make_pair(SName(name, owned), SIdValue(Properties(), id)));
         if (!node.second)
         {
             // Registering a name twice would leave two slots pointing at one node; refuse instead.
-            if (owned)
-                delete[] name;
+            if (owned) delete[] name;
             return InvalidID;
         }
         ++Count;
@@ -123,20 +119,16 @@ public:
     // Without force only an item that nobody else holds is removed.
     bool remove(ID id, bool force)
     {
-        if (id >= Entries.size() || !Entries[id].Item)
-            return false;
-        if (!force && Entries[id].Item->getReferenceCount() != 1)
-            return false;
+        if (id >= Entries.size() || !Entries[id].Item) return false;
+        if (!force && Entries[id].Item->getReferenceCount() != 1) return false;
         iterator node = Entries[id].Node;
         const char* name = node->first.Name;
         const bool owned = node->first.Owned;
         Names.erase(node);
-        if (owned)
-            delete[] name;
+        if (owned) delete[] name;
         Entries[id].Item.reset();
         --Count;
-        if (id < NextFreeId)
-            NextFreeId = id;
+        if (id < NextFreeId) NextFreeId = id;
         while (!Entries.empty() && !Entries.back().Item)
             Entries.pop_back();
         return true;
@@ -148,7 +140,10 @@ public:
     T* getRaw(ID id) const { return id < Entries.size() ? Entries[id].Item.get() : nullptr; }
     // Properties of an occupied slot; null for an empty one.
     Properties* getProperties(ID id) { return isValid(id) ? &Entries[id].Node->second.Props : nullptr; }
-    const Properties* getProperties(ID id) const { return isValid(id) ? &Entries[id].Node->second.Props : nullptr; }
+    const Properties* getProperties(ID id) const
+    {
+        return isValid(id) ? &Entries[id].Node->second.Props : nullptr;
+    }
     const char* getName(ID id) const { return isValid(id) ? Entries[id].Node->first.Name : nullptr; }
 
     iterator begin() { return Names.begin(); }
@@ -172,20 +167,15 @@ private:
 // then RAA to RAZ, RBAA to RBAZ, RBBAA and so on (`isTaken(name)` tells whether a name is used).
 // The result lives in a scratch-heap buffer of maxLength + 1 bytes that the caller gives back with
 // releaseProcessBuffer; null when no free name fits in maxLength characters or no buffer is left.
-template <class Predicate>
-char* createUniqueName(const char* base, u32 maxLength, Predicate isTaken)
+template <class Predicate> char* createUniqueName(const char* base, u32 maxLength, Predicate isTaken)
 {
-    if (!base)
-        base = "";
+    if (!base) base = "";
     const size_t baseLength = std::strlen(base);
-    if (baseLength > maxLength || maxLength >= 0x7fffffffu)
-        return nullptr;
+    if (baseLength > maxLength || maxLength >= 0x7fffffffu) return nullptr;
     char* name = static_cast<char*>(allocProcessBuffer(static_cast<int>(maxLength + 1)));
-    if (!name)
-        return nullptr;
+    if (!name) return nullptr;
     std::memcpy(name, base, baseLength + 1);
-    if (!isTaken(static_cast<const char*>(name)))
-        return name;
+    if (!isTaken(static_cast<const char*>(name))) return name;
 
     if (baseLength == maxLength)
     {

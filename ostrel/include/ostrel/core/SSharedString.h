@@ -95,8 +95,7 @@ public:
 private:
     void grab()
     {
-        if (Data)
-            ++Data->ReferenceCount;
+        if (Data) ++Data->ReferenceCount;
     }
     void drop()
     {
@@ -105,8 +104,7 @@ private:
     }
     static void dropEntry(SData* entry)
     {
-        if (entry && --entry->ReferenceCount == 0)
-            SData::release(entry);
+        if (entry && --entry->ReferenceCount == 0) SData::release(entry);
     }
 
     SData* Data;

@@ -6,14 +6,14 @@ namespace ostrel
 {
 namespace core
 {
-template <class T>
-class aabbox3d
+template <class T> class aabbox3d
 {
 public:
     aabbox3d() : MinEdge(-1, -1, -1), MaxEdge(1, 1, 1) {}
     aabbox3d(const vector3d<T>& min, const vector3d<T>& max) : MinEdge(min), MaxEdge(max) {}
     explicit aabbox3d(const vector3d<T>& init) : MinEdge(init), MaxEdge(init) {}
-    aabbox3d(T minx, T miny, T minz, T maxx, T maxy, T maxz) : MinEdge(minx, miny, minz), MaxEdge(maxx, maxy, maxz)
+    aabbox3d(T minx, T miny, T minz, T maxx, T maxy, T maxz)
+        : MinEdge(minx, miny, minz), MaxEdge(maxx, maxy, maxz)
     {
     }
 
@@ -43,18 +43,12 @@ public:
     // both edges move to the point.
     void addInternalPoint(T x, T y, T z)
     {
-        if (x > MaxEdge.X)
-            MaxEdge.X = x;
-        if (y > MaxEdge.Y)
-            MaxEdge.Y = y;
-        if (z > MaxEdge.Z)
-            MaxEdge.Z = z;
-        if (x < MinEdge.X)
-            MinEdge.X = x;
-        if (y < MinEdge.Y)
-            MinEdge.Y = y;
-        if (z < MinEdge.Z)
-            MinEdge.Z = z;
+        if (x > MaxEdge.X) MaxEdge.X = x;
+        if (y > MaxEdge.Y) MaxEdge.Y = y;
+        if (z > MaxEdge.Z) MaxEdge.Z = z;
+        if (x < MinEdge.X) MinEdge.X = x;
+        if (y < MinEdge.Y) MinEdge.Y = y;
+        if (z < MinEdge.Z) MinEdge.Z = z;
     }
 
     vector3d<T> getCenter() const { return (MinEdge + MaxEdge) / 2; }
@@ -73,8 +67,8 @@ public:
 
     bool isPointInside(const vector3d<T>& p) const
     {
-        return p.X >= MinEdge.X && p.X <= MaxEdge.X && p.Y >= MinEdge.Y && p.Y <= MaxEdge.Y && p.Z >= MinEdge.Z &&
-               p.Z <= MaxEdge.Z;
+        return p.X >= MinEdge.X && p.X <= MaxEdge.X && p.Y >= MinEdge.Y && p.Y <= MaxEdge.Y &&
+               p.Z >= MinEdge.Z && p.Z <= MaxEdge.Z;
     }
     bool isPointTotalInside(const vector3d<T>& p) const
     {
@@ -150,10 +144,8 @@ public:
             nearPoint.Z = MinEdge.Z;
             farPoint.Z = MaxEdge.Z;
         }
-        if (plane.Normal.dotProduct(nearPoint) + plane.D > 0)
-            return ISREL3D_FRONT;
-        if (plane.Normal.dotProduct(farPoint) + plane.D > 0)
-            return ISREL3D_CLIPPED;
+        if (plane.Normal.dotProduct(nearPoint) + plane.D > 0) return ISREL3D_FRONT;
+        if (plane.Normal.dotProduct(farPoint) + plane.D > 0) return ISREL3D_CLIPPED;
         return ISREL3D_BACK;
     }
 

@@ -5,14 +5,14 @@ namespace ostrel
 {
 namespace core
 {
-template <class T>
-class dimension2d
+template <class T> class dimension2d
 {
 public:
     dimension2d() : Width(0), Height(0) {}
     dimension2d(T width, T height) : Width(width), Height(height) {}
     template <class U>
-    explicit dimension2d(const dimension2d<U>& o) : Width(static_cast<T>(o.Width)), Height(static_cast<T>(o.Height))
+    explicit dimension2d(const dimension2d<U>& o)
+        : Width(static_cast<T>(o.Width)), Height(static_cast<T>(o.Height))
     {
     }
 
@@ -20,7 +20,10 @@ public:
     bool operator!=(const dimension2d& o) const { return !(*this == o); }
     dimension2d operator*(T v) const { return dimension2d(Width * v, Height * v); }
     dimension2d operator/(T v) const { return dimension2d(Width / v, Height / v); }
-    dimension2d operator+(const dimension2d& o) const { return dimension2d(Width + o.Width, Height + o.Height); }
+    dimension2d operator+(const dimension2d& o) const
+    {
+        return dimension2d(Width + o.Width, Height + o.Height);
+    }
 
     dimension2d& set(T width, T height)
     {

@@ -5,8 +5,7 @@ namespace ostrel
 {
 namespace core
 {
-template <class T>
-class line3d
+template <class T> class line3d
 {
 public:
     line3d() : start(0, 0, 0), end(1, 1, 1) {}

@@ -18,10 +18,22 @@ const f32 ROUNDING_ERROR_f32 = 0.000001f;
 const f64 ROUNDING_ERROR_f64 = 0.00000001;
 const s32 ROUNDING_ERROR_s32 = 0;
 
-inline f32 reciprocal_squareroot(f32 x) { return 1.0f / std::sqrt(x); }
-inline f64 reciprocal_squareroot(f64 x) { return 1.0 / std::sqrt(x); }
-inline f32 squareroot(f32 x) { return std::sqrt(x); }
-inline f64 squareroot(f64 x) { return std::sqrt(x); }
+inline f32 reciprocal_squareroot(f32 x)
+{
+    return 1.0f / std::sqrt(x);
+}
+inline f64 reciprocal_squareroot(f64 x)
+{
+    return 1.0 / std::sqrt(x);
+}
+inline f32 squareroot(f32 x)
+{
+    return std::sqrt(x);
+}
+inline f64 squareroot(f64 x)
+{
+    return std::sqrt(x);
+}
 
 inline bool equals(f32 a, f32 b, f32 tolerance = ROUNDING_ERROR_f32)
 {
@@ -35,27 +47,32 @@ inline bool equals(s32 a, s32 b, s32 tolerance = ROUNDING_ERROR_s32)
 {
     return (a + tolerance >= b) && (a - tolerance <= b);
 }
-inline bool iszero(f32 a, f32 tolerance = ROUNDING_ERROR_f32) { return std::fabs(a) <= tolerance; }
-inline bool iszero(f64 a, f64 tolerance = ROUNDING_ERROR_f64) { return std::fabs(a) <= tolerance; }
-inline bool iszero(s32 a, s32 tolerance = 0) { return (a < 0 ? -a : a) <= tolerance; }
+inline bool iszero(f32 a, f32 tolerance = ROUNDING_ERROR_f32)
+{
+    return std::fabs(a) <= tolerance;
+}
+inline bool iszero(f64 a, f64 tolerance = ROUNDING_ERROR_f64)
+{
+    return std::fabs(a) <= tolerance;
+}
+inline bool iszero(s32 a, s32 tolerance = 0)
+{
+    return (a < 0 ? -a : a) <= tolerance;
+}
 
-template <class T>
-inline const T& min_(const T& a, const T& b)
+template <class T> inline const T& min_(const T& a, const T& b)
 {
     return a < b ? a : b;
 }
-template <class T>
-inline const T& max_(const T& a, const T& b)
+template <class T> inline const T& max_(const T& a, const T& b)
 {
     return a < b ? b : a;
 }
-template <class T>
-inline T abs_(const T& a)
+template <class T> inline T abs_(const T& a)
 {
     return a < T(0) ? -a : a;
 }
-template <class T>
-inline const T clamp(const T& value, const T& low, const T& high)
+template <class T> inline const T clamp(const T& value, const T& low, const T& high)
 {
     return min_(max_(value, low), high);
 }

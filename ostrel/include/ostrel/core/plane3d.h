@@ -15,8 +15,7 @@ enum EIntersectionRelation3D
 };
 
 // Plane of the points p with Normal . p + D = 0.
-template <class T>
-class plane3d
+template <class T> class plane3d
 {
 public:
     plane3d() : Normal(0, 1, 0) { recalculateD(vector3d<T>(0, 0, 0)); }
@@ -49,10 +48,8 @@ public:
     EIntersectionRelation3D classifyPointRelation(const vector3d<T>& point) const
     {
         const T d = Normal.dotProduct(point) + D;
-        if (d < -static_cast<T>(ROUNDING_ERROR_f32))
-            return ISREL3D_BACK;
-        if (d > static_cast<T>(ROUNDING_ERROR_f32))
-            return ISREL3D_FRONT;
+        if (d < -static_cast<T>(ROUNDING_ERROR_f32)) return ISREL3D_BACK;
+        if (d > static_cast<T>(ROUNDING_ERROR_f32)) return ISREL3D_FRONT;
         return ISREL3D_PLANAR;
     }
 
@@ -61,8 +58,7 @@ public:
                                  vector3d<T>& outIntersection) const
     {
         T t2 = Normal.dotProduct(lineVect);
-        if (t2 == 0)
-            return false;
+        if (t2 == 0) return false;
         T t = -(Normal.dotProduct(linePoint) + D) / t2;
         outIntersection = linePoint + (lineVect * t);
         return true;

@@ -5,8 +5,7 @@ namespace ostrel
 {
 namespace core
 {
-template <class T>
-class position2d
+template <class T> class position2d
 {
 public:
     position2d() : X(0), Y(0) {}

@@ -81,8 +81,7 @@ public:
     quaternion& normalize()
     {
         const f32 n = X * X + Y * Y + Z * Z + W * W;
-        if (n == 1.0f)
-            return *this;
+        if (n == 1.0f) return *this;
         return (*this *= reciprocal_squareroot(n));
     }
 
@@ -196,15 +195,13 @@ public:
         v0.normalize();
         v1.normalize();
         const f32 d = v0.dotProduct(v1);
-        if (d >= 1.0f)
-            return makeIdentity();
+        if (d >= 1.0f) return makeIdentity();
         if (d <= -1.0f)
         {
             // Any axis perpendicular to `from` will do; the engine's cross product of a unit axis
             // with `from` gives one unless the two are parallel.
             vector3df axis = vector3df(1.0f, 0.0f, 0.0f).crossProduct(from);
-            if (axis.getLengthSQ() == 0.0f)
-                axis = vector3df(0.0f, 1.0f, 0.0f).crossProduct(from);
+            if (axis.getLengthSQ() == 0.0f) axis = vector3df(0.0f, 1.0f, 0.0f).crossProduct(from);
             axis.normalize();
             return fromAngleAxis(PI, axis);
         }

@@ -7,8 +7,7 @@ namespace ostrel
 namespace core
 {
 // Axis-aligned rectangle; LowerRightCorner is exclusive for point tests.
-template <class T>
-class rect
+template <class T> class rect
 {
 public:
     rect() : UpperLeftCorner(0, 0), LowerRightCorner(0, 0) {}
@@ -66,30 +65,20 @@ public:
     // Cuts this rectangle to `other`; a rectangle outside becomes empty at the clip edge.
     void clipAgainst(const rect& other)
     {
-        if (other.LowerRightCorner.X < LowerRightCorner.X)
-            LowerRightCorner.X = other.LowerRightCorner.X;
-        if (other.LowerRightCorner.Y < LowerRightCorner.Y)
-            LowerRightCorner.Y = other.LowerRightCorner.Y;
-        if (other.UpperLeftCorner.X > UpperLeftCorner.X)
-            UpperLeftCorner.X = other.UpperLeftCorner.X;
-        if (other.UpperLeftCorner.Y > UpperLeftCorner.Y)
-            UpperLeftCorner.Y = other.UpperLeftCorner.Y;
-        if (UpperLeftCorner.Y > LowerRightCorner.Y)
-            UpperLeftCorner.Y = LowerRightCorner.Y;
-        if (UpperLeftCorner.X > LowerRightCorner.X)
-            UpperLeftCorner.X = LowerRightCorner.X;
+        if (other.LowerRightCorner.X < LowerRightCorner.X) LowerRightCorner.X = other.LowerRightCorner.X;
+        if (other.LowerRightCorner.Y < LowerRightCorner.Y) LowerRightCorner.Y = other.LowerRightCorner.Y;
+        if (other.UpperLeftCorner.X > UpperLeftCorner.X) UpperLeftCorner.X = other.UpperLeftCorner.X;
+        if (other.UpperLeftCorner.Y > UpperLeftCorner.Y) UpperLeftCorner.Y = other.UpperLeftCorner.Y;
+        if (UpperLeftCorner.Y > LowerRightCorner.Y) UpperLeftCorner.Y = LowerRightCorner.Y;
+        if (UpperLeftCorner.X > LowerRightCorner.X) UpperLeftCorner.X = LowerRightCorner.X;
     }
 
     void addInternalPoint(T x, T y)
     {
-        if (x > LowerRightCorner.X)
-            LowerRightCorner.X = x;
-        if (y > LowerRightCorner.Y)
-            LowerRightCorner.Y = y;
-        if (x < UpperLeftCorner.X)
-            UpperLeftCorner.X = x;
-        if (y < UpperLeftCorner.Y)
-            UpperLeftCorner.Y = y;
+        if (x > LowerRightCorner.X) LowerRightCorner.X = x;
+        if (y > LowerRightCorner.Y) LowerRightCorner.Y = y;
+        if (x < UpperLeftCorner.X) UpperLeftCorner.X = x;
+        if (y < UpperLeftCorner.Y) UpperLeftCorner.Y = y;
     }
     void addInternalPoint(const position2d<T>& p) { addInternalPoint(p.X, p.Y); }
 
@@ -102,7 +91,10 @@ public:
         return position2d<T>((UpperLeftCorner.X + LowerRightCorner.X) / 2,
                              (UpperLeftCorner.Y + LowerRightCorner.Y) / 2);
     }
-    bool isValid() const { return LowerRightCorner.X >= UpperLeftCorner.X && LowerRightCorner.Y >= UpperLeftCorner.Y; }
+    bool isValid() const
+    {
+        return LowerRightCorner.X >= UpperLeftCorner.X && LowerRightCorner.Y >= UpperLeftCorner.Y;
+    }
 
     void repair()
     {

@@ -5,12 +5,12 @@ namespace ostrel
 {
 namespace core
 {
-template <class T>
-class triangle3d
+template <class T> class triangle3d
 {
 public:
     triangle3d() {}
-    triangle3d(const vector3d<T>& a, const vector3d<T>& b, const vector3d<T>& c) : pointA(a), pointB(b), pointC(c)
+    triangle3d(const vector3d<T>& a, const vector3d<T>& b, const vector3d<T>& c)
+        : pointA(a), pointB(b), pointC(c)
     {
     }
 

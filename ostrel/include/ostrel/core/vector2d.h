@@ -5,8 +5,7 @@ namespace ostrel
 {
 namespace core
 {
-template <class T>
-class vector2d
+template <class T> class vector2d
 {
 public:
     vector2d() : X(0), Y(0) {}
@@ -65,8 +64,7 @@ public:
     vector2d& normalize()
     {
         f32 l = static_cast<f32>(X * X + Y * Y);
-        if (l == 0.0f)
-            return *this;
+        if (l == 0.0f) return *this;
         l = reciprocal_squareroot(l);
         X = static_cast<T>(X * l);
         Y = static_cast<T>(Y * l);
@@ -77,8 +75,7 @@ public:
     T Y;
 };
 
-template <class S, class T>
-vector2d<T> operator*(const S scalar, const vector2d<T>& v)
+template <class S, class T> vector2d<T> operator*(const S scalar, const vector2d<T>& v)
 {
     return v * static_cast<T>(scalar);
 }

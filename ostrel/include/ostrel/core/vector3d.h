@@ -5,8 +5,7 @@ namespace ostrel
 {
 namespace core
 {
-template <class T>
-class vector3d
+template <class T> class vector3d
 {
 public:
     vector3d() : X(0), Y(0), Z(0) {}
@@ -96,8 +95,7 @@ public:
     vector3d& normalize()
     {
         f32 l = static_cast<f32>(X * X + Y * Y + Z * Z);
-        if (l == 0.0f)
-            return *this;
+        if (l == 0.0f) return *this;
         l = reciprocal_squareroot(l);
         X = static_cast<T>(X * l);
         Y = static_cast<T>(Y * l);
@@ -130,8 +128,7 @@ public:
     T Z;
 };
 
-template <class S, class T>
-vector3d<T> operator*(const S scalar, const vector3d<T>& v)
+template <class S, class T> vector3d<T> operator*(const S scalar, const vector3d<T>& v)
 {
     return v * static_cast<T>(scalar);
 }

@@ -12,9 +12,9 @@ namespace video
 // Layouts of the interleaved vertex records of mesh buffers.
 enum E_VERTEX_TYPE
 {
-    EVT_STANDARD = 0, // S3DVertex, 36 bytes
-    EVT_2TCOORDS = 1, // S3DVertex2TCoords, 44 bytes
-    EVT_TANGENTS = 2, // S3DVertexTangents, 60 bytes
+    EVT_STANDARD = 0,        // S3DVertex, 36 bytes
+    EVT_2TCOORDS = 1,        // S3DVertex2TCoords, 44 bytes
+    EVT_TANGENTS = 2,        // S3DVertexTangents, 60 bytes
     EVT_COMPONENT_ARRAYS = 3 // the pointer already points at an S3DVertexComponentArrays
 };
 
@@ -68,7 +68,10 @@ enum E_VERTEX_ATTRIBUTE_MASK
     EVAM_COLOR = 1u << 18
 };
 // Bit of texture-coordinate set `set` (0 to 7; the record holds two).
-inline u32 texCoordMaskBit(u32 set) { return 1u << (1 + set); }
+inline u32 texCoordMaskBit(u32 set)
+{
+    return 1u << (1 + set);
+}
 const u32 MAX_TEXCOORD_SETS = 2;
 
 // For each vertex component: where the values are, how far apart (bytes) and of which type.
@@ -94,8 +97,7 @@ struct S3DVertexComponentArrays
         f32 Offset[3];
     };
 
-    template <template <class> class V, class T>
-    struct SAccessorEx
+    template <template <class> class V, class T> struct SAccessorEx
     {
         u32 Type;
         u32 Stride;
@@ -147,7 +149,8 @@ void computeSphereMapTexCoords(const core::CMatrix4<f32>& modelView, const core:
                                u32 outStride, E_ORTHO_ORIENTATION orientation);
 // Texture coordinates straight from the transformed normals.
 void computeSimpleSphereMapTexCoords(const core::CMatrix4<f32>& matrix, u32 first, u32 end,
-                                     const core::vector3d<f32>* normals, u32 normalStride, core::vector2d<f32>* out,
-                                     u32 outStride, bool normalize, E_ORTHO_ORIENTATION orientation);
+                                     const core::vector3d<f32>* normals, u32 normalStride,
+                                     core::vector2d<f32>* out, u32 outStride, bool normalize,
+                                     E_ORTHO_ORIENTATION orientation);
 } // namespace video
 } // namespace ostrel
