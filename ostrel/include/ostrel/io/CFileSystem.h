@@ -1,5 +1,6 @@
 #pragma once
 #include "ostrel/io/IFileSystem.h"
+#include <boost/intrusive_ptr.hpp>
 #include <cstdio>
 
 namespace ostrel
@@ -52,5 +53,8 @@ private:
     core::vector<CPakReader*> PakFileSystems;
     core::vector<CUnZipReader*> UnZipFileSystems;
 };
+
+// A new file system, held through an intrusive pointer (which takes its first reference).
+boost::intrusive_ptr<IFileSystem> createFileSystem();
 } // namespace io
 } // namespace ostrel
