@@ -3,6 +3,7 @@
 #include "ostrel/core/SAllocator.h"
 #include "ostrel/core/fast_atof.h"
 #include "ostrel/io/IXMLReader.h"
+#include "ostrel/os/Printer.h"
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -116,6 +117,8 @@ private:
         string_type Value;
     };
 
+    static void malformed(const char* what) { os::Printer::log(what, ELL_WARNING); }
+
     static bool isWhitespace(char_type c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
     static int toInt(float f)
@@ -157,7 +160,13 @@ private:
             ++P;
         if (!*P)
         {
-            // Text after the last tag is not reported.
+            // Text after the last tag is not reported; say so when it was more than white space.
+            for (const char_type* q = start; q != P; ++q)
+                if (!isWhitespace(*q))
+                {
+                    malformed("XML text ends without a tag after its last text");
+                    break;
+                }
             Finished = true;
             return false;
         }
@@ -208,6 +217,8 @@ private:
             ++P;
         if (*P)
             ++P;
+        else
+            malformed("XML declaration not closed before the end of the text");
     }
 
     void parseComment()
@@ -228,6 +239,10 @@ private:
         // name, and a comment cut off by the end of the text runs to that end.
         const char_type* from = lt + 4;
         const char_type* to = count == 0 ? P - 3 : P;
+        if (count != 0)
+            malformed("XML comment not closed before the end of the text");
+        else if (to < from)
+            malformed("XML comment too short");
         if (from > P)
             from = P;
         NodeName = to > from ? string_type(from, to) : string_type();
@@ -241,7 +256,10 @@ private:
         for (int i = 0; i < 8 && *P; ++i)
             ++P;
         if (!*P)
+        {
+            malformed("XML CDATA section cut off by the end of the text");
             return true;
+        }
         const char_type* cDataBegin = P;
         for (const char_type* c = P; *c; ++c)
         {
@@ -252,6 +270,7 @@ private:
                 return true;
             }
         }
+        malformed("XML CDATA section not closed before the end of the text");
         NodeName.clear();
         while (*P)
             ++P;
@@ -270,6 +289,8 @@ private:
         NodeName = string_type(begin, P);
         if (*P)
             ++P;
+        else
+            malformed("XML closing tag not closed before the end of the text");
     }
 
     void parseOpeningXMLElement()
@@ -304,6 +325,7 @@ private:
                 ++P;
             if (!*P)
             {
+                malformed("XML attribute without a quoted value before the end of the text");
                 Finished = true;
                 return;
             }
@@ -314,6 +336,7 @@ private:
                 ++P;
             if (!*P)
             {
+                malformed("XML attribute value not closed before the end of the text");
                 Finished = true;
                 return;
             }
@@ -332,6 +355,8 @@ private:
         NodeName = string_type(startName, endName);
         if (*P == '>')
             ++P;
+        else if (!*P)
+            malformed("XML tag not closed before the end of the text");
     }
 
     string_type replaceSpecialCharacters(const string_type& origstr) const

@@ -100,6 +100,35 @@ void CZipReader::extractFilename(SZipFileEntry* entry)
         entry->simpleFileName = entry->zipFileName;
 }
 
+s32 CZipReader::findStoredDescriptor(s32 dataPosition)
+{
+    const s32 fileSize = File->getSize();
+    const size_t chunk = 65536;
+    core::vector<u8> buf(chunk + 16);
+    s32 base = dataPosition; // file offset of buf[0]
+    while (base < fileSize)
+    {
+        File->seek(base);
+        const s32 got = File->read(buf.data(), static_cast<u32>(buf.size()));
+        if (got < 16)
+            return -1;
+        const s32 limit = got - 15;
+        for (s32 i = 0; i < limit; ++i)
+        {
+            const u8* q = buf.data() + i;
+            if (le32(q) != DATA_DESCRIPTOR_SIGNATURE)
+                continue;
+            const u32 distance = static_cast<u32>(base + i - dataPosition);
+            if (le32(q + 8) == distance && le32(q + 12) == distance)
+                return static_cast<s32>(distance);
+        }
+        if (got < static_cast<s32>(buf.size()))
+            return -1;
+        base += limit;
+    }
+    return -1;
+}
+
 // Members written with general-purpose bit 3 carry their sizes in a descriptor after the data, so the walk
 // from one local header to the next needs the compressed size from somewhere else: a deflate stream knows
 // where it ends, so it is inflated (into a scratch block) to find out. The file is left after the descriptor.
@@ -143,6 +172,16 @@ bool CZipReader::skipDataDescriptor(SZipFileEntry& entry)
         h.DataDescriptorCompressedSize = static_cast<u32>(consumed);
         h.DataDescriptorUncompressedSize = static_cast<u32>(produced);
     }
+    else if (h.DataDescriptorCompressedSize == 0)
+    {
+        // Stored data has no end marker of its own: the descriptor is the first signature after the data
+        // whose sizes both equal the distance from the data's start.
+        const s32 length = findStoredDescriptor(entry.fileDataPosition);
+        if (length < 0)
+            return false;
+        h.DataDescriptorCompressedSize = static_cast<u32>(length);
+        h.DataDescriptorUncompressedSize = static_cast<u32>(length);
+    }
     const s64 dataEnd = static_cast<s64>(entry.fileDataPosition) + h.DataDescriptorCompressedSize;
     if (dataEnd > fileSize)
         return false;
@@ -156,12 +195,6 @@ bool CZipReader::skipDataDescriptor(SZipFileEntry& entry)
     if (File->read(d + 4, skip) != static_cast<s32>(skip))
         return false;
     const u8* sizes = d + (skip == 12 ? 8 : 4);
-    if (h.CompressionMethod != 8 && h.DataDescriptorCompressedSize == 0)
-    {
-        // A stored member of unknown size cannot be walked unless the descriptor follows at once (size 0).
-        if (le32(d) != DATA_DESCRIPTOR_SIGNATURE || le32(sizes) != 0)
-            return false;
-    }
     h.DataDescriptorCRC32 = le32(sizes - 4);
     if (le32(sizes) != h.DataDescriptorCompressedSize || le32(sizes + 4) != h.DataDescriptorUncompressedSize)
         return false;

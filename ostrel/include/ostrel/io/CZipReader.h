@@ -67,6 +67,7 @@ protected:
 private:
     bool scanLocalHeader();
     bool skipDataDescriptor(SZipFileEntry& entry);
+    s32 findStoredDescriptor(s32 dataPosition);
     void extractFilename(SZipFileEntry* entry);
 };
 
