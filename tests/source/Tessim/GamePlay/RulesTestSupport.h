@@ -50,3 +50,49 @@ inline void placeAt(CPiece& piece, E_COLOR c, int type, int variant, int x, int 
     piece.SetPosY(y);
 }
 } // namespace rules_test
+
+#include <vector>
+
+namespace rules_test
+{
+// Everything of a board's model that carries meaning: used cells, the placement record up to each count and
+// every slot's candidates up to its count, in order.
+struct BoardState
+{
+    std::vector<int> cells;
+    std::vector<int> record;
+    std::vector<std::vector<int>> joints;
+    bool operator==(const BoardState& o) const { return cells == o.cells && record == o.record && joints == o.joints; }
+};
+
+inline BoardState stateOf(const CBoard& board)
+{
+    BoardState s;
+    for (int y = 0; y < board.GetHeight(); ++y)
+        for (int x = 0; x < board.GetWidth(); ++x)
+            s.cells.push_back(board.GetCell(x, y));
+    for (int seat = 0; seat < 4; ++seat)
+    {
+        s.record.push_back(board.GetRecordNum(seat));
+        for (int i = 0; i < board.GetRecordNum(seat); ++i)
+        {
+            s.record.push_back(board.GetRecordFrame(seat, i));
+            s.record.push_back(board.GetRecordX(seat, i));
+            s.record.push_back(board.GetRecordY(seat, i));
+        }
+    }
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        std::vector<int> list;
+        const CBoardCheck* set = board.GetBoardCheck(slot);
+        for (int i = 0; i < set->GetJointNum(); ++i)
+        {
+            list.push_back(set->GetJoint(i).x);
+            list.push_back(set->GetJoint(i).y);
+            list.push_back(set->GetJoint(i).dir);
+        }
+        s.joints.push_back(list);
+    }
+    return s;
+}
+} // namespace rules_test
