@@ -168,6 +168,13 @@ void OstrelGLView::stopAnimation()
 {
     if (!Animating)
         return;
+    Animating = false;
+    // The drivers died with their platform if it went first.
+    if (Screen != platform::Platform::current())
+    {
+        DisplayLink = AnimationTimer = 0;
+        return;
+    }
     platform::RunLoop& loop = Screen->runLoop();
     if (DisplayLinkSupported)
     {
@@ -179,7 +186,6 @@ void OstrelGLView::stopAnimation()
         loop.invalidate(AnimationTimer);
         AnimationTimer = 0;
     }
-    Animating = false;
 }
 
 void OstrelGLView::setAnimationFrameInterval(int frameInterval)

@@ -35,6 +35,9 @@ public:
             SDL_FreeSurface(Frame);
         SDL_DestroyWindow(Window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        // The last user of SDL also lets it close its bus connection.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+            SDL_Quit();
     }
 
     std::unique_ptr<GLContext> createContext(int api) override
@@ -125,6 +128,7 @@ private:
             {
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_MINIMIZED:
+                AltHeld = false; // its release goes to another window
                 resignActive();
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -136,6 +140,12 @@ private:
                 break;
             }
             break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            // Followed through the events, so a click is read with the modifier as it was at that moment.
+            if (event.key.keysym.sym == SDLK_LALT || event.key.keysym.sym == SDLK_RALT)
+                AltHeld = event.type == SDL_KEYDOWN;
+            break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
                 break;
@@ -143,7 +153,7 @@ private:
                 Point p = logical(event.button.x, event.button.y);
                 inputDown(MouseSource, p.x, p.y);
                 // The modifier adds a second finger mirrored through the screen's centre, for pinching.
-                Mirroring = (SDL_GetModState() & KMOD_ALT) != 0;
+                Mirroring = AltHeld;
                 if (Mirroring)
                 {
                     Point q = mirrored(p);
@@ -207,6 +217,7 @@ private:
     std::chrono::steady_clock::time_point Start;
     double NextMs = -1;
     bool Mirroring = false;
+    bool AltHeld = false;
 };
 } // namespace
 

@@ -1,6 +1,7 @@
 // Touches and the application's life cycle as the platform delivers them (headless back-end).
 #include "TestSupport.h"
 #include "platform/Platform.h"
+#include <SDL.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -61,8 +62,8 @@ TEST(GLPlatform, ScriptedTouchesArriveWithPhasesAndPlaces)
     screen->step();
 
     ASSERT_EQ(r.Touches.size(), 5u);
-    const platform::Touch& a = r.Touches[0].touches.at(0);
-    const platform::Touch& b = r.Touches[1].touches.at(0);
+    const platform::Touch a = r.Touches[0].touches.at(0);
+    const platform::Touch b = r.Touches[1].touches.at(0);
     EXPECT_EQ(r.Touches[0].phase, platform::TouchPhase::Began);
     EXPECT_EQ(a.phase, platform::TouchPhase::Began);
     EXPECT_FLOAT_EQ(a.location.x, 100);
@@ -174,7 +175,62 @@ TEST(GLPlatform, SdlWindowShowsTheFrames)
     ASSERT_TRUE(context->makeCurrent());
     int frames = 0;
     screen->runLoop().addDisplayLink([&] { ++frames; context->presentRenderbuffer(); }, 1);
+    Recorder r;
+    screen->setRootView(&r);
+    screen->setDelegate(&r);
+    screen->launch();
+
+    // The mouse is a finger in screen points (window pixels / scale); with Alt a mirrored second finger.
+    auto mouse = [](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION)
+        {
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.state = SDL_BUTTON_LMASK;
+        }
+        else
+        {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+    };
+    auto alt = [](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = SDLK_LALT;
+        SDL_PushEvent(&e);
+    };
+    alt(SDL_KEYDOWN);
+    mouse(SDL_MOUSEBUTTONDOWN, 200, 100);
+    alt(SDL_KEYUP); // the finger pair stays until the button is released
+    mouse(SDL_MOUSEMOTION, 240, 120);
+    mouse(SDL_MOUSEBUTTONUP, 240, 120);
+    mouse(SDL_MOUSEBUTTONDOWN, 20, 20); // without Alt: one finger
+    mouse(SDL_MOUSEBUTTONUP, 20, 20);
     screen->run(5);
+    screen->setRootView(nullptr);
+    screen->setDelegate(nullptr);
     EXPECT_EQ(frames, 5);
     EXPECT_EQ(screen->presentedFrames(), 5);
+
+    ASSERT_GE(r.Touches.size(), 3u);
+    ASSERT_EQ(r.Touches[0].phase, platform::TouchPhase::Began);
+    ASSERT_EQ(r.Touches[0].touches.size(), 2u);
+    EXPECT_FLOAT_EQ(r.Touches[0].touches[0].location.x, 100);
+    EXPECT_FLOAT_EQ(r.Touches[0].touches[0].location.y, 50);
+    EXPECT_FLOAT_EQ(r.Touches[0].touches[1].location.x, 220);
+    EXPECT_FLOAT_EQ(r.Touches[0].touches[1].location.y, 430);
+    EXPECT_EQ(r.Touches[1].phase, platform::TouchPhase::Moved);
+    ASSERT_EQ(r.Touches[1].touches.size(), 2u);
+    EXPECT_FLOAT_EQ(r.Touches[1].touches[1].location.x, 200);
+    EXPECT_FLOAT_EQ(r.Touches[1].touches[1].previousLocation.x, 220);
+    ASSERT_EQ(r.Touches.size(), 5u);
+    EXPECT_EQ(r.Touches[2].phase, platform::TouchPhase::Ended);
+    EXPECT_EQ(r.Touches[2].touches.size(), 2u);
+    EXPECT_EQ(r.Touches[3].touches.size(), 1u);
+    EXPECT_FLOAT_EQ(r.Touches[3].touches[0].location.x, 10);
 }
