@@ -195,7 +195,9 @@ TEST_F(FileSystem, EmptyFolderPathMountsTheWorkingFolder)
     EXPECT_EQ(readName(fs.get(), "bundle.txt"), "bundle");
     // A name at the file-system root is not looked up there by this archive.
     if (access("/etc/hostname", R_OK) == 0)
+    {
         EXPECT_EQ(r.openFile("etc/hostname"), nullptr);
+    }
 }
 
 TEST_F(FileSystem, PathHelpers)

@@ -168,7 +168,9 @@ TEST(XMLReader, CharacterReferences)
         ASSERT_TRUE(r->read());
         EXPECT_EQ(r->getNodeType(), EXN_TEXT);
         if (std::u32string(c.value).size() >= 3) // shorter text of white space only would be skipped
+        {
             EXPECT_EQ(toUtf8ish(r->getNodeData()), c.expected);
+        }
         r->drop();
     }
 }
