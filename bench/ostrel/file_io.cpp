@@ -1,5 +1,5 @@
-// Reads every member of a 1,000-entry ZIP through the engine's archive reader and through zlib called directly,
-// and parses a 1 MB XML text with both XML readers. Prints the figures.
+// Reads every member of a 1,000-entry ZIP through the engine's archive reader and through zlib called
+// directly, and parses a 1 MB XML text with both XML readers. Prints the figures.
 #include "ostrel/io/CFileSystem.h"
 #include "ostrel/io/CMemoryReadFile.h"
 #include "ostrel/io/CZipReader.h"
@@ -42,17 +42,19 @@ std::vector<u8> readWholeFile(const std::string& path)
 
 bool makeArchive(const std::string& path)
 {
-    const std::string script = "import zipfile, random\n"
-                               "random.seed(7)\n"
-                               "words = [b'tile', b'board', b'corner', b'piece', b'score', b'colour', b'turn']\n"
-                               "with zipfile.ZipFile('" + path + "', 'w', zipfile.ZIP_DEFLATED) as z:\n"
-                               "    for i in range(1000):\n"
-                               "        n = random.randint(200, 8000)\n"
-                               "        data = b' '.join(random.choice(words) for _ in range(n // 5))\n"
-                               "        z.writestr('data/member%04d.txt' % i, data)\n";
+    const std::string script =
+        "import zipfile, random\n"
+        "random.seed(7)\n"
+        "words = [b'tile', b'board', b'corner', b'piece', b'score', b'colour', b'turn']\n"
+        "with zipfile.ZipFile('" +
+        path +
+        "', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    for i in range(1000):\n"
+        "        n = random.randint(200, 8000)\n"
+        "        data = b' '.join(random.choice(words) for _ in range(n // 5))\n"
+        "        z.writestr('data/member%04d.txt' % i, data)\n";
     std::FILE* p = popen("python3 -", "w");
-    if (!p)
-        return false;
+    if (!p) return false;
     std::fputs(script.c_str(), p);
     return pclose(p) == 0;
 }
@@ -73,8 +75,7 @@ std::string makeXml()
     return s;
 }
 
-template <class Reader>
-long parseAll(Reader* r, double& checksum)
+template <class Reader> long parseAll(Reader* r, double& checksum)
 {
     long nodes = 0;
     while (r->read())
@@ -90,8 +91,7 @@ long parseAll(Reader* r, double& checksum)
 int main()
 {
     char tmpl[] = "/tmp/tessim-bench-XXXXXX";
-    if (!mkdtemp(tmpl))
-        return 1;
+    if (!mkdtemp(tmpl)) return 1;
     const std::string dir = tmpl;
     const std::string zipPath = dir + "/members.zip";
     if (!makeArchive(zipPath))
@@ -117,8 +117,7 @@ int main()
         for (s32 i = 0; i < count; ++i)
         {
             IReadFile* m = zip->openFile(zip->getFileInfo(i)->simpleFileName.c_str());
-            if (!m)
-                continue;
+            if (!m) continue;
             buffer.resize(static_cast<size_t>(m->getSize()));
             totalBytes += static_cast<u64>(m->read(buffer.data(), static_cast<u32>(buffer.size())));
             m->drop();
@@ -188,7 +187,8 @@ int main()
     std::printf("XML, %.2f MB text (best of %d rounds):\n", mb, rounds);
     std::printf("  narrow reader: %8.2f ms  (%.0f MB/s, %ld nodes)\n", narrowMs, mb / (narrowMs / 1000.0),
                 narrowNodes);
-    std::printf("  wide reader:   %8.2f ms  (%.0f MB/s, %ld nodes)\n", wideMs, mb / (wideMs / 1000.0), wideNodes);
+    std::printf("  wide reader:   %8.2f ms  (%.0f MB/s, %ld nodes)\n", wideMs, mb / (wideMs / 1000.0),
+                wideNodes);
     std::printf("  (checksum %.1f)\n", checksum);
 
     std::remove(zipPath.c_str());

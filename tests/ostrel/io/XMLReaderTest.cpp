@@ -51,23 +51,19 @@ std::vector<u8> encode(const std::u32string& text, ETEXT_FORMAT format)
 IReadFile* memoryFile(const std::vector<u8>& bytes)
 {
     u8* copy = new u8[bytes.size() ? bytes.size() : 1];
-    if (!bytes.empty())
-        std::memcpy(copy, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
     return createMemoryReadFile(copy, static_cast<s32>(bytes.size()), "x.xml", true);
 }
 
-template <class Reader>
-Reader* makeReader(const std::vector<u8>& bytes);
-template <>
-IXMLReader* makeReader<IXMLReader>(const std::vector<u8>& bytes)
+template <class Reader> Reader* makeReader(const std::vector<u8>& bytes);
+template <> IXMLReader* makeReader<IXMLReader>(const std::vector<u8>& bytes)
 {
     IReadFile* f = memoryFile(bytes);
     IXMLReader* r = createIXMLReader(f);
     f->drop();
     return r;
 }
-template <>
-IXMLReaderUTF8* makeReader<IXMLReaderUTF8>(const std::vector<u8>& bytes)
+template <> IXMLReaderUTF8* makeReader<IXMLReaderUTF8>(const std::vector<u8>& bytes)
 {
     IReadFile* f = memoryFile(bytes);
     IXMLReaderUTF8* r = createIXMLReaderUTF8(f);
@@ -75,8 +71,7 @@ IXMLReaderUTF8* makeReader<IXMLReaderUTF8>(const std::vector<u8>& bytes)
     return r;
 }
 
-template <class C>
-std::string toUtf8ish(const C* s)
+template <class C> std::string toUtf8ish(const C* s)
 {
     std::string out;
     for (; s && *s; ++s)
@@ -85,8 +80,7 @@ std::string toUtf8ish(const C* s)
 }
 
 // "type:name" per node, with "/" after an empty element's name; stops after 200 nodes so a loop shows.
-template <class Reader>
-std::vector<std::string> nodes(Reader* r)
+template <class Reader> std::vector<std::string> nodes(Reader* r)
 {
     std::vector<std::string> out;
     while (out.size() < 200 && r->read())
@@ -97,8 +91,8 @@ std::vector<std::string> nodes(Reader* r)
 
 const std::u32string DOCUMENT = U"<?xml version=\"1.0\"?>\n<a x=\"1\">\n\t<b/>\n\t\t<c>hi &amp; bye</c>"
                                 U"<!-- note --><![CDATA[<raw>]]><!DOCTYPE x>\n</a>\n";
-const std::vector<std::string> EXPECTED = {"6:",      "1:a",         "1:b/",   "2:b",        "3:\n\t\t", "1:c",
-                                           "3:hi & bye", "2:c", "4: note ", "5:<raw>", "4:CTYPE", "2:a"};
+const std::vector<std::string> EXPECTED = {"6:",         "1:a", "1:b/",     "2:b",     "3:\n\t\t", "1:c",
+                                           "3:hi & bye", "2:c", "4: note ", "5:<raw>", "4:CTYPE",  "2:a"};
 } // namespace
 
 TEST(XMLReader, SameNodesInEveryEncodingForBothReaders)
@@ -125,7 +119,8 @@ TEST(XMLReader, SameNodesInEveryEncodingForBothReaders)
 
 TEST(XMLReader, AttributesBelongToTheLastElement)
 {
-    IXMLReaderUTF8* r = makeReader<IXMLReaderUTF8>(encode(U"<e v='3' w = \"4\" v=\"dup\"/><f>t</f>", ETF_ASCII));
+    IXMLReaderUTF8* r =
+        makeReader<IXMLReaderUTF8>(encode(U"<e v='3' w = \"4\" v=\"dup\"/><f>t</f>", ETF_ASCII));
     ASSERT_TRUE(r->read());
     ASSERT_EQ(r->getAttributeCount(), 3);
     EXPECT_STREQ(r->getAttributeName(0), "v");
@@ -155,14 +150,15 @@ TEST(XMLReader, CharacterReferences)
         const char32_t* value;
         const char* expected;
     } cases[] = {
-        {U"a&lt;b&amp;c", "a<b&c"}, {U"&quot;q&apos;&gt;", "\"q'>"}, {U"x&foo;y", "x&foo;y"},
-        {U"&", "&"},                {U"&#65;", "&#65;"},             {U"ab&lt", "ab&lt"},
+        {U"a&lt;b&amp;c", "a<b&c"}, {U"&quot;q&apos;&gt;", "\"q'>"},
+        {U"x&foo;y", "x&foo;y"},    {U"&", "&"},
+        {U"&#65;", "&#65;"},        {U"ab&lt", "ab&lt"},
         {U"&amp;&amp;", "&&"},
     };
     for (const auto& c : cases)
     {
-        IXMLReader* r = makeReader<IXMLReader>(encode(U"<e v=\"" + std::u32string(c.value) + U"\">" + c.value + U"</e>",
-                                                      ETF_UTF32_LE));
+        IXMLReader* r = makeReader<IXMLReader>(
+            encode(U"<e v=\"" + std::u32string(c.value) + U"\">" + c.value + U"</e>", ETF_UTF32_LE));
         ASSERT_TRUE(r->read());
         EXPECT_EQ(toUtf8ish(r->getAttributeValue(0)), c.expected);
         ASSERT_TRUE(r->read());
@@ -204,8 +200,13 @@ TEST(XMLReader, FloatGettersByNameAndByIndex)
         float byIndex;
         float byName;
     } cases[] = {
-        {U"1.25", 1.25f, 1.25f}, {U"-0.5e2", -50.f, -50.f}, {U"2e3", 2.f, 2000.f}, {U"1e5", 1.f, 100000.f},
-        {U" 5", 0.f, 5.f},       {U"+5", 0.f, 5.f},         {U"abc", 0.f, 0.f},
+        {U"1.25", 1.25f, 1.25f},
+        {U"-0.5e2", -50.f, -50.f},
+        {U"2e3", 2.f, 2000.f},
+        {U"1e5", 1.f, 100000.f},
+        {U" 5", 0.f, 5.f},
+        {U"+5", 0.f, 5.f},
+        {U"abc", 0.f, 0.f},
         // More fraction digits than the table scales: no read past it, the value stays right.
         {U"0.12345678901234567890", 0.12345679f, 0.12345679f},
         {U"1.0000000000000000000001", 1.f, 1.f},

@@ -14,7 +14,8 @@ using namespace ostrel::io;
 namespace
 {
 // Runs the writes on a fresh file and returns the bytes it holds afterwards.
-std::vector<unsigned char> written(const tessim_test::TempDir& dir, const std::function<void(IXMLWriter*)>& body)
+std::vector<unsigned char> written(const tessim_test::TempDir& dir,
+                                   const std::function<void(IXMLWriter*)>& body)
 {
     const std::string name = dir.file("out.xml");
     IWriteFile* f = createWriteFile(name.c_str(), false);
@@ -146,8 +147,8 @@ TEST(XMLWriter, ReadBackByTheWideReader)
     while (r->read())
         seen.push_back(std::to_wstring(r->getNodeType()) + L":" + r->getNodeName());
     EXPECT_EQ(r->getSourceFormat(), ETF_UTF32_LE);
-    const std::vector<std::wstring> expected = {L"6:",        L"1:root",  L"1:group", L"3:\r\t\t",
-                                                L"1:item",    L"2:item",  L"2:group", L"2:root"};
+    const std::vector<std::wstring> expected = {L"6:",     L"1:root", L"1:group", L"3:\r\t\t",
+                                                L"1:item", L"2:item", L"2:group", L"2:root"};
     EXPECT_EQ(seen, expected);
     r->drop();
 }
