@@ -20,5 +20,8 @@ inline bool runPython(const tessim_test::TempDir& dir, const std::string& script
     return std::system(cmd.c_str()) == 0;
 }
 
-inline std::string bytesToString(const std::vector<unsigned char>& v) { return std::string(v.begin(), v.end()); }
+inline std::string bytesToString(const std::vector<unsigned char>& v)
+{
+    return std::string(v.begin(), v.end());
+}
 } // namespace archive_test
