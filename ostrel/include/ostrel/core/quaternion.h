@@ -41,6 +41,16 @@ public:
     }
     quaternion& operator*=(const quaternion& other) { return (*this = (*this) * other); }
 
+    // Rotates v the same way as the matrix from getMatrix does.
+    vector3df operator*(const vector3df& v) const
+    {
+        // Textbook cross products written out: crossProduct has the opposite sign.
+        const vector3df q(X, Y, Z);
+        const vector3df uv(q.Y * v.Z - q.Z * v.Y, q.Z * v.X - q.X * v.Z, q.X * v.Y - q.Y * v.X);
+        const vector3df uuv(q.Y * uv.Z - q.Z * uv.Y, q.Z * uv.X - q.X * uv.Z, q.X * uv.Y - q.Y * uv.X);
+        return v + (uv * W + uuv) * 2.0f;
+    }
+
     f32 dotProduct(const quaternion& q2) const { return (X * q2.X) + (Y * q2.Y) + (Z * q2.Z) + (W * q2.W); }
 
     quaternion& set(f32 x, f32 y, f32 z, f32 w)
