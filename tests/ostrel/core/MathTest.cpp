@@ -296,3 +296,14 @@ TEST(Planes, ThreePointPlaneAndLineIntersection)
     EXPECT_NEAR(t.getPlane().D, 0.0f, 1e-7f);
     EXPECT_EQ(line3df(0, 0, 0, 2, 0, 0).getMiddle(), vector3df(1, 0, 0));
 }
+
+TEST(Quaternion, EulerRoundTrip)
+{
+    const vector3df cases[] = {{0.4f, -0.7f, 1.3f}, {0, 0, 0}, {-1.0f, 0.2f, -2.5f}, {0.1f, 1.2f, 0.3f}};
+    for (const vector3df& e : cases)
+    {
+        vector3df back;
+        quaternion(e).toEuler(back);
+        EXPECT_TRUE(back.equals(e, 1e-5f)) << e.X << " " << e.Y << " " << e.Z;
+    }
+}

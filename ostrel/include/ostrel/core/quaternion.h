@@ -137,6 +137,32 @@ public:
         return *this;
     }
 
+    // Euler angles in radians (X, then Y, then Z, as set() takes them) of a unit quaternion.
+    void toEuler(vector3df& euler) const
+    {
+        const f64 sqw = static_cast<f64>(W) * W;
+        const f64 sqx = static_cast<f64>(X) * X;
+        const f64 sqy = static_cast<f64>(Y) * Y;
+        const f64 sqz = static_cast<f64>(Z) * Z;
+        const f64 test = 2.0 * (static_cast<f64>(Y) * W - static_cast<f64>(X) * Z);
+        if (equals(test, 1.0, 0.000001))
+        {
+            euler.set(0.0f, static_cast<f32>(PI64 / 2.0), static_cast<f32>(-2.0 * std::atan2(X, W)));
+        }
+        else if (equals(test, -1.0, 0.000001))
+        {
+            euler.set(0.0f, static_cast<f32>(PI64 / -2.0), static_cast<f32>(2.0 * std::atan2(X, W)));
+        }
+        else
+        {
+            euler.X = static_cast<f32>(std::atan2(2.0 * (static_cast<f64>(Y) * Z + static_cast<f64>(X) * W),
+                                                  -sqx - sqy + sqz + sqw));
+            euler.Y = static_cast<f32>(std::asin(clamp(test, -1.0, 1.0)));
+            euler.Z = static_cast<f32>(
+                std::atan2(2.0 * (static_cast<f64>(X) * Y + static_cast<f64>(Z) * W), sqx - sqy - sqz + sqw));
+        }
+    }
+
     // The axis is used as given, not normalised.
     quaternion& fromAngleAxis(f32 angle, const vector3df& axis)
     {
