@@ -135,6 +135,28 @@ inline const int* GetPieceVariantData(int type, int variant)
     return d.variants + variant * kPieceVariantInts;
 }
 
+// The geometry of one variant seen from one of its joints, derived from kPieceData when the tables are built
+// so that placement tests need no arithmetic on the offset pairs: the squares in bounding-box cells (the
+// joint's square first, then its pairs in order), the joint square's cell in the box, and the box's size.
+struct SPieceShape
+{
+    SquerePos squares[kMaxPieceSquare];
+    int offX;
+    int offY;
+    int width;
+    int height;
+};
+
+extern SPieceShape kPieceShape[kPieceTypeNum][kMaxVariant][kMaxPieceJoint];
+
+// The shape of a type, variant and joint, or null when any is out of range or the tables are not built.
+inline const SPieceShape* GetPieceShape(int type, int variant, int joint)
+{
+    if (!GetPieceVariantData(type, variant) || joint < 0 || joint >= kPieceData[type].jointNum)
+        return nullptr;
+    return &kPieceShape[type][variant][joint];
+}
+
 // A new zero-terminated copy of s taken with new[]; the caller frees it with delete[]. Null gives null.
 char* NewString(const char* s);
 

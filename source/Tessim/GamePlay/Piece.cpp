@@ -4,28 +4,6 @@
 
 CPiece::TouchQuery CPiece::s_touchQuery = nullptr;
 
-namespace
-{
-// Bounding box of a variant's squares relative to a joint's square (the joint itself is (0, 0)).
-bool jointBox(int type, int variant, int joint, int& minX, int& minY, int& maxX, int& maxY)
-{
-    const int* block = GetPieceVariantData(type, variant);
-    if (!block || joint < 0 || joint >= kPieceData[type].jointNum)
-        return false;
-    minX = minY = maxX = maxY = 0;
-    const int* pairs = block + 8 * joint;
-    for (int i = 0; i < kPieceData[type].squNum - 1; ++i)
-    {
-        const int dx = pairs[2 * i];
-        const int dy = pairs[2 * i + 1];
-        minX = dx < minX ? dx : minX;
-        maxX = dx > maxX ? dx : maxX;
-        minY = dy < minY ? dy : minY;
-        maxY = dy > maxY ? dy : maxY;
-    }
-    return true;
-}
-} // namespace
 
 void PieceSave::WriteBytes(ostrel::u8* out) const
 {
@@ -98,51 +76,49 @@ int CPiece::GetHeight() const { return GetHeight(m_nType, m_nVariant, m_nJoint);
 
 int CPiece::GetWidth(int type, int variant, int joint)
 {
-    int minX, minY, maxX, maxY;
-    return jointBox(type, variant, joint, minX, minY, maxX, maxY) ? maxX - minX + 1 : 0;
+    const SPieceShape* shape = GetPieceShape(type, variant, joint);
+    return shape ? shape->width : 0;
 }
 
 int CPiece::GetHeight(int type, int variant, int joint)
 {
-    int minX, minY, maxX, maxY;
-    return jointBox(type, variant, joint, minX, minY, maxX, maxY) ? maxY - minY + 1 : 0;
+    const SPieceShape* shape = GetPieceShape(type, variant, joint);
+    return shape ? shape->height : 0;
 }
 
 int CPiece::GetJointOff_X(int type, int variant, int joint)
 {
-    int minX, minY, maxX, maxY;
-    return jointBox(type, variant, joint, minX, minY, maxX, maxY) ? -minX : 0;
+    const SPieceShape* shape = GetPieceShape(type, variant, joint);
+    return shape ? shape->offX : 0;
 }
 
 int CPiece::GetJointOff_Y(int type, int variant, int joint)
 {
-    int minX, minY, maxX, maxY;
-    return jointBox(type, variant, joint, minX, minY, maxX, maxY) ? -minY : 0;
+    const SPieceShape* shape = GetPieceShape(type, variant, joint);
+    return shape ? shape->offY : 0;
 }
 
 int CPiece::GetSquArray(int type, int variant, int joint, SquerePos* out)
 {
-    int minX, minY, maxX, maxY;
-    if (!out || !jointBox(type, variant, joint, minX, minY, maxX, maxY))
+    const SPieceShape* shape = GetPieceShape(type, variant, joint);
+    if (!out || !shape)
         return 0;
     const int n = kPieceData[type].squNum;
-    const int* pairs = GetPieceVariantData(type, variant) + 8 * joint;
-    out[0] = SquerePos(-minX, -minY);
-    for (int i = 1; i < n; ++i)
-        out[i] = SquerePos(out[0].x + pairs[2 * (i - 1)], out[0].y + pairs[2 * (i - 1) + 1]);
+    for (int i = 0; i < n; ++i)
+        out[i] = shape->squares[i];
     return n;
 }
 
 int CPiece::GetBoardSquArray(SquerePos* out) const
 {
-    const int n = GetSquArray(m_nType, m_nVariant, m_nJoint, out);
+    const SPieceShape* shape = GetPieceShape(m_nType, m_nVariant, m_nJoint);
+    if (!out || !shape)
+        return 0;
+    const int n = kPieceData[m_nType].squNum;
     const int cx = GetPosX();
     const int cy = GetPosY();
     for (int i = 0; i < n; ++i)
-    {
-        out[i].x += cx;
-        out[i].y += cy;
-    }
+        out[i] = SquerePos(shape->squares[i].x + cx, shape->squares[i].y + cy);
     return n;
 }
 
@@ -203,15 +179,16 @@ void CPiece::OffsetGrid()
 
 bool CPiece::CanPut(int x, int y, int variant, int joint, CBoard* board)
 {
-    if (!board || !GetPieceVariantData(m_nType, variant) || joint < 0 || joint >= kPieceData[m_nType].jointNum)
+    const SPieceShape* shape = GetPieceShape(m_nType, variant, joint);
+    if (!board || !shape)
         return false;
     const int savedVariant = m_nVariant;
     const int savedX = m_nPosX;
     const int savedY = m_nPosY;
     const int w = GetSquareWidth();
     m_nVariant = variant;
-    m_nPosX = (x - GetJointOff_X(m_nType, variant, joint)) * w;
-    m_nPosY = (y - GetJointOff_Y(m_nType, variant, joint)) * w;
+    m_nPosX = (x - shape->offX) * w;
+    m_nPosY = (y - shape->offY) * w;
     const bool fits = board->CanPut(this);
     m_nVariant = savedVariant;
     m_nPosX = savedX;

@@ -195,6 +195,13 @@ TEST(PieceTables, JointsAreTheSquaresWithAFreeDiagonal)
                 EXPECT_EQ(sq[0].x, CPiece::GetJointOff_X(t, v, k));
                 EXPECT_EQ(sq[0].y, CPiece::GetJointOff_Y(t, v, k));
                 joints.insert(std::make_pair(sq[0].x, sq[0].y));
+                // The stored pairs themselves: ints 8k onward of the variant block.
+                const int* pairs = GetPieceVariantData(t, v) + 8 * k;
+                Shape fromPairs;
+                fromPairs.insert(std::make_pair(sq[0].x, sq[0].y));
+                for (int i = 0; i < kPieceData[t].squNum - 1; ++i)
+                    fromPairs.insert(std::make_pair(sq[0].x + pairs[2 * i], sq[0].y + pairs[2 * i + 1]));
+                EXPECT_EQ(whole, fromPairs) << "pairs of joint " << k;
             }
             EXPECT_EQ(static_cast<size_t>(kPieceData[t].jointNum), joints.size()) << "a joint repeats";
             EXPECT_EQ(freeCornerSquares(whole), joints);
