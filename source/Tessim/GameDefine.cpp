@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
+// clang-format off
 const int k_piecetype_arry[kPieceTypeNum] = {10, 2, 5, 1, 16, 15, 11, 13, 12, 14, 18, 6, 4, 3, 17, 7, 0, 8, 20, 9, 19};
 
+// clang-format on
 SPieceData kPieceData[kPieceTypeNum] = {};
 int kTypeVariant2Frame[kPieceTypeNum][kMaxVariant];
 SPieceShape kPieceShape[kPieceTypeNum][kMaxVariant][kMaxPieceJoint];
 
 // Per type: squares, joints, variants; per variant: change targets for E_CHANGE_TYPE 0-3, squares in their
 // fixed order inside the bounding box (the first square is joint 0), joints in their fixed order.
+// clang-format off
 const SPieceDateRecord kPieceDateBuf[kPieceTypeNum] = {
     // 0
     {4, 4, 1, {
@@ -168,6 +171,8 @@ const SPieceDateRecord kPieceDateBuf[kPieceTypeNum] = {
     }},
 };
 
+// clang-format on
+
 namespace
 {
 // The (dx, dy) pairs from joint square (jx, jy) to every other square, in square order.
@@ -178,8 +183,7 @@ void fillJointPairs(const SPieceDateRecord& rec, const SPieceVariantSource& src,
     {
         const int sx = src.squares[i][0];
         const int sy = src.squares[i][1];
-        if (sx == jx && sy == jy)
-            continue;
+        if (sx == jx && sy == jy) continue;
         out[n++] = sx - jx;
         out[n++] = sy - jy;
     }
@@ -201,8 +205,9 @@ void buildShape(int squNum, const int* pairs, SPieceShape& out)
     out.height = maxY - minY + 1;
     out.squares[0] = SquerePos(out.offX, out.offY);
     for (int i = 1; i < kMaxPieceSquare; ++i)
-        out.squares[i] = i < squNum ? SquerePos(out.offX + pairs[2 * (i - 1)], out.offY + pairs[2 * (i - 1) + 1])
-                                    : SquerePos(0, 0);
+        out.squares[i] = i < squNum
+                             ? SquerePos(out.offX + pairs[2 * (i - 1)], out.offY + pairs[2 * (i - 1) + 1])
+                             : SquerePos(0, 0);
 }
 } // namespace
 
@@ -246,12 +251,14 @@ void ReleasePieceData()
     }
 }
 
-bool IsPieceDataReady() { return kPieceData[kPieceTypeNum - 1].variants != nullptr; }
+bool IsPieceDataReady()
+{
+    return kPieceData[kPieceTypeNum - 1].variants != nullptr;
+}
 
 char* NewString(const char* s)
 {
-    if (!s)
-        return nullptr;
+    if (!s) return nullptr;
     const size_t len = std::strlen(s);
     char* copy = new char[len + 1];
     std::memset(copy, 0, len + 1);

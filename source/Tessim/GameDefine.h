@@ -127,11 +127,9 @@ bool IsPieceDataReady();
 // The variant block of a type and variant, or null when either is out of range or the tables are not built.
 inline const int* GetPieceVariantData(int type, int variant)
 {
-    if (type < 0 || type >= kPieceTypeNum)
-        return nullptr;
+    if (type < 0 || type >= kPieceTypeNum) return nullptr;
     const SPieceData& d = kPieceData[type];
-    if (!d.variants || variant < 0 || variant >= d.variantNum)
-        return nullptr;
+    if (!d.variants || variant < 0 || variant >= d.variantNum) return nullptr;
     return d.variants + variant * kPieceVariantInts;
 }
 
@@ -161,9 +159,10 @@ inline const SPieceShape* GetPieceShape(int type, int variant, int joint)
 char* NewString(const char* s);
 
 // Shared header constants: one copy per source file.
-static constexpr SquerePos g_EdgeOffset[4] = {SquerePos(-1, 0), SquerePos(1, 0), SquerePos(0, -1), SquerePos(0, 1)};
+static constexpr SquerePos g_EdgeOffset[4] = {SquerePos(-1, 0), SquerePos(1, 0), SquerePos(0, -1),
+                                              SquerePos(0, 1)};
 static constexpr SquerePos g_CornerOffset[4] = {SquerePos(-1, -1), SquerePos(1, -1), SquerePos(-1, 1),
-                                            SquerePos(1, 1)};
+                                                SquerePos(1, 1)};
 
 // Screen positions of a human's tray places (an x beyond 320 lies on the tray's second page).
 static constexpr SquerePos k_piecet_pos[kPieceTypeNum] = {

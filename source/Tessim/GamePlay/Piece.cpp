@@ -4,7 +4,6 @@
 
 CPiece::TouchQuery CPiece::s_touchQuery = nullptr;
 
-
 void PieceSave::WriteBytes(ostrel::u8* out) const
 {
     savebytes::PutS32(out + 0, type);
@@ -15,8 +14,7 @@ void PieceSave::WriteBytes(ostrel::u8* out) const
 
 bool PieceSave::ReadBytes(const ostrel::u8* in, size_t size)
 {
-    if (!in || size < kSize)
-        return false;
+    if (!in || size < kSize) return false;
     type = savebytes::GetS32(in + 0);
     trayX = savebytes::GetS32(in + 4);
     trayY = savebytes::GetS32(in + 8);
@@ -43,36 +41,46 @@ CPiece::CPiece(CPiece* source) : CPiece(source ? source->m_pOwner : nullptr)
     }
 }
 
-int CPiece::GetSquNum() const { return kPieceData[m_nType].squNum; }
-int CPiece::GetJointNum() const { return kPieceData[m_nType].jointNum; }
-int CPiece::GetVariantNum() const { return kPieceData[m_nType].variantNum; }
+int CPiece::GetSquNum() const
+{
+    return kPieceData[m_nType].squNum;
+}
+int CPiece::GetJointNum() const
+{
+    return kPieceData[m_nType].jointNum;
+}
+int CPiece::GetVariantNum() const
+{
+    return kPieceData[m_nType].variantNum;
+}
 
 void CPiece::SetType(int type)
 {
-    if (type < 0 || type >= kPieceTypeNum)
-        return;
+    if (type < 0 || type >= kPieceTypeNum) return;
     m_nType = type;
-    if (m_nVariant >= kPieceData[type].variantNum)
-        m_nVariant = 0;
+    if (m_nVariant >= kPieceData[type].variantNum) m_nVariant = 0;
 }
 
 void CPiece::SetVariant(int variant)
 {
-    if (variant >= 0 && variant < kPieceData[m_nType].variantNum)
-        m_nVariant = variant;
+    if (variant >= 0 && variant < kPieceData[m_nType].variantNum) m_nVariant = variant;
 }
 
 void CPiece::Change(E_CHANGE_TYPE t)
 {
-    if (t < 0 || t > 3)
-        return;
+    if (t < 0 || t > 3) return;
     const int* block = GetPieceVariantData(m_nType, m_nVariant);
-    if (block)
-        m_nVariant = block[kPieceChangeOffset + t];
+    if (block) m_nVariant = block[kPieceChangeOffset + t];
 }
 
-int CPiece::GetWidth() const { return GetWidth(m_nType, m_nVariant, m_nJoint); }
-int CPiece::GetHeight() const { return GetHeight(m_nType, m_nVariant, m_nJoint); }
+int CPiece::GetWidth() const
+{
+    return GetWidth(m_nType, m_nVariant, m_nJoint);
+}
+int CPiece::GetHeight() const
+{
+    return GetHeight(m_nType, m_nVariant, m_nJoint);
+}
 
 int CPiece::GetWidth(int type, int variant, int joint)
 {
@@ -101,8 +109,7 @@ int CPiece::GetJointOff_Y(int type, int variant, int joint)
 int CPiece::GetSquArray(int type, int variant, int joint, SquerePos* out)
 {
     const SPieceShape* shape = GetPieceShape(type, variant, joint);
-    if (!out || !shape)
-        return 0;
+    if (!out || !shape) return 0;
     const int n = kPieceData[type].squNum;
     for (int i = 0; i < n; ++i)
         out[i] = shape->squares[i];
@@ -112,8 +119,7 @@ int CPiece::GetSquArray(int type, int variant, int joint, SquerePos* out)
 int CPiece::GetBoardSquArray(SquerePos* out) const
 {
     const SPieceShape* shape = GetPieceShape(m_nType, m_nVariant, m_nJoint);
-    if (!out || !shape)
-        return 0;
+    if (!out || !shape) return 0;
     const int n = kPieceData[m_nType].squNum;
     const int cx = GetPosX();
     const int cy = GetPosY();
@@ -124,16 +130,30 @@ int CPiece::GetBoardSquArray(SquerePos* out) const
 
 int CPiece::CellOf(int p, int w)
 {
-    if (w <= 0)
-        return 0;
+    if (w <= 0) return 0;
     return p / w + (p % w > w / 2 ? 1 : 0);
 }
 
-int CPiece::GetSquareWidth() const { return m_bBig ? BOARD_SQUARE_WIDTH_BIG : BOARD_SQUARE_WIDTH_SMALL; }
-void CPiece::SetPosX(int cell) { m_nPosX = cell * GetSquareWidth(); }
-void CPiece::SetPosY(int cell) { m_nPosY = cell * GetSquareWidth(); }
-int CPiece::GetPosX() const { return CellOf(m_nPosX, GetSquareWidth()); }
-int CPiece::GetPosY() const { return CellOf(m_nPosY, GetSquareWidth()); }
+int CPiece::GetSquareWidth() const
+{
+    return m_bBig ? BOARD_SQUARE_WIDTH_BIG : BOARD_SQUARE_WIDTH_SMALL;
+}
+void CPiece::SetPosX(int cell)
+{
+    m_nPosX = cell * GetSquareWidth();
+}
+void CPiece::SetPosY(int cell)
+{
+    m_nPosY = cell * GetSquareWidth();
+}
+int CPiece::GetPosX() const
+{
+    return CellOf(m_nPosX, GetSquareWidth());
+}
+int CPiece::GetPosY() const
+{
+    return CellOf(m_nPosY, GetSquareWidth());
+}
 
 void CPiece::MoveTo(int screenX, int screenY)
 {
@@ -161,8 +181,7 @@ int CPiece::GetAbsY() const
 
 void CPiece::SetBig(bool big)
 {
-    if (big == m_bBig)
-        return;
+    if (big == m_bBig) return;
     const int oldW = GetSquareWidth();
     const int newW = big ? BOARD_SQUARE_WIDTH_BIG : BOARD_SQUARE_WIDTH_SMALL;
     m_nPosX = CellOf(m_nPosX, oldW) * newW;
@@ -180,8 +199,7 @@ void CPiece::OffsetGrid()
 bool CPiece::CanPut(int x, int y, int variant, int joint, CBoard* board)
 {
     const SPieceShape* shape = GetPieceShape(m_nType, variant, joint);
-    if (!board || !shape)
-        return false;
+    if (!board || !shape) return false;
     const int savedVariant = m_nVariant;
     const int savedX = m_nPosX;
     const int savedY = m_nPosY;
@@ -225,14 +243,12 @@ void CPiece::SetState(EPieceState s)
 void CPiece::SetColorState(EPColor c)
 {
     m_eColorState = c;
-    if (c == PCOLOR_REFUSED)
-        m_nBlink = 10;
+    if (c == PCOLOR_REFUSED) m_nBlink = 10;
 }
 
 void CPiece::Save(PieceSave* out) const
 {
-    if (!out)
-        return;
+    if (!out) return;
     out->type = m_nType;
     out->trayX = m_nTrayX;
     out->trayY = m_nTrayY;
@@ -241,8 +257,7 @@ void CPiece::Save(PieceSave* out) const
 
 bool CPiece::Load(const PieceSave* in)
 {
-    if (!in || in->type < 0 || in->type >= kPieceTypeNum)
-        return false;
+    if (!in || in->type < 0 || in->type >= kPieceTypeNum) return false;
     SetType(in->type);
     m_nTrayX = in->trayX;
     m_nTrayY = in->trayY;

@@ -72,7 +72,8 @@ Shape freeCornerSquares(const Shape& s)
             const std::pair<int, int> d(p.first + g_CornerOffset[k].x, p.second + g_CornerOffset[k].y);
             bool blocked = s.count(d) > 0;
             for (int e = 0; e < 4 && !blocked; ++e)
-                blocked = s.count(std::make_pair(d.first + g_EdgeOffset[e].x, d.second + g_EdgeOffset[e].y)) > 0;
+                blocked =
+                    s.count(std::make_pair(d.first + g_EdgeOffset[e].x, d.second + g_EdgeOffset[e].y)) > 0;
             if (!blocked)
             {
                 out.insert(p);
@@ -108,7 +109,8 @@ TEST(PieceTables, CountsAndFramesFollowTheTypeOrder)
         squares += kPieceData[t].squNum;
         variants += kPieceData[t].variantNum;
         for (int v = 0; v < kMaxVariant; ++v)
-            EXPECT_EQ(v < kPieceData[t].variantNum ? frame++ : -1, kTypeVariant2Frame[t][v]) << "variant " << v;
+            EXPECT_EQ(v < kPieceData[t].variantNum ? frame++ : -1, kTypeVariant2Frame[t][v])
+                << "variant " << v;
     }
     EXPECT_EQ(kPieceSquareNum, squares);
     EXPECT_EQ(kVariantNum, variants);
@@ -136,7 +138,8 @@ TEST(PieceTables, VariantsAreExactlyTheDistinctOrientationsOfOneShape)
         std::set<Shape> variants;
         for (int v = 0; v < kPieceData[t].variantNum; ++v)
         {
-            EXPECT_EQ(normalise(shapeOf(t, v)), shapeOf(t, v)) << "variant " << v << " is not at the top-left";
+            EXPECT_EQ(normalise(shapeOf(t, v)), shapeOf(t, v))
+                << "variant " << v << " is not at the top-left";
             variants.insert(shapeOf(t, v));
         }
         EXPECT_EQ(orientations, variants);
