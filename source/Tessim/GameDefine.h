@@ -1,6 +1,7 @@
 #pragma once
 // Definitions shared by every part of the board game: colours, modes, levels, the two small value types,
 // the 21 piece shapes with all their orientations, and the constants every game source sees.
+#include "ostrel/video/SColor.h"
 
 enum E_COLOR : int
 {
@@ -179,3 +180,13 @@ static constexpr SquerePos k_cpu_piecet_pos[kPieceTypeNum] = {
     SquerePos(300, 350), SquerePos(10, 410),  SquerePos(42, 410),  SquerePos(82, 410),  SquerePos(119, 410),
     SquerePos(152, 410), SquerePos(188, 400), SquerePos(208, 410), SquerePos(240, 410), SquerePos(264, 410),
     SquerePos(277, 410)};
+
+// Translucent whites for fades and overlays.
+static const ostrel::video::SColor COLOR_ALPHA_0_PERCENT(0, 255, 255, 255);
+static const ostrel::video::SColor COLOR_ALPHA_10_PERCENT(26, 255, 255, 255);
+static const ostrel::video::SColor COLOR_ALPHA_20_PERCENT(52, 255, 255, 255);
+static const ostrel::video::SColor COLOR_ALPHA_40_PERCENT(102, 255, 255, 255);
+static const ostrel::video::SColor COLOR_ALPHA_50_PERCENT(128, 255, 255, 255);
+static const ostrel::video::SColor COLOR_ALPHA_60_PERCENT(153, 255, 255, 255);
+static const ostrel::video::SColor COLOR_ALPHA_80_PERCENT(205, 255, 255, 255);
+static const ostrel::video::SColor COLOR_ALPHA_100_PERCENT(255, 255, 255, 255);

@@ -268,3 +268,25 @@ TEST(SharedDefinitions, NewStringCopiesWithTerminator)
     delete[] empty;
     EXPECT_EQ(nullptr, NewString(nullptr));
 }
+
+TEST(SharedDefinitions, OffsetsAndTranslucentWhites)
+{
+    EXPECT_EQ(SquerePos(-1, 0), g_EdgeOffset[0]);
+    EXPECT_EQ(SquerePos(0, 1), g_EdgeOffset[3]);
+    EXPECT_EQ(SquerePos(-1, -1), g_CornerOffset[0]);
+    EXPECT_EQ(SquerePos(1, -1), g_CornerOffset[1]);
+    EXPECT_EQ(SquerePos(-1, 1), g_CornerOffset[2]);
+    EXPECT_EQ(SquerePos(1, 1), g_CornerOffset[3]);
+    const ostrel::video::SColor whites[] = {
+        COLOR_ALPHA_0_PERCENT,  COLOR_ALPHA_10_PERCENT, COLOR_ALPHA_20_PERCENT, COLOR_ALPHA_40_PERCENT,
+        COLOR_ALPHA_50_PERCENT, COLOR_ALPHA_60_PERCENT, COLOR_ALPHA_80_PERCENT, COLOR_ALPHA_100_PERCENT};
+    const unsigned alphas[] = {0, 26, 52, 102, 128, 153, 205, 255};
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(alphas[i], whites[i].getAlpha());
+        EXPECT_EQ(0x00FFFFFFu, whites[i].toA8R8G8B8() & 0x00FFFFFFu);
+    }
+    EXPECT_EQ(SquerePos(10, 370), k_piecet_pos[0]);
+    EXPECT_EQ(SquerePos(610, 425), k_piecet_pos[20]);
+    EXPECT_EQ(SquerePos(188, 400), k_cpu_piecet_pos[16]);
+}
