@@ -20,8 +20,8 @@ typedef int Tutorial;
 class CGamePlayDataBase : public CStateMachine, public IBoardMatch
 {
 public:
-    static const int kMaxPlayer = 4;
-    static const int kFirstTutorial = 13;
+    static constexpr int kMaxPlayer = 4;
+    static constexpr int kFirstTutorial = 13;
 
     CGamePlayDataBase();
     ~CGamePlayDataBase() override;

@@ -8,8 +8,8 @@
 
 struct PlayerSave
 {
-    static const size_t kSize = 156;
-    static const int kNameLen = 16; // 15 characters and the terminator
+    static constexpr size_t kSize = 156;
+    static constexpr int kNameLen = 16; // 15 characters and the terminator
 
     ostrel::u16 name[kNameLen];       // 0: UTF-16, zero-terminated
     ostrel::s32 cpu;                  // 32: computer flag

@@ -36,12 +36,12 @@ struct AIPacket
 class CTessimPlayerBase
 {
 public:
-    static const int kNameBufLen = 100; // characters, terminator included
+    static constexpr int kNameBufLen = 100; // characters, terminator included
     // Bonus for placing all 21 pieces, and on top when the last one was the single square.
-    static const int kAllPiecesBonus = 15;
-    static const int kSingleLastBonus = 5;
-    static const int kSingleSquareType = 19;
-    static const int kLineOfFiveType = 10;
+    static constexpr int kAllPiecesBonus = 15;
+    static constexpr int kSingleLastBonus = 5;
+    static constexpr int kSingleSquareType = 19;
+    static constexpr int kLineOfFiveType = 10;
 
     explicit CTessimPlayerBase(CGamePlayDataBase* game);
     // The copy that a seat's match copy makes of the host match's player: identity, score, turn state,
