@@ -154,6 +154,7 @@ class TestPlayer : public CTessimPlayerBase
 {
 public:
     explicit TestPlayer(CGamePlayDataBase* game) : CTessimPlayerBase(game) {}
+    TestPlayer(CGamePlayDataBase* game, CTessimPlayerBase* source) : CTessimPlayerBase(game, source) {}
 
     void InitStartPos() override
     {
