@@ -8,6 +8,7 @@
 #include "Sounds/ITessimSoundManagerInterface.h"
 
 #include <algorithm>
+#include <cstdio>
 
 int CGamePlayDataBase::m_nEffectFire = -1;
 int CGamePlayDataBase::m_nEffectFlash = -1;
@@ -24,6 +25,28 @@ const int kCpuRow2X[10] = {10, 50, 87, 124, 159, 195, 215, 244, 271, 280};
 bool IsHuman(const CTessimPlayerBase* p)
 {
     return p && p->m_bCpu == 0;
+}
+
+const int kShortNameWidth = 108;
+const int kSpriteIcons = 26;
+const int kThinkingText = 319;
+
+int TextLength(const unsigned short* s)
+{
+    int n = 0;
+    while (s && s[n])
+        ++n;
+    return n;
+}
+
+// The first n characters of name followed by an ellipsis.
+void FormatShortName(unsigned short* out, const unsigned short* name, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = name[i];
+    for (int i = 0; i < 3; ++i)
+        out[n + i] = '.';
+    out[n + 3] = 0;
 }
 } // namespace
 
@@ -450,6 +473,52 @@ bool CGamePlayDataBase::CheckChoosePanel()
             }
     }
     return false;
+}
+
+void CGamePlayDataBase::GetPlayerShortName(CFont* font, unsigned short* out, const unsigned short* name, int score)
+{
+    if (!out)
+        return;
+    IGamePlayHost& host = GetGamePlayHost();
+    unsigned short number[16];
+    {
+        char digits[16];
+        const int len = std::snprintf(digits, sizeof(digits), "%d", score);
+        for (int i = 0; i <= len; ++i)
+            number[i] = static_cast<unsigned char>(digits[i]);
+    }
+    const int len = TextLength(name);
+    for (int i = 0; i <= len; ++i)
+        out[i] = name ? name[i] : 0;
+    const int w2 = host.GetTextWidth(font, number);
+    int w1 = host.GetTextWidth(font, out);
+    // An ellipsis is three characters longer than the one it replaces, so the cut name never needs more
+    // room than the name itself plus three.
+    for (int n = len - 1; w1 + w2 > kShortNameWidth && n >= 0; --n)
+    {
+        FormatShortName(out, name, n);
+        w1 = host.GetTextWidth(font, out);
+    }
+}
+
+void CGamePlayDataBase::DrawHint()
+{
+    CTessimPlayerBase* cur = GetCurPlayer();
+    if (!cur || cur->m_bCpu != 1 || cur->m_bOver)
+        return;
+    IGamePlayHost& host = GetGamePlayHost();
+    host.FillRect(0, 350, 320, 460, 128, 128, 0, 0);
+    unsigned short text[256];
+    int n = 0;
+    for (const unsigned short* s = cur->m_pName; s && *s && n < 200; ++s)
+        text[n++] = *s;
+    text[n++] = ' ';
+    for (const unsigned short* s = host.GetString(kThinkingText); s && *s && n < 255; ++s)
+        text[n++] = *s;
+    text[n] = 0;
+    const int kAnchorCentreX = 1;
+    host.DrawTextWrapped(host.GetFont(0), text, 200, 160, 390, kAnchorCentreX);
+    host.PaintSpriteFrame(kSpriteIcons, cur->m_nIcon, 0, 304, 0, 1.0f);
 }
 
 void CGamePlayDataBase::InitFireWork()

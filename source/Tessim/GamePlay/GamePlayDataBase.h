@@ -9,6 +9,7 @@
 #include "StateMachine/StateMachine.h"
 
 class CBoard;
+class CFont;
 class CPiece;
 class CTessimPlayerBase;
 
@@ -76,6 +77,10 @@ public:
     bool IsDrawGame();
     int GetHumanScore();
 
+    // Writes into `out` the name, cut with an ellipsis until the name and the score, side by side, fit 108
+    // pixels of the font. `out` needs room for the name, three more characters and the terminator.
+    void GetPlayerShortName(CFont* font, unsigned short* out, const unsigned short* name, int score);
+
     // Creates every player's 21 pieces (a career round may take some of the human's out of play).
     void InitPiece();
     void LockPieceForCareer(int player, int type);
@@ -86,6 +91,8 @@ public:
     void InitFireWork();
     void DrawFireWork();
     void EndFireWork();
+    // While a computer thinks: the shaded strip with its name and "thinking" text, and its icon.
+    void DrawHint();
 
     // Fields, in the order the match keeps them.
     CBoard* m_pBoard;

@@ -21,6 +21,13 @@ public:
     void HideMusicBoxMiniLabel() override {}
     void RestartInGameAnimations() override {}
     void AddMessage(int, int, int, int, int, int, void*) override {}
+    bool PaintSpriteFrame(int, int, int, int, int, float) override { return false; }
+    void FillRect(int, int, int, int, int, int, int, int) override {}
+    const unsigned short* GetString(int) override { return nullptr; }
+    int GetTextWidth(CFont*, const unsigned short*) override { return 0; }
+    CFont* GetFont(int) override { return nullptr; }
+    void DrawTextWrapped(CFont*, const unsigned short*, int, int, int, int) override {}
+    bool IsCellMarks() override { return false; }
     CMenuFactory* GetMenuFactory() override { return nullptr; }
     ITessimSoundManagerInterface* GetSoundManager() override { return nullptr; }
     EffectManager* GetEffectManager() override { return nullptr; }

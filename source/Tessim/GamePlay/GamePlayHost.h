@@ -1,6 +1,7 @@
 #pragma once
 #include "GameDefine.h"
 
+class CFont;
 class CMenuFactory;
 class ITessimSoundManagerInterface;
 class EffectManager;
@@ -46,6 +47,22 @@ public:
     virtual void RestartInGameAnimations() = 0;
     // The message centre's queue.
     virtual void AddMessage(int type, int value, int delay, int duration, int x, int y, void* data) = 0;
+
+    // Painting on the current 2D target. Sprites are the registry's shared sprite slots; a frame is painted
+    // with the paint flags and scaled by `scale` in x and y (the sprite's scale is put back afterwards).
+    // Nothing is painted, and false returned, when the slot holds no sprite.
+    virtual bool PaintSpriteFrame(int spriteSlot, int frame, int x, int y, int flags, float scale) = 0;
+    // Fills a rectangle (corners in screen pixels) with one alpha-blended colour.
+    virtual void FillRect(int x1, int y1, int x2, int y2, int alpha, int red, int green, int blue) = 0;
+    // Text number id of the current language (UTF-16, zero-terminated); null when there is none.
+    virtual const unsigned short* GetString(int id) = 0;
+    // Width in pixels of a UTF-16 text in a font; fonts by number (0 the game's main font).
+    virtual int GetTextWidth(CFont* font, const unsigned short* text) = 0;
+    virtual CFont* GetFont(int index) = 0;
+    // Lays a UTF-16 text out in lines of at most maxWidth pixels and draws it with the anchor flags.
+    virtual void DrawTextWrapped(CFont* font, const unsigned short* text, int maxWidth, int x, int y, int anchor) = 0;
+    // The cell-mark setting of the options.
+    virtual bool IsCellMarks() = 0;
 
     virtual CMenuFactory* GetMenuFactory() = 0;
     virtual ITessimSoundManagerInterface* GetSoundManager() = 0;

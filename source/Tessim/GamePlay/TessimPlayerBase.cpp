@@ -11,6 +11,20 @@ namespace
 {
 const int kSizeRemainStart[5] = {1, 1, 2, 5, 12};
 
+// Registry sprite slots the compact drawing paints from.
+const int kSpriteBlockFirst = 3; // + colour
+const int kSpriteJoint = 10;
+const int kJointSquareFrame = 80;
+const int kCellMarkFrame = 1547;
+// The status pieces are drawn at 10 of their 21 pixels a square.
+const float kStatusScale = 0.476190f;
+
+// Piece places in the menus' player view, by piece type.
+const SquerePos k_my_pos[kPieceTypeNum] = {
+    {10, 350},  {35, 350},  {60, 350},  {85, 350},  {110, 350}, {135, 350}, {160, 350},
+    {195, 350}, {210, 350}, {235, 350}, {265, 350}, {10, 410},  {45, 410},  {80, 410},
+    {115, 410}, {150, 410}, {185, 400}, {200, 410}, {225, 410}, {250, 350}, {250, 420}};
+
 bool IsInTray(const CPiece* p)
 {
     return p->GetState() == CPiece::PIECE_FREE || p->GetState() == CPiece::PIECE_DEAD;
@@ -350,6 +364,47 @@ void CTessimPlayerBase::ReOrgnizePiece()
         m_nTrayScrollRange = std::max(0, a - 310);
         SetPanelRange(m_nTrayScrollRange);
     }
+}
+
+void CTessimPlayerBase::DrawPieces(const SquerePos* places, int x, int y)
+{
+    IGamePlayHost& host = GetGamePlayHost();
+    for (int t = 0; t < kPieceTypeNum; ++t)
+    {
+        const int px = places[t].x;
+        const int py = places[t].y;
+        // The lower row sits a little higher so that both rows fit the strip.
+        const int lift = py > 390 ? 347 : 340;
+        if (m_bPlaceable[t])
+        {
+            if (m_eColor >= 0 && m_eColor < kColorNum)
+                host.PaintSpriteFrame(kSpriteBlockFirst + m_eColor, kTypeVariant2Frame[t][0], px + x, py + y - lift, 0,
+                                      kStatusScale);
+            continue;
+        }
+        SquerePos squares[kMaxPieceSquare];
+        const int n = CPiece::GetSquArray(t, 0, 0, squares);
+        for (int s = 0; s < n; ++s)
+            host.PaintSpriteFrame(kSpriteJoint, kJointSquareFrame, px + x + 10 * squares[s].x,
+                                  py + y + 10 * squares[s].y - lift, 0, 1.0f);
+    }
+}
+
+void CTessimPlayerBase::DrawStatus(int x, int y)
+{
+    DrawPieces(k_cpu_piecet_pos, x, y);
+}
+
+void CTessimPlayerBase::DrawStatusOnMenu(int x, int y)
+{
+    IGamePlayHost& host = GetGamePlayHost();
+    if (host.IsCellMarks())
+    {
+        if (m_eColor >= 0 && m_eColor < kColorNum)
+            host.PaintSpriteFrame(kSpriteBlockFirst + m_eColor, kCellMarkFrame, x, y + 40, 0, 1.0f);
+        x += 3;
+    }
+    DrawPieces(k_my_pos, x, y);
 }
 
 void CTessimPlayerBase::MarkPiecePlaced(CPiece* piece)

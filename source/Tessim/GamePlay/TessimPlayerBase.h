@@ -88,6 +88,11 @@ public:
     bool IsControlPanel();
     // Whether the last placement made a piece that fitted nowhere fit again.
     bool IsPieceFree();
+    // The player's 21 pieces, small, at their status-strip places (DrawStatus) or their menu places
+    // (DrawStatusOnMenu), shifted by (x, y): a piece still to be placed as its picture, a placed one as
+    // square markers.
+    void DrawStatus(int x, int y);
+    void DrawStatusOnMenu(int x, int y);
 
     // The scoring rule, for the placement steps of the derived players. MarkPiecePlaced clears the
     // type's placeable flag and counts the piece off its size; AddPlacementScore adds the squares and,
@@ -143,4 +148,5 @@ protected:
     // The tray's scroll range changed; the tray of a local player takes it over.
     virtual void SetPanelRange(int range);
     static unsigned int Now();
+    void DrawPieces(const SquerePos* places, int x, int y);
 };

@@ -129,6 +129,45 @@ public:
     {
         calls.push_back("AddMessage " + std::to_string(type) + " " + std::to_string(value));
     }
+    struct Paint
+    {
+        int slot, frame, x, y;
+        float scale;
+        bool operator==(const Paint& o) const
+        {
+            return slot == o.slot && frame == o.frame && x == o.x && y == o.y && scale == o.scale;
+        }
+    };
+    bool PaintSpriteFrame(int slot, int frame, int x, int y, int, float scale) override
+    {
+        paints.push_back({slot, frame, x, y, scale});
+        return true;
+    }
+    void FillRect(int x1, int y1, int x2, int y2, int a, int r, int g, int b) override
+    {
+        calls.push_back("FillRect " + std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) + " " +
+                        std::to_string(y2) + " " + std::to_string(a) + " " + std::to_string(r) + " " +
+                        std::to_string(g) + " " + std::to_string(b));
+    }
+    const unsigned short* GetString(int id) override { return id == 319 ? thinking : nullptr; }
+    // Every character is 6 pixels wide.
+    int GetTextWidth(CFont*, const unsigned short* text) override
+    {
+        int n = 0;
+        while (text[n])
+            ++n;
+        return 6 * n;
+    }
+    CFont* GetFont(int) override { return nullptr; }
+    void DrawTextWrapped(CFont*, const unsigned short* text, int maxWidth, int x, int y, int anchor) override
+    {
+        std::string s;
+        for (int i = 0; text[i]; ++i)
+            s += static_cast<char>(text[i]);
+        calls.push_back("Text " + s + " " + std::to_string(maxWidth) + " " + std::to_string(x) + " " +
+                        std::to_string(y) + " " + std::to_string(anchor));
+    }
+    bool IsCellMarks() override { return cellMarks; }
     CMenuFactory* GetMenuFactory() override { return &menus; }
     ITessimSoundManagerInterface* GetSoundManager() override { return &sound; }
     EffectManager* GetEffectManager() override { return &effects; }
@@ -141,6 +180,9 @@ public:
     int round = 0;
     bool tap = true;
     bool musicBoxOpen = false;
+    bool cellMarks = false;
+    unsigned short thinking[9] = {'t', 'h', 'i', 'n', 'k', 's', 0};
+    std::vector<Paint> paints;
     FakeTouch touches[2];
     std::vector<std::string> calls;
     RecordingMenus menus;
