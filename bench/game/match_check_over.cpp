@@ -36,8 +36,7 @@ public:
         for (int i = 0; i < m_nRemain; ++i)
         {
             CPiece* p = m_pieces[i];
-            if (p->GetState() != CPiece::PIECE_FREE)
-                continue;
+            if (p->GetState() != CPiece::PIECE_FREE) continue;
             for (int j = 0; j < b->GetJointNum(m_eColor); ++j)
             {
                 const SquerePos c = b->GetJointPos(j, m_eColor);
@@ -48,8 +47,7 @@ public:
                                              c.y - CPiece::GetJointOff_Y(p->GetType(), v, k)});
             }
         }
-        if (moves.empty())
-            return false;
+        if (moves.empty()) return false;
         const Move m = moves[std::uniform_int_distribution<size_t>(0, moves.size() - 1)(rng)];
         CPiece* p = m_pieces[m.slot];
         p->SetState(CPiece::PIECE_MOVING);
@@ -90,7 +88,7 @@ public:
         {
             auto* p = new BenchPlayer(this);
             p->m_eColor = m_eGameMode == GAMEMODE_SMALL_BOARD ? (i == 0 ? COLOR_ORANGE : COLOR_PURPLE)
-                                                            : static_cast<E_COLOR>(i);
+                                                              : static_cast<E_COLOR>(i);
             p->m_nSeat = m_eGameMode == GAMEMODE_SMALL_BOARD ? (i == 0 ? 3 : 1) : (i + 3) % 4;
             m_players[i] = p;
             p->InitStartPos();
@@ -140,8 +138,8 @@ int main()
             sum += c;
         std::printf("GameMode %d (%s): %zu CheckOver calls, mean %.1f us, median %.1f us, max %.1f us; "
                     "whole random match %.2f ms\n",
-                    mode, names[mode], checks.size(), sum / checks.size(), checks[checks.size() / 2], checks.back(),
-                    gameMs / games);
+                    mode, names[mode], checks.size(), sum / checks.size(), checks[checks.size() / 2],
+                    checks.back(), gameMs / games);
     }
     ReleasePieceData();
     return 0;

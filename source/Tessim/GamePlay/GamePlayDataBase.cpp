@@ -51,9 +51,9 @@ void FormatShortName(unsigned short* out, const unsigned short* name, int n)
 } // namespace
 
 CGamePlayDataBase::CGamePlayDataBase()
-    : m_pBoard(nullptr), m_eGameMode(GAMEMODE_FOUR_COLORS), m_nPlayerNum(0), m_nCurPlayer(0), m_nPieceTimer(0),
-      m_bPaused(false), m_bTutorial(false), m_bTutorialFromStart(false), m_nCurTutorial(kFirstTutorial),
-      m_nOverNum(0), m_nFireworkTime(0), m_nViewPanel(0)
+    : m_pBoard(nullptr), m_eGameMode(GAMEMODE_FOUR_COLORS), m_nPlayerNum(0), m_nCurPlayer(0),
+      m_nPieceTimer(0), m_bPaused(false), m_bTutorial(false), m_bTutorialFromStart(false),
+      m_nCurTutorial(kFirstTutorial), m_nOverNum(0), m_nFireworkTime(0), m_nViewPanel(0)
 {
     for (int i = 0; i < kMaxPlayer; ++i)
     {
@@ -88,8 +88,7 @@ void CGamePlayDataBase::Resume()
 {
     m_bPaused = false;
     CStateMachine::Resume();
-    if (CTessimPlayerBase* cur = GetCurPlayer())
-        cur->Resume();
+    if (CTessimPlayerBase* cur = GetCurPlayer()) cur->Resume();
 }
 
 void CGamePlayDataBase::InitMusicBox() {}
@@ -97,8 +96,7 @@ void CGamePlayDataBase::InitMusicBox() {}
 int CGamePlayDataBase::GetColorBySeat(int seat)
 {
     for (int i = 0; i < UsedPlayerNum(); ++i)
-        if (m_players[i] && m_players[i]->m_nSeat == seat)
-            return m_players[i]->m_eColor;
+        if (m_players[i] && m_players[i]->m_nSeat == seat) return m_players[i]->m_eColor;
     return COLOR_NONE;
 }
 
@@ -126,8 +124,7 @@ CTessimPlayerBase* CGamePlayDataBase::GetCurPlayer()
 
 SquerePos CGamePlayDataBase::GetStartPos(E_COLOR color)
 {
-    if (CTessimPlayerBase* p = GetPlayerByColor(color))
-        return p->m_startPos;
+    if (CTessimPlayerBase* p = GetPlayerByColor(color)) return p->m_startPos;
     return SquerePos(-1, -1);
 }
 
@@ -153,8 +150,7 @@ void CGamePlayDataBase::ReStart() {}
 
 void CGamePlayDataBase::LockTutorialPiece(int n)
 {
-    if (CTessimPlayerBase* cur = GetCurPlayer())
-        cur->LockTutorialPiece(n);
+    if (CTessimPlayerBase* cur = GetCurPlayer()) cur->LockTutorialPiece(n);
 }
 
 void CGamePlayDataBase::AddMessage(int type, int value, int delay, int duration, int x, int y, void* data)
@@ -178,16 +174,14 @@ void CGamePlayDataBase::SetCurTutorial(Tutorial step)
 
 int CGamePlayDataBase::GetBoardCurSeat() const
 {
-    if (m_nCurPlayer < 0 || m_nCurPlayer >= UsedPlayerNum() || !m_players[m_nCurPlayer])
-        return -1;
+    if (m_nCurPlayer < 0 || m_nCurPlayer >= UsedPlayerNum() || !m_players[m_nCurPlayer]) return -1;
     return m_players[m_nCurPlayer]->m_nSeat;
 }
 
 CTessimPlayerBase* CGamePlayDataBase::GetPlayerByColor(int color)
 {
     for (int i = 0; i < UsedPlayerNum(); ++i)
-        if (m_players[i] && m_players[i]->m_eColor == color)
-            return m_players[i];
+        if (m_players[i] && m_players[i]->m_eColor == color) return m_players[i];
     return nullptr;
 }
 
@@ -195,18 +189,22 @@ E_COLOR CGamePlayDataBase::GetTeamMateColor(E_COLOR color)
 {
     switch (color)
     {
-    case COLOR_BLUE: return COLOR_RED;
-    case COLOR_YELLOW: return COLOR_GREEN;
-    case COLOR_RED: return COLOR_BLUE;
-    case COLOR_GREEN: return COLOR_YELLOW;
-    default: return COLOR_NONE;
+    case COLOR_BLUE:
+        return COLOR_RED;
+    case COLOR_YELLOW:
+        return COLOR_GREEN;
+    case COLOR_RED:
+        return COLOR_BLUE;
+    case COLOR_GREEN:
+        return COLOR_YELLOW;
+    default:
+        return COLOR_NONE;
     }
 }
 
 CTessimPlayerBase* CGamePlayDataBase::GetTeamMate(CTessimPlayerBase* player)
 {
-    if (!player)
-        return nullptr;
+    if (!player) return nullptr;
     const E_COLOR mate = GetTeamMateColor(player->m_eColor);
     return mate == COLOR_NONE ? nullptr : GetPlayerByColor(mate);
 }
@@ -236,8 +234,7 @@ CTessimPlayerBase* CGamePlayDataBase::GetPlayerByOffset(int color, int offset)
 
 bool CGamePlayDataBase::IsActionRestrict()
 {
-    if (!m_bTutorial)
-        return false;
+    if (!m_bTutorial) return false;
     CTessimPlayerBase* cur = GetCurPlayer();
     return cur && cur->m_nSeat == 3;
 }
@@ -245,53 +242,45 @@ bool CGamePlayDataBase::IsActionRestrict()
 int CGamePlayDataBase::SideScore(int a, int b) const
 {
     int s = 0;
-    if (a < UsedPlayerNum() && m_players[a])
-        s += m_players[a]->m_nScore;
-    if (b < UsedPlayerNum() && m_players[b])
-        s += m_players[b]->m_nScore;
+    if (a < UsedPlayerNum() && m_players[a]) s += m_players[a]->m_nScore;
+    if (b < UsedPlayerNum() && m_players[b]) s += m_players[b]->m_nScore;
     return s;
 }
 
 CTessimPlayerBase* CGamePlayDataBase::GetCampion()
 {
     const int n = UsedPlayerNum();
-    if (n == 0)
-        return nullptr;
+    if (n == 0) return nullptr;
     if ((m_eGameMode == GAMEMODE_TWO_PLAYERS || m_eGameMode == GAMEMODE_TEAMS) && n == kMaxPlayer)
     {
         CTessimPlayerBase** p = m_players;
         const int sideA = SideScore(0, 2);
         const int sideB = SideScore(1, 3);
-        if (sideA > sideB)
-            return IsHuman(p[0]) ? p[0] : IsHuman(p[2]) ? p[2] : p[0];
-        if (sideB > sideA)
-            return IsHuman(p[1]) ? p[1] : IsHuman(p[3]) ? p[3] : p[1];
+        if (sideA > sideB) return IsHuman(p[0]) ? p[0] : IsHuman(p[2]) ? p[2] : p[0];
+        if (sideB > sideA) return IsHuman(p[1]) ? p[1] : IsHuman(p[3]) ? p[3] : p[1];
         for (int i : {0, 2, 1, 3})
-            if (IsHuman(p[i]))
-                return p[i];
+            if (IsHuman(p[i])) return p[i];
         return p[1];
     }
     CTessimPlayerBase* best = m_players[0];
     for (int i = 1; i < n; ++i)
     {
         CTessimPlayerBase* p = m_players[i];
-        if (!p)
-            continue;
-        if (!best || p->m_nScore > best->m_nScore || (p->m_nScore == best->m_nScore && IsHuman(p)))
-            best = p;
+        if (!p) continue;
+        if (!best || p->m_nScore > best->m_nScore || (p->m_nScore == best->m_nScore && IsHuman(p))) best = p;
     }
     return best;
 }
 
 bool CGamePlayDataBase::IsDrawGame()
 {
-    if ((m_eGameMode == GAMEMODE_TWO_PLAYERS || m_eGameMode == GAMEMODE_TEAMS) && UsedPlayerNum() == kMaxPlayer)
+    if ((m_eGameMode == GAMEMODE_TWO_PLAYERS || m_eGameMode == GAMEMODE_TEAMS) &&
+        UsedPlayerNum() == kMaxPlayer)
         return SideScore(0, 2) == SideScore(1, 3);
     int top = 0, ties = 0;
     for (int i = 0; i < UsedPlayerNum(); ++i)
     {
-        if (!m_players[i])
-            continue;
+        if (!m_players[i]) continue;
         const int s = m_players[i]->m_nScore;
         if (s > top)
         {
@@ -310,8 +299,7 @@ int CGamePlayDataBase::GetHumanScore()
     for (int i = 0; i < n; ++i)
     {
         CTessimPlayerBase* p = m_players[i];
-        if (!IsHuman(p))
-            continue;
+        if (!IsHuman(p)) continue;
         if (m_eGameMode == GAMEMODE_TWO_PLAYERS)
         {
             CTessimPlayerBase* other = m_players[(i + 2) % n];
@@ -328,15 +316,15 @@ void CGamePlayDataBase::InitPiece()
     for (int i = 0; i < UsedPlayerNum(); ++i)
     {
         CTessimPlayerBase* p = m_players[i];
-        if (!p)
-            continue;
+        if (!p) continue;
         for (int t = 0; t < kPieceTypeNum; ++t)
         {
             // A second set-up replaces the pieces of the first.
             delete m_pieces[i][t];
             m_pieces[i][t] = nullptr;
         }
-        auto makePiece = [this, i, p](int type) {
+        auto makePiece = [this, i, p](int type)
+        {
             CPiece* piece = new CPiece(p);
             piece->SetColor(p->m_eColor);
             piece->SetType(type);
@@ -351,8 +339,7 @@ void CGamePlayDataBase::InitPiece()
             {
                 const int t = k_piecetype_arry[j];
                 CPiece* piece = makePiece(t);
-                if (career)
-                    LockPieceForCareer(i, t);
+                if (career) LockPieceForCareer(i, t);
                 p->SetPiece(piece, j);
                 piece->SetTrayPos(k_piecet_pos[j].x, k_piecet_pos[j].y);
             }
@@ -378,12 +365,10 @@ void CGamePlayDataBase::InitPiece()
 
 void CGamePlayDataBase::LockPieceForCareer(int player, int type)
 {
-    if (player < 0 || player >= UsedPlayerNum() || type < 0 || type >= kPieceTypeNum)
-        return;
+    if (player < 0 || player >= UsedPlayerNum() || type < 0 || type >= kPieceTypeNum) return;
     CTessimPlayerBase* p = m_players[player];
     CPiece* piece = m_pieces[player][type];
-    if (!p || !piece)
-        return;
+    if (!p || !piece) return;
     IGamePlayHost& host = GetGamePlayHost();
     const int cup = host.GetCareerCup();
     const int round = host.GetCareerRound();
@@ -393,8 +378,7 @@ void CGamePlayDataBase::LockPieceForCareer(int player, int type)
         locked = size == 1 || size == 2;
     else if ((cup == 4 && round == 4) || (cup == 5 && round == 3))
         locked = size == 1;
-    if (!locked)
-        return;
+    if (!locked) return;
     // The size counters stay: such a player never earns the all-pieces bonus by a normal placement.
     piece->SetState(CPiece::PIECE_PLACED);
     p->m_bPlaceable[type] = false;
@@ -402,12 +386,10 @@ void CGamePlayDataBase::LockPieceForCareer(int player, int type)
 
 void CGamePlayDataBase::Pause(bool bCheat)
 {
-    if (m_bPaused)
-        return;
+    if (m_bPaused) return;
     m_bPaused = true;
     CStateMachine::Pause();
-    if (CTessimPlayerBase* cur = GetCurPlayer())
-        cur->Pause();
+    if (CTessimPlayerBase* cur = GetCurPlayer()) cur->Pause();
     IGamePlayHost& host = GetGamePlayHost();
     CMenuFactory* menus = host.GetMenuFactory();
     if (m_bTutorial)
@@ -419,10 +401,8 @@ void CGamePlayDataBase::Pause(bool bCheat)
         }
         return;
     }
-    if (host.IsMusicBoxOpen())
-        return;
-    if (menus)
-        menus->DoChangeMenu(bCheat ? CMenuFactory::MENU_CHEAT : CMenuFactory::MENU_IN_GAME, 0);
+    if (host.IsMusicBoxOpen()) return;
+    if (menus) menus->DoChangeMenu(bCheat ? CMenuFactory::MENU_CHEAT : CMenuFactory::MENU_IN_GAME, 0);
 }
 
 bool CGamePlayDataBase::CheckPauseButton()
@@ -430,11 +410,9 @@ bool CGamePlayDataBase::CheckPauseButton()
     IGamePlayHost& host = GetGamePlayHost();
     for (int slot = 0; slot < host.GetTouchCount(); ++slot)
     {
-        if (!host.IsTouchUp(slot))
-            continue;
+        if (!host.IsTouchUp(slot)) continue;
         const SquerePos pos = host.GetTouchPosition(slot);
-        if (pos.x < 4 || pos.x > 32 || pos.y < 451 || pos.y > 479 || !host.IsTouchTap())
-            continue;
+        if (pos.x < 4 || pos.x > 32 || pos.y < 451 || pos.y > 479 || !host.IsTouchTap()) continue;
         host.HideMusicBoxMiniLabel();
         host.PauseGame();
         if (ITessimSoundManagerInterface* sound = host.GetSoundManager())
@@ -448,18 +426,15 @@ bool CGamePlayDataBase::CheckPauseButton()
 bool CGamePlayDataBase::CheckChoosePanel()
 {
     // The choice is frozen while a piece is chosen.
-    if (GetCurPiece())
-        return false;
+    if (GetCurPiece()) return false;
     // With a single player there are no other boxes (and no width to divide the strip by).
     const int w = m_nPlayerNum > 1 ? 160 / (m_nPlayerNum - 1) : 0;
     IGamePlayHost& host = GetGamePlayHost();
     for (int slot = 0; slot < host.GetTouchCount(); ++slot)
     {
-        if (!host.IsTouchUp(slot))
-            continue;
+        if (!host.IsTouchUp(slot)) continue;
         const SquerePos pos = host.GetTouchPosition(slot);
-        if (pos.y < 306 || pos.y > 354)
-            continue;
+        if (pos.y < 306 || pos.y > 354) continue;
         if (pos.x >= 6 && pos.x <= 162)
         {
             m_nViewPanel = 0;
@@ -475,10 +450,10 @@ bool CGamePlayDataBase::CheckChoosePanel()
     return false;
 }
 
-void CGamePlayDataBase::GetPlayerShortName(CFont* font, unsigned short* out, const unsigned short* name, int score)
+void CGamePlayDataBase::GetPlayerShortName(CFont* font, unsigned short* out, const unsigned short* name,
+                                           int score)
 {
-    if (!out)
-        return;
+    if (!out) return;
     IGamePlayHost& host = GetGamePlayHost();
     unsigned short number[16];
     {
@@ -504,8 +479,7 @@ void CGamePlayDataBase::GetPlayerShortName(CFont* font, unsigned short* out, con
 void CGamePlayDataBase::DrawHint()
 {
     CTessimPlayerBase* cur = GetCurPlayer();
-    if (!cur || cur->m_bCpu != 1 || cur->m_bOver)
-        return;
+    if (!cur || cur->m_bCpu != 1 || cur->m_bOver) return;
     IGamePlayHost& host = GetGamePlayHost();
     host.FillRect(0, 350, 320, 460, 128, 128, 0, 0);
     unsigned short text[256];
@@ -525,8 +499,7 @@ void CGamePlayDataBase::InitFireWork()
 {
     EndFireWork();
     EffectManager* effects = GetGamePlayHost().GetEffectManager();
-    if (!effects)
-        return;
+    if (!effects) return;
     m_nEffectFlash = effects->CreateEffectInstance("2.beff");
     m_nEffectFire = effects->CreateEffectInstance("1.beff");
     if (m_nEffectFire >= 0)
@@ -551,10 +524,8 @@ void CGamePlayDataBase::DrawFireWork()
         effects->Update(static_cast<unsigned int>(GetTimeDiff()));
         // The pool frees a finished effect that is marked for release; its slot may be handed to the
         // next effect, so the handle must not outlive it.
-        if (m_nEffectFire >= 0 && !effects->GetEffect(m_nEffectFire))
-            m_nEffectFire = -1;
-        if (m_nEffectFlash >= 0 && !effects->GetEffect(m_nEffectFlash))
-            m_nEffectFlash = -1;
+        if (m_nEffectFire >= 0 && !effects->GetEffect(m_nEffectFire)) m_nEffectFire = -1;
+        if (m_nEffectFlash >= 0 && !effects->GetEffect(m_nEffectFlash)) m_nEffectFlash = -1;
     }
     m_nFireworkTime += GetTimeDiff();
 }
@@ -562,10 +533,8 @@ void CGamePlayDataBase::DrawFireWork()
 void CGamePlayDataBase::EndFireWork()
 {
     EffectManager* effects = GetGamePlayHost().GetEffectManager();
-    if (m_nEffectFire >= 0 && effects)
-        effects->DestoryEffectInstance(m_nEffectFire);
-    if (m_nEffectFlash >= 0 && effects)
-        effects->DestoryEffectInstance(m_nEffectFlash);
+    if (m_nEffectFire >= 0 && effects) effects->DestoryEffectInstance(m_nEffectFire);
+    if (m_nEffectFlash >= 0 && effects) effects->DestoryEffectInstance(m_nEffectFlash);
     m_nEffectFire = -1;
     m_nEffectFlash = -1;
 }

@@ -60,7 +60,8 @@ public:
     virtual int GetTextWidth(CFont* font, const unsigned short* text) = 0;
     virtual CFont* GetFont(int index) = 0;
     // Lays a UTF-16 text out in lines of at most maxWidth pixels and draws it with the anchor flags.
-    virtual void DrawTextWrapped(CFont* font, const unsigned short* text, int maxWidth, int x, int y, int anchor) = 0;
+    virtual void DrawTextWrapped(CFont* font, const unsigned short* text, int maxWidth, int x, int y,
+                                 int anchor) = 0;
     // The cell-mark setting of the options.
     virtual bool IsCellMarks() = 0;
 

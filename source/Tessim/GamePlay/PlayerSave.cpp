@@ -39,8 +39,7 @@ void PlayerSave::WriteBytes(u8* out) const
 
 bool PlayerSave::ReadBytes(const u8* in, size_t size)
 {
-    if (!in || size < kSize)
-        return false;
+    if (!in || size < kSize) return false;
     PlayerSave r;
     for (int i = 0; i < kNameLen; ++i)
         r.name[i] = static_cast<ostrel::u16>(in[2 * i] | (in[2 * i + 1] << 8));
@@ -54,36 +53,28 @@ bool PlayerSave::ReadBytes(const u8* in, size_t size)
     r.firstMove = in[133];
     for (int t = 0; t < kPieceTypeNum; ++t)
         r.placeable[t] = in[134 + t];
-    if (!r.IsValid())
-        return false;
+    if (!r.IsValid()) return false;
     *this = r;
     return true;
 }
 
 bool PlayerSave::IsValid() const
 {
-    if (cpu != 0 && cpu != 1)
-        return false;
-    if (seat < 0 || seat > 3 || color < COLOR_BLUE || color > COLOR_ORANGE)
-        return false;
-    if (remain < 0 || remain > kPieceTypeNum)
-        return false;
-    if (over > 1 || firstMove > 1)
-        return false;
+    if (cpu != 0 && cpu != 1) return false;
+    if (seat < 0 || seat > 3 || color < COLOR_BLUE || color > COLOR_ORANGE) return false;
+    if (remain < 0 || remain > kPieceTypeNum) return false;
+    if (over > 1 || firstMove > 1) return false;
     bool terminated = false;
     for (int i = 0; i < kNameLen && !terminated; ++i)
         terminated = name[i] == 0;
-    if (!terminated)
-        return false;
+    if (!terminated) return false;
     bool seen[kPieceTypeNum] = {};
     for (int k = 0; k < remain; ++k)
     {
-        if (types[k] < 0 || types[k] >= kPieceTypeNum || seen[types[k]])
-            return false;
+        if (types[k] < 0 || types[k] >= kPieceTypeNum || seen[types[k]]) return false;
         seen[types[k]] = true;
     }
     for (int t = 0; t < kPieceTypeNum; ++t)
-        if (placeable[t] > 1)
-            return false;
+        if (placeable[t] > 1) return false;
     return true;
 }

@@ -11,14 +11,14 @@ struct PlayerSave
     static constexpr size_t kSize = 156;
     static constexpr int kNameLen = 16; // 15 characters and the terminator
 
-    ostrel::u16 name[kNameLen];       // 0: UTF-16, zero-terminated
-    ostrel::s32 cpu;                  // 32: computer flag
-    ostrel::s32 types[kPieceTypeNum]; // 36: type of the piece in slot k, for k below remain
-    ostrel::s32 seat;                 // 120
-    ostrel::s32 color;                // 124
-    ostrel::s32 remain;               // 128: pieces still to be placed
-    ostrel::u8 over;                  // 132: out flag
-    ostrel::u8 firstMove;             // 133: a local player has not moved yet
+    ostrel::u16 name[kNameLen];          // 0: UTF-16, zero-terminated
+    ostrel::s32 cpu;                     // 32: computer flag
+    ostrel::s32 types[kPieceTypeNum];    // 36: type of the piece in slot k, for k below remain
+    ostrel::s32 seat;                    // 120
+    ostrel::s32 color;                   // 124
+    ostrel::s32 remain;                  // 128: pieces still to be placed
+    ostrel::u8 over;                     // 132: out flag
+    ostrel::u8 firstMove;                // 133: a local player has not moved yet
     ostrel::u8 placeable[kPieceTypeNum]; // 134: by piece type; 155 is padding
 
     PlayerSave();

@@ -35,8 +35,7 @@ bool FitsAt(CPiece* p, int x, int y, CBoard* board)
 {
     for (int v = 0; v < p->GetVariantNum(); ++v)
         for (int k = 0; k < p->GetJointNum(); ++k)
-            if (p->CanPut(x, y, v, k, board))
-                return true;
+            if (p->CanPut(x, y, v, k, board)) return true;
     return false;
 }
 } // namespace
@@ -100,8 +99,7 @@ int CTessimPlayerBase::GetTimeDiff()
 
 void CTessimPlayerBase::SetPiece(CPiece* piece, int slot)
 {
-    if (slot >= 0 && slot < kPieceTypeNum)
-        m_pieces[slot] = piece;
+    if (slot >= 0 && slot < kPieceTypeNum) m_pieces[slot] = piece;
 }
 
 void CTessimPlayerBase::SetName(const unsigned short* name)
@@ -119,8 +117,7 @@ void CTessimPlayerBase::SetName(const unsigned short* name)
 CPiece* CTessimPlayerBase::GetPieceByType(int type)
 {
     for (int i = 0; i < m_nRemain && i < kPieceTypeNum; ++i)
-        if (m_pieces[i] && m_pieces[i]->GetType() == type)
-            return m_pieces[i];
+        if (m_pieces[i] && m_pieces[i]->GetType() == type) return m_pieces[i];
     return nullptr;
 }
 
@@ -136,8 +133,7 @@ bool CTessimPlayerBase::IsViewOthers()
 
 void CTessimPlayerBase::ReleasePiece()
 {
-    if (!m_pCurPiece)
-        return;
+    if (!m_pCurPiece) return;
     m_pCurPiece->SetState(CPiece::PIECE_FREE);
     m_pCurPiece->SetVariant(0);
     m_pCurPiece = nullptr;
@@ -146,22 +142,20 @@ void CTessimPlayerBase::ReleasePiece()
 void CTessimPlayerBase::LockTutorialPiece(int slot)
 {
     for (int i = 0; i < m_nRemain && i < kPieceTypeNum; ++i)
-        if (m_pieces[i])
-            m_pieces[i]->SetState(i == slot ? CPiece::PIECE_FREE : CPiece::PIECE_DEAD);
+        if (m_pieces[i]) m_pieces[i]->SetState(i == slot ? CPiece::PIECE_FREE : CPiece::PIECE_DEAD);
 }
 
 bool CTessimPlayerBase::IsControlPanel()
 {
-    if (m_bCpu != 0 || m_bAutoChoose)
-        return false;
-    return (m_pCurPiece && m_pCurPiece->GetState() == CPiece::PIECE_CHOSEN) || m_ePlayerState >= PLAYER_AUTO_CHOOSE;
+    if (m_bCpu != 0 || m_bAutoChoose) return false;
+    return (m_pCurPiece && m_pCurPiece->GetState() == CPiece::PIECE_CHOSEN) ||
+           m_ePlayerState >= PLAYER_AUTO_CHOOSE;
 }
 
 void CTessimPlayerBase::SetPlayerState(PlayerState s)
 {
     m_ePlayerState = s;
-    if (s == PLAYER_AUTO_CHOOSE)
-        m_bAutoChoose = true;
+    if (s == PLAYER_AUTO_CHOOSE) m_bAutoChoose = true;
     m_nStateTime = static_cast<int>(Now());
 }
 
@@ -173,16 +167,14 @@ void CTessimPlayerBase::Pause()
 void CTessimPlayerBase::Resume()
 {
     // A multiplayer match keeps running while one device shows its menu.
-    if (GetGamePlayHost().GetPlayType() == 2)
-        return;
+    if (GetGamePlayHost().GetPlayType() == 2) return;
     const unsigned int paused = Now() - static_cast<unsigned int>(m_nPauseTime);
     m_nStateTime = static_cast<int>(static_cast<unsigned int>(m_nStateTime) + paused);
 }
 
 bool CTessimPlayerBase::CheckOver()
 {
-    if (m_bOver)
-        return true;
+    if (m_bOver) return true;
     m_bOver = true;
     m_nDeadNum = 0;
     CBoard* board = GetBoard();
@@ -195,8 +187,7 @@ bool CTessimPlayerBase::CheckOver()
     for (int i = 0; i < m_nRemain && i < kPieceTypeNum; ++i)
     {
         CPiece* p = m_pieces[i];
-        if (!p || !IsInTray(p))
-            continue;
+        if (!p || !IsInTray(p)) continue;
         bool fits = false;
         // Every combination is tried: the candidates at which nothing fits are dropped below.
         for (int j = 0; j < jointNum; ++j)
@@ -218,30 +209,25 @@ bool CTessimPlayerBase::CheckOver()
     }
     // From the top down, so that a removal does not move the candidates still to be visited.
     for (int j = jointNum - 1; j >= 0; --j)
-        if (!useful[j])
-            board->RemoveJoint(cells[j], m_eColor);
+        if (!useful[j]) board->RemoveJoint(cells[j], m_eColor);
     return m_bOver;
 }
 
 bool CTessimPlayerBase::IsPieceFree()
 {
-    if (m_nRemain >= 18)
-        return false;
+    if (m_nRemain >= 18) return false;
     CBoard* board = GetBoard();
-    if (!board)
-        return false;
+    if (!board) return false;
     const int jointNum = board->GetJointNum(m_eColor);
     const int newNum = std::min(board->GetNewJointNum(), jointNum);
     for (int i = 0; i < m_nRemain && i < kPieceTypeNum; ++i)
     {
         CPiece* p = m_pieces[i];
-        if (!p || p->GetState() != CPiece::PIECE_DEAD)
-            continue;
+        if (!p || p->GetState() != CPiece::PIECE_DEAD) continue;
         for (int j = jointNum - newNum; j < jointNum; ++j)
         {
             const SquerePos c = board->GetJointPos(j, m_eColor);
-            if (FitsAt(p, c.x, c.y, board))
-                return true;
+            if (FitsAt(p, c.x, c.y, board)) return true;
         }
     }
     return false;
@@ -277,8 +263,7 @@ void CTessimPlayerBase::ReOrgnizePiece()
                 if (m_pieces[k] && m_pieces[k - 1])
                 {
                     m_pieces[k]->SetTrayPos(m_pieces[k - 1]->m_nTrayX, m_pieces[k - 1]->m_nTrayY);
-                    if (!cpu)
-                        a = std::max(a, m_pieces[k]->m_nTrayX + 60);
+                    if (!cpu) a = std::max(a, m_pieces[k]->m_nTrayX + 60);
                 }
         }
         // Then the slots.
@@ -307,8 +292,7 @@ void CTessimPlayerBase::ReOrgnizePiece()
             {
                 CPiece* prev = m_pieces[k - 1];
                 CPiece* p = m_pieces[k];
-                if (!p || !prev)
-                    break;
+                if (!p || !prev) break;
                 int x = prev->m_nTrayX + 10 * prev->GetWidth() + 5;
                 if (!secondRow && x + 10 * p->GetWidth() > 310)
                 {
@@ -333,8 +317,7 @@ void CTessimPlayerBase::ReOrgnizePiece()
                     x = 60 * j - 230, y = 350;
                 else
                     x = 310 + 60 * (j - 9 - r), y = 412;
-                if (m_pieces[j])
-                    m_pieces[j]->SetTrayPos(x, y);
+                if (m_pieces[j]) m_pieces[j]->SetTrayPos(x, y);
                 a = std::max(a, x + 60);
             }
         }
@@ -352,8 +335,7 @@ void CTessimPlayerBase::ReOrgnizePiece()
                     x = 60 * j - 290, y = 350;
                 else
                     x = 310 + 60 * (j - 10 - r), y = 412;
-                if (m_pieces[j])
-                    m_pieces[j]->SetTrayPos(x, y);
+                if (m_pieces[j]) m_pieces[j]->SetTrayPos(x, y);
                 a = std::max(a, x + 60);
             }
         }
@@ -378,8 +360,8 @@ void CTessimPlayerBase::DrawPieces(const SquerePos* places, int x, int y)
         if (m_bPlaceable[t])
         {
             if (m_eColor >= 0 && m_eColor < kColorNum)
-                host.PaintSpriteFrame(kSpriteBlockFirst + m_eColor, kTypeVariant2Frame[t][0], px + x, py + y - lift, 0,
-                                      kStatusScale);
+                host.PaintSpriteFrame(kSpriteBlockFirst + m_eColor, kTypeVariant2Frame[t][0], px + x,
+                                      py + y - lift, 0, kStatusScale);
             continue;
         }
         SquerePos squares[kMaxPieceSquare];
@@ -409,29 +391,23 @@ void CTessimPlayerBase::DrawStatusOnMenu(int x, int y)
 
 void CTessimPlayerBase::MarkPiecePlaced(CPiece* piece)
 {
-    if (!piece)
-        return;
+    if (!piece) return;
     const int type = piece->GetType();
-    if (type >= 0 && type < kPieceTypeNum)
-        m_bPlaceable[type] = false;
+    if (type >= 0 && type < kPieceTypeNum) m_bPlaceable[type] = false;
     const int size = piece->GetSquNum();
-    if (size >= 1 && size <= 5)
-        --m_nSizeRemain[size - 1];
+    if (size >= 1 && size <= 5) --m_nSizeRemain[size - 1];
 }
 
 void CTessimPlayerBase::AddPlacementScore(CPiece* piece, bool bNeedSmallPiecesGone)
 {
-    if (!piece)
-        return;
+    if (!piece) return;
     m_nScore += piece->GetSquNum();
     bool allDown = m_nRemain == 0;
-    if (bNeedSmallPiecesGone)
-        allDown = allDown && m_nSizeRemain[0] == 0 && m_nSizeRemain[1] == 0;
+    if (bNeedSmallPiecesGone) allDown = allDown && m_nSizeRemain[0] == 0 && m_nSizeRemain[1] == 0;
     if (allDown)
     {
         m_nScore += kAllPiecesBonus;
-        if (piece->GetType() == kSingleSquareType)
-            m_nScore += kSingleLastBonus;
+        if (piece->GetType() == kSingleSquareType) m_nScore += kSingleLastBonus;
     }
 }
 
@@ -440,20 +416,17 @@ void CTessimPlayerBase::ScoreRestWithoutBonus()
     for (int i = 0; i < m_nRemain && i < kPieceTypeNum; ++i)
     {
         CPiece* p = m_pieces[i];
-        if (!p || p->GetState() != CPiece::PIECE_FREE)
-            continue;
+        if (!p || p->GetState() != CPiece::PIECE_FREE) continue;
         const int size = p->GetSquNum();
         m_nScore += size;
-        if (size >= 1 && size <= 5)
-            --m_nSizeRemain[size - 1];
+        if (size >= 1 && size <= 5) --m_nSizeRemain[size - 1];
     }
     m_bOver = true;
 }
 
 void CTessimPlayerBase::SaveRecord(PlayerSave* out, bool firstMove)
 {
-    if (!out)
-        return;
+    if (!out) return;
     out->color = m_eColor;
     out->seat = m_nSeat;
     out->cpu = m_bCpu;
@@ -477,15 +450,13 @@ void CTessimPlayerBase::SaveRecord(PlayerSave* out, bool firstMove)
 
 bool CTessimPlayerBase::LoadRecord(const PlayerSave* in, bool* firstMove)
 {
-    if (!in || !in->IsValid())
-        return false;
+    if (!in || !in->IsValid()) return false;
     m_eColor = static_cast<E_COLOR>(in->color);
     m_nSeat = in->seat;
     m_bCpu = in->cpu;
     m_nRemain = in->remain;
     m_bOver = in->over != 0;
-    if (firstMove)
-        *firstMove = in->firstMove != 0;
+    if (firstMove) *firstMove = in->firstMove != 0;
     for (int t = 0; t < kPieceTypeNum; ++t)
         m_bPlaceable[t] = in->placeable[t] != 0;
     SetName(in->name);

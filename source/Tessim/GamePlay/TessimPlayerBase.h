@@ -76,7 +76,10 @@ public:
     CBoard* GetBoard();
     int GetTimeDiff();
     void SetPiece(CPiece* piece, int slot);
-    CPiece* GetPiece(int slot) const { return (slot >= 0 && slot < kPieceTypeNum) ? m_pieces[slot] : nullptr; }
+    CPiece* GetPiece(int slot) const
+    {
+        return (slot >= 0 && slot < kPieceTypeNum) ? m_pieces[slot] : nullptr;
+    }
     // Copies a zero-terminated UTF-16 name; longer than the buffer, it is cut.
     void SetName(const unsigned short* name);
     const unsigned short* GetName() const { return m_pName; }

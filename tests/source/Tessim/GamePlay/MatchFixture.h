@@ -64,8 +64,7 @@ public:
     {
         created.push_back(file);
         for (const auto& m : missing)
-            if (m == file)
-                return -1;
+            if (m == file) return -1;
         for (int i = 0; i < SLOT_NUM; ++i)
             if (!slots[i])
             {
@@ -145,9 +144,9 @@ public:
     }
     void FillRect(int x1, int y1, int x2, int y2, int a, int r, int g, int b) override
     {
-        calls.push_back("FillRect " + std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) + " " +
-                        std::to_string(y2) + " " + std::to_string(a) + " " + std::to_string(r) + " " +
-                        std::to_string(g) + " " + std::to_string(b));
+        calls.push_back("FillRect " + std::to_string(x1) + " " + std::to_string(y1) + " " +
+                        std::to_string(x2) + " " + std::to_string(y2) + " " + std::to_string(a) + " " +
+                        std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b));
     }
     const unsigned short* GetString(int id) override { return id == 319 ? thinking : nullptr; }
     // Every character is 6 pixels wide.
@@ -243,8 +242,7 @@ public:
         for (int i = 0; i < m_nRemain; ++i)
         {
             CPiece* p = m_pieces[i];
-            if (p->GetState() != CPiece::PIECE_FREE)
-                continue;
+            if (p->GetState() != CPiece::PIECE_FREE) continue;
             for (int j = 0; j < board->GetJointNum(m_eColor); ++j)
             {
                 const SquerePos c = board->GetJointPos(j, m_eColor);
@@ -255,8 +253,7 @@ public:
                                              c.y - CPiece::GetJointOff_Y(p->GetType(), v, k)});
             }
         }
-        if (moves.empty())
-            return false;
+        if (moves.empty()) return false;
         const Move m = moves[std::uniform_int_distribution<size_t>(0, moves.size() - 1)(rng)];
         return Place(m.slot, m.variant, m.x, m.y);
     }
@@ -303,8 +300,7 @@ public:
             }
             p->m_bCpu = 1;
             for (int h : humanIdx)
-                if (h == i)
-                    p->m_bCpu = 0;
+                if (h == i) p->m_bCpu = 0;
             m_players[i] = p;
             p->InitStartPos();
         }

@@ -10,7 +10,6 @@ namespace
 class MatchRules : public ::testing::Test
 {
 protected:
-    void SetUp() override { InitPieceData(); }
     FakeHost host;
 };
 
@@ -248,7 +247,7 @@ TEST_F(MatchRules, PauseButton)
         bool tap, hit;
     };
     const Case cases[] = {
-        {0, {4, 451}, true, true},  {1, {32, 479}, true, true}, {0, {33, 460}, true, false},
+        {0, {4, 451}, true, true},   {1, {32, 479}, true, true},   {0, {33, 460}, true, false},
         {0, {20, 450}, true, false}, {0, {20, 460}, false, false},
     };
     for (const Case& c : cases)
@@ -282,8 +281,9 @@ TEST_F(MatchRules, ChoosePanel)
     };
     // Four players: boxes of 53 pixels from x 163, both ends excluded.
     const Case cases[] = {
-        {4, {6, 306}, true, 0},    {4, {162, 354}, true, 0}, {4, {163, 330}, false, -1}, {4, {164, 330}, true, 1},
-        {4, {216, 330}, false, -1}, {4, {217, 330}, true, 2}, {4, {270, 330}, true, 3}, {4, {100, 355}, false, -1}, {2, {200, 330}, true, 1},
+        {4, {6, 306}, true, 0},     {4, {162, 354}, true, 0},   {4, {163, 330}, false, -1},
+        {4, {164, 330}, true, 1},   {4, {216, 330}, false, -1}, {4, {217, 330}, true, 2},
+        {4, {270, 330}, true, 3},   {4, {100, 355}, false, -1}, {2, {200, 330}, true, 1},
         {2, {323, 330}, false, -1},
     };
     for (const Case& c : cases)

@@ -13,8 +13,6 @@ namespace
 class PlayerBase : public ::testing::Test
 {
 protected:
-    void SetUp() override { InitPieceData(); }
-
     // Replaces the board's cells and blue's corner candidates.
     static void CraftBoard(TestMatch& m, const std::vector<std::pair<SquerePos, int>>& cells,
                            const std::vector<SquerePos>& blueJoints)
@@ -115,8 +113,7 @@ TEST_F(PlayerBase, IsPieceFreeLooksAtTheNewCandidatesOnly)
         for (int t = 1; t < c.remain; ++t)
             types.push_back(t);
         KeepOnly(blue, m, 0, types);
-        if (c.deadPieces)
-            m.m_pieces[0][0]->SetState(CPiece::PIECE_DEAD);
+        if (c.deadPieces) m.m_pieces[0][0]->SetState(CPiece::PIECE_DEAD);
         // Blue lays its single square on its start corner (0, 19): (1, 18) is the one new candidate.
         CPiece* single = m.m_pieces[0][19];
         single->SetPosX(blue->m_startPos.x);
@@ -188,8 +185,7 @@ TEST_F(PlayerBase, FullGameOfOnePlayerReachesTheBestScore)
     single->SetState(CPiece::PIECE_DEAD);
     int guard = 0;
     while (blue->m_nRemain > 1 && guard++ < 40)
-        if (!blue->PlaceRandom(rng))
-            GTEST_SKIP() << "this seed boxes blue in before its 20th piece";
+        if (!blue->PlaceRandom(rng)) GTEST_SKIP() << "this seed boxes blue in before its 20th piece";
     ASSERT_EQ(blue->m_nRemain, 1);
     single->SetState(CPiece::PIECE_FREE);
     ASSERT_TRUE(blue->PlaceRandom(rng));
@@ -229,9 +225,10 @@ TEST_F(PlayerBase, ReorganiseHumanTrayAfterTheLineOfFive)
     ASSERT_EQ(human->m_nRemain, 20);
     EXPECT_EQ(human->m_pieces[20], nullptr);
     // Two rows of five on the first page, the rest split over the second page's rows.
-    const SquerePos want[20] = {{10, 350},  {70, 350},  {130, 350}, {190, 350}, {250, 350}, {10, 412},  {70, 412},
-                                {130, 412}, {190, 412}, {250, 412}, {310, 350}, {370, 350}, {430, 350}, {490, 350},
-                                {550, 350}, {310, 412}, {370, 412}, {430, 412}, {490, 412}, {550, 412}};
+    const SquerePos want[20] = {{10, 350},  {70, 350},  {130, 350}, {190, 350}, {250, 350},
+                                {10, 412},  {70, 412},  {130, 412}, {190, 412}, {250, 412},
+                                {310, 350}, {370, 350}, {430, 350}, {490, 350}, {550, 350},
+                                {310, 412}, {370, 412}, {430, 412}, {490, 412}, {550, 412}};
     for (int j = 0; j < 20; ++j)
     {
         EXPECT_EQ(human->m_pieces[j]->GetType(), k_piecetype_arry[j + 1]);
@@ -252,8 +249,9 @@ TEST_F(PlayerBase, ReorganiseHumanTrayBesideTheLineOfFive)
     EXPECT_EQ(human->m_pieces[0]->GetType(), 10);
     EXPECT_EQ(SquerePos(human->m_pieces[0]->m_nTrayX, human->m_pieces[0]->m_nTrayY), SquerePos(10, 370));
     // n = 19, r = 5: slots 1-4 top row, 5-8 bottom row, 9-13 top row of the next columns, 14-18 bottom.
-    const std::pair<int, SquerePos> want[] = {{1, {70, 350}},   {4, {250, 350}},  {5, {70, 412}},   {8, {250, 412}},
-                                              {9, {310, 350}},  {13, {550, 350}}, {14, {310, 412}}, {18, {550, 412}}};
+    const std::pair<int, SquerePos> want[] = {{1, {70, 350}},   {4, {250, 350}}, {5, {70, 412}},
+                                              {8, {250, 412}},  {9, {310, 350}}, {13, {550, 350}},
+                                              {14, {310, 412}}, {18, {550, 412}}};
     for (const auto& w : want)
         EXPECT_EQ(SquerePos(human->m_pieces[w.first]->m_nTrayX, human->m_pieces[w.first]->m_nTrayY), w.second)
             << w.first;

@@ -45,7 +45,6 @@ Bytes GoldenRecord()
 class PlayerSaveTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { InitPieceData(); }
     FakeHost host;
 };
 } // namespace
@@ -145,7 +144,8 @@ TEST_F(PlayerSaveTest, BadBlocksAreRefused)
         {"FirstMoveFlagTwo", [](Bytes& b) { b[133] = 0xFF; }},
         {"PlaceableFlagTwo", [](Bytes& b) { b[134 + 3] = 2; }},
         {"NameUnterminated",
-         [](Bytes& b) {
+         [](Bytes& b)
+         {
              for (int i = 0; i < 16; ++i)
                  b[2 * i] = 'x';
          }},

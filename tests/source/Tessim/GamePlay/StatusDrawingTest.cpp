@@ -13,7 +13,6 @@ namespace
 class StatusDrawing : public ::testing::Test
 {
 protected:
-    void SetUp() override { InitPieceData(); }
     FakeHost host;
 };
 
@@ -56,9 +55,10 @@ TEST_F(StatusDrawing, PiecesToPlaceAndPlacedSquares)
     // Type 1 at (39, 350) as a picture on the yellow block sprite (slot 3 + 1).
     EXPECT_EQ(host.paints[4], (P{4, kTypeVariant2Frame[1][0], 39, 360, s}));
     // The line of four (type 16) at (188, 400): lower row, lifted 347 instead of 340.
-    const std::vector<P> line = {P{10, 80, 188, 403, 1.0f}, P{10, 80, 188, 413, 1.0f}, P{10, 80, 188, 423, 1.0f},
-                                 P{10, 80, 188, 433, 1.0f}};
-    EXPECT_NE(std::search(host.paints.begin(), host.paints.end(), line.begin(), line.end()), host.paints.end());
+    const std::vector<P> line = {P{10, 80, 188, 403, 1.0f}, P{10, 80, 188, 413, 1.0f},
+                                 P{10, 80, 188, 423, 1.0f}, P{10, 80, 188, 433, 1.0f}};
+    EXPECT_NE(std::search(host.paints.begin(), host.paints.end(), line.begin(), line.end()),
+              host.paints.end());
 }
 
 TEST_F(StatusDrawing, MenuViewWithCellMarks)
@@ -89,7 +89,8 @@ TEST_F(StatusDrawing, HintOnlyWhileAComputerThinks)
     m.m_players[0]->SetName(name.data());
     m.m_players[0]->m_nIcon = 7;
     m.DrawHint();
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"FillRect 0 350 320 460 128 128 0 0", "Text Bot 2 thinks 200 160 390 1"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"FillRect 0 350 320 460 128 128 0 0",
+                                                    "Text Bot 2 thinks 200 160 390 1"}));
     ASSERT_EQ(host.paints.size(), 1u);
     EXPECT_EQ(host.paints[0], (FakeHost::Paint{26, 7, 0, 304, 1.0f}));
 

@@ -17,7 +17,6 @@ struct GameCase
 class WholeGame : public ::testing::TestWithParam<GameCase>
 {
 protected:
-    void SetUp() override { InitPieceData(); }
     FakeHost host;
 };
 
@@ -27,10 +26,8 @@ int ExpectedScore(CBoard* board, TestPlayer* p)
     int squares = 0;
     for (int y = 0; y < board->GetHeight(); ++y)
         for (int x = 0; x < board->GetWidth(); ++x)
-            if (board->GetCell(x, y) == p->m_eColor)
-                ++squares;
-    if (p->m_nRemain > 0)
-        return squares;
+            if (board->GetCell(x, y) == p->m_eColor) ++squares;
+    if (p->m_nRemain > 0) return squares;
     return squares + 15 + (p->lastType == 19 ? 5 : 0);
 }
 } // namespace
@@ -116,12 +113,11 @@ TEST_P(WholeGame, RandomLegalPlacementsToTheEnd)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMode, WholeGame,
-                         ::testing::Values(GameCase{GAMEMODE_FOUR_COLORS, 1}, GameCase{GAMEMODE_FOUR_COLORS, 7},
-                                           GameCase{GAMEMODE_TWO_PLAYERS, 2}, GameCase{GAMEMODE_TWO_PLAYERS, 8},
-                                           GameCase{GAMEMODE_SMALL_BOARD, 3}, GameCase{GAMEMODE_SMALL_BOARD, 9},
-                                           GameCase{GAMEMODE_TEAMS, 4}, GameCase{GAMEMODE_TEAMS, 10}),
-                         [](const auto& info) {
-                             return "Mode" + std::to_string(info.param.mode) + "Seed" +
-                                    std::to_string(info.param.seed);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    EveryMode, WholeGame,
+    ::testing::Values(GameCase{GAMEMODE_FOUR_COLORS, 1}, GameCase{GAMEMODE_FOUR_COLORS, 7},
+                      GameCase{GAMEMODE_TWO_PLAYERS, 2}, GameCase{GAMEMODE_TWO_PLAYERS, 8},
+                      GameCase{GAMEMODE_SMALL_BOARD, 3}, GameCase{GAMEMODE_SMALL_BOARD, 9},
+                      GameCase{GAMEMODE_TEAMS, 4}, GameCase{GAMEMODE_TEAMS, 10}),
+    [](const auto& info)
+    { return "Mode" + std::to_string(info.param.mode) + "Seed" + std::to_string(info.param.seed); });

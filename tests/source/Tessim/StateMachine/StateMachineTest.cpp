@@ -30,8 +30,7 @@ private:
     void hit(const char* what, const std::function<void()>& f)
     {
         log.push_back(name + "." + what);
-        if (f)
-            f();
+        if (f) f();
     }
     Log& log;
     std::string name;
@@ -96,44 +95,50 @@ TEST_P(StateMachineSwitch, TraceOfNextUpdate)
     {
         bool deleted = false;
         for (auto& e : log)
-            if (e == (s == a ? "a.delete" : s == b ? "b.delete" : "c.delete"))
-                deleted = true;
-        if (!deleted)
-            delete s;
+            if (e == (s == a ? "a.delete" : s == b ? "b.delete" : "c.delete")) deleted = true;
+        if (!deleted) delete s;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StateMachineSwitch,
-    ::testing::Values(
-        SwitchCase{"NoRequest", [](auto&, auto*, auto*, auto*) {}, {"a.Update"}, "a"},
-        SwitchCase{"PendingSwitchedInAtNextUpdate",
-                   [](CStateMachine& m, auto*, RecState* b, auto*) { m.ChangeState(b); },
-                   {"a.End", "a.delete", "b.Begin", "b.Update"}, "b"},
-        SwitchCase{"ChangeToNullEndsAndDeletes",
-                   [](CStateMachine& m, auto*, auto*, auto*) { m.ChangeState(nullptr); },
-                   {"a.End", "a.delete"}, ""},
-        SwitchCase{"SecondRequestWins",
-                   [](CStateMachine& m, auto*, RecState* b, RecState* c) {
-                       m.ChangeState(b);
-                       m.ChangeState(c);
-                   },
-                   {"a.End", "a.delete", "c.Begin", "c.Update"}, "c"},
-        SwitchCase{"RequestInsideEndReplacesTarget",
-                   [](CStateMachine& m, RecState* a, RecState* b, RecState* c) {
-                       a->onEnd = [&m, c] { m.ChangeState(c); };
-                       m.ChangeState(b);
-                   },
-                   {"a.End", "a.delete", "c.Begin", "c.Update"}, "c"},
-        SwitchCase{"RequestInsideBeginWaitsForNextUpdate",
-                   [](CStateMachine& m, auto*, RecState* b, RecState* c) {
-                       b->onBegin = [&m, c] { m.ChangeState(c); };
-                       m.ChangeState(b);
-                   },
-                   {"a.End", "a.delete", "b.Begin", "b.Update"}, "b"},
-        SwitchCase{"SwitchToCurrentEndsAndBeginsItAgain",
-                   [](CStateMachine& m, RecState* a, auto*, auto*) { m.ChangeState(a); },
-                   {"a.End", "a.Begin", "a.Update"}, "a"}),
+    ::testing::Values(SwitchCase{"NoRequest", [](auto&, auto*, auto*, auto*) {}, {"a.Update"}, "a"},
+                      SwitchCase{"PendingSwitchedInAtNextUpdate",
+                                 [](CStateMachine& m, auto*, RecState* b, auto*) { m.ChangeState(b); },
+                                 {"a.End", "a.delete", "b.Begin", "b.Update"},
+                                 "b"},
+                      SwitchCase{"ChangeToNullEndsAndDeletes",
+                                 [](CStateMachine& m, auto*, auto*, auto*) { m.ChangeState(nullptr); },
+                                 {"a.End", "a.delete"},
+                                 ""},
+                      SwitchCase{"SecondRequestWins",
+                                 [](CStateMachine& m, auto*, RecState* b, RecState* c)
+                                 {
+                                     m.ChangeState(b);
+                                     m.ChangeState(c);
+                                 },
+                                 {"a.End", "a.delete", "c.Begin", "c.Update"},
+                                 "c"},
+                      SwitchCase{"RequestInsideEndReplacesTarget",
+                                 [](CStateMachine& m, RecState* a, RecState* b, RecState* c)
+                                 {
+                                     a->onEnd = [&m, c] { m.ChangeState(c); };
+                                     m.ChangeState(b);
+                                 },
+                                 {"a.End", "a.delete", "c.Begin", "c.Update"},
+                                 "c"},
+                      SwitchCase{"RequestInsideBeginWaitsForNextUpdate",
+                                 [](CStateMachine& m, auto*, RecState* b, RecState* c)
+                                 {
+                                     b->onBegin = [&m, c] { m.ChangeState(c); };
+                                     m.ChangeState(b);
+                                 },
+                                 {"a.End", "a.delete", "b.Begin", "b.Update"},
+                                 "b"},
+                      SwitchCase{"SwitchToCurrentEndsAndBeginsItAgain",
+                                 [](CStateMachine& m, RecState* a, auto*, auto*) { m.ChangeState(a); },
+                                 {"a.End", "a.Begin", "a.Update"},
+                                 "a"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StateMachine, RequestInsideBeginIsSwitchedAtTheFollowingUpdate)
