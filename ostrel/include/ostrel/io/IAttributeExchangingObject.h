@@ -6,29 +6,16 @@ namespace ostrel
 namespace io
 {
 class IAttributes;
+struct SAttributeReadWriteOptions;
 
-// Options of an attribute exchange; no object of the engine consults them.
-struct SAttributeReadWriteOptions
-{
-    SAttributeReadWriteOptions() : Flags(0), Filename(nullptr) {}
-    s32 Flags;
-    const char* Filename;
-};
-
-// An object that writes its properties into an attribute set and reads them back.
+// An object that writes itself into an attribute set and reads itself back. The count is a
+// virtual base so that classes with several interface bases keep one count per object.
 class IAttributeExchangingObject : public virtual IReferenceCounted
 {
 public:
-    virtual void serializeAttributes(IAttributes* out, SAttributeReadWriteOptions* options = nullptr) const
-    {
-        (void)out;
-        (void)options;
-    }
-    virtual void deserializeAttributes(IAttributes* in, SAttributeReadWriteOptions* options = nullptr)
-    {
-        (void)in;
-        (void)options;
-    }
+    virtual void serializeAttributes(IAttributes* /*out*/, SAttributeReadWriteOptions* /*options*/) const {}
+    virtual void deserializeAttributes(IAttributes* /*in*/, SAttributeReadWriteOptions* /*options*/) {}
+    virtual ~IAttributeExchangingObject() {}
 };
 } // namespace io
 } // namespace ostrel

@@ -2,11 +2,20 @@
 // The attribute set: named, typed values in a tree of named groups; the engine's exchange form between objects
 // and their stored forms.
 #include "ostrel/io/IAttribute.h"
+#include "ostrel/io/IAttributeExchangingObject.h"
 
 namespace ostrel
 {
 namespace io
 {
+// Options of an attribute exchange (IAttributeExchangingObject); no object of the engine consults them.
+struct SAttributeReadWriteOptions
+{
+    SAttributeReadWriteOptions() : Flags(0), Filename(nullptr) {}
+    s32 Flags;
+    const char* Filename;
+};
+
 // Names are 8-bit texts compared byte for byte and never null. Every operation addresses the current group only;
 // names are not unique within a group: the add operations append, and every operation by name uses the first
 // attribute of that name. Getters of an absent name or an out-of-range index answer the family's default.

@@ -3,6 +3,7 @@
 #include "ostrel/video/ELightTypes.h"
 #include "ostrel/video/EMaterialTypes.h"
 #include "ostrel/video/EShaderParameterType.h"
+#include "ostrel/video/ETexGenType.h"
 
 namespace ostrel
 {
@@ -22,6 +23,7 @@ const char* const* getStringsInternal(E_SHADER_PARAMETER_TYPE*);
 const char* const* getStringsInternal(E_SHADER_PARAMETER_VALUE_TYPE*);
 const char* const* getStringsInternal(E_LIGHT_TYPE*);
 const char* const* getStringsInternal(E_COMPARE_FUNC*);
+// getStringsInternal(E_TEX_GEN_TYPE*) comes with the vertex formats (ETexGenType.h).
 
 // The table for an enumeration type, picked by the type alone.
 template <class E>
