@@ -1,3 +1,4 @@
+#include "ostrel/OstrelInit.h"
 #include "ostrel/core/SAllocator.h"
 #include "ostrel/video/videoEnumNames.h"
 #include <cctype>
@@ -229,7 +230,47 @@ const ParameterTypeDictionary& getDictionary()
     static const ParameterTypeDictionary dictionary = buildDictionary();
     return dictionary;
 }
+
+// Interns the lower-cased kind names once the shared-string heap is there; the dictionary itself keeps its own
+// copies of the keys, so guessing works whether or not the engine runs.
+void fillStringsBank()
+{
+    if (SNextType::StringsBank[0])
+        return;
+    const char* const* names = getStringsInternal(static_cast<E_SHADER_PARAMETER_TYPE*>(nullptr));
+    core::stringc lower;
+    for (int i = 0; i < ESPT_COUNT; ++i)
+    {
+        toLower(names[i], lower);
+        SNextType::StringsBank[i] = core::SSharedString(lower.c_str());
+    }
+}
+
+// Start/stop step: at stop the bank lets its names go, before the shared-string heap checks that none is left.
+void init(bool starting)
+{
+    if (starting)
+        return;
+    for (int i = 0; i < ESPT_COUNT; ++i)
+        SNextType::StringsBank[i] = core::SSharedString();
+}
+
+bool registerNextTypeStringsBankInit()
+{
+    static bool isRegistered = false;
+    if (!isRegistered)
+    {
+        core::detail::registerSharedStringHeapInit();
+        registerInitStep(&init);
+        isRegistered = true;
+    }
+    return false;
+}
+
+const bool StringsBankStepRegistered = registerNextTypeStringsBankInit();
 } // namespace
+
+core::SSharedString SNextType::StringsBank[ESPT_COUNT];
 
 namespace detail
 {
@@ -242,6 +283,7 @@ E_SHADER_PARAMETER_TYPE guessShaderParameterType(const char* name)
     if (!name)
         return ESPT_UNKNOWN;
     const ParameterTypeDictionary& dictionary = getDictionary();
+    fillStringsBank();
     core::stringc lower;
     toLower(name, lower);
     ParameterTypeDictionary::const_iterator it = dictionary.find(lower);

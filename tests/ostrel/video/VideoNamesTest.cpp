@@ -1,4 +1,6 @@
+#include "ostrel/OstrelInit.h"
 #include "ostrel/video/videoEnumNames.h"
+#include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
@@ -110,5 +112,20 @@ TEST(ShaderParameterNames, EveryKindNameGuessesItsOwnKind)
     const char* const* names = getStrings<E_SHADER_PARAMETER_TYPE>();
     for (int i = 0; names[i]; ++i)
         EXPECT_EQ(guessShaderParameterType(names[i]), i) << names[i];
+}
+TEST(ShaderParameterNames, BankInternsLowerCasedNamesWhileTheEngineRuns)
+{
+    tessim_test::RecordingLogger logger;
+    ASSERT_TRUE(ostrel::init());
+    EXPECT_EQ(guessShaderParameterType("matWVP"), ESPT_MODEL_VIEW_PROJECTION_MATRIX);
+    EXPECT_STREQ(SNextType::StringsBank[ESPT_LIGHT_POSITION].c_str(), "light position");
+    EXPECT_STREQ(SNextType::StringsBank[ESPT_EMISSION_COLOR].c_str(), "emsission color");
+    EXPECT_TRUE(SNextType::StringsBank[ESPT_CAMERA_NEAR_FAR] == ostrel::core::SSharedString("camera near and far"));
+    ASSERT_TRUE(ostrel::exit());
+    // The bank let its names go before the shared-string heap checked for leftovers.
+    EXPECT_FALSE(SNextType::StringsBank[0]);
+    EXPECT_FALSE(logger.contains("not properly cleaned up"));
+    // Guessing does not need the engine.
+    EXPECT_EQ(guessShaderParameterType("FogColor"), ESPT_FOG_COLOR);
 }
 } // namespace

@@ -1,4 +1,5 @@
 #pragma once
+#include "ostrel/core/SSharedString.h"
 
 namespace ostrel
 {
@@ -100,6 +101,13 @@ enum E_SHADER_PARAMETER_VALUE_TYPE
     ESPVT_COUNT,
     // No value type yet (to be deduced).
     ESPVT_UNKNOWN = 255
+};
+
+struct SNextType
+{
+    // The lower-cased kind names, interned by the first guessShaderParameterType while the engine runs and
+    // released when it stops (null handles outside that time).
+    static core::SSharedString StringsBank[ESPT_COUNT];
 };
 
 // The kind a parameter's name stands for, compared case-insensitively on the whole name against the usual
