@@ -368,19 +368,34 @@ TEST(EngineFactory, DefaultInstanceAndReplacement)
     COstrelFactory* first = COstrelFactory::getInstance();
     EXPECT_EQ(COstrelFactory::getInstance(), first);
 
-    struct CountingFactory : COstrelFactory
+    // Records the order of the device's requests and what it has made by then.
+    struct RecordingFactory : COstrelFactory
     {
         boost::intrusive_ptr<io::IFileSystem> createFileSystem() override
         {
-            ++fileSystems;
+            calls += "fs ";
             return COstrelFactory::createFileSystem();
         }
-        int fileSystems = 0;
+        gui::IGUIEnvironment* createGUIEnvironment(const boost::intrusive_ptr<io::IFileSystem>& fs,
+                                                   video::IVideoDriver* driver, IOSOperator* op) override
+        {
+            calls += driver && op && fs ? "gui(driver,os,fs) " : "gui(incomplete) ";
+            return made = COstrelFactory::createGUIEnvironment(fs, driver, op);
+        }
+        scene::CSceneManager* createSceneManager(video::IVideoDriver* driver,
+                                                 const boost::intrusive_ptr<io::IFileSystem>& fs,
+                                                 gui::ICursorControl* cursor, gui::IGUIEnvironment* g) override
+        {
+            calls += driver && cursor && fs && g == made ? "scene(driver,cursor,fs,gui)" : "scene(incomplete)";
+            return COstrelFactory::createSceneManager(driver, fs, cursor, g);
+        }
+        std::string calls;
+        gui::IGUIEnvironment* made = nullptr;
     } mine;
     COstrelFactory::s_instance = &mine;
     EXPECT_EQ(COstrelFactory::getInstance(), &mine);
     IDevice* device = createDeviceEx(nullParams());
-    EXPECT_EQ(mine.fileSystems, 1);
+    EXPECT_EQ(mine.calls, "fs gui(driver,os,fs) scene(driver,cursor,fs,gui)");
     device->drop();
 
     COstrelFactory::s_instance = nullptr;
