@@ -12,6 +12,9 @@ namespace image_tools
 {
 using namespace ostrel;
 
+// Prefix for ImageMagick commands on pictures wider than its default policy allows (16K).
+inline std::string widePolicy() { return "MAGICK_CONFIGURE_PATH=" TESSIM_FIXTURES_DIR "/images/wide-policy "; }
+
 inline bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 // A picture with gradients in every channel and (optionally) varying alpha, as RGBA bytes.
@@ -32,22 +35,22 @@ inline std::vector<u8> pattern(s32 w, s32 h, bool alpha)
 
 // Writes RGBA bytes and lets ImageMagick turn them into `out` with the given options.
 inline bool makeWithTool(const tessim_test::TempDir& dir, const std::vector<u8>& rgba, s32 w, s32 h,
-                         const std::string& options, const std::string& out)
+                         const std::string& options, const std::string& out, const std::string& env = "")
 {
     const std::string raw = dir.file("source.rgba");
     if (!tessim_test::writeAll(raw, rgba.data(), rgba.size()))
         return false;
-    return run("convert -size " + std::to_string(w) + "x" + std::to_string(h) + " -depth 8 rgba:" + raw + " " +
+    return run(env + "convert -size " + std::to_string(w) + "x" + std::to_string(h) + " -depth 8 rgba:" + raw + " " +
                options + " " + out);
 }
 
 // ImageMagick's own decoding of a file, as RGBA bytes, rows top first (ImageMagick keeps a
 // TGA's rows in stored order and only notes the origin until told to orient).
 inline std::vector<u8> decodeWithTool(const tessim_test::TempDir& dir, const std::string& file,
-                                      const std::string& readOptions = "")
+                                      const std::string& readOptions = "", const std::string& env = "")
 {
     const std::string raw = dir.file("decoded.rgba");
-    if (!run("convert " + readOptions + " " + file + " -auto-orient -depth 8 rgba:" + raw))
+    if (!run(env + "convert " + readOptions + " " + file + " -auto-orient -depth 8 rgba:" + raw))
         return {};
     return tessim_test::readAll(raw);
 }
