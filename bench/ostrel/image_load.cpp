@@ -17,7 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
-extern "C" {
+extern "C"
+{
 #include <jpeglib.h>
 }
 #include <png.h>
@@ -65,25 +66,24 @@ bool makeFiles(const std::string& dir, std::string& png, std::string& jpg)
         out.write(reinterpret_cast<const char*>(px.data()), std::streamsize(px.size()));
     }
     const std::string size = std::to_string(SIDE) + "x" + std::to_string(SIDE);
-    if (std::system(("convert -size " + size + " -depth 8 rgba:" + raw + " PNG32:" + png + " >/dev/null 2>&1").c_str()) ==
-            0 &&
-        std::system(("convert -size " + size + " -depth 8 rgba:" + raw + " -quality 90 " + jpg + " >/dev/null 2>&1")
-                        .c_str()) == 0)
+    if (std::system(("convert -size " + size + " -depth 8 rgba:" + raw + " PNG32:" + png + " >/dev/null 2>&1")
+                        .c_str()) == 0 &&
+        std::system(
+            ("convert -size " + size + " -depth 8 rgba:" + raw + " -quality 90 " + jpg + " >/dev/null 2>&1")
+                .c_str()) == 0)
     {
         std::printf("files made by ImageMagick\n");
         return true;
     }
-    video::CImage* image =
-        new video::CImage(video::ECF_R8G8B8A8, core::dimension2d<s32>(SIDE, SIDE), const_cast<u8*>(px.data()), false);
+    video::CImage* image = new video::CImage(video::ECF_R8G8B8A8, core::dimension2d<s32>(SIDE, SIDE),
+                                             const_cast<u8*>(px.data()), false);
     video::IImageWriter* pw = video::createImageWriterPNG();
     video::IImageWriter* jw = video::createImageWriterJPG();
     io::IWriteFile* f1 = io::createWriteFile(png.c_str(), false);
     io::IWriteFile* f2 = io::createWriteFile(jpg.c_str(), false);
     const bool ok = f1 && f2 && pw->writeImage(f1, image, 0) && jw->writeImage(f2, image, 90);
-    if (f1)
-        f1->drop();
-    if (f2)
-        f2->drop();
+    if (f1) f1->drop();
+    if (f2) f2->drop();
     pw->drop();
     jw->drop();
     image->drop();
@@ -104,7 +104,8 @@ Timing timeIt(const std::function<void()>& fn)
     {
         const auto t0 = std::chrono::steady_clock::now();
         fn();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(ms.begin(), ms.end());
     return {ms.front(), ms[ms.size() / 2]};
@@ -132,8 +133,7 @@ struct PngSource
 void pngRead(png_structp png, png_bytep out, png_size_t n)
 {
     PngSource* s = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (s->pos + n > s->size)
-        png_error(png, "short");
+    if (s->pos + n > s->size) png_error(png, "short");
     std::memcpy(out, s->data + s->pos, n);
     s->pos += n;
 }
@@ -194,8 +194,7 @@ void directJpeg(const std::vector<u8>& bytes, std::vector<u8>& out)
 int main()
 {
     char tmpl[] = "/tmp/ostrel-bench-XXXXXX";
-    if (!mkdtemp(tmpl))
-        return 1;
+    if (!mkdtemp(tmpl)) return 1;
     const std::string dir = tmpl;
     std::string pngPath, jpgPath;
     if (!makeFiles(dir, pngPath, jpgPath))
@@ -204,8 +203,9 @@ int main()
         return 1;
     }
     std::vector<u8> png = readFileBytes(pngPath), jpg = readFileBytes(jpgPath);
-    std::printf("1024 x 1024 PNG (RGBA) %zu bytes, JPEG (quality 90) %zu bytes; %d runs each, decoded from memory\n",
-                png.size(), jpg.size(), RUNS);
+    std::printf(
+        "1024 x 1024 PNG (RGBA) %zu bytes, JPEG (quality 90) %zu bytes; %d runs each, decoded from memory\n",
+        png.size(), jpg.size(), RUNS);
 
     video::IImageLoader* pngLoader = video::createImageLoaderPNG();
     video::IImageLoader* jpgLoader = video::createImageLoaderJPG();

@@ -27,7 +27,10 @@ std::vector<u8> tgaHeader(u8 type, u16 w, u16 h, u8 depth, u8 descriptor)
     return {0, 0, type, 0, 0, 0, 0, 0, 0, 0, 0, 0, u8(w), u8(w >> 8), u8(h), u8(h >> 8), depth, descriptor};
 }
 
-void append(std::vector<u8>& v, std::initializer_list<u8> bytes) { v.insert(v.end(), bytes); }
+void append(std::vector<u8>& v, std::initializer_list<u8> bytes)
+{
+    v.insert(v.end(), bytes);
+}
 
 void put32le(u8* p, u32 v)
 {
@@ -81,7 +84,9 @@ TEST(ImageBadFileTest, JpegWiderThanASixteenBitRow)
     IImage* image = loadFile(loader, path);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->getDimension(), dimension2d<s32>(w, h));
-    EXPECT_LE(maxDiff(rgbaOf(image), decodeWithTool(dir, path, "-define jpeg:fancy-upsampling=off", widePolicy())), 2);
+    EXPECT_LE(
+        maxDiff(rgbaOf(image), decodeWithTool(dir, path, "-define jpeg:fancy-upsampling=off", widePolicy())),
+        2);
     image->drop();
     loader->drop();
 }
@@ -119,8 +124,7 @@ TEST(ImageBadFileTest, TruncatedJpegDecodesWhatIsThere)
         for (size_t cut = 0; cut < full.size(); cut += 37)
         {
             IImage* part = loadBytes(loader, std::vector<u8>(full.begin(), full.begin() + cut));
-            if (part)
-                part->drop();
+            if (part) part->drop();
         }
     }
     loader->drop();
@@ -179,9 +183,9 @@ TEST(ImageBadFileTest, TgaSizesAndShortData)
         std::vector<u8> file;
         const char* message;
     } cases[] = {
-        {tgaHeader(2, 65535, 65535, 32, 0), "too large"},      // 17 GB of pixels claimed
+        {tgaHeader(2, 65535, 65535, 32, 0), "too large"}, // 17 GB of pixels claimed
         {tgaHeader(10, 65535, 40000, 24, 0), "too large"},
-        {tgaHeader(2, 10, 10, 24, 0), "truncated"},            // no pixel data at all
+        {tgaHeader(2, 10, 10, 24, 0), "truncated"}, // no pixel data at all
         {tgaHeader(2, 3, 3, 16, 0x20), "truncated"},
         {{0, 0, 2, 0, 0}, "too short"},
         {tgaHeader(3, 4, 4, 8, 0), "Unsupported TGA file type"}, // grey
@@ -201,7 +205,8 @@ TEST(ImageBadFileTest, TgaSizesAndShortData)
 TEST(ImageBadFileTest, DdsSizesAndShortData)
 {
     IImageLoader* loader = createImageLoaderDDS();
-    auto header = [](u32 w, u32 h, u32 mips, const char* fourCC) {
+    auto header = [](u32 w, u32 h, u32 mips, const char* fourCC)
+    {
         std::vector<u8> f(128, 0);
         std::memcpy(f.data(), "DDS ", 4);
         put32le(&f[4], 124);
@@ -241,8 +246,8 @@ TEST(ImageBadFileTest, DdsSizesAndShortData)
         const char* message;
     } cases[] = {
         {header(0xFFFFFFFFu, 0xFFFFFFFFu, 1, "DXT5"), "too large"},
-        {header(65536, 65536, 1, "DXT5"), "too large"},       // 4 GB of blocks
-        {header(4, 4, 0xFFFFFFFFu, "DXT1"), "too large"},     // levels of one block each
+        {header(65536, 65536, 1, "DXT5"), "too large"},   // 4 GB of blocks
+        {header(4, 4, 0xFFFFFFFFu, "DXT1"), "too large"}, // levels of one block each
         {header(1024, 1024, 11, "DXT5"), "truncated"},
         {std::vector<u8>(50, 'D'), "too short"},
     };
@@ -311,7 +316,8 @@ TEST(ImageBadFileTest, PngDamageAndClaimedSizes)
 TEST(ImageBadFileTest, GarbageNeverCrashesAnyLoader)
 {
     Loaders loaders;
-    std::vector<std::vector<u8>> inputs = {{}, {0}, {'D', 'D', 'S', ' '}, {0xFF, 0xD8}, std::vector<u8>(1000, 0xFF)};
+    std::vector<std::vector<u8>> inputs = {
+        {}, {0}, {'D', 'D', 'S', ' '}, {0xFF, 0xD8}, std::vector<u8>(1000, 0xFF)};
     std::vector<u8> noise(4096);
     u32 seed = 12345;
     for (u8& b : noise)
@@ -325,8 +331,7 @@ TEST(ImageBadFileTest, GarbageNeverCrashesAnyLoader)
         for (const std::vector<u8>& in : inputs)
         {
             IImage* image = loadBytes(loader, in);
-            if (image)
-                image->drop();
+            if (image) image->drop();
         }
 }
 

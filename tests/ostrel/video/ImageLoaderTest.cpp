@@ -88,15 +88,15 @@ TEST(ImageLoaderTGATest, BottomUpAndTopDownGiveTheSameImage)
 TEST(ImageLoaderTGATest, RunLengthPacketsAndNameTest)
 {
     // One run packet of 4 pixels (0x83) and one raw packet of 3 (0x02), 24 bits, top-down.
-    std::vector<u8> file = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 1, 0, 24, 0x20,
-                            0x83, 1, 2, 3, 0x02, 10, 20, 30, 40, 50, 60, 70, 80, 90};
+    std::vector<u8> file = {0,  0,    10,   0, 0, 0, 0,    0,  0,  0,  0,  0,  7,  0,  1,  0,
+                            24, 0x20, 0x83, 1, 2, 3, 0x02, 10, 20, 30, 40, 50, 60, 70, 80, 90};
     io::IReadFile* f = io::createMemoryReadFile(file.data(), s32(file.size()), "rle.tga", false);
     LoaderHolder loader(createImageLoaderTGA());
     IImage* image = loader.p->loadImage(f);
     f->drop();
     ASSERT_NE(image, nullptr);
-    const std::vector<u8> expected = {3, 2, 1, 255, 3, 2, 1, 255, 3, 2, 1, 255, 3, 2, 1, 255,
-                                      30, 20, 10, 255, 60, 50, 40, 255, 90, 80, 70, 255};
+    const std::vector<u8> expected = {3, 2,   1,  255, 3,  2,   1,  255, 3,  2,   1,  255, 3,  2,
+                                      1, 255, 30, 20,  10, 255, 60, 50,  40, 255, 90, 80,  70, 255};
     EXPECT_EQ(rgbaOf(image), expected);
     image->drop();
 
@@ -194,7 +194,7 @@ TEST(ImageLoaderJPGTest, FilesMadeByImageMagick)
         double meanTolerance;
     } cases[] = {
         {"-quality 90 -sampling-factor 1x1", 48, 40, 2, 0.5},
-        {"-quality 85", 48, 40, 2, 0.5}, // subsampled chroma
+        {"-quality 85", 48, 40, 2, 0.5},                 // subsampled chroma
         {"-quality 75 -interlace JPEG", 50, 30, 2, 0.5}, // progressive
         {"-quality 90 -colorspace Gray", 33, 20, 2, 0.5},
     };
@@ -244,9 +244,9 @@ TEST(ImageLoaderDDSTest, BlockCompressedFilesMadeByImageMagick)
         SCOPED_TRACE(c.compression);
         tessim_test::RecordingLogger log;
         const std::string path = dir.file(std::string(c.compression) + ".dds");
-        ASSERT_TRUE(makeWithTool(dir, pattern(w, h, c.alpha), w, h,
-                                 std::string("-define dds:compression=") + c.compression + " -define dds:mipmaps=2",
-                                 path));
+        ASSERT_TRUE(makeWithTool(
+            dir, pattern(w, h, c.alpha), w, h,
+            std::string("-define dds:compression=") + c.compression + " -define dds:mipmaps=2", path));
         io::IReadFile* f = io::createReadFile(path.c_str());
         EXPECT_TRUE(loader.p->isALoadableFileFormat(f));
         f->seek(0);
@@ -276,10 +276,12 @@ TEST(ImageLoaderDDSTest, ExplicitAlphaBlocks)
     TempDir dir;
     const s32 w = 20, h = 12;
     const std::string dxt5 = dir.file("source.dds"), dxt3 = dir.file("dxt3.dds");
-    ASSERT_TRUE(makeWithTool(dir, pattern(w, h, true), w, h, "-define dds:compression=dxt5 -define dds:mipmaps=0", dxt5));
-    ASSERT_TRUE(tessim_test::writeAll(dir.file("dxt5.rgba"), decodeWithTool(dir, dxt5).data(), size_t(w) * h * 4));
-    ASSERT_TRUE(run("python3 " TESSIM_FIXTURES_DIR "/images/dxt5_to_dxt3.py " + dxt5 + " " + dir.file("dxt5.rgba") +
-                    " " + dxt3));
+    ASSERT_TRUE(makeWithTool(dir, pattern(w, h, true), w, h,
+                             "-define dds:compression=dxt5 -define dds:mipmaps=0", dxt5));
+    ASSERT_TRUE(
+        tessim_test::writeAll(dir.file("dxt5.rgba"), decodeWithTool(dir, dxt5).data(), size_t(w) * h * 4));
+    ASSERT_TRUE(run("python3 " TESSIM_FIXTURES_DIR "/images/dxt5_to_dxt3.py " + dxt5 + " " +
+                    dir.file("dxt5.rgba") + " " + dxt3));
     tessim_test::RecordingLogger log;
     IImage* image = loadFile(loader.p, dxt3);
     ASSERT_NE(image, nullptr);

@@ -13,9 +13,15 @@ namespace image_tools
 using namespace ostrel;
 
 // Prefix for ImageMagick commands on pictures wider than its default policy allows (16K).
-inline std::string widePolicy() { return "MAGICK_CONFIGURE_PATH=" TESSIM_FIXTURES_DIR "/images/wide-policy "; }
+inline std::string widePolicy()
+{
+    return "MAGICK_CONFIGURE_PATH=" TESSIM_FIXTURES_DIR "/images/wide-policy ";
+}
 
-inline bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+inline bool run(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // A picture with gradients in every channel and (optionally) varying alpha, as RGBA bytes.
 inline std::vector<u8> pattern(s32 w, s32 h, bool alpha)
@@ -38,10 +44,9 @@ inline bool makeWithTool(const tessim_test::TempDir& dir, const std::vector<u8>&
                          const std::string& options, const std::string& out, const std::string& env = "")
 {
     const std::string raw = dir.file("source.rgba");
-    if (!tessim_test::writeAll(raw, rgba.data(), rgba.size()))
-        return false;
-    return run(env + "convert -size " + std::to_string(w) + "x" + std::to_string(h) + " -depth 8 rgba:" + raw + " " +
-               options + " " + out);
+    if (!tessim_test::writeAll(raw, rgba.data(), rgba.size())) return false;
+    return run(env + "convert -size " + std::to_string(w) + "x" + std::to_string(h) +
+               " -depth 8 rgba:" + raw + " " + options + " " + out);
 }
 
 // ImageMagick's own decoding of a file, as RGBA bytes, rows top first (ImageMagick keeps a
@@ -50,16 +55,14 @@ inline std::vector<u8> decodeWithTool(const tessim_test::TempDir& dir, const std
                                       const std::string& readOptions = "", const std::string& env = "")
 {
     const std::string raw = dir.file("decoded.rgba");
-    if (!run(env + "convert " + readOptions + " " + file + " -auto-orient -depth 8 rgba:" + raw))
-        return {};
+    if (!run(env + "convert " + readOptions + " " + file + " -auto-orient -depth 8 rgba:" + raw)) return {};
     return tessim_test::readAll(raw);
 }
 
 inline video::IImage* loadFile(video::IImageLoader* loader, const std::string& path)
 {
     io::IReadFile* file = io::createReadFile(path.c_str());
-    if (!file)
-        return nullptr;
+    if (!file) return nullptr;
     video::IImage* image = loader->loadImage(file);
     file->drop();
     return image;
@@ -78,13 +81,11 @@ inline std::vector<u8> rgbaOf(video::IImage* image)
 // Largest channel difference; alpha is skipped when compareAlpha is false.
 inline int maxDiff(const std::vector<u8>& a, const std::vector<u8>& b, bool compareAlpha = true)
 {
-    if (a.size() != b.size())
-        return 1000;
+    if (a.size() != b.size()) return 1000;
     int worst = 0;
     for (size_t i = 0; i < a.size(); ++i)
     {
-        if (!compareAlpha && i % 4 == 3)
-            continue;
+        if (!compareAlpha && i % 4 == 3) continue;
         const int d = std::abs(int(a[i]) - int(b[i]));
         worst = d > worst ? d : worst;
     }
@@ -93,8 +94,7 @@ inline int maxDiff(const std::vector<u8>& a, const std::vector<u8>& b, bool comp
 
 inline double meanDiff(const std::vector<u8>& a, const std::vector<u8>& b)
 {
-    if (a.size() != b.size() || a.empty())
-        return 1000;
+    if (a.size() != b.size() || a.empty()) return 1000;
     double sum = 0;
     for (size_t i = 0; i < a.size(); ++i)
         sum += std::abs(int(a[i]) - int(b[i]));

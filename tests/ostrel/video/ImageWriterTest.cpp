@@ -53,8 +53,7 @@ CImage* patternImage(ECOLOR_FORMAT format, s32 w, s32 h)
 bool writeFile(IImageWriter* writer, IImage* image, const std::string& path, u32 param = 0)
 {
     io::IWriteFile* file = io::createWriteFile(path.c_str(), false);
-    if (!file)
-        return false;
+    if (!file) return false;
     const bool ok = writer->writeImage(file, image, param);
     file->drop();
     return ok;
@@ -80,7 +79,7 @@ TEST(ImageWriterTGATest, HeaderBytesAndToolReadsBack)
         u8 depth, descriptor;
         bool alpha; // the file carries the image's alpha
     } cases[] = {
-        {ECF_A1R5G5B5, 16, 0x21, true}, {ECF_R5G6B5, 16, 0x21, false}, {ECF_R8G8B8, 24, 0x20, false},
+        {ECF_A1R5G5B5, 16, 0x21, true}, {ECF_R5G6B5, 16, 0x21, false},  {ECF_R8G8B8, 24, 0x20, false},
         {ECF_A8R8G8B8, 32, 0x28, true}, {ECF_R8G8B8A8, 32, 0x28, true},
     };
     for (const Case& c : cases)
@@ -107,8 +106,7 @@ TEST(ImageWriterTGATest, HeaderBytesAndToolReadsBack)
             expected = rgbaOf(asStored);
             asStored->drop();
         }
-        if (!c.alpha)
-            expected = opaque(expected);
+        if (!c.alpha) expected = opaque(expected);
         const std::vector<u8> tool = decodeWithTool(dir, path);
         // ImageMagick widens 5-bit channels by scaling, we by bit replication.
         EXPECT_LE(maxDiff(c.alpha ? tool : opaque(tool), expected, c.depth != 16), c.depth == 16 ? 1 : 0);
@@ -129,7 +127,8 @@ TEST(ImageWriterTGATest, HeaderBytesAndToolReadsBack)
     red->fill(SColor(255, 255, 0, 0));
     ASSERT_TRUE(writeFile(writer, red, dir.file("red.tga")));
     const std::vector<u8> bytes = tessim_test::readAll(dir.file("red.tga"));
-    EXPECT_EQ(std::vector<u8>(bytes.begin() + 18, bytes.begin() + 24), std::vector<u8>({0, 0, 255, 0, 0, 255}));
+    EXPECT_EQ(std::vector<u8>(bytes.begin() + 18, bytes.begin() + 24),
+              std::vector<u8>({0, 0, 255, 0, 0, 255}));
     red->drop();
 
     CImage* a8 = new CImage(ECF_A8, dimension2d<s32>(2, 2));
@@ -168,7 +167,8 @@ TEST(ImageWriterPNGTest, EveryPixelFormatReadsBack)
         ECOLOR_FORMAT format;
         u8 colourType;
     } cases[] = {
-        {ECF_A1R5G5B5, 6}, {ECF_R5G6B5, 2}, {ECF_R8G8B8, 2}, {ECF_A8R8G8B8, 6}, {ECF_R8G8B8A8, 6}, {ECF_A8, 6},
+        {ECF_A1R5G5B5, 6}, {ECF_R5G6B5, 2},   {ECF_R8G8B8, 2},
+        {ECF_A8R8G8B8, 6}, {ECF_R8G8B8A8, 6}, {ECF_A8, 6},
     };
     for (const Case& c : cases)
     {
@@ -181,8 +181,7 @@ TEST(ImageWriterPNGTest, EveryPixelFormatReadsBack)
         EXPECT_EQ(bytes[24], 8);
         EXPECT_EQ(bytes[25], c.colourType);
         std::vector<u8> expected = rgbaOf(image);
-        if (c.colourType == 2)
-            expected = opaque(expected);
+        if (c.colourType == 2) expected = opaque(expected);
         EXPECT_EQ(decodeWithTool(dir, path), expected);
         IImage* back = loadFile(loader, path);
         ASSERT_NE(back, nullptr);
