@@ -338,10 +338,10 @@ CImage::CImage(ECOLOR_FORMAT format, const core::dimension2d<s32>& size, void* d
         initData();
         return;
     }
+    // The copy is this image's own memory: it is freed with the image whatever the flag says.
     DeleteMemory = true;
     initData();
     if (Data && data) std::memcpy(Data, data, size_t(Pitch) * size_t(Size.Height));
-    DeleteMemory = deleteMemory;
 }
 
 CImage::CImage(ECOLOR_FORMAT format, IImage* source)

@@ -42,6 +42,16 @@ void output_message(j_common_ptr cinfo)
     os::Printer::log("JPEG FATAL ERROR", buffer, ELL_ERROR);
 }
 
+// Warnings (a file that ends early, a damaged segment) do not stop the decode: log them as
+// warnings, once per file as the library's own handler does, and ignore trace messages.
+void emit_message(j_common_ptr cinfo, int level)
+{
+    if (level >= 0 || cinfo->err->num_warnings++ > 0) return;
+    char buffer[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, buffer);
+    os::Printer::log("JPEG warning", buffer, ELL_WARNING);
+}
+
 void error_exit(j_common_ptr cinfo)
 {
     (*cinfo->err->output_message)(cinfo);
@@ -170,6 +180,7 @@ IImage* CImageLoaderJPG::loadImage(io::IReadFile* file) const
     st->cinfo.err = jpeg_std_error(&st->err.pub);
     st->err.pub.error_exit = error_exit;
     st->err.pub.output_message = output_message;
+    st->err.pub.emit_message = emit_message;
 
     const bool ok = decode(*st, input, size_t(got), name);
     jpeg_destroy_decompress(&st->cinfo);

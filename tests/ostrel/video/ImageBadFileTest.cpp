@@ -109,6 +109,8 @@ TEST(ImageBadFileTest, TruncatedJpegDecodesWhatIsThere)
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->getDimension(), dimension2d<s32>(w, h));
         EXPECT_TRUE(log.contains("Premature end of JPEG file"));
+        EXPECT_TRUE(log.hasLevel(ELL_WARNING));
+        EXPECT_FALSE(log.hasLevel(ELL_ERROR));
         if (std::string(options).find("interlace") == std::string::npos)
         {
             // A baseline file: the first rows are complete.
