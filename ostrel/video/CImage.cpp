@@ -634,6 +634,8 @@ void CImage::copyToScaling(void* target, s32 width, s32 height, ECOLOR_FORMAT fo
         return;
     }
 
+    // Rows that overlap would write past the last row's end.
+    if (pitch < rowBytes) return;
     const f32 sx = f32(Size.Width) / f32(width);
     const f32 sy = f32(Size.Height) / f32(height);
     const bool average = Format == ECF_R8G8B8 || Format == ECF_A8R8G8B8 || Format == ECF_R8G8B8A8;

@@ -150,7 +150,11 @@ IImage* CImageLoaderTGA::loadImage(io::IReadFile* file) const
         return nullptr;
     }
     const size_t dataSize = size_t(size.Width) * size_t(size.Height) * bytesPerPixel;
-    if (header.ImageType == 2 && s64(dataSize) > s64(file->getSize()) - file->getPos())
+    // Refuse sizes the rest of the file cannot hold before allocating for them: raw data is
+    // all there, and a run-length packet of 1 + bytes-per-pixel bytes gives at most 128 pixels.
+    const u64 pixels = u64(size.Width) * u64(size.Height);
+    const u64 leastBytes = header.ImageType == 2 ? u64(dataSize) : (pixels + 127) / 128 * (1 + bytesPerPixel);
+    if (s64(leastBytes) > s64(file->getSize()) - file->getPos())
     {
         os::Printer::log("TGA file truncated: pixel data missing", name, ELL_ERROR);
         return nullptr;

@@ -170,7 +170,8 @@ TEST(ImageBadFileTest, TgaRunLengthPacketsPastTheEnd)
         // Packets that stop before the image is full.
         tessim_test::RecordingLogger log;
         std::vector<u8> file = tgaHeader(10, 20, 20, 24, 0x20);
-        append(file, {0x83, 1, 2, 3, 0x05, 9, 9});
+        append(file, {0x83, 1, 2, 3, 0x7F}); // then a raw packet of 128 pixels with 20 bytes
+        file.resize(file.size() + 20, 9);
         EXPECT_EQ(loadBytes(loader, file), nullptr);
         EXPECT_TRUE(log.contains("truncated"));
     }
@@ -187,6 +188,7 @@ TEST(ImageBadFileTest, TgaSizesAndShortData)
     } cases[] = {
         {tgaHeader(2, 65535, 65535, 32, 0), "too large"}, // 17 GB of pixels claimed
         {tgaHeader(10, 65535, 40000, 24, 0), "too large"},
+        {tgaHeader(10, 20000, 20000, 32, 0), "truncated"}, // 1.6 GB from a file without packets
         {tgaHeader(2, 10, 10, 24, 0), "truncated"}, // no pixel data at all
         {tgaHeader(2, 3, 3, 16, 0x20), "truncated"},
         {{0, 0, 2, 0, 0}, "too short"},
