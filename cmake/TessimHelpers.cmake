@@ -27,5 +27,8 @@ function(tessim_add_test_binary name dir)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
-  gtest_discover_tests(${name} PROPERTIES LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
+  # Suites whose name starts with "GL" need a GL ES context (Mesa, headless): they carry the label gl.
+  gtest_discover_tests(${name} TEST_FILTER "-GL*" PROPERTIES LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} TEST_FILTER "GL*" PROPERTIES LABELS "gl"
+    ENVIRONMENT "EGL_PLATFORM=surfaceless" DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -5,12 +5,15 @@ namespace ostrel
 {
 namespace core
 {
-const f32 fast_atof_table[16] = {0.f,     0.1f,    0.01f,    0.001f,    0.0001f,    1e-5f,      1e-6f,      1e-7f,
-                                 1e-8f,   1e-9f,   1e-10f,   1e-11f,    1e-12f,     1e-13f,     1e-14f,     1e-15f};
+const f32 fast_atof_table[16] = {0.f,   0.1f,  0.01f,  0.001f, 0.0001f, 1e-5f,  1e-6f,  1e-7f,
+                                 1e-8f, 1e-9f, 1e-10f, 1e-11f, 1e-12f,  1e-13f, 1e-14f, 1e-15f};
 
 namespace
 {
-inline bool isDigit(c8 c) { return c >= '0' && c <= '9'; }
+inline bool isDigit(c8 c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Digits into an unsigned 32-bit accumulator. Digits that would overflow it are still consumed; the caller
 // learns how many were taken in and how many were dropped.
@@ -38,8 +41,7 @@ const c8* readDigits(const c8* in, u32& value, u32& taken, u32& dropped)
 const c8* fast_atof_move(const c8* in, f32& out)
 {
     out = 0.f;
-    if (!in)
-        return in;
+    if (!in) return in;
     bool negative = false;
     if (*in == '-')
     {
@@ -78,8 +80,7 @@ const c8* fast_atof_move(const c8* in, f32& out)
             }
             u32 exp;
             in = readDigits(in, exp, taken, dropped);
-            if (dropped)
-                exp = 0xFFFFFFFFu; // an exponent that large over- or underflows either way
+            if (dropped) exp = 0xFFFFFFFFu; // an exponent that large over- or underflows either way
             const f32 signedExp = negativeExp ? -static_cast<f32>(exp) : static_cast<f32>(exp);
             value = value * static_cast<f32>(std::pow(10.0, static_cast<f64>(signedExp)));
         }

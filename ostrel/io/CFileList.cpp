@@ -33,8 +33,7 @@ CFileList::CFileList()
         {
             while (dirent* d = readdir(dir))
             {
-                if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0)
-                    continue;
+                if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
                 FileEntry e;
                 e.Name = d->d_name;
                 e.Size = 0;
@@ -56,35 +55,34 @@ CFileList::CFileList()
     core::heapsort(Files.data(), static_cast<s32>(Files.size()),
                    [](const FileEntry& a, const FileEntry& b)
                    {
-                       if (a.isDirectory != b.isDirectory)
-                           return a.isDirectory;
+                       if (a.isDirectory != b.isDirectory) return a.isDirectory;
                        const int c = strcasecmp(a.Name.c_str(), b.Name.c_str());
-                       if (c != 0)
-                           return c < 0;
-                       // Names that differ only in case: a fixed order, so listings do not change between runs.
+                       if (c != 0) return c < 0;
+                       // Names that differ only in case: a fixed order, so listings do not change between
+                       // runs.
                        return std::strcmp(a.Name.c_str(), b.Name.c_str()) < 0;
                    });
 }
 
-s32 CFileList::getFileCount() const { return static_cast<s32>(Files.size()); }
+s32 CFileList::getFileCount() const
+{
+    return static_cast<s32>(Files.size());
+}
 
 const c8* CFileList::getFileName(s32 index) const
 {
-    if (index < 0 || index >= getFileCount())
-        return nullptr;
+    if (index < 0 || index >= getFileCount()) return nullptr;
     return Files[static_cast<size_t>(index)].Name.c_str();
 }
 
 const c8* CFileList::getFullFileName(s32 index)
 {
-    if (index < 0 || index >= getFileCount())
-        return nullptr;
+    if (index < 0 || index >= getFileCount()) return nullptr;
     FileEntry& e = Files[static_cast<size_t>(index)];
     if (e.FullName.empty())
     {
         e.FullName = Path;
-        if (Path.size() > 3)
-            e.FullName += '/';
+        if (Path.size() > 3) e.FullName += '/';
         e.FullName += e.Name;
     }
     return e.FullName.c_str();
@@ -92,8 +90,7 @@ const c8* CFileList::getFullFileName(s32 index)
 
 bool CFileList::isDirectory(s32 index) const
 {
-    if (index < 0 || index >= getFileCount())
-        return false;
+    if (index < 0 || index >= getFileCount()) return false;
     return Files[static_cast<size_t>(index)].isDirectory;
 }
 } // namespace io

@@ -19,8 +19,7 @@ c8 CFileSystem::WorkingDirectory[1024] = {0};
 
 std::FILE* CFileSystem::open(const c8* filename, const c8* mode)
 {
-    if (!filename || !mode)
-        return nullptr;
+    if (!filename || !mode) return nullptr;
     return std::fopen(filename, mode);
 }
 
@@ -38,25 +37,20 @@ CFileSystem::~CFileSystem()
 
 IReadFile* CFileSystem::createAndOpenFile(const c8* filename)
 {
-    if (!filename)
-        return nullptr;
+    if (!filename) return nullptr;
     for (CZipReader* z : ZipFileSystems)
-        if (IReadFile* f = z->openFile(filename))
-            return f;
+        if (IReadFile* f = z->openFile(filename)) return f;
     for (CPakReader* p : PakFileSystems)
-        if (IReadFile* f = p->openFile(filename))
-            return f;
+        if (IReadFile* f = p->openFile(filename)) return f;
     for (CUnZipReader* u : UnZipFileSystems)
-        if (IReadFile* f = u->openFile(filename))
-            return f;
+        if (IReadFile* f = u->openFile(filename)) return f;
     return createReadFile(filename);
 }
 
 IReadFile* CFileSystem::createMemoryReadFile(void* memory, s32 len, const c8* fileName,
                                              bool deleteMemoryWhenDropped)
 {
-    if (!memory)
-        return nullptr;
+    if (!memory) return nullptr;
     return io::createMemoryReadFile(memory, len, fileName, deleteMemoryWhenDropped);
 }
 
@@ -68,8 +62,7 @@ IWriteFile* CFileSystem::createAndWriteFile(const c8* filename, bool append)
 bool CFileSystem::addZipFileArchive(const c8* filename, bool ignoreCase, bool ignorePaths)
 {
     IReadFile* file = createAndOpenFile(filename);
-    if (!file)
-        return false;
+    if (!file) return false;
     ZipFileSystems.push_back(new CZipReader(file, ignoreCase, ignorePaths));
     file->drop();
     return true;
@@ -78,8 +71,7 @@ bool CFileSystem::addZipFileArchive(const c8* filename, bool ignoreCase, bool ig
 bool CFileSystem::addPakFileArchive(const c8* filename, bool ignoreCase, bool ignorePaths)
 {
     IReadFile* file = createAndOpenFile(filename);
-    if (!file)
-        return false;
+    if (!file) return false;
     PakFileSystems.push_back(new CPakReader(file, ignoreCase, ignorePaths));
     file->drop();
     return true;
@@ -93,8 +85,7 @@ bool CFileSystem::addFolderFileArchive(const c8* filename, bool ignoreCase, bool
 
 bool CFileSystem::removeFileArchive(const c8* filename)
 {
-    if (!filename)
-        return false;
+    if (!filename) return false;
     const core::stringc name(filename);
     for (size_t i = ZipFileSystems.size(); i-- > 0;)
     {
@@ -132,23 +123,20 @@ const c8* CFileSystem::getWorkingDirectory()
 {
     c8 buffer[sizeof(WorkingDirectory)];
     // A directory too long for the buffer leaves the earlier text in place.
-    if (getcwd(buffer, sizeof(buffer)))
-        std::memcpy(WorkingDirectory, buffer, sizeof(buffer));
+    if (getcwd(buffer, sizeof(buffer))) std::memcpy(WorkingDirectory, buffer, sizeof(buffer));
     return WorkingDirectory;
 }
 
 bool CFileSystem::changeWorkingDirectoryTo(const c8* newDirectory)
 {
-    if (!newDirectory)
-        return false;
+    if (!newDirectory) return false;
     return chdir(newDirectory) == 0;
 }
 
 core::stringc CFileSystem::getAbsolutePath(const core::stringc& filename) const
 {
     c8* resolved = realpath(filename.c_str(), nullptr);
-    if (!resolved)
-        return filename;
+    if (!resolved) return filename;
     core::stringc result(resolved);
     std::free(resolved);
     return result;
@@ -156,14 +144,16 @@ core::stringc CFileSystem::getAbsolutePath(const core::stringc& filename) const
 
 namespace
 {
-size_t lastSeparator(const core::stringc& name) { return name.find_last_of("/\\"); }
+size_t lastSeparator(const core::stringc& name)
+{
+    return name.find_last_of("/\\");
+}
 } // namespace
 
 core::stringc CFileSystem::getFileDir(const core::stringc& filename) const
 {
     const size_t sep = lastSeparator(filename);
-    if (sep == core::stringc::npos)
-        return ".";
+    if (sep == core::stringc::npos) return ".";
     return filename.substr(0, sep);
 }
 
@@ -172,58 +162,57 @@ core::stringc CFileSystem::getFileBasename(const core::stringc& filename, bool k
     const size_t sep = lastSeparator(filename);
     const size_t dot = filename.rfind('.');
     size_t extLength = 0;
-    if (!keepExtension && dot != core::stringc::npos)
-        extLength = filename.size() - dot;
+    if (!keepExtension && dot != core::stringc::npos) extLength = filename.size() - dot;
 
-    if (sep == core::stringc::npos)
-        return filename.substr(0, filename.size() - extLength);
-    if (dot != core::stringc::npos && dot < sep)
-        extLength = 0; // the last '.' belongs to a directory
+    if (sep == core::stringc::npos) return filename.substr(0, filename.size() - extLength);
+    if (dot != core::stringc::npos && dot < sep) extLength = 0; // the last '.' belongs to a directory
     const size_t start = sep + 1;
     return filename.substr(start, filename.size() - start - extLength);
 }
 
-CFileList* CFileSystem::createFileList() const { return new CFileList(); }
+CFileList* CFileSystem::createFileList() const
+{
+    return new CFileList();
+}
 
 bool CFileSystem::existFile(const c8* filename) const
 {
-    if (!filename)
-        return false;
+    if (!filename) return false;
     for (CZipReader* z : ZipFileSystems)
-        if (z->findFile(filename) != -1)
-            return true;
+        if (z->findFile(filename) != -1) return true;
     for (CPakReader* p : PakFileSystems)
-        if (p->findFile(filename) != -1)
-            return true;
+        if (p->findFile(filename) != -1) return true;
     for (CUnZipReader* u : UnZipFileSystems)
-        if (u->findFile(filename) != -1)
-            return true;
+        if (u->findFile(filename) != -1) return true;
     std::FILE* f = open(filename, "rb");
-    if (!f)
-        return false;
+    if (!f) return false;
     std::fclose(f);
     return true;
 }
 
-bool CFileSystem::existFile(const core::stringc& filename) const { return existFile(filename.c_str()); }
+bool CFileSystem::existFile(const core::stringc& filename) const
+{
+    return existFile(filename.c_str());
+}
 
 IXMLReader* CFileSystem::createXMLReader(const c8* filename)
 {
     IReadFile* file = createAndOpenFile(filename);
-    if (!file)
-        return nullptr;
+    if (!file) return nullptr;
     IXMLReader* reader = createXMLReader(file);
     file->drop();
     return reader;
 }
 
-IXMLReader* CFileSystem::createXMLReader(IReadFile* file) { return file ? createIXMLReader(file) : nullptr; }
+IXMLReader* CFileSystem::createXMLReader(IReadFile* file)
+{
+    return file ? createIXMLReader(file) : nullptr;
+}
 
 IXMLReaderUTF8* CFileSystem::createXMLReaderUTF8(const c8* filename)
 {
     IReadFile* file = createAndOpenFile(filename);
-    if (!file)
-        return nullptr;
+    if (!file) return nullptr;
     IXMLReaderUTF8* reader = createXMLReaderUTF8(file);
     file->drop();
     return reader;
@@ -237,15 +226,20 @@ IXMLReaderUTF8* CFileSystem::createXMLReaderUTF8(IReadFile* file)
 IXMLWriter* CFileSystem::createXMLWriter(const c8* filename)
 {
     IWriteFile* file = createAndWriteFile(filename, false);
-    if (!file)
-        return nullptr;
+    if (!file) return nullptr;
     IXMLWriter* writer = new CXMLWriter(file);
     file->drop();
     return writer;
 }
 
-IXMLWriter* CFileSystem::createXMLWriter(IWriteFile* file) { return new CXMLWriter(file); }
+IXMLWriter* CFileSystem::createXMLWriter(IWriteFile* file)
+{
+    return new CXMLWriter(file);
+}
 
-boost::intrusive_ptr<IFileSystem> createFileSystem() { return boost::intrusive_ptr<IFileSystem>(new CFileSystem()); }
+boost::intrusive_ptr<IFileSystem> createFileSystem()
+{
+    return boost::intrusive_ptr<IFileSystem>(new CFileSystem());
+}
 } // namespace io
 } // namespace ostrel

@@ -22,8 +22,7 @@ CPakReader::CPakReader(IReadFile* file, bool ignoreCase, bool ignorePaths)
     : File(file), IgnoreCase(ignoreCase), IgnorePaths(ignorePaths)
 {
     std::memset(&header, 0, sizeof(header));
-    if (!File)
-        return;
+    if (!File) return;
     File->grab();
     scanLocalHeader();
     if (FileList.size() > 1)
@@ -34,14 +33,12 @@ CPakReader::CPakReader(IReadFile* file, bool ignoreCase, bool ignorePaths)
 
 CPakReader::~CPakReader()
 {
-    if (File)
-        File->drop();
+    if (File) File->drop();
 }
 
 void CPakReader::extractFilename(SPakFileEntry* entry)
 {
-    if (IgnoreCase)
-        archiveLowerCase(entry->pakFileName);
+    if (IgnoreCase) archiveLowerCase(entry->pakFileName);
     const size_t slash = entry->pakFileName.rfind('/');
     if (slash == core::stringc::npos)
     {
@@ -53,8 +50,7 @@ void CPakReader::extractFilename(SPakFileEntry* entry)
         entry->simpleFileName = entry->pakFileName.substr(slash + 1);
         entry->path = entry->pakFileName.substr(0, slash + 1);
     }
-    if (!IgnorePaths)
-        entry->simpleFileName = entry->pakFileName;
+    if (!IgnorePaths) entry->simpleFileName = entry->pakFileName;
 }
 
 bool CPakReader::scanLocalHeader()
@@ -65,8 +61,7 @@ bool CPakReader::scanLocalHeader()
     std::memcpy(header.tag, raw, 4);
     header.offset = le32(raw + 4);
     header.length = le32(raw + 8);
-    if (header.tag[0] != 'P' && header.tag[1] != 'A')
-        return false;
+    if (header.tag[0] != 'P' && header.tag[1] != 'A') return false;
 
     if (header.offset > static_cast<u32>(File->getSize()) || !File->seek(static_cast<s32>(header.offset)))
     {
@@ -99,44 +94,37 @@ bool CPakReader::scanLocalHeader()
 
 const SPakFileEntry* CPakReader::getFileInfo(s32 index) const
 {
-    if (index < 0 || index >= getFileCount())
-        return nullptr;
+    if (index < 0 || index >= getFileCount()) return nullptr;
     return &FileList[static_cast<size_t>(index)];
 }
 
 s32 CPakReader::findFile(const c8* filename) const
 {
-    if (!filename || FileList.empty())
-        return -1;
+    if (!filename || FileList.empty()) return -1;
     core::stringc key(filename);
-    if (IgnoreCase)
-        archiveLowerCase(key);
+    if (IgnoreCase) archiveLowerCase(key);
     if (IgnorePaths)
     {
         const size_t slash = key.find_last_of("/\\");
-        if (slash != core::stringc::npos && slash != 0)
-            key = key.substr(slash + 1);
+        if (slash != core::stringc::npos && slash != 0) key = key.substr(slash + 1);
     }
     auto it = std::lower_bound(FileList.begin(), FileList.end(), key,
                                [](const SPakFileEntry& e, const core::stringc& k)
                                { return archiveNameLess(e.simpleFileName, k); });
-    if (it != FileList.end() && it->simpleFileName == key)
-        return static_cast<s32>(it - FileList.begin());
+    if (it != FileList.end() && it->simpleFileName == key) return static_cast<s32>(it - FileList.begin());
     return -1;
 }
 
 IReadFile* CPakReader::openFile(const c8* filename)
 {
     const s32 index = findFile(filename);
-    if (index == -1)
-        return nullptr;
+    if (index == -1) return nullptr;
     const SPakFileEntry& e = FileList[static_cast<size_t>(index)];
     const u32 size = static_cast<u32>(File->getSize());
     // A member lying outside the file gives a window of the bytes that exist (none beyond the end).
     const u32 pos = std::min(e.pos, size);
     const u32 length = std::min(e.length, size - pos);
-    if (!File->seek(static_cast<s32>(pos)))
-        return nullptr;
+    if (!File->seek(static_cast<s32>(pos))) return nullptr;
     return createLimitReadFile(e.simpleFileName.c_str(), File, static_cast<s32>(length));
 }
 } // namespace io

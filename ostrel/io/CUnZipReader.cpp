@@ -18,13 +18,11 @@ bool staysInside(const core::stringc& name)
     while (start <= name.size())
     {
         size_t end = name.find('/', start);
-        if (end == core::stringc::npos)
-            end = name.size();
+        if (end == core::stringc::npos) end = name.size();
         const size_t len = end - start;
         if (len == 2 && name[start] == '.' && name[start + 1] == '.')
         {
-            if (--depth < 0)
-                return false;
+            if (--depth < 0) return false;
         }
         else if (len > 0 && !(len == 1 && name[start] == '.'))
             ++depth;
@@ -39,7 +37,10 @@ CUnzipReadFile::CUnzipReadFile(const c8* realName, const c8* hashName)
 {
 }
 
-const c8* CUnzipReadFile::getFileName() const { return Name.c_str(); }
+const c8* CUnzipReadFile::getFileName() const
+{
+    return Name.c_str();
+}
 
 CUnZipReader::CUnZipReader(IFileSystem* parent, const c8* basename, bool ignoreCase, bool ignorePaths)
     : CZipReader(nullptr, ignoreCase, ignorePaths), Parent(parent), Base(basename ? basename : "")
@@ -55,14 +56,12 @@ CUnZipReader::CUnZipReader(IFileSystem* parent, const c8* basename, bool ignoreC
             Base = ".";
     }
     const c8 last = Base[Base.size() - 1];
-    if (last != '/' && last != '\\')
-        Base += '/';
+    if (last != '/' && last != '\\') Base += '/';
 }
 
 IReadFile* CUnZipReader::openFile(const c8* filename)
 {
-    if (!filename)
-        return nullptr;
+    if (!filename) return nullptr;
     const core::stringc name(filename);
     if (!staysInside(name))
     {
@@ -71,8 +70,7 @@ IReadFile* CUnZipReader::openFile(const c8* filename)
     }
     const core::stringc fullPath = Base + name;
     CUnzipReadFile* file = new CUnzipReadFile(fullPath.c_str(), filename);
-    if (file->isOpen())
-        return file;
+    if (file->isOpen()) return file;
     file->drop();
     return nullptr;
 }
@@ -80,8 +78,7 @@ IReadFile* CUnZipReader::openFile(const c8* filename)
 s32 CUnZipReader::findFile(const c8* filename)
 {
     IReadFile* file = openFile(filename);
-    if (!file)
-        return -1;
+    if (!file) return -1;
     file->drop();
     return 1;
 }

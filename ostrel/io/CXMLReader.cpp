@@ -26,16 +26,14 @@ private:
 
 IXMLReader* createIXMLReader(IReadFile* file)
 {
-    if (!file)
-        return nullptr;
+    if (!file) return nullptr;
     COstrelXMLFileReadCallBack cb(file);
     return new CXMLReaderImpl<wchar_t, IReferenceCounted>(&cb);
 }
 
 IXMLReaderUTF8* createIXMLReaderUTF8(IReadFile* file)
 {
-    if (!file)
-        return nullptr;
+    if (!file) return nullptr;
     COstrelXMLFileReadCallBack cb(file);
     return new CXMLReaderImpl<c8, IReferenceCounted>(&cb);
 }

@@ -14,11 +14,15 @@ namespace ostrel
 {
 namespace io
 {
+// 32-bit input is used in place by the wide reader.
+static_assert(sizeof(wchar_t) == 4, "the wide XML reader needs 4-byte characters");
+
 template <class char_type, class superclass>
 class CXMLReaderImpl : public IOstrelXMLReader<char_type, superclass>
 {
 public:
-    typedef std::basic_string<char_type, std::char_traits<char_type>, core::SAllocator<char_type>> string_type;
+    typedef std::basic_string<char_type, std::char_traits<char_type>, core::SAllocator<char_type>>
+        string_type;
 
     explicit CXMLReaderImpl(IFileReadCallBack* callback)
         : RawBlock(nullptr), Converted(nullptr), P(nullptr), TextBegin(nullptr), TextSize(0),
@@ -46,8 +50,7 @@ public:
             Attributes.clear();
             return true;
         }
-        if (Finished || !TextBegin || P >= TextBegin + TextSize - 1 || *P == 0)
-            return false;
+        if (Finished || !TextBegin || P >= TextBegin + TextSize - 1 || *P == 0) return false;
         return parseCurrentNode();
     }
 
@@ -56,15 +59,13 @@ public:
 
     const char_type* getAttributeName(int idx) const override
     {
-        if (idx < 0 || idx >= getAttributeCount())
-            return nullptr;
+        if (idx < 0 || idx >= getAttributeCount()) return nullptr;
         return Attributes[static_cast<size_t>(idx)].Name.c_str();
     }
 
     const char_type* getAttributeValue(int idx) const override
     {
-        if (idx < 0 || idx >= getAttributeCount())
-            return nullptr;
+        if (idx < 0 || idx >= getAttributeCount()) return nullptr;
         return Attributes[static_cast<size_t>(idx)].Value.c_str();
     }
 
@@ -89,8 +90,7 @@ public:
     float getAttributeValueAsFloat(const char_type* name) const override
     {
         const SAttribute* a = getAttributeByName(name);
-        if (!a)
-            return 0.f;
+        if (!a) return 0.f;
         const core::stringc c = narrow(a->Value);
         return static_cast<float>(std::strtod(c.c_str(), nullptr));
     }
@@ -98,8 +98,7 @@ public:
     float getAttributeValueAsFloat(int idx) const override
     {
         const char_type* v = getAttributeValue(idx);
-        if (!v)
-            return 0.f;
+        if (!v) return 0.f;
         const core::stringc c = narrow(string_type(v));
         return core::fast_atof(c.c_str());
     }
@@ -124,12 +123,9 @@ private:
     static int toInt(float f)
     {
         // Out-of-range values are clamped: converting them directly is undefined.
-        if (std::isnan(f))
-            return 0;
-        if (f >= 2147483648.f)
-            return INT_MAX;
-        if (f <= -2147483648.f)
-            return INT_MIN;
+        if (std::isnan(f)) return 0;
+        if (f >= 2147483648.f) return INT_MAX;
+        if (f <= -2147483648.f) return INT_MIN;
         return static_cast<int>(f);
     }
 
@@ -144,12 +140,10 @@ private:
 
     const SAttribute* getAttributeByName(const char_type* name) const
     {
-        if (!name)
-            return nullptr;
+        if (!name) return nullptr;
         const string_type n(name);
         for (const SAttribute& a : Attributes)
-            if (a.Name == n)
-                return &a;
+            if (a.Name == n) return &a;
         return nullptr;
     }
 
@@ -170,8 +164,7 @@ private:
             Finished = true;
             return false;
         }
-        if (P != start && setText(start, P))
-            return true;
+        if (P != start && setText(start, P)) return true;
 
         ++P;
         switch (*P)
@@ -183,8 +176,7 @@ private:
             ignoreDefinition();
             break;
         case '!':
-            if (!parseCDATA())
-                parseComment();
+            if (!parseCDATA()) parseComment();
             break;
         default:
             parseOpeningXMLElement();
@@ -200,10 +192,8 @@ private:
         {
             bool allWhite = true;
             for (const char_type* q = start; q != end; ++q)
-                if (!isWhitespace(*q))
-                    allWhite = false;
-            if (allWhite)
-                return false;
+                if (!isWhitespace(*q)) allWhite = false;
+            if (allWhite) return false;
         }
         NodeName = replaceSpecialCharacters(string_type(start, end));
         CurrentNodeType = EXN_TEXT;
@@ -243,15 +233,13 @@ private:
             malformed("XML comment not closed before the end of the text");
         else if (to < from)
             malformed("XML comment too short");
-        if (from > P)
-            from = P;
+        if (from > P) from = P;
         NodeName = to > from ? string_type(from, to) : string_type();
     }
 
     bool parseCDATA()
     {
-        if (P[1] != '[')
-            return false;
+        if (P[1] != '[') return false;
         CurrentNodeType = EXN_CDATA;
         for (int i = 0; i < 8 && *P; ++i)
             ++P;
@@ -362,8 +350,7 @@ private:
     string_type replaceSpecialCharacters(const string_type& origstr) const
     {
         size_t pos = origstr.find('&');
-        if (pos == string_type::npos)
-            return origstr;
+        if (pos == string_type::npos) return origstr;
         string_type newstr;
         size_t oldPos = 0;
         const size_t size = origstr.size();
@@ -387,12 +374,10 @@ private:
                 newstr.append(origstr, oldPos, pos - oldPos + 1);
                 oldPos = pos + 1;
             }
-            if (oldPos >= size)
-                break;
+            if (oldPos >= size) break;
             pos = origstr.find('&', oldPos);
         }
-        if (oldPos < size)
-            newstr.append(origstr, oldPos, string_type::npos);
+        if (oldPos < size) newstr.append(origstr, oldPos, string_type::npos);
         return newstr;
     }
 
@@ -423,11 +408,9 @@ private:
 
     void readFile(IFileReadCallBack* callback)
     {
-        if (!callback)
-            return;
+        if (!callback) return;
         const int size = callback->getSize();
-        if (size < 0 || size > INT_MAX - 64)
-            return;
+        if (size < 0 || size > INT_MAX - 64) return;
         const size_t n = static_cast<size_t>(size);
         // Room for the data, the four zero bytes after it, and one more zero unit so that every conversion
         // below reads only zeroed memory past the data.

@@ -10,23 +10,23 @@ static_assert(sizeof(wchar_t) == 4, "the XML writer writes 4-byte characters");
 
 CXMLWriter::CXMLWriter(IWriteFile* file) : File(file), Tabs(0), TextWrittenLast(false)
 {
-    if (File)
-        File->grab();
+    if (File) File->grab();
 }
 
 CXMLWriter::~CXMLWriter()
 {
-    if (File)
-        File->drop();
+    if (File) File->drop();
 }
 
 void CXMLWriter::writeUnits(const wchar_t* s, size_t count)
 {
-    if (File && count)
-        File->write(s, static_cast<u32>(count * sizeof(wchar_t)));
+    if (File && count) File->write(s, static_cast<u32>(count * sizeof(wchar_t)));
 }
 
-void CXMLWriter::writeString(const wchar_t* s) { writeUnits(s, std::wcslen(s)); }
+void CXMLWriter::writeString(const wchar_t* s)
+{
+    writeUnits(s, std::wcslen(s));
+}
 
 void CXMLWriter::writeTabs(s32 count)
 {
@@ -62,8 +62,7 @@ core::stringw CXMLWriter::escape(const wchar_t* text)
 
 void CXMLWriter::writeXMLHeader()
 {
-    if (!File)
-        return;
+    if (!File) return;
     const wchar_t bom = 0xFEFF;
     writeUnits(&bom, 1);
     writeString(L"<?xml version=\"1.0\"?>");
@@ -73,8 +72,7 @@ void CXMLWriter::writeXMLHeader()
 
 void CXMLWriter::writeAttribute(const wchar_t* name, const wchar_t* value)
 {
-    if (!File || !name || !value)
-        return;
+    if (!File || !name || !value) return;
     writeUnits(L" ", 1);
     writeString(name);
     writeUnits(L"=\"", 2);
@@ -88,8 +86,7 @@ void CXMLWriter::writeElement(const wchar_t* name, bool empty, const wchar_t* at
                               const wchar_t* attr3Name, const wchar_t* attr3Value, const wchar_t* attr4Name,
                               const wchar_t* attr4Value, const wchar_t* attr5Name, const wchar_t* attr5Value)
 {
-    if (!File || !name)
-        return;
+    if (!File || !name) return;
     writeTabs(Tabs);
     writeUnits(L"<", 1);
     writeString(name);
@@ -111,8 +108,7 @@ void CXMLWriter::writeElement(const wchar_t* name, bool empty, const wchar_t* at
 void CXMLWriter::writeElement(const wchar_t* name, bool empty, const core::vector<core::stringw>& names,
                               const core::vector<core::stringw>& values)
 {
-    if (!File || !name)
-        return;
+    if (!File || !name) return;
     writeTabs(Tabs);
     writeUnits(L"<", 1);
     writeString(name);
@@ -131,8 +127,7 @@ void CXMLWriter::writeElement(const wchar_t* name, bool empty, const core::vecto
 
 void CXMLWriter::writeComment(const wchar_t* comment)
 {
-    if (!File || !comment)
-        return;
+    if (!File || !comment) return;
     writeUnits(L"<!--", 4);
     writeText(comment);
     writeUnits(L"-->", 3);
@@ -140,11 +135,9 @@ void CXMLWriter::writeComment(const wchar_t* comment)
 
 void CXMLWriter::writeClosingTag(const wchar_t* name)
 {
-    if (!File || !name)
-        return;
+    if (!File || !name) return;
     --Tabs;
-    if (Tabs > 0 && !TextWrittenLast)
-        writeTabs(Tabs);
+    if (Tabs > 0 && !TextWrittenLast) writeTabs(Tabs);
     writeUnits(L"</", 2);
     writeString(name);
     writeUnits(L">", 1);
@@ -153,8 +146,7 @@ void CXMLWriter::writeClosingTag(const wchar_t* name)
 
 void CXMLWriter::writeText(const wchar_t* text)
 {
-    if (!File || !text)
-        return;
+    if (!File || !text) return;
     const core::stringw s = escape(text);
     writeUnits(s.c_str(), s.size());
     TextWrittenLast = true;
@@ -162,8 +154,7 @@ void CXMLWriter::writeText(const wchar_t* text)
 
 void CXMLWriter::writeLineBreak()
 {
-    if (!File)
-        return;
+    if (!File) return;
     writeUnits(L"\r", 1);
 }
 } // namespace io

@@ -18,21 +18,26 @@ const u32 NAME_BUFFER_SIZE = 1024;
 // Deflate cannot expand data by more than about 1032:1; a header claiming more is not believed.
 const u64 MAX_DEFLATE_RATIO = 1032u;
 
-inline u16 le16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
+inline u16 le16(const u8* p)
+{
+    return static_cast<u16>(p[0] | (p[1] << 8));
+}
 inline u32 le32(const u8* p)
 {
     return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
            (static_cast<u32>(p[3]) << 24);
 }
 
-const c8* nameOf(IReadFile* f) { return f ? f->getFileName() : ""; }
+const c8* nameOf(IReadFile* f)
+{
+    return f ? f->getFileName() : "";
+}
 } // namespace
 
 void archiveLowerCase(core::stringc& s)
 {
     for (c8& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<c8>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<c8>(c - 'A' + 'a');
 }
 
 bool archiveNameLess(const core::stringc& a, const core::stringc& b)
@@ -42,8 +47,7 @@ bool archiveNameLess(const core::stringc& a, const core::stringc& b)
     {
         const s8 x = static_cast<s8>(a[i]);
         const s8 y = static_cast<s8>(b[i]);
-        if (x != y)
-            return x < y;
+        if (x != y) return x < y;
     }
     return a.size() < b.size();
 }
@@ -51,8 +55,7 @@ bool archiveNameLess(const core::stringc& a, const core::stringc& b)
 CZipReader::CZipReader(IReadFile* file, bool ignoreCase, bool ignorePaths)
     : File(file), IgnoreCase(ignoreCase), IgnorePaths(ignorePaths)
 {
-    if (!File)
-        return;
+    if (!File) return;
     File->grab();
     while (scanLocalHeader())
     {
@@ -65,14 +68,12 @@ CZipReader::CZipReader(IReadFile* file, bool ignoreCase, bool ignorePaths)
 
 CZipReader::~CZipReader()
 {
-    if (File)
-        File->drop();
+    if (File) File->drop();
 }
 
 bool CZipReader::isValid(IReadFile* file)
 {
-    if (!file)
-        return false;
+    if (!file) return false;
     u8 sig[4] = {0, 0, 0, 0};
     file->read(sig, 4);
     file->seek(0);
@@ -81,10 +82,8 @@ bool CZipReader::isValid(IReadFile* file)
 
 void CZipReader::extractFilename(SZipFileEntry* entry)
 {
-    if (entry->header.FilenameLength == 0)
-        return;
-    if (IgnoreCase)
-        archiveLowerCase(entry->zipFileName);
+    if (entry->header.FilenameLength == 0) return;
+    if (IgnoreCase) archiveLowerCase(entry->zipFileName);
     const size_t slash = entry->zipFileName.rfind('/');
     if (slash == core::stringc::npos)
     {
@@ -96,8 +95,7 @@ void CZipReader::extractFilename(SZipFileEntry* entry)
         entry->simpleFileName = entry->zipFileName.substr(slash + 1);
         entry->path = entry->zipFileName.substr(0, slash + 1);
     }
-    if (!IgnorePaths)
-        entry->simpleFileName = entry->zipFileName;
+    if (!IgnorePaths) entry->simpleFileName = entry->zipFileName;
 }
 
 s32 CZipReader::findStoredDescriptor(s32 dataPosition)
@@ -110,20 +108,16 @@ s32 CZipReader::findStoredDescriptor(s32 dataPosition)
     {
         File->seek(base);
         const s32 got = File->read(buf.data(), static_cast<u32>(buf.size()));
-        if (got < 16)
-            return -1;
+        if (got < 16) return -1;
         const s32 limit = got - 15;
         for (s32 i = 0; i < limit; ++i)
         {
             const u8* q = buf.data() + i;
-            if (le32(q) != DATA_DESCRIPTOR_SIGNATURE)
-                continue;
+            if (le32(q) != DATA_DESCRIPTOR_SIGNATURE) continue;
             const u32 distance = static_cast<u32>(base + i - dataPosition);
-            if (le32(q + 8) == distance && le32(q + 12) == distance)
-                return static_cast<s32>(distance);
+            if (le32(q + 8) == distance && le32(q + 12) == distance) return static_cast<s32>(distance);
         }
-        if (got < static_cast<s32>(buf.size()))
-            return -1;
+        if (got < static_cast<s32>(buf.size())) return -1;
         base += limit;
     }
     return -1;
@@ -140,8 +134,7 @@ bool CZipReader::skipDataDescriptor(SZipFileEntry& entry)
     {
         z_stream stream;
         std::memset(&stream, 0, sizeof(stream));
-        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-            return false;
+        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
         u8 in[16384];
         u8 out[32768];
         int ret = Z_OK;
@@ -151,24 +144,20 @@ bool CZipReader::skipDataDescriptor(SZipFileEntry& entry)
             if (stream.avail_in == 0)
             {
                 const s32 got = File->read(in, sizeof(in));
-                if (got <= 0)
-                    break;
+                if (got <= 0) break;
                 stream.next_in = in;
                 stream.avail_in = static_cast<uInt>(got);
             }
             stream.next_out = out;
             stream.avail_out = sizeof(out);
             ret = inflate(&stream, Z_NO_FLUSH);
-            if (ret == Z_BUF_ERROR && stream.avail_out != 0)
-                break;
-            if (ret == Z_BUF_ERROR)
-                ret = Z_OK;
+            if (ret == Z_BUF_ERROR && stream.avail_out != 0) break;
+            if (ret == Z_BUF_ERROR) ret = Z_OK;
         }
         const uLong consumed = stream.total_in;
         const uLong produced = stream.total_out;
         inflateEnd(&stream);
-        if (ret != Z_STREAM_END || consumed > 0x7fffffffu || produced > 0x7fffffffu)
-            return false;
+        if (ret != Z_STREAM_END || consumed > 0x7fffffffu || produced > 0x7fffffffu) return false;
         h.DataDescriptorCompressedSize = static_cast<u32>(consumed);
         h.DataDescriptorUncompressedSize = static_cast<u32>(produced);
     }
@@ -177,23 +166,19 @@ bool CZipReader::skipDataDescriptor(SZipFileEntry& entry)
         // Stored data has no end marker of its own: the descriptor is the first signature after the data
         // whose sizes both equal the distance from the data's start.
         const s32 length = findStoredDescriptor(entry.fileDataPosition);
-        if (length < 0)
-            return false;
+        if (length < 0) return false;
         h.DataDescriptorCompressedSize = static_cast<u32>(length);
         h.DataDescriptorUncompressedSize = static_cast<u32>(length);
     }
     const s64 dataEnd = static_cast<s64>(entry.fileDataPosition) + h.DataDescriptorCompressedSize;
-    if (dataEnd > fileSize)
-        return false;
+    if (dataEnd > fileSize) return false;
     File->seek(static_cast<s32>(dataEnd));
 
     // The descriptor: an optional signature, then CRC-32, compressed and uncompressed size.
     u8 d[16];
-    if (File->read(d, 4) != 4)
-        return false;
+    if (File->read(d, 4) != 4) return false;
     u32 skip = le32(d) == DATA_DESCRIPTOR_SIGNATURE ? 12 : 8;
-    if (File->read(d + 4, skip) != static_cast<s32>(skip))
-        return false;
+    if (File->read(d + 4, skip) != static_cast<s32>(skip)) return false;
     const u8* sizes = d + (skip == 12 ? 8 : 4);
     h.DataDescriptorCRC32 = le32(sizes - 4);
     if (le32(sizes) != h.DataDescriptorCompressedSize || le32(sizes + 4) != h.DataDescriptorUncompressedSize)
@@ -221,8 +206,7 @@ bool CZipReader::scanLocalHeader()
     h.FilenameLength = le16(raw + 26);
     h.ExtraFieldLength = le16(raw + 28);
 
-    if (h.Sig != LOCAL_HEADER_SIGNATURE)
-        return false;
+    if (h.Sig != LOCAL_HEADER_SIGNATURE) return false;
     if (got != static_cast<s32>(sizeof(raw)))
     {
         os::Printer::log("Truncated ZIP local header, rest of archive ignored", nameOf(File), ELL_ERROR);
@@ -244,14 +228,14 @@ bool CZipReader::scanLocalHeader()
     entry.zipFileName = name; // up to the first zero byte
     extractFilename(&entry);
 
-    if (h.ExtraFieldLength)
-        File->seek(h.ExtraFieldLength, true);
+    if (h.ExtraFieldLength) File->seek(h.ExtraFieldLength, true);
 
     entry.fileDataPosition = File->getPos();
     const s32 fileSize = File->getSize();
     if (entry.fileDataPosition > fileSize)
     {
-        os::Printer::log("Truncated ZIP entry, rest of archive ignored", entry.zipFileName.c_str(), ELL_ERROR);
+        os::Printer::log("Truncated ZIP entry, rest of archive ignored", entry.zipFileName.c_str(),
+                         ELL_ERROR);
         return false;
     }
 
@@ -283,50 +267,43 @@ bool CZipReader::scanLocalHeader()
 
 const SZipFileEntry* CZipReader::getFileInfo(s32 index) const
 {
-    if (index < 0 || index >= getFileCount())
-        return nullptr;
+    if (index < 0 || index >= getFileCount()) return nullptr;
     return &FileList[static_cast<size_t>(index)];
 }
 
 core::stringc CZipReader::normaliseRequest(const c8* filename) const
 {
     core::stringc name(filename ? filename : "");
-    if (IgnoreCase)
-        archiveLowerCase(name);
+    if (IgnoreCase) archiveLowerCase(name);
     if (IgnorePaths)
     {
         const size_t slash = name.find_last_of("/\\");
-        if (slash != core::stringc::npos && slash != 0)
-            name = name.substr(slash + 1);
+        if (slash != core::stringc::npos && slash != 0) name = name.substr(slash + 1);
     }
     return name;
 }
 
 s32 CZipReader::findFile(const c8* filename) const
 {
-    if (!filename || FileList.empty())
-        return -1;
+    if (!filename || FileList.empty()) return -1;
     const core::stringc key = normaliseRequest(filename);
     auto it = std::lower_bound(FileList.begin(), FileList.end(), key,
                                [](const SZipFileEntry& e, const core::stringc& k)
                                { return archiveNameLess(e.simpleFileName, k); });
-    if (it != FileList.end() && it->simpleFileName == key)
-        return static_cast<s32>(it - FileList.begin());
+    if (it != FileList.end() && it->simpleFileName == key) return static_cast<s32>(it - FileList.begin());
     return -1;
 }
 
 IReadFile* CZipReader::openFile(const c8* filename)
 {
     const s32 index = findFile(filename);
-    if (index == -1)
-        return nullptr;
+    if (index == -1) return nullptr;
     return openFile(index);
 }
 
 IReadFile* CZipReader::openFile(s32 index)
 {
-    if (!File || index < 0 || index >= getFileCount())
-        return nullptr;
+    if (!File || index < 0 || index >= getFileCount()) return nullptr;
     const SZipFileEntry& e = FileList[static_cast<size_t>(index)];
     const SZIPFileHeader& h = e.header;
     const c8* hint = e.simpleFileName.c_str();

@@ -16,9 +16,12 @@ inline bool runPython(const tessim_test::TempDir& dir, const std::string& script
         std::ofstream out(path);
         out << "import zipfile, os, struct, io\nos.chdir(" << '"' << dir.path() << '"' << ")\n" << script;
     }
-    const std::string cmd = "python3 '" + path + "'";
+    const std::string cmd = tessim_test::pythonCommand() + " '" + path + "'";
     return std::system(cmd.c_str()) == 0;
 }
 
-inline std::string bytesToString(const std::vector<unsigned char>& v) { return std::string(v.begin(), v.end()); }
+inline std::string bytesToString(const std::vector<unsigned char>& v)
+{
+    return std::string(v.begin(), v.end());
+}
 } // namespace archive_test

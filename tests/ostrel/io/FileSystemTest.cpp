@@ -27,8 +27,7 @@ struct CwdGuard
     }
     ~CwdGuard()
     {
-        if (chdir(saved.c_str()) != 0)
-            std::abort();
+        if (chdir(saved.c_str()) != 0) std::abort();
     }
     std::string saved;
 };
@@ -36,8 +35,7 @@ struct CwdGuard
 std::string readName(IFileSystem* fs, const char* name)
 {
     IReadFile* f = fs->createAndOpenFile(name);
-    if (!f)
-        return "<null>";
+    if (!f) return "<null>";
     std::string s(static_cast<size_t>(f->getSize()), '\0');
     s.resize(static_cast<size_t>(f->read(&s[0], static_cast<u32>(s.size()))));
     f->drop();
@@ -175,8 +173,7 @@ TEST_F(FileSystem, FolderArchiveNamesAndContainment)
     ASSERT_EQ(mkdir("data/sub", 0755), 0);
     f = r->openFile("sub/../A.PNG"); // climbing back inside the folder is fine
     EXPECT_NE(f, nullptr);
-    if (f)
-        f->drop();
+    if (f) f->drop();
     r->drop();
 }
 
@@ -195,7 +192,9 @@ TEST_F(FileSystem, EmptyFolderPathMountsTheWorkingFolder)
     EXPECT_EQ(readName(fs.get(), "bundle.txt"), "bundle");
     // A name at the file-system root is not looked up there by this archive.
     if (access("/etc/hostname", R_OK) == 0)
+    {
         EXPECT_EQ(r.openFile("etc/hostname"), nullptr);
+    }
 }
 
 TEST_F(FileSystem, PathHelpers)
@@ -214,10 +213,14 @@ TEST_F(FileSystem, PathHelpers)
         bool keep;
         const char* base;
     } bases[] = {
-        {"dir/file.tar.gz", false, "file.tar"}, {"dir/file.tar.gz", true, "file.tar.gz"},
-        {"a.b/c", false, "c"},                  {"dir/.cfg", false, ""},
-        {"dir/.cfg", true, ".cfg"},             {"file.txt", false, "file"},
-        {"file", false, "file"},                {"x\\y\\z.png", false, "z"},
+        {"dir/file.tar.gz", false, "file.tar"},
+        {"dir/file.tar.gz", true, "file.tar.gz"},
+        {"a.b/c", false, "c"},
+        {"dir/.cfg", false, ""},
+        {"dir/.cfg", true, ".cfg"},
+        {"file.txt", false, "file"},
+        {"file", false, "file"},
+        {"x\\y\\z.png", false, "z"},
         {"dir/", false, ""},
     };
     for (const auto& c : bases)

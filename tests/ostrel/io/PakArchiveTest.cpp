@@ -14,15 +14,14 @@ namespace
 {
 void put32(std::vector<u8>& b, size_t at, u32 v)
 {
-    if (b.size() < at + 4)
-        b.resize(at + 4);
+    if (b.size() < at + 4) b.resize(at + 4);
     for (int i = 0; i < 4; ++i)
         b[at + static_cast<size_t>(i)] = static_cast<u8>(v >> (8 * i));
 }
 
 // A PAK image laid out as the format says: header, member data, then the directory of 64-byte entries.
-std::vector<u8> buildPak(const std::vector<std::pair<std::string, std::string>>& members, const char tag[4] = "PACK",
-                         s32 extraDirectoryBytes = 0)
+std::vector<u8> buildPak(const std::vector<std::pair<std::string, std::string>>& members,
+                         const char tag[4] = "PACK", s32 extraDirectoryBytes = 0)
 {
     std::vector<u8> b(12, 0);
     std::memcpy(b.data(), tag, 4);
@@ -59,8 +58,7 @@ CPakReader* readerOver(const std::vector<u8>& image, bool ignoreCase, bool ignor
 std::string read(CPakReader* r, const char* name)
 {
     IReadFile* f = r->openFile(name);
-    if (!f)
-        return "<null>";
+    if (!f) return "<null>";
     std::string s(static_cast<size_t>(f->getSize()), '\0');
     s.resize(static_cast<size_t>(f->read(&s[0], static_cast<u32>(s.size()))));
     f->drop();
@@ -86,7 +84,8 @@ TEST(PakArchive, TagNeedsOnlyPOrA)
 TEST(PakArchive, LookupsAndMembers)
 {
     const std::string longName(56, 'L');
-    CPakReader* r = readerOver(buildPak({{"dir/one.bin", "first"}, {longName, "long"}, {"b.txt", "bee"}}), false, true);
+    CPakReader* r =
+        readerOver(buildPak({{"dir/one.bin", "first"}, {longName, "long"}, {"b.txt", "bee"}}), false, true);
     EXPECT_EQ(read(r, "one.bin"), "first");
     EXPECT_EQ(read(r, "x\\one.bin"), "first");
     EXPECT_EQ(read(r, longName.c_str()), "long"); // a name filling all 56 bytes is read whole

@@ -148,10 +148,8 @@ TEST(LimitFile, TwoWindowsOnOneFileReadAlternately)
     char c;
     for (int i = 0; i < 6; ++i)
     {
-        if (a->read(&c, 1) == 1)
-            sa += c;
-        if (b->read(&c, 1) == 1)
-            sb += c;
+        if (a->read(&c, 1) == 1) sa += c;
+        if (b->read(&c, 1) == 1) sb += c;
     }
     EXPECT_EQ(sa, "abcd");
     EXPECT_EQ(sb, "fghij");

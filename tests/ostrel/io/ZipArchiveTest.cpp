@@ -16,16 +16,14 @@ namespace
 std::string contentOf(IReadFile* f)
 {
     std::string s(static_cast<size_t>(f->getSize()), '\0');
-    if (!s.empty())
-        s.resize(static_cast<size_t>(f->read(&s[0], static_cast<u32>(s.size()))));
+    if (!s.empty()) s.resize(static_cast<size_t>(f->read(&s[0], static_cast<u32>(s.size()))));
     return s;
 }
 
 CZipReader* openZip(const std::string& path, bool ignoreCase, bool ignorePaths)
 {
     IReadFile* f = createReadFile(path.c_str());
-    if (!f)
-        return nullptr;
+    if (!f) return nullptr;
     CZipReader* z = new CZipReader(f, ignoreCase, ignorePaths);
     f->drop();
     return z;
@@ -34,8 +32,7 @@ CZipReader* openZip(const std::string& path, bool ignoreCase, bool ignorePaths)
 std::string openAndRead(CZipReader* z, const char* name)
 {
     IReadFile* f = z->openFile(name);
-    if (!f)
-        return "<null>";
+    if (!f) return "<null>";
     std::string s = contentOf(f);
     f->drop();
     return s;
@@ -110,12 +107,12 @@ with zipfile.ZipFile('t.zip', 'w', zipfile.ZIP_DEFLATED) as z:
         const char* request;
         bool found;
     } cases[] = {
-        {true, true, "tex.png", true},       {true, true, "TEX.PNG", true},
-        {true, true, "x/tex.png", true},     {true, true, "x\\tex.png", true},
-        {true, true, "/tex.png", false},     {false, false, "Data/Tex.PNG", true},
-        {false, false, "Tex.PNG", false},    {false, false, "data/tex.png", false},
+        {true, true, "tex.png", true},          {true, true, "TEX.PNG", true},
+        {true, true, "x/tex.png", true},        {true, true, "x\\tex.png", true},
+        {true, true, "/tex.png", false},        {false, false, "Data/Tex.PNG", true},
+        {false, false, "Tex.PNG", false},       {false, false, "data/tex.png", false},
         {false, false, "Data\\Tex.PNG", false}, {true, false, "DATA/TEX.PNG", true},
-        {false, true, "Tex.PNG", true},      {false, true, "tex.png", false},
+        {false, true, "Tex.PNG", true},         {false, true, "tex.png", false},
     };
     for (const Case& c : cases)
     {
@@ -327,8 +324,7 @@ TEST_F(ZipArchive, ArchiveFromZipCommandLineTool)
     ASSERT_TRUE(tessim_test::writeAll(dir.file("x.txt"), "from the zip tool", 17));
     ASSERT_TRUE(tessim_test::writeAll(dir.file("y.txt"), "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy", 34));
     const std::string cmd = "cd '" + dir.path() + "' && zip -q tool.zip x.txt && zip -q -0 tool.zip y.txt";
-    if (std::system(cmd.c_str()) != 0)
-        GTEST_SKIP() << "zip command not available";
+    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "zip command not available";
     CZipReader* z = openZip(dir.file("tool.zip"), false, false);
     EXPECT_EQ(openAndRead(z, "x.txt"), "from the zip tool");
     EXPECT_EQ(openAndRead(z, "y.txt"), "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy");

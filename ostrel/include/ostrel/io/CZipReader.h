@@ -25,9 +25,9 @@ struct SZIPFileHeader
 
 struct SZipFileEntry
 {
-    core::stringc zipFileName; // as stored (lower-cased under ignore case)
+    core::stringc zipFileName;    // as stored (lower-cased under ignore case)
     core::stringc simpleFileName; // the lookup key
-    core::stringc path; // up to and including the last '/'
+    core::stringc path;           // up to and including the last '/'
     s32 fileDataPosition;
     SZIPFileHeader header;
 };

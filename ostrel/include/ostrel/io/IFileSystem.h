@@ -25,7 +25,8 @@ public:
     virtual IWriteFile* createAndWriteFile(const c8* filename, bool append = false) = 0;
 
     virtual bool addZipFileArchive(const c8* filename, bool ignoreCase = true, bool ignorePaths = true) = 0;
-    virtual bool addFolderFileArchive(const c8* filename, bool ignoreCase = true, bool ignorePaths = true) = 0;
+    virtual bool addFolderFileArchive(const c8* filename, bool ignoreCase = true,
+                                      bool ignorePaths = true) = 0;
     virtual bool addPakFileArchive(const c8* filename, bool ignoreCase = true, bool ignorePaths = true) = 0;
     virtual bool removeFileArchive(const c8* filename) = 0;
 

@@ -42,8 +42,7 @@ public:
 
 // A forward-only pull parser over a text held whole in memory. Returned pointers stay valid until the next
 // read() or the reader's destruction.
-template <class char_type, class super_class>
-class IOstrelXMLReader : public super_class
+template <class char_type, class super_class> class IOstrelXMLReader : public super_class
 {
 public:
     ~IOstrelXMLReader() override {}

@@ -1,0 +1,69 @@
+#pragma once
+// Small services of the phone's OS: the bundle and Documents folders, the preferred languages and the
+// device's identity. Resolution rules are plain functions over an environment so they can be tested.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform
+{
+// Looks up an environment variable; null when unset.
+using EnvLookup = std::function<const char*(const char*)>;
+EnvLookup processEnvironment();
+
+// Documents: the option when given, else TESSIM_DOCUMENTS, else $XDG_DATA_HOME/tessim/Documents
+// (XDG_DATA_HOME defaults to $HOME/.local/share; a relative value is ignored, as XDG asks).
+// Empty when nothing gives a usable folder.
+std::string resolveDocumentsDir(const std::string& option, const EnvLookup& env);
+// Bundle: the option when given, else TESSIM_BUNDLE, else the build's generated bundle folder.
+std::string resolveBundleDir(const std::string& option, const EnvLookup& env);
+std::string defaultBundleDir();
+
+// Preferred languages from the locale environment, most wanted first, as the phone names them
+// ("en", "fr", "ja", "zh-Hans", ...). LANGUAGE (a ':' list) comes first unless the locale is C/POSIX,
+// then the first set of LC_ALL, LC_MESSAGES, LANG. Never empty: "en" when nothing is known.
+std::vector<std::string> preferredLanguagesFromLocale(const EnvLookup& env);
+// One locale name ("pt_BR.UTF-8@euro") as a language identifier ("pt"); empty for C/POSIX or junk.
+std::string languageFromLocaleName(const std::string& locale);
+
+// The device the program believes it runs on. The defaults enable every feature of the game.
+struct DeviceInfo
+{
+    std::string systemName = "iPhone OS";
+    std::string systemVersion = "3.1.3";
+    std::string model = "iPhone";
+    std::string machine = "iPhone2,1";
+};
+
+// Compares dotted version texts numerically, component by component ("3.1.3" > "3.1" > "3.0");
+// missing components count as 0. Returns -1, 0 or 1.
+int compareVersions(const std::string& a, const std::string& b);
+
+// Creates the folder and its parents; true when it exists afterwards.
+bool makeDirectories(const std::string& path);
+
+class Services
+{
+public:
+    Services() = default;
+    Services(std::string bundle, std::string documents, std::vector<std::string> languages, DeviceInfo device);
+
+    const std::string& bundleDir() const { return Bundle; }
+    void setBundleDir(const std::string& dir) { Bundle = dir; }
+    const std::string& documentsDir() const { return Documents; }
+    void setDocumentsDir(const std::string& dir) { Documents = dir; }
+
+    const std::vector<std::string>& preferredLanguages() const { return Languages; }
+    const std::string& preferredLanguage() const;
+    void setPreferredLanguages(std::vector<std::string> languages);
+
+    const DeviceInfo& device() const { return Device; }
+    void setDevice(const DeviceInfo& device) { Device = device; }
+
+private:
+    std::string Bundle;
+    std::string Documents;
+    std::vector<std::string> Languages{"en"};
+    DeviceInfo Device;
+};
+} // namespace platform

@@ -1,0 +1,262 @@
+// A desktop window of the logical screen at an integer scale. The engine draws into the shared pbuffer
+// drawable at 320 x 480; each presented picture is blitted to the window, enlarged with whole pixels.
+// Display frames are paced at 60 Hz by the steady clock (a virtual display has no vertical sync).
+#include "headless/EglDrawable.h"
+#include "posix/Backends.h"
+#include <SDL.h>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+namespace platform
+{
+namespace
+{
+const uint64_t MouseSource = 1;
+const uint64_t MirrorSource = 2;
+const double FrameMs = 1000.0 / 60.0;
+
+class SdlPlatform : public Platform
+{
+public:
+    SdlPlatform(const PlatformOptions& options, std::shared_ptr<EglDrawable> drawable, SDL_Window* window)
+        : Platform(options), Drawable(std::move(drawable)), Window(window), Start(std::chrono::steady_clock::now())
+    {
+        Frame = SDL_CreateRGBSurfaceWithFormat(0, std::max(Drawable->width(), 1), std::max(Drawable->height(), 1), 32,
+                                               SDL_PIXELFORMAT_RGBA32);
+        if (Frame)
+            SDL_SetSurfaceBlendMode(Frame, SDL_BLENDMODE_NONE);
+    }
+
+    ~SdlPlatform() override
+    {
+        if (Frame)
+            SDL_FreeSurface(Frame);
+        SDL_DestroyWindow(Window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        // The last user of SDL also lets it close its bus connection.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+            SDL_Quit();
+    }
+
+    std::unique_ptr<GLContext> createContext(int api) override
+    {
+        return Drawable->createContext(api, [this](const Image& picture) {
+            frameStore() = picture;
+            framePresented();
+        });
+    }
+    int drawableWidth() const override { return Drawable->width(); }
+    int drawableHeight() const override { return Drawable->height(); }
+    SurfaceFormat drawableFormat() const override { return Drawable->format(); }
+
+protected:
+    void pumpEvents() override
+    {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            handle(event);
+    }
+
+    double nextDisplayTime() override
+    {
+        double now = elapsedMs();
+        if (NextMs < 0 || now > NextMs + 2 * FrameMs)
+            NextMs = now; // first frame, or far behind: start the beat again instead of bursting
+        else
+            NextMs += FrameMs;
+        while ((now = elapsedMs()) < NextMs && !quitRequested())
+        {
+            pumpEvents();
+            int wait = static_cast<int>(std::ceil(NextMs - now));
+            SDL_WaitEventTimeout(nullptr, std::max(1, std::min(wait, 20)));
+        }
+        return NextMs;
+    }
+
+    void showFrame(const Image& picture) override
+    {
+        if (!Frame || picture.width != Frame->w || picture.height != Frame->h)
+            return;
+        SDL_LockSurface(Frame);
+        const size_t row = static_cast<size_t>(picture.width) * 4;
+        for (int y = 0; y < picture.height; ++y)
+            std::memcpy(static_cast<uint8_t*>(Frame->pixels) + static_cast<size_t>(y) * Frame->pitch,
+                        picture.pixel(0, y), row);
+        SDL_UnlockSurface(Frame);
+        redraw();
+    }
+
+private:
+    double elapsedMs() const
+    {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+    }
+
+    void redraw()
+    {
+        SDL_Surface* target = SDL_GetWindowSurface(Window);
+        if (!target || !Frame)
+            return;
+        SDL_BlitScaled(Frame, nullptr, target, nullptr);
+        SDL_UpdateWindowSurface(Window);
+    }
+
+    Point logical(int windowX, int windowY) const
+    {
+        float x = static_cast<float>(windowX) / static_cast<float>(Options.scale);
+        float y = static_cast<float>(windowY) / static_cast<float>(Options.scale);
+        return {std::clamp(x, 0.0f, static_cast<float>(Options.width)),
+                std::clamp(y, 0.0f, static_cast<float>(Options.height))};
+    }
+
+    Point mirrored(Point p) const
+    {
+        return {static_cast<float>(Options.width) - p.x, static_cast<float>(Options.height) - p.y};
+    }
+
+    void handle(const SDL_Event& event)
+    {
+        switch (event.type)
+        {
+        case SDL_QUIT:
+            requestQuit();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event)
+            {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED:
+                AltHeld = false; // its release goes to another window
+                resignActive();
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_RESTORED:
+                becomeActive();
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                redraw();
+                break;
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            // Followed through the events, so a click is read with the modifier as it was at that moment.
+            if (event.key.keysym.sym == SDLK_LALT || event.key.keysym.sym == SDLK_RALT)
+                AltHeld = event.type == SDL_KEYDOWN;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
+                break;
+            {
+                Point p = logical(event.button.x, event.button.y);
+                inputDown(MouseSource, p.x, p.y);
+                // The modifier adds a second finger mirrored through the screen's centre, for pinching.
+                Mirroring = AltHeld;
+                if (Mirroring)
+                {
+                    Point q = mirrored(p);
+                    inputDown(MirrorSource, q.x, q.y);
+                }
+                flushTouches();
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID || !(event.motion.state & SDL_BUTTON_LMASK))
+                break;
+            {
+                Point p = logical(event.motion.x, event.motion.y);
+                inputMove(MouseSource, p.x, p.y);
+                if (Mirroring)
+                {
+                    Point q = mirrored(p);
+                    inputMove(MirrorSource, q.x, q.y);
+                }
+                flushTouches();
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
+                break;
+            {
+                Point p = logical(event.button.x, event.button.y);
+                inputUp(MouseSource, p.x, p.y);
+                if (Mirroring)
+                {
+                    Point q = mirrored(p);
+                    inputUp(MirrorSource, q.x, q.y);
+                }
+                Mirroring = false;
+                flushTouches();
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+        {
+            uint64_t source = (3ull << 62) ^ (static_cast<uint64_t>(event.tfinger.touchId) << 32) ^
+                              static_cast<uint64_t>(event.tfinger.fingerId);
+            float x = std::clamp(event.tfinger.x, 0.0f, 1.0f) * static_cast<float>(Options.width);
+            float y = std::clamp(event.tfinger.y, 0.0f, 1.0f) * static_cast<float>(Options.height);
+            if (event.type == SDL_FINGERDOWN)
+                inputDown(source, x, y);
+            else if (event.type == SDL_FINGERMOTION)
+                inputMove(source, x, y);
+            else
+                inputUp(source, x, y);
+            flushTouches();
+            break;
+        }
+        }
+    }
+
+    std::shared_ptr<EglDrawable> Drawable;
+    SDL_Window* Window;
+    SDL_Surface* Frame = nullptr;
+    std::chrono::steady_clock::time_point Start;
+    double NextMs = -1;
+    bool Mirroring = false;
+    bool AltHeld = false;
+};
+} // namespace
+
+std::unique_ptr<Platform> createSdlPlatform(const PlatformOptions& options, std::string* error)
+{
+    // The window's pixels are a plain surface: no GL renderer of SDL's own next to our EGL context.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    {
+        if (error)
+            *error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    // Without a display SDL falls back to drivers that show nothing; say so unless they were asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) && !(asked && *asked))
+    {
+        if (error)
+            *error = "no display to open a window on (try --headless)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    std::shared_ptr<EglDrawable> drawable = EglDrawable::open(options.width, options.height, options.depthBits, error);
+    if (!drawable)
+    {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          std::max(options.width, 1) * options.scale,
+                                          std::max(options.height, 1) * options.scale, SDL_WINDOW_SHOWN);
+    if (!window)
+    {
+        if (error)
+            *error = std::string("cannot open a window: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    return std::unique_ptr<Platform>(new SdlPlatform(options, std::move(drawable), window));
+}
+} // namespace platform

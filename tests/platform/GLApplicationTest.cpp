@@ -1,0 +1,236 @@
+// Touches and the application's life cycle as the platform delivers them (headless back-end).
+#include "TestSupport.h"
+#include "platform/Platform.h"
+#include <SDL.h>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Delivered
+{
+    platform::TouchPhase phase;
+    platform::TouchList touches;
+};
+
+class Recorder : public platform::Responder, public platform::ApplicationDelegate
+{
+public:
+    void touchesBegan(const platform::TouchList& t) override { Touches.push_back({platform::TouchPhase::Began, t}); }
+    void touchesMoved(const platform::TouchList& t) override { Touches.push_back({platform::TouchPhase::Moved, t}); }
+    void touchesEnded(const platform::TouchList& t) override { Touches.push_back({platform::TouchPhase::Ended, t}); }
+    void touchesCancelled(const platform::TouchList& t) override
+    {
+        Touches.push_back({platform::TouchPhase::Cancelled, t});
+    }
+    void applicationDidFinishLaunching() override { Life += "launch "; }
+    void applicationWillResignActive() override { Life += "resign "; }
+    void applicationDidBecomeActive() override { Life += "active "; }
+    void applicationWillTerminate() override { Life += "terminate "; }
+
+    std::vector<Delivered> Touches;
+    std::string Life;
+};
+
+std::unique_ptr<platform::Platform> openHeadless(const std::string& docs)
+{
+    platform::PlatformOptions options;
+    options.documentsDir = docs;
+    std::string error;
+    auto p = platform::Platform::create(options, &error);
+    EXPECT_TRUE(p) << error;
+    return p;
+}
+} // namespace
+
+TEST(GLPlatform, ScriptedTouchesArriveWithPhasesAndPlaces)
+{
+    tessim_test::TempDir docs;
+    auto screen = openHeadless(docs.path());
+    ASSERT_TRUE(screen);
+    Recorder r;
+    screen->setRootView(&r);
+    screen->setDelegate(&r);
+
+    screen->touchDown(0, 100, 200);
+    screen->touchDown(1, 220, 280);
+    screen->step();
+    screen->touchMove(0, 110, 190);
+    screen->touchMove(0, 110, 190); // no change, no event
+    screen->touchUp(0, 112, 188);
+    screen->touchCancel(1);
+    screen->step();
+
+    ASSERT_EQ(r.Touches.size(), 5u);
+    const platform::Touch a = r.Touches[0].touches.at(0);
+    const platform::Touch b = r.Touches[1].touches.at(0);
+    EXPECT_EQ(r.Touches[0].phase, platform::TouchPhase::Began);
+    EXPECT_EQ(a.phase, platform::TouchPhase::Began);
+    EXPECT_FLOAT_EQ(a.location.x, 100);
+    EXPECT_FLOAT_EQ(a.location.y, 200);
+    EXPECT_EQ(a.tapCount, 1);
+    EXPECT_NE(a.identity, b.identity);
+
+    const platform::Touch& moved = r.Touches[2].touches.at(0);
+    EXPECT_EQ(r.Touches[2].phase, platform::TouchPhase::Moved);
+    EXPECT_EQ(moved.identity, a.identity);
+    EXPECT_FLOAT_EQ(moved.previousLocation.x, 100);
+    EXPECT_FLOAT_EQ(moved.location.x, 110);
+    EXPECT_FLOAT_EQ(moved.location.y, 190);
+
+    const platform::Touch& ended = r.Touches[3].touches.at(0);
+    EXPECT_EQ(r.Touches[3].phase, platform::TouchPhase::Ended);
+    EXPECT_EQ(ended.phase, platform::TouchPhase::Ended);
+    EXPECT_FLOAT_EQ(ended.previousLocation.y, 190);
+    EXPECT_FLOAT_EQ(ended.location.y, 188);
+    EXPECT_GT(ended.timestamp, a.timestamp);
+
+    EXPECT_EQ(r.Touches[4].phase, platform::TouchPhase::Cancelled);
+    EXPECT_EQ(r.Touches[4].touches.at(0).identity, b.identity);
+
+    // A quick second tap at the same place is a double tap; a later, distant one starts again.
+    r.Touches.clear();
+    screen->touchDown(0, 113, 189);
+    screen->touchUp(0, 113, 189);
+    screen->step();
+    ASSERT_EQ(r.Touches.size(), 2u);
+    EXPECT_EQ(r.Touches[0].touches.at(0).tapCount, 2);
+    EXPECT_NE(r.Touches[0].touches.at(0).identity, a.identity);
+    for (int i = 0; i < 60; ++i)
+        screen->step();
+    screen->touchDown(0, 113, 189);
+    screen->step();
+    EXPECT_EQ(r.Touches.back().touches.at(0).tapCount, 1);
+    screen->setRootView(nullptr);
+    screen->setDelegate(nullptr);
+}
+
+TEST(GLPlatform, LifeCycleReachesTheDelegateOnceEach)
+{
+    tessim_test::TempDir docs;
+    auto screen = openHeadless(docs.path());
+    ASSERT_TRUE(screen);
+    Recorder r;
+    screen->setRootView(&r);
+    screen->setDelegate(&r);
+    screen->launch();
+    screen->launch();
+    screen->touchDown(3, 10, 10);
+    screen->step();
+    screen->resignActive();
+    screen->resignActive();
+    // Touches in progress are cancelled when the application is interrupted.
+    ASSERT_EQ(r.Touches.size(), 2u);
+    EXPECT_EQ(r.Touches[1].phase, platform::TouchPhase::Cancelled);
+    screen->becomeActive();
+    EXPECT_EQ(screen->run(3), 0);
+    EXPECT_EQ(screen->framesRun(), 3);
+    screen->terminate();
+    EXPECT_EQ(r.Life, "launch active resign active resign terminate ");
+    EXPECT_FALSE(screen->step());
+    screen->setRootView(nullptr);
+    screen->setDelegate(nullptr);
+}
+
+TEST(GLPlatform, ServicesComeFromOptionsAndOnePlatformAtATime)
+{
+    tessim_test::TempDir docs;
+    platform::PlatformOptions options;
+    options.documentsDir = docs.file("deep/Documents");
+    options.bundleDir = docs.path();
+    options.device.machine = "iPod2,1";
+    std::string error;
+    auto screen = platform::Platform::create(options, &error);
+    ASSERT_TRUE(screen) << error;
+    EXPECT_EQ(platform::Platform::current(), screen.get());
+    EXPECT_EQ(screen->services().documentsDir(), docs.file("deep/Documents"));
+    EXPECT_TRUE(platform::makeDirectories(docs.file("deep/Documents"))); // created at start
+    EXPECT_EQ(screen->services().bundleDir(), docs.path());
+    EXPECT_EQ(screen->services().device().machine, "iPod2,1");
+    EXPECT_FALSE(platform::Platform::create(options, &error));
+    screen.reset();
+    EXPECT_EQ(platform::Platform::current(), nullptr);
+
+    options.scale = 0;
+    EXPECT_FALSE(platform::Platform::create(options, &error));
+}
+
+TEST(GLPlatform, SdlWindowShowsTheFrames)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X server";
+    tessim_test::TempDir docs;
+    platform::PlatformOptions options;
+    options.backend = platform::Backend::Sdl;
+    options.scale = 2;
+    options.documentsDir = docs.path();
+    std::string error;
+    auto screen = platform::Platform::create(options, &error);
+    ASSERT_TRUE(screen) << error;
+    EXPECT_EQ(screen->drawableWidth(), 320);
+    EXPECT_EQ(screen->drawableHeight(), 480);
+    auto context = screen->createContext(1);
+    ASSERT_TRUE(context);
+    ASSERT_TRUE(context->makeCurrent());
+    int frames = 0;
+    screen->runLoop().addDisplayLink([&] { ++frames; context->presentRenderbuffer(); }, 1);
+    Recorder r;
+    screen->setRootView(&r);
+    screen->setDelegate(&r);
+    screen->launch();
+
+    // The mouse is a finger in screen points (window pixels / scale); with Alt a mirrored second finger.
+    auto mouse = [](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION)
+        {
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.state = SDL_BUTTON_LMASK;
+        }
+        else
+        {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+    };
+    auto alt = [](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = SDLK_LALT;
+        SDL_PushEvent(&e);
+    };
+    alt(SDL_KEYDOWN);
+    mouse(SDL_MOUSEBUTTONDOWN, 200, 100);
+    alt(SDL_KEYUP); // the finger pair stays until the button is released
+    mouse(SDL_MOUSEMOTION, 240, 120);
+    mouse(SDL_MOUSEBUTTONUP, 240, 120);
+    mouse(SDL_MOUSEBUTTONDOWN, 20, 20); // without Alt: one finger
+    mouse(SDL_MOUSEBUTTONUP, 20, 20);
+    screen->run(5);
+    screen->setRootView(nullptr);
+    screen->setDelegate(nullptr);
+    EXPECT_EQ(frames, 5);
+    EXPECT_EQ(screen->presentedFrames(), 5);
+
+    ASSERT_GE(r.Touches.size(), 3u);
+    ASSERT_EQ(r.Touches[0].phase, platform::TouchPhase::Began);
+    ASSERT_EQ(r.Touches[0].touches.size(), 2u);
+    EXPECT_FLOAT_EQ(r.Touches[0].touches[0].location.x, 100);
+    EXPECT_FLOAT_EQ(r.Touches[0].touches[0].location.y, 50);
+    EXPECT_FLOAT_EQ(r.Touches[0].touches[1].location.x, 220);
+    EXPECT_FLOAT_EQ(r.Touches[0].touches[1].location.y, 430);
+    EXPECT_EQ(r.Touches[1].phase, platform::TouchPhase::Moved);
+    ASSERT_EQ(r.Touches[1].touches.size(), 2u);
+    EXPECT_FLOAT_EQ(r.Touches[1].touches[1].location.x, 200);
+    EXPECT_FLOAT_EQ(r.Touches[1].touches[1].previousLocation.x, 220);
+    ASSERT_EQ(r.Touches.size(), 5u);
+    EXPECT_EQ(r.Touches[2].phase, platform::TouchPhase::Ended);
+    EXPECT_EQ(r.Touches[2].touches.size(), 2u);
+    EXPECT_EQ(r.Touches[3].touches.size(), 1u);
+    EXPECT_FLOAT_EQ(r.Touches[3].touches[0].location.x, 10);
+}
