@@ -180,9 +180,16 @@ bool EglDrawable::readBack(Image& image)
     Scratch.width = Width;
     Scratch.height = Height;
     Scratch.rgba.resize(static_cast<size_t>(Width) * Height * 4);
-    // Rows of RGBA8 are whole words, so the pack alignment the driver may have set does not matter.
+    // Rows are packed tightly only with an alignment of at most 4; the engine's driver may have set 8.
+    // Its cached value stays true because it is put back at once.
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    if (alignment != 4)
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
     // No glGetError here: it would swallow errors the engine's driver has yet to look at.
     glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, Scratch.rgba.data());
+    if (alignment != 4)
+        glPixelStorei(GL_PACK_ALIGNMENT, alignment);
     image.width = Width;
     image.height = Height;
     image.rgba.resize(Scratch.rgba.size());

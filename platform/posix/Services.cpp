@@ -133,6 +133,20 @@ std::vector<std::string> preferredLanguagesFromLocale(const EnvLookup& env)
     return languages;
 }
 
+DeviceInfo deviceFromEnvironment(const EnvLookup& env)
+{
+    DeviceInfo device;
+    std::string version = variable(env, "TESSIM_OS_VERSION");
+    std::string machine = variable(env, "TESSIM_MACHINE");
+    if (!version.empty())
+        device.systemVersion = version;
+    if (!machine.empty())
+        device.machine = machine;
+    if (device.machine.rfind("iPod", 0) == 0)
+        device.model = "iPod touch";
+    return device;
+}
+
 int compareVersions(const std::string& a, const std::string& b)
 {
     size_t i = 0, j = 0;

@@ -29,7 +29,9 @@ const char* commandLineHelp()
            "                      $XDG_DATA_HOME/tessim/Documents)\n"
            "  --bundle DIR        the folder of the generated game data (default: $TESSIM_BUNDLE,\n"
            "                      else the build's bundle folder)\n"
-           "  --help              show this text\n";
+           "  --help              show this text\n"
+           "Environment: TESSIM_OS_VERSION and TESSIM_MACHINE set the device the game believes it runs on\n"
+           "(default 3.1.3 on iPhone2,1); LANGUAGE, LC_ALL, LC_MESSAGES, LANG its preferred language.\n";
 }
 
 bool parseCommandLine(int argc, const char* const* argv, TessimOptions& options, std::string* error)

@@ -92,6 +92,20 @@ TEST(PlatformServices, DefaultDeviceEnablesEveryFeature)
     EXPECT_EQ(services.preferredLanguage(), "en");
 }
 
+TEST(PlatformServices, DeviceFromEnvironment)
+{
+    platform::DeviceInfo d = platform::deviceFromEnvironment(envOf({}));
+    EXPECT_EQ(d.systemVersion, "3.1.3");
+    EXPECT_EQ(d.machine, "iPhone2,1");
+    EXPECT_EQ(d.model, "iPhone");
+    d = platform::deviceFromEnvironment(envOf({{"TESSIM_OS_VERSION", "3.0"}, {"TESSIM_MACHINE", "iPod1,1"}}));
+    EXPECT_EQ(d.systemVersion, "3.0");
+    EXPECT_EQ(d.machine, "iPod1,1");
+    EXPECT_EQ(d.model, "iPod touch");
+    d = platform::deviceFromEnvironment(envOf({{"TESSIM_OS_VERSION", ""}}));
+    EXPECT_EQ(d.systemVersion, "3.1.3");
+}
+
 TEST(PlatformServices, MakeDirectoriesCreatesParents)
 {
     tessim_test::TempDir dir;

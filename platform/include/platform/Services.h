@@ -35,6 +35,10 @@ struct DeviceInfo
     std::string machine = "iPhone2,1";
 };
 
+// The default device with TESSIM_OS_VERSION and TESSIM_MACHINE applied when set, so a user can play
+// as an older or smaller device (OS 3.0 has no display link; an iPod touch of the first kind no Bluetooth).
+DeviceInfo deviceFromEnvironment(const EnvLookup& env);
+
 // Compares dotted version texts numerically, component by component ("3.1.3" > "3.1" > "3.0");
 // missing components count as 0. Returns -1, 0 or 1.
 int compareVersions(const std::string& a, const std::string& b);
