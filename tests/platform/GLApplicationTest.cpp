@@ -16,9 +16,18 @@ struct Delivered
 class Recorder : public platform::Responder, public platform::ApplicationDelegate
 {
 public:
-    void touchesBegan(const platform::TouchList& t) override { Touches.push_back({platform::TouchPhase::Began, t}); }
-    void touchesMoved(const platform::TouchList& t) override { Touches.push_back({platform::TouchPhase::Moved, t}); }
-    void touchesEnded(const platform::TouchList& t) override { Touches.push_back({platform::TouchPhase::Ended, t}); }
+    void touchesBegan(const platform::TouchList& t) override
+    {
+        Touches.push_back({platform::TouchPhase::Began, t});
+    }
+    void touchesMoved(const platform::TouchList& t) override
+    {
+        Touches.push_back({platform::TouchPhase::Moved, t});
+    }
+    void touchesEnded(const platform::TouchList& t) override
+    {
+        Touches.push_back({platform::TouchPhase::Ended, t});
+    }
     void touchesCancelled(const platform::TouchList& t) override
     {
         Touches.push_back({platform::TouchPhase::Cancelled, t});
@@ -158,8 +167,7 @@ TEST(GLPlatform, ServicesComeFromOptionsAndOnePlatformAtATime)
 TEST(GLPlatform, SdlWindowShowsTheFrames)
 {
     const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no X server";
+    if (!display || !*display) GTEST_SKIP() << "no X server";
     tessim_test::TempDir docs;
     platform::PlatformOptions options;
     options.backend = platform::Backend::Sdl;
@@ -174,14 +182,21 @@ TEST(GLPlatform, SdlWindowShowsTheFrames)
     ASSERT_TRUE(context);
     ASSERT_TRUE(context->makeCurrent());
     int frames = 0;
-    screen->runLoop().addDisplayLink([&] { ++frames; context->presentRenderbuffer(); }, 1);
+    screen->runLoop().addDisplayLink(
+        [&]
+        {
+            ++frames;
+            context->presentRenderbuffer();
+        },
+        1);
     Recorder r;
     screen->setRootView(&r);
     screen->setDelegate(&r);
     screen->launch();
 
     // The mouse is a finger in screen points (window pixels / scale); with Alt a mirrored second finger.
-    auto mouse = [](Uint32 type, int x, int y) {
+    auto mouse = [](Uint32 type, int x, int y)
+    {
         SDL_Event e{};
         e.type = type;
         if (type == SDL_MOUSEMOTION)
@@ -198,7 +213,8 @@ TEST(GLPlatform, SdlWindowShowsTheFrames)
         }
         SDL_PushEvent(&e);
     };
-    auto alt = [](Uint32 type) {
+    auto alt = [](Uint32 type)
+    {
         SDL_Event e{};
         e.type = type;
         e.key.keysym.sym = SDLK_LALT;

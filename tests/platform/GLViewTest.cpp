@@ -187,7 +187,8 @@ TEST_F(GLHeadless, CaptureWritesAStandardPng)
     EXPECT_EQ(back.rgba, screen->lastPresentedFrame().rgba);
 
     // An independent reader agrees.
-    std::string command = "convert '" + path + "' -format '%w %h %[pixel:p{5,300}]' info: > '" + docs.file("info") + "'";
+    std::string command =
+        "convert '" + path + "' -format '%w %h %[pixel:p{5,300}]' info: > '" + docs.file("info") + "'";
     if (std::system(command.c_str()) == 0)
     {
         std::vector<unsigned char> text = tessim_test::readAll(docs.file("info"));

@@ -9,7 +9,8 @@ namespace
 {
 platform::EnvLookup envOf(const std::map<std::string, std::string>& vars)
 {
-    return [vars](const char* name) -> const char* {
+    return [vars](const char* name) -> const char*
+    {
         auto it = vars.find(name);
         return it == vars.end() ? nullptr : it->second.c_str();
     };
@@ -76,7 +77,7 @@ TEST(PlatformServices, VersionsCompareByNumber)
         const char* a;
         const char* b;
         int expected;
-    } cases[] = {{"3.1.3", "3.1", 1}, {"3.1", "3.1", 0}, {"3.1.0", "3.1", 0}, {"3.0", "3.1", -1},
+    } cases[] = {{"3.1.3", "3.1", 1}, {"3.1", "3.1", 0},  {"3.1.0", "3.1", 0}, {"3.0", "3.1", -1},
                  {"4.0", "3.1", 1},   {"3.10", "3.9", 1}, {"2.2.1", "3.1", -1}};
     for (const Case& c : cases)
         EXPECT_EQ(platform::compareVersions(c.a, c.b), c.expected) << c.a << " vs " << c.b;

@@ -50,7 +50,8 @@ class Services
 {
 public:
     Services() = default;
-    Services(std::string bundle, std::string documents, std::vector<std::string> languages, DeviceInfo device);
+    Services(std::string bundle, std::string documents, std::vector<std::string> languages,
+             DeviceInfo device);
 
     const std::string& bundleDir() const { return Bundle; }
     void setBundleDir(const std::string& dir) { Bundle = dir; }
