@@ -58,6 +58,7 @@ OstrelGLView* OstrelGLView::OstrelViewInstance()
 
 bool OstrelGLView::initWithCoder(platform::Platform& platform)
 {
+    stopAnimation(); // a second set-up must not leave a driver behind
     Screen = &platform;
     OstrelGLView* previous = Instance;
     Instance = this;
@@ -65,7 +66,11 @@ bool OstrelGLView::initWithCoder(platform::Platform& platform)
     BackingWidth = BackingHeight = 0;
     Context = platform.createContext(1);
     if (!Context || !Context->makeCurrent())
+    {
         ostrel::os::Printer::log("Error while creating OpenGL context....", ostrel::ELL_ERROR);
+        // Without it current, GL queries would answer for whatever context is current instead.
+        Context.reset();
+    }
 
     bool complete = createFrameBuffer();
 
