@@ -56,6 +56,11 @@ TempDir::~TempDir()
         std::filesystem::remove_all(dir, ec);
 }
 
+std::string pythonCommand()
+{
+    return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+}
+
 std::vector<unsigned char> readAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

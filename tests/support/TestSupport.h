@@ -43,6 +43,9 @@ private:
     std::string dir;
 };
 
+// The system's python3 (a per-user shim in PATH can take seconds to start).
+std::string pythonCommand();
+
 std::vector<unsigned char> readAll(const std::string& path);
 bool writeAll(const std::string& path, const void* data, size_t size);
 } // namespace tessim_test

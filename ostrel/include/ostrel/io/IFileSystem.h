@@ -1,0 +1,53 @@
+#pragma once
+#include "ostrel/IReferenceCounted.h"
+#include "ostrel/core/SAllocator.h"
+#include "ostrel/io/IReadFile.h"
+#include "ostrel/io/IWriteFile.h"
+#include "ostrel/io/IXMLReader.h"
+#include "ostrel/io/IXMLWriter.h"
+
+namespace ostrel
+{
+namespace io
+{
+class CFileList;
+
+// Where the engine opens files by name: mounted ZIP, PAK and folder archives first, then the disk.
+// Every operation that returns an object hands out a new reference, which the caller releases.
+class IFileSystem : public IReferenceCounted
+{
+public:
+    ~IFileSystem() override {}
+
+    virtual IReadFile* createAndOpenFile(const c8* filename) = 0;
+    virtual IReadFile* createMemoryReadFile(void* memory, s32 len, const c8* fileName,
+                                            bool deleteMemoryWhenDropped = false) = 0;
+    virtual IWriteFile* createAndWriteFile(const c8* filename, bool append = false) = 0;
+
+    virtual bool addZipFileArchive(const c8* filename, bool ignoreCase = true, bool ignorePaths = true) = 0;
+    virtual bool addFolderFileArchive(const c8* filename, bool ignoreCase = true, bool ignorePaths = true) = 0;
+    virtual bool addPakFileArchive(const c8* filename, bool ignoreCase = true, bool ignorePaths = true) = 0;
+    virtual bool removeFileArchive(const c8* filename) = 0;
+
+    virtual const c8* getWorkingDirectory() = 0;
+    virtual bool changeWorkingDirectoryTo(const c8* newDirectory) = 0;
+    virtual core::stringc getAbsolutePath(const core::stringc& filename) const = 0;
+    virtual core::stringc getFileDir(const core::stringc& filename) const = 0;
+    virtual core::stringc getFileBasename(const core::stringc& filename, bool keepExtension = true) const = 0;
+    virtual CFileList* createFileList() const = 0;
+    virtual bool existFile(const c8* filename) const = 0;
+    virtual bool existFile(const core::stringc& filename) const = 0;
+
+    virtual IXMLReader* createXMLReader(const c8* filename) = 0;
+    virtual IXMLReader* createXMLReader(IReadFile* file) = 0;
+    virtual IXMLReaderUTF8* createXMLReaderUTF8(const c8* filename) = 0;
+    virtual IXMLReaderUTF8* createXMLReaderUTF8(IReadFile* file) = 0;
+    virtual IXMLWriter* createXMLWriter(const c8* filename) = 0;
+    virtual IXMLWriter* createXMLWriter(IWriteFile* file) = 0;
+
+protected:
+    // Held only through boost::intrusive_ptr, which takes the first reference.
+    IFileSystem() : IReferenceCounted(0) {}
+};
+} // namespace io
+} // namespace ostrel

@@ -1,0 +1,25 @@
+#pragma once
+#include "ostrel/IReferenceCounted.h"
+#include "ostrel/ostrelTypes.h"
+
+namespace ostrel
+{
+namespace io
+{
+// A writable, seekable stream. It has no size query.
+class IWriteFile : public IReferenceCounted
+{
+public:
+    ~IWriteFile() override {}
+
+    // Writes sizeToWrite bytes; returns the number written.
+    virtual s32 write(const void* buffer, u32 sizeToWrite) = 0;
+    virtual bool seek(s32 finalPos, bool relativeMovement = false) = 0;
+    virtual s32 getPos() const = 0;
+    virtual const c8* getFileName() const = 0;
+};
+
+// A disk file opened with mode "ab" (append) or "wb" (create or truncate); null when it cannot be opened.
+IWriteFile* createWriteFile(const c8* fileName, bool append);
+} // namespace io
+} // namespace ostrel

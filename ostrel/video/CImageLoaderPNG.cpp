@@ -1,0 +1,182 @@
+#include "CImageLoaderPNG.h"
+#include "ostrel/io/IReadFile.h"
+#include "ostrel/os/Printer.h"
+#include "ostrel/video/CImage.h"
+#include <cstring>
+#include <new>
+#include <png.h>
+
+namespace ostrel
+{
+namespace video
+{
+namespace
+{
+// libpng leaves through a long jump on errors. Everything the error path must free lives in
+// this record, which is outside the frame that calls setjmp, so its values survive the jump.
+struct SPngReadState
+{
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    CImage* image = nullptr;
+    png_bytep* rows = nullptr;
+};
+
+void png_cpexcept_error(png_structp png, png_const_charp message)
+{
+    os::Printer::log("PNG FATAL ERROR", message, ELL_ERROR);
+    png_longjmp(png, 1);
+}
+
+void png_cpexcept_warning(png_structp, png_const_charp message)
+{
+    os::Printer::log("PNG warning", message, ELL_WARNING);
+}
+
+void user_read_data_fcn(png_structp png, png_bytep data, png_size_t length)
+{
+    io::IReadFile* file = static_cast<io::IReadFile*>(png_get_io_ptr(png));
+    size_t done = 0;
+    while (done < length)
+    {
+        const u32 chunk = length - done > 0x40000000u ? 0x40000000u : u32(length - done);
+        const s32 got = file->read(data + done, chunk);
+        if (got <= 0)
+            break;
+        done += size_t(got);
+    }
+    if (done != length)
+        png_error(png, "Read Error");
+}
+
+// Returns false when libpng reported an error (already logged); st.image is then released.
+bool decode(SPngReadState& st, io::IReadFile* file)
+{
+    const c8* name = file->getFileName();
+    if (setjmp(png_jmpbuf(st.png)))
+        return false;
+
+    png_set_read_fn(st.png, file, user_read_data_fcn);
+    png_set_sig_bytes(st.png, 8);
+    png_read_info(st.png, st.info);
+
+    png_uint_32 width = 0, height = 0;
+    int bitDepth = 0, colorType = 0;
+    png_get_IHDR(st.png, st.info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
+
+    if (colorType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(st.png);
+    if (bitDepth < 8)
+    {
+        if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+            png_set_expand_gray_1_2_4_to_8(st.png);
+        else
+            png_set_packing(st.png);
+    }
+    if (png_get_valid(st.png, st.info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(st.png);
+    if (bitDepth == 16)
+        png_set_strip_16(st.png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(st.png);
+    png_set_interlace_handling(st.png);
+    png_read_update_info(st.png, st.info);
+    png_get_IHDR(st.png, st.info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
+
+    // The library delivers red, green, blue(, alpha) bytes: exactly the two image layouts.
+    const ECOLOR_FORMAT format = colorType == PNG_COLOR_TYPE_RGB_ALPHA ? ECF_R8G8B8A8 : ECF_R8G8B8;
+    const core::dimension2d<s32> size(s32(width > 0x7FFFFFFFu ? 0x7FFFFFFFu : width),
+                                      s32(height > 0x7FFFFFFFu ? 0x7FFFFFFFu : height));
+    if (width > 0x7FFFFFFFu || height > 0x7FFFFFFFu || !CImage::isValidSize(format, size) ||
+        png_get_rowbytes(st.png, st.info) != size_t(size.Width) * (format == ECF_R8G8B8A8 ? 4 : 3))
+    {
+        os::Printer::log("LOAD PNG: image too large\n", name, ELL_ERROR);
+        return false;
+    }
+    st.image = new CImage(format, size);
+    u8* data = static_cast<u8*>(st.image->lock());
+    if (!data || st.image->getDimension() != size)
+    {
+        os::Printer::log("LOAD PNG: Internal PNG create image struct failure\n", name, ELL_ERROR);
+        return false;
+    }
+    st.rows = new (std::nothrow) png_bytep[size.Height ? size.Height : 1];
+    if (!st.rows)
+    {
+        os::Printer::log("LOAD PNG: Internal PNG create row pointers failure\n", name, ELL_ERROR);
+        return false;
+    }
+    for (s32 i = 0; i < size.Height; ++i)
+        st.rows[i] = data + size_t(i) * st.image->getPitch();
+
+    png_read_image(st.png, st.rows);
+    png_read_end(st.png, nullptr);
+    return true;
+}
+} // namespace
+
+bool CImageLoaderPng::isALoadableFileExtension(const c8* fileName) const
+{
+    if (!fileName)
+        return false;
+    const c8* dot = std::strrchr(fileName, '.');
+    return dot && (std::strcmp(dot, ".PNG") == 0 || std::strcmp(dot, ".png") == 0);
+}
+
+bool CImageLoaderPng::isALoadableFileFormat(io::IReadFile* file) const
+{
+    if (!file)
+        return false;
+    png_byte signature[8];
+    if (file->read(signature, 8) != 8)
+        return false;
+    return png_sig_cmp(signature, 0, 8) == 0;
+}
+
+IImage* CImageLoaderPng::loadImage(io::IReadFile* file) const
+{
+    if (!file)
+        return nullptr;
+    const c8* name = file->getFileName();
+    png_byte signature[8];
+    if (file->read(signature, 8) != 8)
+    {
+        os::Printer::log("LOAD PNG: can't read file\n", name, ELL_ERROR);
+        return nullptr;
+    }
+    if (png_sig_cmp(signature, 0, 8))
+    {
+        os::Printer::log("LOAD PNG: not really a png\n", name, ELL_ERROR);
+        return nullptr;
+    }
+
+    SPngReadState st;
+    st.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_cpexcept_error, png_cpexcept_warning);
+    if (!st.png)
+    {
+        os::Printer::log("LOAD PNG: Internal PNG create read struct failure\n", name, ELL_ERROR);
+        return nullptr;
+    }
+    st.info = png_create_info_struct(st.png);
+    if (!st.info)
+    {
+        os::Printer::log("LOAD PNG: Internal PNG create info struct failure\n", name, ELL_ERROR);
+        png_destroy_read_struct(&st.png, nullptr, nullptr);
+        return nullptr;
+    }
+
+    const bool ok = decode(st, file);
+    png_destroy_read_struct(&st.png, &st.info, nullptr);
+    delete[] st.rows;
+    if (!ok)
+    {
+        if (st.image)
+            st.image->drop();
+        return nullptr;
+    }
+    return st.image;
+}
+
+IImageLoader* createImageLoaderPNG() { return new CImageLoaderPng(); }
+} // namespace video
+} // namespace ostrel
