@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "ostrel/os/Timer.h"
 #include "platform/Clock.h"
 #include "platform/Services.h"
 #include <gtest/gtest.h>
@@ -135,4 +136,14 @@ TEST(PlatformClock, FakeClockReplacesTheSystemClock)
     EXPECT_EQ(&platform::clock(), system);
     int64_t a = platform::clock().monotonicMs();
     EXPECT_LE(a, platform::clock().monotonicMs());
+}
+
+TEST(PlatformClock, EngineClockReadsThePlatformClock)
+{
+    platform::FakeClock fake(0x1234567890LL, 0);
+    platform::ScopedClock scope(fake);
+    ostrel::os::Timer::setRealTimeSource(nullptr);
+    EXPECT_EQ(ostrel::os::Timer::getRealTime(), 0x34567890u); // the low 32 bits, as the engine's clock wraps
+    fake.advance(0x70);
+    EXPECT_EQ(ostrel::os::Timer::getRealTime(), 0x34567900u);
 }
