@@ -103,7 +103,10 @@ bool Platform::step()
     EventTimeMs = time;
     pumpEvents();
 
-    for (const Pending& p : Script)
+    // Touch handlers may script more touches: those wait for the next frame.
+    std::vector<Pending> script;
+    script.swap(Script);
+    for (const Pending& p : script)
     {
         uint64_t source = 0x100000000ull + static_cast<uint32_t>(p.finger);
         switch (p.kind)
@@ -124,7 +127,6 @@ bool Platform::step()
         // Each scripted change is its own event, as a real finger's would be.
         flushTouches();
     }
-    Script.clear();
     if (QuitRequested) return false;
 
     Loop.advanceTo(time);
@@ -147,8 +149,8 @@ void Platform::resignActive()
     if (!Active) return;
     Active = false;
     // An interrupted application loses its touches.
-    for (const Tracked& t : Down)
-        inputCancel(t.source);
+    while (!Down.empty())
+        inputCancel(Down.front().source);
     flushTouches();
     if (Delegate) Delegate->applicationWillResignActive();
 }

@@ -125,12 +125,15 @@ TEST(GLPlatform, LifeCycleReachesTheDelegateOnceEach)
     screen->launch();
     screen->launch();
     screen->touchDown(3, 10, 10);
+    screen->touchDown(4, 20, 10);
+    screen->touchDown(5, 30, 10);
     screen->step();
     screen->resignActive();
     screen->resignActive();
-    // Touches in progress are cancelled when the application is interrupted.
-    ASSERT_EQ(r.Touches.size(), 2u);
-    EXPECT_EQ(r.Touches[1].phase, platform::TouchPhase::Cancelled);
+    // Touches in progress are cancelled when the application is interrupted, all in one event.
+    ASSERT_EQ(r.Touches.size(), 4u);
+    EXPECT_EQ(r.Touches[3].phase, platform::TouchPhase::Cancelled);
+    EXPECT_EQ(r.Touches[3].touches.size(), 3u);
     screen->becomeActive();
     EXPECT_EQ(screen->run(3), 0);
     EXPECT_EQ(screen->framesRun(), 3);
