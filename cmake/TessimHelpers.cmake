@@ -30,6 +30,5 @@ function(tessim_add_test_binary name dir)
   # Suites whose name starts with "GL" need a GL ES context (Mesa, headless): they carry the label gl.
   gtest_discover_tests(${name} TEST_FILTER "-GL*" PROPERTIES LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
   gtest_discover_tests(${name} TEST_FILTER "GL*" PROPERTIES LABELS "gl"
-    ENVIRONMENT "EGL_PLATFORM=surfaceless;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
-    DISCOVERY_TIMEOUT 60)
+    ENVIRONMENT "EGL_PLATFORM=surfaceless" DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -5,6 +5,13 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+// The session-bus client that SDL loads keeps memory to the end; the leak checker of sanitizer builds
+// is told to let it be.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 namespace
 {
 struct Delivered
