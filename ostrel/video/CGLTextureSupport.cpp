@@ -6,8 +6,7 @@
 #include "ostrel/video/CNativeTextureFile.h"
 #include "ostrel/video/IVideoDriver.h"
 #include "platform/GLContext.h"
-#include <GLES/gl.h>
-#include <GLES/glext.h>
+#include "ostrel/video/GLCalls.h"
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -71,6 +70,13 @@ struct SFrameBufferCalls
 };
 SFrameBufferCalls FBO;
 
+// The frame-buffer entry points come from the extension loader; they are tallied with the rest.
+SFrameBufferCalls& fbo(const char* name)
+{
+    gl::detail::note(name);
+    return FBO;
+}
+
 bool hasExtension(const char* extensions, const char* name)
 {
     if (!extensions)
@@ -117,12 +123,12 @@ CGLTextureSupport::~CGLTextureSupport() {}
 void CGLTextureSupport::initTextureSupport()
 {
     GLint units = 1;
-    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    gl::GetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
     UnitCount = units < 1 ? 1 : (units > MaxTextureUnits ? static_cast<u32>(MaxTextureUnits) : static_cast<u32>(units));
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const char* extensions = reinterpret_cast<const char*>(gl::GetString(GL_EXTENSIONS));
     Anisotropy = hasExtension(extensions, "GL_EXT_texture_filter_anisotropic");
     if (Anisotropy)
-        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &MaxAnisotropy);
+        gl::GetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &MaxAnisotropy);
     LODBiasControl = hasExtension(extensions, "GL_EXT_texture_lod_bias");
     PackedDepthStencil =
         hasExtension(extensions, "GL_EXT_packed_depth_stencil") || hasExtension(extensions, "GL_OES_packed_depth_stencil");
@@ -135,7 +141,7 @@ void CGLTextureSupport::activateUnit(u32 unit)
 {
     if (unit == ActiveUnit)
         return;
-    glActiveTexture(GL_TEXTURE0 + unit);
+    gl::ActiveTexture(GL_TEXTURE0 + unit);
     ActiveUnit = unit;
 }
 
@@ -164,12 +170,12 @@ bool CGLTextureSupport::setTexture(u32 unit, ITexture* texture)
     CGLTexture* gl = static_cast<CGLTexture*>(texture);
     countTextureBind();
     activateUnit(unit);
-    glBindTexture(GL_TEXTURE_2D, gl->TextureName);
+    gl::BindTexture(GL_TEXTURE_2D, gl->TextureName);
     if (gl->getFlags() & ITexture::ESF_DIRTY_MASK)
         updateTextureParameters(gl);
     if (LODBiasControl && gl->getLODBias() != UnitLODBias[unit])
     {
-        glTexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, gl->getLODBias());
+        gl::TexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, gl->getLODBias());
         UnitLODBias[unit] = gl->getLODBias();
     }
     return true;
@@ -179,18 +185,18 @@ void CGLTextureSupport::updateTextureParameters(CGLTexture* texture)
 {
     const u32 flags = texture->getFlags();
     if (flags & ITexture::ESF_MIN_FILTER)
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filterOf(texture->getMinFilter()));
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filterOf(texture->getMinFilter()));
     if (flags & ITexture::ESF_MAG_FILTER)
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filterOf(texture->getMagFilter()));
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filterOf(texture->getMagFilter()));
     if (flags & ITexture::ESF_WRAP_S)
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapOf(texture->getWrapS()));
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapOf(texture->getWrapS()));
     if (flags & ITexture::ESF_WRAP_T)
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapOf(texture->getWrapT()));
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapOf(texture->getWrapT()));
     if ((flags & ITexture::ESF_ANISOTROPY) && Anisotropy)
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+        gl::TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
                         texture->getMaxAnisotropy() < MaxAnisotropy ? texture->getMaxAnisotropy() : MaxAnisotropy);
     if ((flags & ITexture::ESF_LOD_BIAS) && LODBiasControl)
-        glTexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, texture->getLODBias());
+        gl::TexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, texture->getLODBias());
     texture->setFlags(flags & ~static_cast<u32>(ITexture::ESF_DIRTY_MASK));
 }
 
@@ -203,7 +209,7 @@ CGLTexture* CGLTextureSupport::createTexture(const char* name, IImage* image)
         if (VideoDriver->getOption(EDO_MIPMAPS))
             texture->setFlags(texture->getFlags() | ITexture::ESF_WANTS_MIPMAPS);
         GLuint name = 0;
-        glGenTextures(1, &name);
+        gl::GenTextures(1, &name);
         texture->TextureName = name;
         copyTexture(texture, true);
     }
@@ -234,27 +240,27 @@ void CGLTextureSupport::copyTexture(CGLTexture* texture, bool newTexture)
     activateUnit(last);
     // Rows of 8-bit and 24-bit images need not start on 4 bytes.
     GLint alignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    gl::GetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     if (alignment != 1)
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
     const core::dimension2d<s32>& size = image->getDimension();
     void* pixels = image->lock();
     if (!newTexture)
     {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size.Width, size.Height, format, type, pixels);
+        gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size.Width, size.Height, format, type, pixels);
         image->unlock();
     }
     else
     {
         regenerateTextureMipMapLevelsFlags(texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, internal, size.Width, size.Height, 0, format, type, pixels);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, internal, size.Width, size.Height, 0, format, type, pixels);
         image->unlock();
         if (!texture->MipMapsByGL)
             regenerateTextureMipMapLevels(texture);
     }
     if (alignment != 1)
-        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        gl::PixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
 void CGLTextureSupport::regenerateTextureMipMapLevelsFlags(CGLTexture* texture)
@@ -267,7 +273,7 @@ void CGLTextureSupport::regenerateTextureMipMapLevelsFlags(CGLTexture* texture)
         // GL ES 1.1 always generates levels itself when asked.
         if (image && !image->hasCustomMipmaps())
         {
-            glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+            gl::TexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
             texture->MipMapsByGL = true;
             const core::dimension2d<s32>& size = image->getDimension();
             const s32 larger = size.Width > size.Height ? size.Width : size.Height;
@@ -315,7 +321,7 @@ void CGLTextureSupport::regenerateTextureMipMapLevels(CGLTexture* texture)
             image->copyToScaling(buffer, size.Width, size.Height, format);
         else if (static_cast<s32>(level - 1) < image->getCustomMipMapCount() && custom[level - 1])
             std::memcpy(buffer, custom[level - 1], static_cast<size_t>(bytesPerPixel) * size.Width * size.Height);
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), internal, size.Width, size.Height, 0, pixelFormat, type,
+        gl::TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), internal, size.Width, size.Height, 0, pixelFormat, type,
                      buffer);
     }
     if (custom)
@@ -329,20 +335,20 @@ void CGLTextureSupport::deleteTextureObject(CGLTexture* texture)
     const u32 none = CGLTexture::DeletedName;
     GLuint name = texture->TextureName;
     if (name && name != none)
-        glDeleteTextures(1, &name);
+        gl::DeleteTextures(1, &name);
     name = texture->SecondTextureName;
     if (name && name != none)
-        glDeleteTextures(1, &name);
+        gl::DeleteTextures(1, &name);
     if (FrameBufferObjects)
     {
         name = texture->FrameBufferName;
         if (name && name != none)
-            FBO.deleteFramebuffers(1, &name);
+            fbo("glDeleteFramebuffersOES").deleteFramebuffers(1, &name);
         // A depth texture is the second texture name (and the stencil one shares it); the
         // depth name is always a renderbuffer.
         name = texture->DepthName;
         if (name && name != none)
-            FBO.deleteRenderbuffers(1, &name);
+            fbo("glDeleteRenderbuffersOES").deleteRenderbuffers(1, &name);
     }
     for (u32 i = 0; i < MaxTextureUnits; ++i)
         if (BoundTextures[i] == texture)
@@ -400,58 +406,58 @@ void CGLTextureSupport::createRTTextureImpl(CGLTexture* texture, bool depthTextu
     GLuint name = 0;
     if (!depthTexture)
     {
-        FBO.genRenderbuffers(1, &name);
-        FBO.bindRenderbuffer(GL_RENDERBUFFER_OES, name);
-        FBO.renderbufferStorage(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, w, h);
+        fbo("glGenRenderbuffersOES").genRenderbuffers(1, &name);
+        fbo("glBindRenderbufferOES").bindRenderbuffer(GL_RENDERBUFFER_OES, name);
+        fbo("glRenderbufferStorageOES").renderbufferStorage(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, w, h);
         texture->DepthName = name;
     }
     else
     {
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl::GenTextures(1, &name);
+        gl::BindTexture(GL_TEXTURE_2D, name);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         if (PackedDepthStencil)
         {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_STENCIL_OES, w, h, 0, GL_DEPTH_STENCIL_OES,
+            gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_STENCIL_OES, w, h, 0, GL_DEPTH_STENCIL_OES,
                          GL_UNSIGNED_INT_24_8_OES, nullptr);
             texture->StencilName = name;
         }
         else
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24_OES, w, h, 0, GL_DEPTH_COMPONENT16_OES,
+            gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24_OES, w, h, 0, GL_DEPTH_COMPONENT16_OES,
                          GL_UNSIGNED_BYTE, nullptr);
         texture->SecondTextureName = name;
     }
 
     GLuint frameBuffer = 0;
-    FBO.genFramebuffers(1, &frameBuffer);
+    fbo("glGenFramebuffersOES").genFramebuffers(1, &frameBuffer);
     texture->FrameBufferName = frameBuffer;
-    FBO.bindFramebuffer(GL_FRAMEBUFFER_OES, frameBuffer);
+    fbo("glBindFramebufferOES").bindFramebuffer(GL_FRAMEBUFFER_OES, frameBuffer);
     texture->setWrapS(1);
     texture->setWrapT(1);
 
     GLuint colour = 0;
-    glGenTextures(1, &colour);
+    gl::GenTextures(1, &colour);
     texture->TextureName = colour;
-    glBindTexture(GL_TEXTURE_2D, colour);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(texture->InternalFormat), w, h, 0, texture->PixelFormat,
+    gl::BindTexture(GL_TEXTURE_2D, colour);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(texture->InternalFormat), w, h, 0, texture->PixelFormat,
                  texture->PixelType, nullptr);
-    FBO.framebufferTexture2D(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, colour, 0);
+    fbo("glFramebufferTexture2DOES").framebufferTexture2D(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, colour, 0);
     if (!depthTexture)
-        FBO.framebufferRenderbuffer(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES,
+        fbo("glFramebufferRenderbufferOES").framebufferRenderbuffer(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES,
                                     texture->DepthName);
     else
     {
         if (texture->StencilName)
-            FBO.framebufferTexture2D(GL_FRAMEBUFFER_OES, GL_STENCIL_ATTACHMENT_OES, GL_TEXTURE_2D,
+            fbo("glFramebufferTexture2DOES").framebufferTexture2D(GL_FRAMEBUFFER_OES, GL_STENCIL_ATTACHMENT_OES, GL_TEXTURE_2D,
                                      texture->StencilName, 0);
-        FBO.framebufferTexture2D(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_TEXTURE_2D,
+        fbo("glFramebufferTexture2DOES").framebufferTexture2D(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_TEXTURE_2D,
                                  texture->SecondTextureName, 0);
     }
 
-    glGetError();
-    const GLenum status = FBO.checkFramebufferStatus(GL_FRAMEBUFFER_OES);
+    gl::GetError();
+    const GLenum status = fbo("glCheckFramebufferStatusOES").checkFramebufferStatus(GL_FRAMEBUFFER_OES);
     if (status != GL_FRAMEBUFFER_COMPLETE_OES)
     {
         switch (status)
@@ -479,20 +485,20 @@ void CGLTextureSupport::createRTTextureImpl(CGLTexture* texture, bool depthTextu
                     texture->DepthName ? texture->DepthName : texture->SecondTextureName, texture->StencilName);
         // Drawing then falls back to copying the screen into the colour texture.
         GLuint dead = texture->FrameBufferName;
-        FBO.deleteFramebuffers(1, &dead);
+        fbo("glDeleteFramebuffersOES").deleteFramebuffers(1, &dead);
         if (texture->DepthName)
         {
             dead = texture->DepthName;
-            FBO.deleteRenderbuffers(1, &dead);
+            fbo("glDeleteRenderbuffersOES").deleteRenderbuffers(1, &dead);
         }
         if (texture->SecondTextureName)
         {
             dead = texture->SecondTextureName;
-            glDeleteTextures(1, &dead);
+            gl::DeleteTextures(1, &dead);
         }
         texture->FrameBufferName = texture->DepthName = texture->StencilName = texture->SecondTextureName = 0;
     }
-    FBO.bindFramebuffer(GL_FRAMEBUFFER_OES, 0);
+    fbo("glBindFramebufferOES").bindFramebuffer(GL_FRAMEBUFFER_OES, 0);
     // The unit's binding changed behind the record.
     BoundTextures[UnitCount - 1] = nullptr;
 }
@@ -520,9 +526,9 @@ bool CGLTextureSupport::setRenderTarget(const TexturePtr& texture, int clearFlag
         CGLTexture* gl = static_cast<CGLTexture*>(texture.get());
         CurrentRenderTarget = texture;
         const core::dimension2d<s32>& size = gl->getSize();
-        glViewport(0, 0, size.Width, size.Height);
+        gl::Viewport(0, 0, size.Width, size.Height);
         if (gl->FrameBufferName && gl->FrameBufferName != CGLTexture::DeletedName)
-            FBO.bindFramebuffer(GL_FRAMEBUFFER_OES, gl->FrameBufferName);
+            fbo("glBindFramebufferOES").bindFramebuffer(GL_FRAMEBUFFER_OES, gl->FrameBufferName);
         gl->setFlags(gl->getFlags() | ITexture::ESF_BOTTOM_UP);
         RenderTargetSize = size;
     }
@@ -534,15 +540,15 @@ bool CGLTextureSupport::setRenderTarget(const TexturePtr& texture, int clearFlag
 void CGLTextureSupport::unbindRTTexture(CGLTexture* texture)
 {
     if (texture->FrameBufferName && texture->FrameBufferName != CGLTexture::DeletedName)
-        FBO.bindFramebuffer(GL_FRAMEBUFFER_OES, 0);
+        fbo("glBindFramebufferOES").bindFramebuffer(GL_FRAMEBUFFER_OES, 0);
     else
     {
         const core::dimension2d<s32>& size = texture->getSize();
         // Binding behind the unit record: forget what the active unit holds.
         if (ActiveUnit < MaxTextureUnits)
             BoundTextures[ActiveUnit] = nullptr;
-        glBindTexture(GL_TEXTURE_2D, texture->TextureName);
-        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, size.Width, size.Height, 0);
+        gl::BindTexture(GL_TEXTURE_2D, texture->TextureName);
+        gl::CopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, size.Width, size.Height, 0);
     }
 }
 
@@ -580,29 +586,29 @@ CGLTexture* CGLTextureSupport::createNativeTexture(io::IReadFile* file, const ch
         const u32 last = UnitCount - 1;
         activateUnit(last);
         GLuint glName = 0;
-        glGenTextures(1, &glName);
+        gl::GenTextures(1, &glName);
         if (glName)
         {
-            glBindTexture(GL_TEXTURE_2D, glName);
+            gl::BindTexture(GL_TEXTURE_2D, glName);
             GLint alignment = 4;
-            glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+            gl::GetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
             if (alignment != 1)
-                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
             const u8* data = bytes + SNativeTextureFile::DataOffset;
             for (u32 i = 0; i < parsed.LevelCount; ++i)
             {
                 const SNativeTextureLevel& l = parsed.Levels[i];
                 if (parsed.Format.Compressed)
-                    glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), parsed.Format.InternalFormat,
+                    gl::CompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), parsed.Format.InternalFormat,
                                            static_cast<GLsizei>(l.Width), static_cast<GLsizei>(l.Height), 0,
                                            static_cast<GLsizei>(l.Size), data + l.Offset);
                 else
-                    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(parsed.Format.InternalFormat),
+                    gl::TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(parsed.Format.InternalFormat),
                                  static_cast<GLsizei>(l.Width), static_cast<GLsizei>(l.Height), 0,
                                  parsed.Format.Format, parsed.Format.Type, data + l.Offset);
             }
             if (alignment != 1)
-                glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+                gl::PixelStorei(GL_UNPACK_ALIGNMENT, alignment);
             texture->TextureName = glName;
             texture->CreationSize = core::dimension2d<s32>(static_cast<s32>(parsed.Width), static_cast<s32>(parsed.Height));
             texture->InternalFormat = parsed.Format.InternalFormat;
@@ -613,7 +619,7 @@ CGLTexture* CGLTextureSupport::createNativeTexture(io::IReadFile* file, const ch
         }
         // The unit now holds this texture's name behind the record; restore the recorded one.
         ITexture* bound = BoundTextures[last];
-        glBindTexture(GL_TEXTURE_2D, bound ? static_cast<CGLTexture*>(bound)->TextureName : 0);
+        gl::BindTexture(GL_TEXTURE_2D, bound ? static_cast<CGLTexture*>(bound)->TextureName : 0);
     }
     else
     {
