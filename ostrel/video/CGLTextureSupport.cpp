@@ -109,7 +109,7 @@ bool uploadFormatOf(ECOLOR_FORMAT format, GLint& internal, GLenum& pixelFormat, 
 CGLTextureSupport::CGLTextureSupport(IVideoDriver* driver)
     : VideoDriver(driver), UnitCount(1), ActiveUnit(0xFFFFFFFFu), MaxAnisotropy(1.f), Anisotropy(false),
       FrameBufferObjects(false), PackedDepthStencil(false), CompressedPVRTC(false), LODBiasControl(false),
-      RenderTargetSize(0, 0)
+      ScreenFrameBuffer(0), RenderTargetSize(0, 0)
 {
     for (u32 i = 0; i < MaxTextureUnits; ++i)
     {
@@ -430,6 +430,8 @@ void CGLTextureSupport::createRTTextureImpl(CGLTexture* texture, bool depthTextu
         texture->SecondTextureName = name;
     }
 
+    GLint screen = 0;
+    gl::GetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &screen);
     GLuint frameBuffer = 0;
     fbo("glGenFramebuffersOES").genFramebuffers(1, &frameBuffer);
     texture->FrameBufferName = frameBuffer;
@@ -498,7 +500,7 @@ void CGLTextureSupport::createRTTextureImpl(CGLTexture* texture, bool depthTextu
         }
         texture->FrameBufferName = texture->DepthName = texture->StencilName = texture->SecondTextureName = 0;
     }
-    fbo("glBindFramebufferOES").bindFramebuffer(GL_FRAMEBUFFER_OES, 0);
+    fbo("glBindFramebufferOES").bindFramebuffer(GL_FRAMEBUFFER_OES, static_cast<GLuint>(screen));
     // The unit's binding changed behind the record.
     BoundTextures[UnitCount - 1] = nullptr;
 }
@@ -528,7 +530,14 @@ bool CGLTextureSupport::setRenderTarget(const TexturePtr& texture, int clearFlag
         const core::dimension2d<s32>& size = gl->getSize();
         gl::Viewport(0, 0, size.Width, size.Height);
         if (gl->FrameBufferName && gl->FrameBufferName != CGLTexture::DeletedName)
+        {
+            // The screen may itself be a frame-buffer object (the engine's GL view makes one):
+            // remember it so that leaving the target returns there rather than to 0.
+            GLint screen = 0;
+            gl::GetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &screen);
+            ScreenFrameBuffer = static_cast<u32>(screen);
             fbo("glBindFramebufferOES").bindFramebuffer(GL_FRAMEBUFFER_OES, gl->FrameBufferName);
+        }
         gl->setFlags(gl->getFlags() | ITexture::ESF_BOTTOM_UP);
         RenderTargetSize = size;
     }
@@ -540,7 +549,7 @@ bool CGLTextureSupport::setRenderTarget(const TexturePtr& texture, int clearFlag
 void CGLTextureSupport::unbindRTTexture(CGLTexture* texture)
 {
     if (texture->FrameBufferName && texture->FrameBufferName != CGLTexture::DeletedName)
-        fbo("glBindFramebufferOES").bindFramebuffer(GL_FRAMEBUFFER_OES, 0);
+        fbo("glBindFramebufferOES").bindFramebuffer(GL_FRAMEBUFFER_OES, ScreenFrameBuffer);
     else
     {
         const core::dimension2d<s32>& size = texture->getSize();

@@ -83,6 +83,8 @@ protected:
     bool PackedDepthStencil;
     bool CompressedPVRTC;
     bool LODBiasControl;
+    // The frame buffer that was bound when a target was set.
+    u32 ScreenFrameBuffer;
     TexturePtr CurrentRenderTarget;
     core::dimension2d<s32> RenderTargetSize;
 };
