@@ -6,6 +6,7 @@
 #include "ostrel/os/Printer.h"
 #include "ostrel/os/Timer.h"
 #include "ostrel/video/CNullDriver.h"
+#include "ostrel/video/COpenGLESDriver.h"
 #include "ostrel/video/IVideoDriver.h"
 #include <cerrno>
 #include <ctime>
@@ -15,12 +16,6 @@
 
 namespace ostrel
 {
-namespace video
-{
-// The OpenGL ES 1 driver; null until a GL driver is linked in.
-IVideoDriver* createOpenGLES1Driver(IDevice* device) __attribute__((weak));
-} // namespace video
-
 CIPhoneOSDevice::CIPhoneOSDevice(const SCreationParameters& params) : IDevice(params), Running(true)
 {
     struct utsname info;
@@ -45,10 +40,7 @@ CIPhoneOSDevice::CIPhoneOSDevice(const SCreationParameters& params) : IDevice(pa
         VideoDriver = video::createNullDriver(this);
         break;
     case 1:
-        if (video::createOpenGLES1Driver)
-            VideoDriver = video::createOpenGLES1Driver(this);
-        else
-            os::Printer::log("The OpenGL ES 1 driver is not part of this build.", ELL_ERROR);
+        VideoDriver = video::createOpenGLES1Driver(this);
         break;
     case 128:
     case 256:

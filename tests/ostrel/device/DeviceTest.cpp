@@ -131,14 +131,14 @@ IVideoDriver* createOpenGLES1Driver(IDevice* device) __attribute__((weak));
 }
 } // namespace ostrel
 
-TEST(Device, GLDriverKindWithoutAGLDriverGivesNoDevice)
+// No GL context is current in this test binary's unit tests: the GL driver refuses to start.
+TEST(Device, GLDriverKindWithoutAGLContextGivesNoDevice)
 {
-    if (video::createOpenGLES1Driver) GTEST_SKIP() << "this build has a GL driver";
     RecordingLogger log;
     const s32 startsBefore = InitializationCount;
     SCreationParameters p; // kind 1, as the application asks
     EXPECT_EQ(createDeviceEx(p), nullptr);
-    EXPECT_TRUE(log.contains("The OpenGL ES 1 driver is not part of this build."));
+    EXPECT_TRUE(log.contains("The GL of this context is not OpenGL ES 1.0 or 1.1."));
     EXPECT_EQ(InitializationCount, startsBefore);
 }
 

@@ -1,0 +1,267 @@
+#pragma once
+// The OpenGL ES 1.1 fixed-function driver: CCommonGLDriver (frame, render-state cache, 2D
+// mode, clears, viewport), CFixedGLDriver (matrices, fixed-function shadow state, pass commit,
+// vertex arrays and the draw call) and the final COpenGLESDriver.
+#include "ostrel/video/CCommonGLDriverBase.h"
+#include "ostrel/video/CFixedGLExtensionHandler.h"
+
+namespace ostrel
+{
+namespace video
+{
+// The fixed-function setup of one render pass, as the driver commits it: the pass's render
+// state (words A and B and the five floats), its shader's vertex state, fragment state and
+// vertex-attribute mask, and the parameter values the pass binds. The material system fills one
+// per pass of the material it hands the driver (setFixedPasses); the driver keeps no copy.
+struct SFixedGLPass
+{
+    // Word A: bits 0-3 source blend factor, 4-7 destination, 24-26 blend equation, 27-29 depth
+    // function, 30-31 cull face. Word B: 12-13 front polygon mode, 14-15 back, 16 blend, 17 cull,
+    // 18 front-face winding, 19 depth test, 20 depth mask, 21-23 polygon offset fill/line/point,
+    // 24 alpha to coverage, 25 sample coverage, 26 coverage invert, 27 stencil test.
+    u32 StateA = 0x00000010u; // one, zero
+    u32 StateB = 0x00180000u; // depth test and depth writes
+    u32 StateUnused = 0;
+    f32 LineWidth = 1.f;
+    f32 PointSize = 1.f;
+    f32 OffsetFactor = 0.f;
+    f32 OffsetUnits = 1.f;
+    f32 CoverageValue = 1.f;
+    bool Dirty = true;
+
+    // Vertex state: bit 0 colour material, 1 normalize, 2 smooth shading, 3 two-sided lighting,
+    // 4-11 light count (0 = lighting off), 15-16 fog mode, 17-18 fog hint.
+    u32 VertexState = 1u << 2;
+    // Fragment state: per stage its environment mode (E_TEXTURE_ENV_MODE), combiner word and
+    // scales; then bit 0 alpha test, 1-3 alpha function, 4-6 stage count, 7-14 clip planes.
+    struct SStage
+    {
+        u32 EnvMode = 0;
+        u32 Combiner = 0x5862A000u;
+        f32 RGBScale = 1.f;
+        f32 AlphaScale = 1.f;
+    } Stages[4];
+    u32 FragmentState = 0;
+    u32 AttributeMask = EVAM_POSITION | EVAM_COLOR;
+
+    // Parameter values bound by the pass (only those flagged in Has are sent).
+    enum
+    {
+        HasDiffuse = 1,
+        HasAmbient = 2,
+        HasSpecular = 4,
+        HasEmission = 8,
+        HasShininess = 16,
+        HasAlphaRef = 32,
+        HasFog = 64,
+        HasTextures = 128
+    };
+    u32 Has = 0;
+    SColor Diffuse, Ambient, Specular, Emission;
+    f32 Shininess = 0.f;
+    f32 AlphaRef = 0.f;
+    SColor FogColor;
+    f32 FogDensity = 0.f, FogStart = 0.f, FogEnd = 1.f;
+    ITexture* Textures[4] = {nullptr, nullptr, nullptr, nullptr};
+};
+
+// The fixed-function GL state last sent.
+struct SShadowState
+{
+    SShadowState();
+    u32 EnabledTextureUnits;
+    struct SUnit
+    {
+        s32 EnvMode;
+        u32 Combiner;
+        f32 RGBScale;
+        f32 AlphaScale;
+        SColor EnvColor;
+        s32 TexGenMode;
+        f32 LodBias;
+    } Units[4];
+    SColor MaterialAmbient, MaterialDiffuse, MaterialSpecular, MaterialEmission;
+    f32 Shininess;
+    f32 Lights[8][25];
+    bool AlphaTest;
+    u32 AlphaFunc;
+    f32 AlphaRef;
+    u32 SoftTexGenUnits;
+    bool ColorMaterial;
+    bool Fog;
+    s32 FogMode;
+    s32 FogHint;
+    SColor FogColor;
+    f32 FogDensity, FogStart, FogEnd;
+    bool Lighting;
+    u8 EnabledLights;
+    bool TwoSided;
+    bool Normalize;
+    s32 ShadeModel;
+    bool ClipPlanes[8];
+};
+
+class COpenGLESDriver;
+
+template <class Final> class CCommonGLDriver : public CCommonGLDriverBase
+{
+public:
+    CCommonGLDriver(IDevice* device, IShaderManager* shaderManager);
+
+    bool beginScene() override;
+    bool endScene() override;
+    bool beginScene2D() override;
+    bool endScene2D() override;
+    void drawVertexPrimitiveList(const void* vertices, const void* indices, u32 vertexStart, u32 vertexEnd,
+                                 u32 primitiveCount, E_VERTEX_TYPE vertexType, E_PRIMITIVE_TYPE primitiveType,
+                                 E_INDEX_TYPE indexType, IDriverBinding** binding) override;
+    void draw2DRectangle(const core::rect<s32>& destination, const core::rect<s32>& source, const SColor* colours,
+                         const core::rect<s32>* clip) override;
+    void beginCompile(ICompileData* data) override;
+    void endCompile() override;
+    void setMaterial(const boost::intrusive_ptr<CMaterial>& material) override;
+    void clearBuffers(int flags) override;
+
+    void setBlendEnableImpl(bool v) override;
+    void setBlendColorImpl(SColor v) override;
+    void setBlendEquationImpl(E_BLEND_EQUATION v) override;
+    void setBlendFuncImpl(E_BLEND_FACTOR source, E_BLEND_FACTOR destination) override;
+    void setColorMaskImpl(bool r, bool g, bool b, bool a) override;
+    void setClearColorImpl(SColor v) override;
+    void setCullFaceEnableImpl(bool v) override;
+    void setCullFaceImpl(E_FACE_SIDE v) override;
+    void setFrontFaceImpl(E_FACE_WINDING v) override;
+    void setDepthTestEnableImpl(bool v) override;
+    void setDepthFuncImpl(E_COMPARE_FUNC v) override;
+    void setDepthMaskImpl(bool v) override;
+    void setClearDepthImpl(f32 v) override;
+    void setDepthRangeImpl(f32 n, f32 f) override;
+    void setDitherEnableImpl(bool v) override;
+    void setLineWidthImpl(f32 v) override;
+    void setPointSizeImpl(f32 v) override;
+    void setPolygonModeFrontImpl(E_POLYGON_MODE v) override;
+    void setPolygonModeBackImpl(E_POLYGON_MODE v) override;
+    void setPolygonOffsetFillEnableImpl(bool v) override;
+    void setPolygonOffsetLineEnableImpl(bool v) override;
+    void setPolygonOffsetPointEnableImpl(bool v) override;
+    void setPolygonOffsetImpl(f32 factor, f32 units) override;
+    void setSampleToAlphaCoverageEnableImpl(bool v) override;
+    void setSampleCoverageEnableImpl(bool v) override;
+    void setSampleCoverageInvertImpl(bool v) override;
+    void setSampleCoverageValueImpl(f32 v) override;
+    void setScissorEnableImpl(bool v) override;
+    void setScissorImpl(const core::rect<s32>& v) override;
+    void setStencilTestEnableImpl(bool) override {}
+    void setStencilFuncImpl(E_COMPARE_FUNC) override {}
+    void setStencilFuncRefImpl(u8) override {}
+    void setStencilFuncMaskImpl(u8) override {}
+    void setStencilOpFailImpl(E_STENCIL_OP) override {}
+    void setStencilOpZFailImpl(E_STENCIL_OP) override {}
+    void setStencilOpZPassImpl(E_STENCIL_OP) override {}
+    void setStencilMaskImpl(u8 v) override;
+    void setClearStencilImpl(u8 v) override;
+    void setRenderState(const detail::driver::SRenderState& state) override;
+    void setViewport(const core::rect<s32>& area) override;
+    boost::intrusive_ptr<ITexture> createTexture(IImage* image, const char* name) override;
+    boost::intrusive_ptr<ITexture> createDeviceDependentNativeTextureFromFile(io::IReadFile* file, const char* name,
+                                                                              bool flag) override;
+    void copyTexture(CGLTexture* texture, bool flag) override;
+    void deleteTextureObject(CGLTexture* texture) override;
+
+    // Sends the whole render-state cache to GL.
+    void restoreRenderState();
+    // The grouped and ungrouped parts of a pass's render state (no flush).
+    void applyPassRenderState(const SFixedGLPass& pass, bool grouped);
+
+protected:
+    virtual void drawVertexPrimitiveListImpl(const void* vertices, const void* indices, u32 vertexStart,
+                                             u32 vertexEnd, u32 primitiveCount, E_VERTEX_TYPE vertexType,
+                                             E_PRIMITIVE_TYPE primitiveType, E_INDEX_TYPE indexType,
+                                             bool fromHardwareBuffer) = 0;
+    void commitPass(u32 pass);
+
+    // The passes of what is being drawn (see SFixedGLPass); none means: draw with the current
+    // GL state, using every component the vertices have.
+    const SFixedGLPass* Passes;
+    u32 PassCount;
+    const SFixedGLPass* LastAppliedPass;
+    core::dimension2d<s32> CurrentRenderTargetSize;
+    ITexture* CurrentRenderTarget;
+    u16 MatrixDirty;
+    bool BatchFlushing;
+    bool PreviousBatchFlushing;
+};
+
+template <class Final> class CFixedGLDriver : public CCommonGLDriver<Final>
+{
+    typedef CCommonGLDriver<Final> Base;
+
+public:
+    CFixedGLDriver(IDevice* device, IShaderManager* shaderManager);
+    ~CFixedGLDriver() override;
+
+    u32 getDriverType() const override { return EDTB_FIXED_GL; }
+    u32 getMaximalPrimitiveCount() const override { return 65535; }
+    bool queryFeature(E_VIDEO_DRIVER_FEATURE feature) const override { return Extensions->queryFeature(feature); }
+    ECOLOR_FORMAT getColorFormat() const override { return ECF_R8G8B8; }
+    void setTransform(E_TRANSFORMATION_STATE state, const core::CMatrix4<f32>& matrix) override;
+    const core::CMatrix4<f32>& getTransform(E_TRANSFORMATION_STATE state) const override;
+    void restoreShadowState() override;
+    boost::intrusive_ptr<ITexture> addRenderTargetTexture(const core::dimension2d<s32>& size, const char* name,
+                                                          ECOLOR_FORMAT format) override;
+    bool setRenderTarget(const boost::intrusive_ptr<ITexture>& texture, int clearFlags) override;
+    const core::dimension2d<s32>& getCurrentRenderTargetSize() const override;
+    u32 getMaxLightCount() const override { return MaxLights; }
+    u32 getMaxUserClipPlanes() const override { return MaxUserClipPlanes; }
+    IImage* createScreenShot() override;
+    void setAmbientLight(const SColorf& colour) override;
+    bool swapBuffers(int clearFlags) override;
+    void flush() override;
+    IVideoDriver::SHWBufferLink* createHardwareBuffer(const boost::intrusive_ptr<const scene::IMeshBuffer>& buffer) override;
+    void drawHardwareBuffer(IVideoDriver::SHWBufferLink* link) override;
+    void commitCurrentMaterial(bool parametersOnly) override;
+
+    void applyMatricesChanges(bool force);
+    // Points GL's client arrays at the components in `mask`; returns the mask really enabled.
+    u32 setupArrays(u32 mask, const S3DVertexComponentArrays& arrays, bool fromHardwareBuffer,
+                    bool* textureMatrixUsed);
+    // Which passes draw the next primitives (the material system's seam); null for none.
+    void setFixedPasses(const SFixedGLPass* passes, u32 count);
+    CFixedGLExtensionHandler* getExtensionHandler() const { return Extensions; }
+    const SShadowState& getShadowState() const { return Shadow; }
+    bool genericDriverInit(const core::dimension2d<s32>& screenSize, bool stencilBuffer);
+
+protected:
+    void drawVertexPrimitiveListImpl(const void* vertices, const void* indices, u32 vertexStart, u32 vertexEnd,
+                                     u32 primitiveCount, E_VERTEX_TYPE vertexType, E_PRIMITIVE_TYPE primitiveType,
+                                     E_INDEX_TYPE indexType, bool fromHardwareBuffer) override;
+    bool driverInit();
+    void applyVertexState(u32 state);
+    void applyFragmentState(const SFixedGLPass& pass);
+    void applyParameters(const SFixedGLPass& pass);
+    void issueDraw(const void* indices, u32 n, E_PRIMITIVE_TYPE type, u32 indexType, u32 polygonMode);
+
+    u32 MaxUserClipPlanes;
+    u32 MaxLights;
+    SShadowState Shadow;
+    CFixedGLExtensionHandler* Extensions;
+    u8 TexCoordSetToUnit[4];
+    u8 ConstantColour[4];
+    u8 TextureMatrixIdentity;
+    u32 EnabledArrays;
+    const SFixedGLPass* LastCommittedPass;
+};
+
+class COpenGLESDriver : public CFixedGLDriver<COpenGLESDriver>
+{
+public:
+    explicit COpenGLESDriver(IDevice* device);
+    ~COpenGLESDriver() override;
+    u32 getDriverType() const override { return EDTB_OPENGL_ES; }
+    bool swapBuffers(int clearFlags) override;
+};
+
+// The driver for the device with one reference, or null when GL cannot carry it.
+IVideoDriver* createOpenGLES1Driver(IDevice* device);
+} // namespace video
+} // namespace ostrel

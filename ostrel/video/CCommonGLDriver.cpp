@@ -1,0 +1,619 @@
+#include "ostrel/os/Printer.h"
+#include "ostrel/video/COpenGLESDriver.h"
+#include "ostrel/video/GLCalls.h"
+#include "ostrel/video/ITexture.h"
+
+namespace ostrel
+{
+namespace video
+{
+namespace
+{
+const GLenum BlendFactorMap[11] = {GL_ZERO,
+                                   GL_ONE,
+                                   GL_DST_COLOR,
+                                   GL_ONE_MINUS_DST_COLOR,
+                                   GL_SRC_COLOR,
+                                   GL_ONE_MINUS_SRC_COLOR,
+                                   GL_SRC_ALPHA,
+                                   GL_ONE_MINUS_SRC_ALPHA,
+                                   GL_DST_ALPHA,
+                                   GL_ONE_MINUS_DST_ALPHA,
+                                   GL_SRC_ALPHA_SATURATE};
+const GLenum CompareFuncMap[8] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+const GLenum FaceWindingMap[2] = {GL_CCW, GL_CW};
+const GLenum FaceCullingMap[3] = {GL_BACK, GL_FRONT, GL_FRONT_AND_BACK};
+
+void enable(GLenum cap, bool on)
+{
+    if (on)
+        gl::Enable(cap);
+    else
+        gl::Disable(cap);
+}
+
+void clearColour(SColor c)
+{
+    gl::ClearColor(c.getRed() / 255.f, c.getGreen() / 255.f, c.getBlue() / 255.f, c.getAlpha() / 255.f);
+}
+} // namespace
+
+GLenum glCompareFunc(u32 f) { return CompareFuncMap[f & 7]; }
+
+template <class Final>
+CCommonGLDriver<Final>::CCommonGLDriver(IDevice* device, IShaderManager* shaderManager)
+    : CCommonGLDriverBase(device, shaderManager), Passes(nullptr), PassCount(0), LastAppliedPass(nullptr),
+      CurrentRenderTargetSize(0, 0), CurrentRenderTarget(nullptr), MatrixDirty(0), BatchFlushing(false),
+      PreviousBatchFlushing(false)
+{
+}
+
+template <class Final> bool CCommonGLDriver<Final>::beginScene()
+{
+    IVideoDriver::beginScene();
+    return true;
+}
+
+template <class Final> bool CCommonGLDriver<Final>::endScene()
+{
+    flush();
+    gl::Flush();
+    IVideoDriver::endScene();
+    return true;
+}
+
+template <class Final> bool CCommonGLDriver<Final>::beginScene2D()
+{
+    flush();
+    Batching2DMemory = getOption(EDO_BATCHING);
+    if (!Batching2DMemory)
+        IVideoDriver::setOption(EDO_BATCHING, true);
+    SavedMatrices[ETS_PROJECTION] = Matrices[ETS_PROJECTION];
+    SavedMatrices[ETS_WORLD] = Matrices[ETS_WORLD];
+    SavedMatrices[ETS_VIEW] = Matrices[ETS_VIEW];
+    core::CMatrix4<f32> identity;
+    setTransform(ETS_WORLD, identity);
+    setTransform(ETS_VIEW, identity);
+    RenderMode = 1;
+    const core::dimension2d<s32>& size = getCurrentRenderTargetSize();
+    const f32 w = static_cast<f32>(size.Width), h = static_cast<f32>(size.Height);
+    core::CMatrix4<f32> ortho(core::CMatrix4<f32>::EM4CONST_NOTHING);
+    ortho.makeZero();
+    f32* m = ortho.pointer();
+    m[0] = w != 0.f ? 2.f / w : 0.f;
+    m[5] = h != 0.f ? 2.f / (0.f - h) : 0.f;
+    m[10] = 0.5f;
+    m[14] = 0.5f;
+    m[15] = 1.f;
+    m[12] = (w != 0.f ? -(w + 0.f) / w : 0.f) + m[0] * 0.375f;
+    m[13] = (h != 0.f ? -(h + 0.f) / (0.f - h) : 0.f) + m[5] * 0.375f;
+    ortho.setDefinitelyIdentityMatrix(false);
+    setTransform(ETS_PROJECTION, ortho);
+    return true;
+}
+
+template <class Final> bool CCommonGLDriver<Final>::endScene2D()
+{
+    flush();
+    if (!Batching2DMemory)
+        IVideoDriver::setOption(EDO_BATCHING, false);
+    RenderMode = 2;
+    setTransform(ETS_WORLD, SavedMatrices[ETS_WORLD]);
+    setTransform(ETS_VIEW, SavedMatrices[ETS_VIEW]);
+    setTransform(ETS_PROJECTION, SavedMatrices[ETS_PROJECTION]);
+    return true;
+}
+
+// The batcher is not part of this build yet: every draw goes to GL at once (the path of a draw
+// that cannot be batched), which keeps what reaches the screen the same.
+template <class Final>
+void CCommonGLDriver<Final>::drawVertexPrimitiveList(const void* vertices, const void* indices, u32 vertexStart,
+                                                     u32 vertexEnd, u32 primitiveCount, E_VERTEX_TYPE vertexType,
+                                                     E_PRIMITIVE_TYPE primitiveType, E_INDEX_TYPE indexType,
+                                                     IDriverBinding**)
+{
+    if (isCompiling())
+        return;
+    if (getOption(EDO_BATCHING) && !getOption(EDO_BATCH_NO_FLUSH))
+        flush();
+    drawVertexPrimitiveListImpl(vertices, indices, vertexStart, vertexEnd, primitiveCount, vertexType,
+                                primitiveType, indexType, false);
+}
+
+template <class Final>
+void CCommonGLDriver<Final>::draw2DRectangle(const core::rect<s32>& destination, const core::rect<s32>& source,
+                                             const SColor* colours, const core::rect<s32>* clip)
+{
+    ITexture* texture = (PassCount && (Passes[0].Has & SFixedGLPass::HasTextures)) ? Passes[0].Textures[0] : nullptr;
+    core::rect<s32> d = destination;
+    if (!texture)
+    {
+        if (clip)
+        {
+            d.UpperLeftCorner.X = std::max(d.UpperLeftCorner.X, clip->UpperLeftCorner.X);
+            d.UpperLeftCorner.Y = std::max(d.UpperLeftCorner.Y, clip->UpperLeftCorner.Y);
+            d.LowerRightCorner.X = std::min(d.LowerRightCorner.X, clip->LowerRightCorner.X);
+            d.LowerRightCorner.Y = std::min(d.LowerRightCorner.Y, clip->LowerRightCorner.Y);
+            if (d.UpperLeftCorner.Y > d.LowerRightCorner.Y)
+                d.UpperLeftCorner.Y = d.LowerRightCorner.Y;
+            if (d.UpperLeftCorner.X > d.LowerRightCorner.X)
+                d.UpperLeftCorner.X = d.LowerRightCorner.X;
+        }
+        drawQuads(d, core::rect<f32>(0.f, 0.f, 0.f, 0.f), colours);
+        return;
+    }
+    const core::dimension2d<s32>& size = texture->getOriginalSize();
+    const f32 w = size.Width ? static_cast<f32>(size.Width) : 1.f;
+    const f32 h = size.Height ? static_cast<f32>(size.Height) : 1.f;
+    core::rect<f32> t(source.UpperLeftCorner.X / w, source.UpperLeftCorner.Y / h, source.LowerRightCorner.X / w,
+                      source.LowerRightCorner.Y / h);
+    SColor corners[4];
+    const SColor* drawn = colours;
+    if (clip)
+    {
+        if (colours)
+        {
+            for (u32 i = 0; i < 4; ++i)
+                corners[i] = colours[i];
+            drawn = corners;
+        }
+        if (!IVideoDriver::clip(d, t, *clip, colours ? corners : nullptr))
+            return;
+    }
+    drawQuads(d, t, drawn);
+}
+
+template <class Final> void CCommonGLDriver<Final>::beginCompile(ICompileData*)
+{
+    flush();
+    BatchingCompileMemory = getOption(EDO_BATCHING);
+    IVideoDriver::setOption(EDO_BATCHING, true);
+}
+
+template <class Final> void CCommonGLDriver<Final>::endCompile()
+{
+    IVideoDriver::setOption(EDO_BATCHING, BatchingCompileMemory);
+}
+
+// Materials reach the driver through setFixedPasses until the material system hands over its
+// pass records; a material given here is remembered and its commit state reset.
+template <class Final> void CCommonGLDriver<Final>::setMaterial(const boost::intrusive_ptr<CMaterial>& material)
+{
+    if (material.get() != CurrentMaterial)
+    {
+        flush();
+        CurrentMaterial = material.get();
+        MaterialCommitted = false;
+    }
+}
+
+template <class Final> void CCommonGLDriver<Final>::commitPass(u32 pass)
+{
+    CurrentPass = static_cast<u8>(pass);
+    if (!MaterialCommitted || PassCount > 1)
+    {
+        MaterialCommitted = true;
+        commitCurrentMaterial(false);
+    }
+    else
+        commitCurrentMaterial(true);
+}
+
+template <class Final> void CCommonGLDriver<Final>::clearBuffers(int flags)
+{
+    flush();
+    if (PassCount)
+        commitPass(0);
+    GLbitfield mask = 0;
+    if (flags & 1)
+        mask |= GL_COLOR_BUFFER_BIT;
+    if (flags & 2)
+    {
+        mask |= GL_DEPTH_BUFFER_BIT;
+        if (!DepthMask)
+            gl::DepthMask(GL_TRUE);
+    }
+    if (mask)
+        gl::Clear(mask);
+    if (!DepthMask)
+        gl::DepthMask(GL_FALSE);
+}
+
+template <class Final> void CCommonGLDriver<Final>::setViewport(const core::rect<s32>& area)
+{
+    const core::dimension2d<s32>& size = getCurrentRenderTargetSize();
+    core::rect<s32> r = area;
+    r.UpperLeftCorner.X = std::max(r.UpperLeftCorner.X, 0);
+    r.UpperLeftCorner.Y = std::max(r.UpperLeftCorner.Y, 0);
+    r.LowerRightCorner.X = std::min(r.LowerRightCorner.X, size.Width);
+    r.LowerRightCorner.Y = std::min(r.LowerRightCorner.Y, size.Height);
+    if (r.UpperLeftCorner.Y > r.LowerRightCorner.Y)
+        r.UpperLeftCorner.Y = r.LowerRightCorner.Y;
+    if (r.UpperLeftCorner.X > r.LowerRightCorner.X)
+        r.UpperLeftCorner.X = r.LowerRightCorner.X;
+    if (r.getWidth() > 0 && r.getHeight() > 0)
+        gl::Viewport(r.UpperLeftCorner.X, size.Height - r.LowerRightCorner.Y, r.getWidth(), r.getHeight());
+    ViewPort = r;
+}
+
+// Textures belong to the texture code, which supplies these through its own driver hooks.
+template <class Final> boost::intrusive_ptr<ITexture> CCommonGLDriver<Final>::createTexture(IImage*, const char*)
+{
+    os::Printer::log("GL textures are not part of this build.", ELL_ERROR);
+    return nullptr;
+}
+template <class Final>
+boost::intrusive_ptr<ITexture> CCommonGLDriver<Final>::createDeviceDependentNativeTextureFromFile(io::IReadFile*,
+                                                                                                  const char*, bool)
+{
+    os::Printer::log("GL textures are not part of this build.", ELL_ERROR);
+    return nullptr;
+}
+template <class Final> void CCommonGLDriver<Final>::copyTexture(CGLTexture*, bool) {}
+template <class Final> void CCommonGLDriver<Final>::deleteTextureObject(CGLTexture*) {}
+
+// The setter family: compare with the cache, flush batched draws recorded under the old value,
+// call GL, store.
+#define OSTREL_GL_SETTER(name, type, member, call)                                                                     \
+    template <class Final> void CCommonGLDriver<Final>::set##name##Impl(type v)                                        \
+    {                                                                                                                  \
+        if (member == v)                                                                                               \
+            return;                                                                                                    \
+        flush();                                                                                                       \
+        call;                                                                                                          \
+        member = v;                                                                                                    \
+    }
+
+OSTREL_GL_SETTER(BlendEnable, bool, BlendEnable, enable(GL_BLEND, v))
+OSTREL_GL_SETTER(CullFaceEnable, bool, CullFaceEnable, enable(GL_CULL_FACE, v))
+OSTREL_GL_SETTER(CullFace, E_FACE_SIDE, CullFace, gl::CullFace(FaceCullingMap[v]))
+OSTREL_GL_SETTER(FrontFace, E_FACE_WINDING, FrontFace, gl::FrontFace(FaceWindingMap[v]))
+OSTREL_GL_SETTER(DepthTestEnable, bool, DepthTestEnable, enable(GL_DEPTH_TEST, v))
+OSTREL_GL_SETTER(DepthFunc, E_COMPARE_FUNC, DepthFunc, gl::DepthFunc(CompareFuncMap[v]))
+OSTREL_GL_SETTER(DepthMask, bool, DepthMask, gl::DepthMask(v ? GL_TRUE : GL_FALSE))
+OSTREL_GL_SETTER(ClearDepth, f32, ClearDepth, gl::ClearDepthf(v))
+OSTREL_GL_SETTER(DitherEnable, bool, DitherEnable, enable(GL_DITHER, v))
+OSTREL_GL_SETTER(LineWidth, f32, LineWidth, gl::LineWidth(v))
+OSTREL_GL_SETTER(PointSize, f32, PointSize, gl::PointSize(v))
+OSTREL_GL_SETTER(PolygonModeFront, E_POLYGON_MODE, PolygonModeFront, (void)0)
+OSTREL_GL_SETTER(PolygonModeBack, E_POLYGON_MODE, PolygonModeBack, (void)0)
+OSTREL_GL_SETTER(PolygonOffsetFillEnable, bool, PolygonOffsetFillEnable, enable(GL_POLYGON_OFFSET_FILL, v))
+OSTREL_GL_SETTER(PolygonOffsetLineEnable, bool, PolygonOffsetLineEnable, (void)0)
+OSTREL_GL_SETTER(PolygonOffsetPointEnable, bool, PolygonOffsetPointEnable, (void)0)
+OSTREL_GL_SETTER(SampleToAlphaCoverageEnable, bool, SampleToAlphaCoverageEnable,
+                 enable(GL_SAMPLE_ALPHA_TO_COVERAGE, v))
+OSTREL_GL_SETTER(SampleCoverageEnable, bool, SampleCoverageEnable, enable(GL_SAMPLE_COVERAGE, v))
+OSTREL_GL_SETTER(SampleCoverageInvert, bool, SampleCoverageInvert,
+                 gl::SampleCoverage(SampleCoverageValue, v ? GL_TRUE : GL_FALSE))
+OSTREL_GL_SETTER(SampleCoverageValue, f32, SampleCoverageValue,
+                 gl::SampleCoverage(v, SampleCoverageInvert ? GL_TRUE : GL_FALSE))
+OSTREL_GL_SETTER(ScissorEnable, bool, ScissorEnable, enable(GL_SCISSOR_TEST, v))
+OSTREL_GL_SETTER(StencilMask, u8, StencilMask, gl::StencilMask(v))
+OSTREL_GL_SETTER(ClearStencil, u8, ClearStencil, gl::ClearStencil(v))
+#undef OSTREL_GL_SETTER
+
+template <class Final> void CCommonGLDriver<Final>::setBlendColorImpl(SColor v)
+{
+    if (BlendColor == v)
+        return;
+    flush();
+    BlendColor = v;
+}
+
+template <class Final> void CCommonGLDriver<Final>::setBlendEquationImpl(E_BLEND_EQUATION v)
+{
+    if (BlendEquation == static_cast<u32>(v))
+        return;
+    flush();
+    BlendEquation = v;
+}
+
+template <class Final> void CCommonGLDriver<Final>::setBlendFuncImpl(E_BLEND_FACTOR source, E_BLEND_FACTOR destination)
+{
+    if (BlendFunc[0] == source && BlendFunc[1] == destination)
+        return;
+    flush();
+    gl::BlendFunc(BlendFactorMap[source], BlendFactorMap[destination]);
+    BlendFunc[0] = static_cast<u8>(source);
+    BlendFunc[1] = static_cast<u8>(destination);
+}
+
+template <class Final> void CCommonGLDriver<Final>::setColorMaskImpl(bool r, bool g, bool b, bool a)
+{
+    if (ColorMask[0] == r && ColorMask[1] == g && ColorMask[2] == b && ColorMask[3] == a)
+        return;
+    flush();
+    gl::ColorMask(r, g, b, a);
+    ColorMask[0] = r;
+    ColorMask[1] = g;
+    ColorMask[2] = b;
+    ColorMask[3] = a;
+}
+
+template <class Final> void CCommonGLDriver<Final>::setClearColorImpl(SColor v)
+{
+    if (ClearColor == v)
+        return;
+    flush();
+    clearColour(v);
+    ClearColor = v;
+}
+
+template <class Final> void CCommonGLDriver<Final>::setDepthRangeImpl(f32 n, f32 f)
+{
+    if (DepthRange[0] == n && DepthRange[1] == f)
+        return;
+    flush();
+    gl::DepthRangef(n, f);
+    DepthRange[0] = n;
+    DepthRange[1] = f;
+}
+
+template <class Final> void CCommonGLDriver<Final>::setPolygonOffsetImpl(f32 factor, f32 units)
+{
+    if (PolygonOffset[0] == factor && PolygonOffset[1] == units)
+        return;
+    flush();
+    gl::PolygonOffset(factor, units);
+    PolygonOffset[0] = factor;
+    PolygonOffset[1] = units;
+}
+
+template <class Final> void CCommonGLDriver<Final>::setScissorImpl(const core::rect<s32>& v)
+{
+    if (Scissor == v)
+        return;
+    flush();
+    s32 x, y, w, h;
+    fixUpScissor(v, x, y, w, h);
+    gl::Scissor(x, y, w, h);
+    Scissor = v;
+}
+
+template <class Final> void CCommonGLDriver<Final>::setRenderState(const detail::driver::SRenderState& s)
+{
+    const bool scissor = (s.Flags >> 21) & 1;
+    if (scissor != ScissorEnable)
+    {
+        enable(GL_SCISSOR_TEST, scissor);
+        ScissorEnable = scissor;
+    }
+    const core::rect<s32> r(s.Scissor[0], s.Scissor[1], s.Scissor[2], s.Scissor[3]);
+    if (!(r == Scissor))
+    {
+        Scissor = r;
+        s32 x, y, w, h;
+        fixUpScissor(r, x, y, w, h);
+        gl::Scissor(x, y, w, h);
+    }
+    const bool mask[4] = {((s.Flags >> 16) & 1) != 0, ((s.Flags >> 17) & 1) != 0, ((s.Flags >> 18) & 1) != 0,
+                          ((s.Flags >> 19) & 1) != 0};
+    if (mask[0] != ColorMask[0] || mask[1] != ColorMask[1] || mask[2] != ColorMask[2] || mask[3] != ColorMask[3])
+    {
+        for (u32 i = 0; i < 4; ++i)
+            ColorMask[i] = mask[i];
+        gl::ColorMask(mask[0], mask[1], mask[2], mask[3]);
+    }
+    SColor clear;
+    clear.r = static_cast<u8>(s.ClearColor);
+    clear.g = static_cast<u8>(s.ClearColor >> 8);
+    clear.b = static_cast<u8>(s.ClearColor >> 16);
+    clear.a = static_cast<u8>(s.ClearColor >> 24);
+    if (!(clear == ClearColor))
+    {
+        ClearColor = clear;
+        clearColour(clear);
+    }
+    if (s.ClearDepth != ClearDepth)
+    {
+        ClearDepth = s.ClearDepth;
+        gl::ClearDepthf(ClearDepth);
+    }
+    if (s.DepthRangeNear != DepthRange[0] || s.DepthRangeFar != DepthRange[1])
+    {
+        gl::DepthRangef(s.DepthRangeNear, s.DepthRangeFar);
+        DepthRange[0] = s.DepthRangeNear;
+        DepthRange[1] = s.DepthRangeFar;
+    }
+    const bool dither = (s.Flags >> 20) & 1;
+    if (dither != DitherEnable)
+    {
+        DitherEnable = dither;
+        enable(GL_DITHER, dither);
+    }
+}
+
+template <class Final> void CCommonGLDriver<Final>::restoreRenderState()
+{
+    enable(GL_BLEND, BlendEnable);
+    gl::BlendFunc(BlendFactorMap[BlendFunc[0]], BlendFactorMap[BlendFunc[1]]);
+    gl::ColorMask(ColorMask[0], ColorMask[1], ColorMask[2], ColorMask[3]);
+    clearColour(ClearColor);
+    enable(GL_CULL_FACE, CullFaceEnable);
+    gl::CullFace(FaceCullingMap[CullFace]);
+    gl::FrontFace(FaceWindingMap[FrontFace]);
+    enable(GL_DEPTH_TEST, DepthTestEnable);
+    gl::DepthFunc(CompareFuncMap[DepthFunc]);
+    gl::DepthMask(DepthMask);
+    gl::ClearDepthf(ClearDepth);
+    gl::DepthRangef(DepthRange[0], DepthRange[1]);
+    enable(GL_DITHER, DitherEnable);
+    gl::LineWidth(LineWidth);
+    gl::PointSize(PointSize);
+    enable(GL_POLYGON_OFFSET_FILL, PolygonOffsetFillEnable);
+    gl::PolygonOffset(PolygonOffset[0], PolygonOffset[1]);
+    enable(GL_SAMPLE_ALPHA_TO_COVERAGE, SampleToAlphaCoverageEnable);
+    enable(GL_SAMPLE_COVERAGE, SampleCoverageEnable);
+    gl::SampleCoverage(SampleCoverageValue, SampleCoverageInvert);
+    enable(GL_SCISSOR_TEST, ScissorEnable);
+    s32 x, y, w, h;
+    fixUpScissor(Scissor, x, y, w, h);
+    gl::Scissor(x, y, w, h);
+}
+
+template <class Final> void CCommonGLDriver<Final>::applyPassRenderState(const SFixedGLPass& p, bool grouped)
+{
+    const u32 a = p.StateA, b = p.StateB;
+    if (grouped)
+    {
+        const bool blend = (b >> 16) & 1;
+        if (!blend)
+        {
+            if (BlendEnable)
+            {
+                gl::Disable(GL_BLEND);
+                BlendEnable = false;
+            }
+        }
+        else
+        {
+            if (!BlendEnable)
+            {
+                gl::Enable(GL_BLEND);
+                BlendEnable = true;
+            }
+            BlendEquation = (a >> 24) & 7;
+            const u8 src = a & 15, dst = (a >> 4) & 15;
+            if (src < 11 && dst < 11 && (src != BlendFunc[0] || dst != BlendFunc[1]))
+            {
+                gl::BlendFunc(BlendFactorMap[src], BlendFactorMap[dst]);
+                BlendFunc[0] = src;
+                BlendFunc[1] = dst;
+            }
+        }
+        const bool cull = (b >> 17) & 1;
+        if (!cull)
+        {
+            if (CullFaceEnable)
+            {
+                gl::Disable(GL_CULL_FACE);
+                CullFaceEnable = false;
+            }
+        }
+        else
+        {
+            if (!CullFaceEnable)
+            {
+                gl::Enable(GL_CULL_FACE);
+                CullFaceEnable = true;
+            }
+            const u32 face = (a >> 30) & 3;
+            if (face < 3 && face != CullFace)
+            {
+                gl::CullFace(FaceCullingMap[face]);
+                CullFace = face;
+            }
+        }
+        const bool depth = (b >> 19) & 1;
+        if (!depth)
+        {
+            if (DepthTestEnable)
+            {
+                gl::Disable(GL_DEPTH_TEST);
+                DepthTestEnable = false;
+            }
+        }
+        else
+        {
+            if (!DepthTestEnable)
+            {
+                gl::Enable(GL_DEPTH_TEST);
+                DepthTestEnable = true;
+            }
+            const u32 func = (a >> 27) & 7;
+            if (func != DepthFunc)
+            {
+                gl::DepthFunc(CompareFuncMap[func]);
+                DepthFunc = func;
+            }
+        }
+        const bool offFill = (b >> 21) & 1, offLine = (b >> 22) & 1, offPoint = (b >> 23) & 1;
+        if (!offFill && !offLine && !offPoint)
+        {
+            if (PolygonOffsetFillEnable || PolygonOffsetLineEnable || PolygonOffsetPointEnable)
+            {
+                gl::Disable(GL_POLYGON_OFFSET_FILL);
+                PolygonOffsetFillEnable = PolygonOffsetLineEnable = PolygonOffsetPointEnable = false;
+            }
+        }
+        else
+        {
+            if (offFill && !PolygonOffsetFillEnable)
+            {
+                gl::Enable(GL_POLYGON_OFFSET_FILL);
+                PolygonOffsetFillEnable = true;
+            }
+            PolygonOffsetLineEnable = offLine;
+            PolygonOffsetPointEnable = offPoint;
+            if (p.OffsetFactor != PolygonOffset[0] || p.OffsetUnits != PolygonOffset[1])
+            {
+                gl::PolygonOffset(p.OffsetFactor, p.OffsetUnits);
+                PolygonOffset[0] = p.OffsetFactor;
+                PolygonOffset[1] = p.OffsetUnits;
+            }
+        }
+        const bool coverage = (b >> 25) & 1;
+        if (!coverage)
+        {
+            if (SampleCoverageEnable)
+            {
+                gl::Disable(GL_SAMPLE_COVERAGE);
+                SampleCoverageEnable = false;
+            }
+        }
+        else
+        {
+            if (!SampleCoverageEnable)
+            {
+                gl::Enable(GL_SAMPLE_COVERAGE);
+                SampleCoverageEnable = true;
+            }
+            const bool invert = (b >> 26) & 1;
+            if (p.CoverageValue != SampleCoverageValue || invert != SampleCoverageInvert)
+            {
+                gl::SampleCoverage(p.CoverageValue, invert);
+                SampleCoverageValue = p.CoverageValue;
+                SampleCoverageInvert = invert;
+            }
+        }
+        if (!((b >> 27) & 1) && StencilTestEnable)
+        {
+            gl::Disable(GL_STENCIL_TEST);
+            StencilTestEnable = false;
+        }
+    }
+    const u32 winding = (b >> 18) & 1;
+    if (winding != FrontFace)
+    {
+        gl::FrontFace(FaceWindingMap[winding]);
+        FrontFace = winding;
+    }
+    const bool depthMask = (b >> 20) & 1;
+    if (depthMask != DepthMask)
+    {
+        gl::DepthMask(depthMask);
+        DepthMask = depthMask;
+    }
+    if (p.LineWidth != LineWidth)
+    {
+        gl::LineWidth(p.LineWidth);
+        LineWidth = p.LineWidth;
+    }
+    if (p.PointSize != PointSize)
+    {
+        gl::PointSize(p.PointSize);
+        PointSize = p.PointSize;
+    }
+    PolygonModeFront = (b >> 12) & 3;
+    PolygonModeBack = (b >> 14) & 3;
+    const bool alphaCoverage = (b >> 24) & 1;
+    if (alphaCoverage != SampleToAlphaCoverageEnable)
+    {
+        enable(GL_SAMPLE_ALPHA_TO_COVERAGE, alphaCoverage);
+        SampleToAlphaCoverageEnable = alphaCoverage;
+    }
+}
+
+template class CCommonGLDriver<COpenGLESDriver>;
+} // namespace video
+} // namespace ostrel
