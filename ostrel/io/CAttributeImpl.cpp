@@ -14,10 +14,10 @@ namespace io
 namespace
 {
 const wchar_t* const attributeTypeNames[EAT_COUNT] = {
-    L"int",      L"float",    L"string",       L"bool",    L"enum",     L"color",        L"colorf",
-    L"vector3d", L"vector4d", L"position",     L"unknown", L"rect",     L"matrix",       L"quaternion",
-    L"box3d",    L"plane",    L"triangle",     L"line2d",  L"line3d",   L"stringwarray", L"floatlist",
-    L"intlist",  L"binary",   L"texture",      L"userPointer", L"unknown", L"unknown"};
+    L"int",      L"float",    L"string",   L"bool",        L"enum",    L"color",        L"colorf",
+    L"vector3d", L"vector4d", L"position", L"unknown",     L"rect",    L"matrix",       L"quaternion",
+    L"box3d",    L"plane",    L"triangle", L"line2d",      L"line3d",  L"stringwarray", L"floatlist",
+    L"intlist",  L"binary",   L"texture",  L"userPointer", L"unknown", L"unknown"};
 
 SAttributeVideoLinks installedLinks;
 bool linksInstalled = false;
@@ -26,19 +26,15 @@ bool linksInstalled = false;
 s32 textToInt(const char* text)
 {
     const long long v = std::strtoll(text, nullptr, 10);
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
     return static_cast<s32>(v);
 }
 
 int hexDigitValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return 0;
 }
 } // namespace
@@ -55,22 +51,22 @@ const wchar_t* getAttributeTypeName(E_ATTRIBUTE_TYPE type)
 void setAttributeVideoLinks(const SAttributeVideoLinks* links)
 {
     linksInstalled = links != nullptr;
-    if (links)
-        installedLinks = *links;
+    if (links) installedLinks = *links;
 }
 
-const SAttributeVideoLinks* getAttributeVideoLinks() { return linksInstalled ? &installedLinks : nullptr; }
+const SAttributeVideoLinks* getAttributeVideoLinks()
+{
+    return linksInstalled ? &installedLinks : nullptr;
+}
 
 void grabVideoDriver(video::IVideoDriver* driver)
 {
-    if (driver && linksInstalled)
-        installedLinks.grabDriver(driver);
+    if (driver && linksInstalled) installedLinks.grabDriver(driver);
 }
 
 void dropVideoDriver(video::IVideoDriver* driver)
 {
-    if (driver && linksInstalled)
-        installedLinks.dropDriver(driver);
+    if (driver && linksInstalled) installedLinks.dropDriver(driver);
 }
 } // namespace io
 
@@ -78,14 +74,12 @@ namespace video
 {
 void intrusive_ptr_add_ref(const ITexture* texture)
 {
-    if (const io::SAttributeVideoLinks* links = io::getAttributeVideoLinks())
-        links->grabTexture(texture);
+    if (const io::SAttributeVideoLinks* links = io::getAttributeVideoLinks()) links->grabTexture(texture);
 }
 
 void intrusive_ptr_release(const ITexture* texture)
 {
-    if (const io::SAttributeVideoLinks* links = io::getAttributeVideoLinks())
-        links->dropTexture(texture);
+    if (const io::SAttributeVideoLinks* links = io::getAttributeVideoLinks()) links->dropTexture(texture);
 }
 } // namespace video
 
@@ -104,7 +98,10 @@ core::stringc narrow(const wchar_t* text)
     return out;
 }
 
-core::stringc narrow(const core::stringw& text) { return narrow(text.c_str()); }
+core::stringc narrow(const core::stringw& text)
+{
+    return narrow(text.c_str());
+}
 
 core::stringw widen(const char* text)
 {
@@ -115,7 +112,10 @@ core::stringw widen(const char* text)
     return out;
 }
 
-core::stringw widen(const core::stringc& text) { return widen(text.c_str()); }
+core::stringw widen(const core::stringc& text)
+{
+    return widen(text.c_str());
+}
 
 core::stringc intText(s32 value)
 {
@@ -124,7 +124,10 @@ core::stringc intText(s32 value)
     return core::stringc(buffer);
 }
 
-core::stringw intTextW(s32 value) { return widen(intText(value)); }
+core::stringw intTextW(s32 value)
+{
+    return widen(intText(value));
+}
 
 core::stringc floatText(f32 value)
 {
@@ -136,12 +139,9 @@ core::stringc floatText(f32 value)
 s32 truncateToInt(f32 value)
 {
     // A plain conversion is undefined beyond the int range; values there come from files.
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483648.0f)
-        return INT_MAX;
-    if (value <= -2147483648.0f)
-        return INT_MIN;
+    if (!(value == value)) return 0;
+    if (value >= 2147483648.0f) return INT_MAX;
+    if (value <= -2147483648.0f) return INT_MIN;
     return static_cast<s32>(value);
 }
 
@@ -170,7 +170,10 @@ size_t copyBounded(const wchar_t* text, size_t length, wchar_t* target, size_t t
 
 // ---- IAttribute defaults
 
-core::stringc IAttribute::getString() const { return attr::narrow(getStringW()); }
+core::stringc IAttribute::getString() const
+{
+    return attr::narrow(getStringW());
+}
 
 core::triangle3df IAttribute::getTriangle() const
 {
@@ -185,21 +188,42 @@ core::plane3df IAttribute::getPlane() const
     return plane;
 }
 
-boost::intrusive_ptr<video::ITexture> IAttribute::getTexture() const { return boost::intrusive_ptr<video::ITexture>(); }
+boost::intrusive_ptr<video::ITexture> IAttribute::getTexture() const
+{
+    return boost::intrusive_ptr<video::ITexture>();
+}
 
-void IAttribute::setString(const wchar_t* text) { setString(attr::narrow(text).c_str()); }
+void IAttribute::setString(const wchar_t* text)
+{
+    setString(attr::narrow(text).c_str());
+}
 
 // ---- bool, int, float
 
-void CBoolAttribute::setString(const char* text) { BoolValue = text && std::strcmp(text, "true") == 0; }
+void CBoolAttribute::setString(const char* text)
+{
+    BoolValue = text && std::strcmp(text, "true") == 0;
+}
 
-void CIntAttribute::setFloat(f32 value) { Value = attr::truncateToInt(value); }
+void CIntAttribute::setFloat(f32 value)
+{
+    Value = attr::truncateToInt(value);
+}
 
-void CIntAttribute::setString(const char* text) { Value = text ? textToInt(text) : 0; }
+void CIntAttribute::setString(const char* text)
+{
+    Value = text ? textToInt(text) : 0;
+}
 
-s32 CFloatAttribute::getInt() const { return attr::truncateToInt(Value); }
+s32 CFloatAttribute::getInt() const
+{
+    return attr::truncateToInt(Value);
+}
 
-void CFloatAttribute::setString(const char* text) { Value = text ? core::fast_atof(text) : 0.0f; }
+void CFloatAttribute::setString(const char* text)
+{
+    Value = text ? core::fast_atof(text) : 0.0f;
+}
 
 // ---- text
 
@@ -213,20 +237,34 @@ CStringAttribute::CStringAttribute(const char* name, const wchar_t* value, bool 
 {
 }
 
-core::stringc CStringAttribute::getString() const { return IsWide ? attr::narrow(ValueW) : Value; }
+core::stringc CStringAttribute::getString() const
+{
+    return IsWide ? attr::narrow(ValueW) : Value;
+}
 
-core::stringw CStringAttribute::getStringW() const { return IsWide ? ValueW : attr::widen(Value); }
+core::stringw CStringAttribute::getStringW() const
+{
+    return IsWide ? ValueW : attr::widen(Value);
+}
 
-s32 CStringAttribute::getInt() const { return textToInt(getString().c_str()); }
+s32 CStringAttribute::getInt() const
+{
+    return textToInt(getString().c_str());
+}
 
-f32 CStringAttribute::getFloat() const { return core::fast_atof(getString().c_str()); }
+f32 CStringAttribute::getFloat() const
+{
+    return core::fast_atof(getString().c_str());
+}
 
-bool CStringAttribute::getBool() const { return strcasecmp(getString().c_str(), "true") == 0; }
+bool CStringAttribute::getBool() const
+{
+    return strcasecmp(getString().c_str(), "true") == 0;
+}
 
 void CStringAttribute::setString(const char* text)
 {
-    if (!text)
-        text = "";
+    if (!text) text = "";
     if (IsWide)
         ValueW = attr::widen(text);
     else
@@ -235,8 +273,7 @@ void CStringAttribute::setString(const char* text)
 
 void CStringAttribute::setString(const wchar_t* text)
 {
-    if (!text)
-        text = L"";
+    if (!text) text = L"";
     if (IsWide)
         ValueW = text;
     else
@@ -263,8 +300,7 @@ void CStringAttribute::setBinary(void* data, s32 length)
 {
     static const char digits[] = "0123456789abcdef";
     Value.clear();
-    if (!data || length <= 0)
-        return;
+    if (!data || length <= 0) return;
     const u8* bytes = static_cast<const u8*>(data);
     Value.reserve(static_cast<size_t>(length) * 2);
     for (s32 i = 0; i < length; ++i)
@@ -276,8 +312,7 @@ void CStringAttribute::setBinary(void* data, s32 length)
 
 void CStringAttribute::getBinary(void* out, s32 maxLength) const
 {
-    if (!out || maxLength <= 0)
-        return;
+    if (!out || maxLength <= 0) return;
     u8* bytes = static_cast<u8*>(out);
     std::memset(bytes, 0, static_cast<size_t>(maxLength));
     const char* p = Value.c_str();
@@ -306,8 +341,7 @@ CEnumAttribute::CEnumAttribute(const char* name, const char* value, const char* 
 s32 CEnumAttribute::getInt() const
 {
     for (size_t i = 0; i < Literals.size(); ++i)
-        if (strcasecmp(Value.c_str(), Literals[i].c_str()) == 0)
-            return static_cast<s32>(i);
+        if (strcasecmp(Value.c_str(), Literals[i].c_str()) == 0) return static_cast<s32>(i);
     return -1;
 }
 
@@ -319,7 +353,10 @@ void CEnumAttribute::setInt(s32 value)
         Value.clear();
 }
 
-void CEnumAttribute::setFloat(f32 value) { setInt(attr::truncateToInt(value)); }
+void CEnumAttribute::setFloat(f32 value)
+{
+    setInt(attr::truncateToInt(value));
+}
 
 void CEnumAttribute::setEnum(const char* value, const char* const* literals)
 {
@@ -353,8 +390,7 @@ CTextureAttribute::~CTextureAttribute()
 core::stringc CTextureAttribute::getString() const
 {
     const SAttributeVideoLinks* links = getAttributeVideoLinks();
-    if (!Value || !links)
-        return core::stringc();
+    if (!Value || !links) return core::stringc();
     const char* name = links->getTextureName(Value.get());
     return core::stringc(name ? name : "");
 }
@@ -373,15 +409,14 @@ void CTextureAttribute::getString(char* target) const
 
 void CTextureAttribute::setString(const char* text)
 {
-    if (!Driver)
-        return;
+    if (!Driver) return;
     if (!text || !*text)
     {
         setTexture(boost::intrusive_ptr<video::ITexture>());
         return;
     }
-    // The path only ever goes to the texture manager's lookup, which reads through the file system and decides
-    // what a path may reach; the attribute itself never opens anything.
+    // The path only ever goes to the texture manager's lookup, which reads through the file system and
+    // decides what a path may reach; the attribute itself never opens anything.
     const SAttributeVideoLinks* links = getAttributeVideoLinks();
     video::ITexture* found = links ? links->getTexture(Driver, text) : nullptr;
     setTexture(boost::intrusive_ptr<video::ITexture>(found, false));
@@ -402,12 +437,10 @@ s32 CUserPointerAttribute::getInt() const
 
 void CUserPointerAttribute::setString(const char* text)
 {
-    if (!text || text[0] != '0' || text[1] != 'x')
-        return;
+    if (!text || text[0] != '0' || text[1] != 'x') return;
     const char* p = text + 2;
     const bool isHex = (*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f') || (*p >= 'A' && *p <= 'F');
-    if (!isHex)
-        return;
+    if (!isHex) return;
     std::uintptr_t v = 0;
     for (;; ++p)
     {
@@ -428,7 +461,8 @@ void CUserPointerAttribute::setString(const char* text)
 size_t CUserPointerAttribute::getString(char* target, size_t targetSize) const
 {
     char buffer[24];
-    const int n = std::snprintf(buffer, sizeof(buffer), "0x%" PRIxPTR, reinterpret_cast<std::uintptr_t>(Value));
+    const int n =
+        std::snprintf(buffer, sizeof(buffer), "0x%" PRIxPTR, reinterpret_cast<std::uintptr_t>(Value));
     return attr::copyBounded(buffer, static_cast<size_t>(n), target, targetSize);
 }
 

@@ -37,15 +37,16 @@ const core::vector3df zero3(0, 0, 0);
 
 // ---- groups
 
-CAttributes::SContext::~SContext() { clear(); }
+CAttributes::SContext::~SContext()
+{
+    clear();
+}
 
 CAttributes::SContext* CAttributes::SContext::getContext(const char* name, bool create)
 {
     for (SContext* child : Children)
-        if (sameName(child->Name, name))
-            return child;
-    if (!create)
-        return nullptr;
+        if (sameName(child->Name, name)) return child;
+    if (!create) return nullptr;
     SContext* child = new SContext(name, this);
     Children.push_back(child);
     return child;
@@ -85,7 +86,10 @@ void CAttributes::clear()
     enter(&Root);
 }
 
-void CAttributes::push(const char* groupName) { enter(CurrentContext->getContext(groupName ? groupName : "", true)); }
+void CAttributes::push(const char* groupName)
+{
+    enter(CurrentContext->getContext(groupName ? groupName : "", true));
+}
 
 void CAttributes::push(const char* groupName, s32 number)
 {
@@ -94,45 +98,52 @@ void CAttributes::push(const char* groupName, s32 number)
     push(name.c_str());
 }
 
-void CAttributes::push(s32 number) { push("group", number); }
+void CAttributes::push(s32 number)
+{
+    push("group", number);
+}
 
 void CAttributes::pop()
 {
     // Unbalanced pops come from files (a stray closing group tag); the root has no parent to go to.
-    if (CurrentContext->Parent)
-        enter(CurrentContext->Parent);
+    if (CurrentContext->Parent) enter(CurrentContext->Parent);
 }
 
-s32 CAttributes::getGroupsCount() { return static_cast<s32>(CurrentContext->Children.size()); }
+s32 CAttributes::getGroupsCount()
+{
+    return static_cast<s32>(CurrentContext->Children.size());
+}
 
 void CAttributes::setGroup(u32 index)
 {
-    if (index < CurrentContext->Children.size())
-        enter(CurrentContext->Children[index]);
+    if (index < CurrentContext->Children.size()) enter(CurrentContext->Children[index]);
 }
 
-const core::stringc& CAttributes::getGroupName() { return CurrentContext->Name; }
+const core::stringc& CAttributes::getGroupName()
+{
+    return CurrentContext->Name;
+}
 
 // ---- finding attributes
 
 IAttribute* CAttributes::getAttributeP(const char* attributeName) const
 {
-    if (!attributeName)
-        return nullptr;
+    if (!attributeName) return nullptr;
     for (IAttribute* attribute : *CurrentList)
-        if (sameName(attribute->getName(), attributeName))
-            return attribute;
+        if (sameName(attribute->getName(), attributeName)) return attribute;
     return nullptr;
 }
 
 IAttribute* CAttributes::getAttributeP(s32 index) const
 {
-    if (index < 0 || static_cast<size_t>(index) >= CurrentList->size())
-        return nullptr;
+    if (index < 0 || static_cast<size_t>(index) >= CurrentList->size()) return nullptr;
     return (*CurrentList)[static_cast<size_t>(index)];
 }
 
-void CAttributes::append(IAttribute* attribute) { CurrentList->push_back(attribute); }
+void CAttributes::append(IAttribute* attribute)
+{
+    CurrentList->push_back(attribute);
+}
 
 void CAttributes::appendFromText(IAttribute* attribute, const wchar_t* value)
 {
@@ -140,7 +151,10 @@ void CAttributes::appendFromText(IAttribute* attribute, const wchar_t* value)
     attribute->setString(value ? value : L"");
 }
 
-s32 CAttributes::getAttributeCount() const { return static_cast<s32>(CurrentList->size()); }
+s32 CAttributes::getAttributeCount() const
+{
+    return static_cast<s32>(CurrentList->size());
+}
 
 const char* CAttributes::getAttributeName(s32 index)
 {
@@ -172,60 +186,62 @@ const wchar_t* CAttributes::getAttributeTypeString(s32 index)
     return attribute ? attribute->getTypeString() : getAttributeTypeName(EAT_UNKNOWN);
 }
 
-bool CAttributes::existsAttribute(const char* attributeName) { return getAttributeP(attributeName) != nullptr; }
+bool CAttributes::existsAttribute(const char* attributeName)
+{
+    return getAttributeP(attributeName) != nullptr;
+}
 
 s32 CAttributes::findAttribute(const char* attributeName)
 {
-    if (!attributeName)
-        return -1;
+    if (!attributeName) return -1;
     for (size_t i = 0; i < CurrentList->size(); ++i)
-        if (sameName((*CurrentList)[i]->getName(), attributeName))
-            return static_cast<s32>(i);
+        if (sameName((*CurrentList)[i]->getName(), attributeName)) return static_cast<s32>(i);
     return -1;
 }
 
 // ---- the families of one attribute class each
 
-#define OSTREL_ATTRIBUTE_FAMILY(Family, ValueParam, ValueType, Make, MakeFromText, Getter, Setter, Absent)          \
-    void CAttributes::add##Family(const char* attributeName, ValueParam value, bool flag)                         \
-    {                                                                                                              \
-        append(Make(attributeName, value, flag));                                                                  \
-    }                                                                                                              \
-    void CAttributes::addStringAs##Family(const char* attributeName, const wchar_t* value, bool flag)             \
-    {                                                                                                              \
-        appendFromText(MakeFromText(attributeName, flag), value);                                                  \
-    }                                                                                                              \
-    void CAttributes::setAttribute(const char* attributeName, ValueParam value)                                   \
-    {                                                                                                              \
-        if (IAttribute* attribute = getAttributeP(attributeName))                                                  \
-            attribute->Setter(value);                                                                              \
-        else                                                                                                       \
-            append(Make(attributeName, value, false));                                                             \
-    }                                                                                                              \
-    ValueType CAttributes::get##Family(const char* attributeName)                                                 \
-    {                                                                                                              \
-        IAttribute* attribute = getAttributeP(attributeName);                                                      \
-        return attribute ? attribute->Getter() : Absent;                                                           \
-    }                                                                                                              \
-    ValueType CAttributes::get##Family(s32 index)                                                                 \
-    {                                                                                                              \
-        IAttribute* attribute = getAttributeP(index);                                                              \
-        return attribute ? attribute->Getter() : Absent;                                                           \
-    }                                                                                                              \
-    void CAttributes::setAttribute(s32 index, ValueParam value)                                                   \
-    {                                                                                                              \
-        if (IAttribute* attribute = getAttributeP(index))                                                          \
-            attribute->Setter(value);                                                                              \
+#define OSTREL_ATTRIBUTE_FAMILY(Family, ValueParam, ValueType, Make, MakeFromText, Getter, Setter, Absent)   \
+    void CAttributes::add##Family(const char* attributeName, ValueParam value, bool flag)                    \
+    {                                                                                                        \
+        append(Make(attributeName, value, flag));                                                            \
+    }                                                                                                        \
+    void CAttributes::addStringAs##Family(const char* attributeName, const wchar_t* value, bool flag)        \
+    {                                                                                                        \
+        appendFromText(MakeFromText(attributeName, flag), value);                                            \
+    }                                                                                                        \
+    void CAttributes::setAttribute(const char* attributeName, ValueParam value)                              \
+    {                                                                                                        \
+        if (IAttribute* attribute = getAttributeP(attributeName))                                            \
+            attribute->Setter(value);                                                                        \
+        else                                                                                                 \
+            append(Make(attributeName, value, false));                                                       \
+    }                                                                                                        \
+    ValueType CAttributes::get##Family(const char* attributeName)                                            \
+    {                                                                                                        \
+        IAttribute* attribute = getAttributeP(attributeName);                                                \
+        return attribute ? attribute->Getter() : Absent;                                                     \
+    }                                                                                                        \
+    ValueType CAttributes::get##Family(s32 index)                                                            \
+    {                                                                                                        \
+        IAttribute* attribute = getAttributeP(index);                                                        \
+        return attribute ? attribute->Getter() : Absent;                                                     \
+    }                                                                                                        \
+    void CAttributes::setAttribute(s32 index, ValueParam value)                                              \
+    {                                                                                                        \
+        if (IAttribute* attribute = getAttributeP(index)) attribute->Setter(value);                          \
     }
 
 #define OSTREL_NEW(Class) new Class
-#define OSTREL_NEW_FROM(Class, Before) [&](const char* n, bool f) -> IAttribute* { return new Class(n, Before, f); }
+#define OSTREL_NEW_FROM(Class, Before)                                                                       \
+    [&](const char* n, bool f) -> IAttribute* { return new Class(n, Before, f); }
 
-OSTREL_ATTRIBUTE_FAMILY(Int, s32, s32, OSTREL_NEW(CIntAttribute), OSTREL_NEW_FROM(CIntAttribute, 0), getInt, setInt, 0)
-OSTREL_ATTRIBUTE_FAMILY(Float, f32, f32, OSTREL_NEW(CFloatAttribute), OSTREL_NEW_FROM(CFloatAttribute, 0.0f), getFloat,
-                        setFloat, 0.0f)
-OSTREL_ATTRIBUTE_FAMILY(Bool, bool, bool, OSTREL_NEW(CBoolAttribute), OSTREL_NEW_FROM(CBoolAttribute, false), getBool,
-                        setBool, false)
+OSTREL_ATTRIBUTE_FAMILY(Int, s32, s32, OSTREL_NEW(CIntAttribute), OSTREL_NEW_FROM(CIntAttribute, 0), getInt,
+                        setInt, 0)
+OSTREL_ATTRIBUTE_FAMILY(Float, f32, f32, OSTREL_NEW(CFloatAttribute), OSTREL_NEW_FROM(CFloatAttribute, 0.0f),
+                        getFloat, setFloat, 0.0f)
+OSTREL_ATTRIBUTE_FAMILY(Bool, bool, bool, OSTREL_NEW(CBoolAttribute), OSTREL_NEW_FROM(CBoolAttribute, false),
+                        getBool, setBool, false)
 OSTREL_ATTRIBUTE_FAMILY(Color, video::SColor, video::SColor, OSTREL_NEW(CColorAttribute),
                         OSTREL_NEW_FROM(CColorAttribute, video::SColor(0, 0, 0, 0)), getColor, setColor,
                         video::SColor(0, 0, 0, 0))
@@ -235,35 +251,37 @@ OSTREL_ATTRIBUTE_FAMILY(Colorf, video::SColorf, video::SColorf, OSTREL_NEW(CColo
 OSTREL_ATTRIBUTE_FAMILY(Vector3d, const core::vector3df&, core::vector3df, OSTREL_NEW(CVector3DAttribute),
                         OSTREL_NEW_FROM(CVector3DAttribute, zero3), getVector3d, setVector3d, zero3)
 OSTREL_ATTRIBUTE_FAMILY(Vector4d, const core::vector4df&, core::vector4df, OSTREL_NEW(CVector4DAttribute),
-                        OSTREL_NEW_FROM(CVector4DAttribute, core::vector4df(0, 0, 0, 0)), getVector4d, setVector4d,
-                        core::vector4df(0, 0, 0, 0))
+                        OSTREL_NEW_FROM(CVector4DAttribute, core::vector4df(0, 0, 0, 0)), getVector4d,
+                        setVector4d, core::vector4df(0, 0, 0, 0))
 OSTREL_ATTRIBUTE_FAMILY(Position2d, core::position2di, core::position2di, OSTREL_NEW(CPosition2DAttribute),
-                        OSTREL_NEW_FROM(CPosition2DAttribute, core::position2di(0, 0)), getPosition, setPosition,
-                        core::position2di(0, 0))
+                        OSTREL_NEW_FROM(CPosition2DAttribute, core::position2di(0, 0)), getPosition,
+                        setPosition, core::position2di(0, 0))
 OSTREL_ATTRIBUTE_FAMILY(Rect, core::recti, core::recti, OSTREL_NEW(CRectAttribute),
                         OSTREL_NEW_FROM(CRectAttribute, core::recti(0, 0, 0, 0)), getRect, setRect,
                         core::recti(0, 0, 0, 0))
 OSTREL_ATTRIBUTE_FAMILY(Matrix, const core::matrix4&, core::matrix4, OSTREL_NEW(CMatrixAttribute),
-                        OSTREL_NEW_FROM(CMatrixAttribute, identityMatrix()), getMatrix, setMatrix, identityMatrix())
+                        OSTREL_NEW_FROM(CMatrixAttribute, identityMatrix()), getMatrix, setMatrix,
+                        identityMatrix())
 OSTREL_ATTRIBUTE_FAMILY(Quaternion, core::quaternion, core::quaternion, OSTREL_NEW(CQuaternionAttribute),
                         OSTREL_NEW_FROM(CQuaternionAttribute, core::quaternion(0, 0, 0, 1)), getQuaternion,
                         setQuaternion, core::quaternion(0, 1, 0, 0))
 OSTREL_ATTRIBUTE_FAMILY(Box3d, core::aabbox3df, core::aabbox3df, OSTREL_NEW(CBBoxAttribute),
-                        OSTREL_NEW_FROM(CBBoxAttribute, core::aabbox3df(-1, -1, -1, 1, 1, 1)), getBBox, setBBox,
-                        core::aabbox3df(0, 0, 0, 0, 0, 0))
+                        OSTREL_NEW_FROM(CBBoxAttribute, core::aabbox3df(-1, -1, -1, 1, 1, 1)), getBBox,
+                        setBBox, core::aabbox3df(0, 0, 0, 0, 0, 0))
 OSTREL_ATTRIBUTE_FAMILY(Plane3d, core::plane3df, core::plane3df, OSTREL_NEW(CPlaneAttribute),
                         OSTREL_NEW_FROM(CPlaneAttribute, absentPlane()), getPlane, setPlane, absentPlane())
 OSTREL_ATTRIBUTE_FAMILY(Triangle3d, core::triangle3df, core::triangle3df, OSTREL_NEW(CTriangleAttribute),
-                        OSTREL_NEW_FROM(CTriangleAttribute, core::triangle3df(zero3, zero3, zero3)), getTriangle,
-                        setTriangle, core::triangle3df(zero3, zero3, zero3))
+                        OSTREL_NEW_FROM(CTriangleAttribute, core::triangle3df(zero3, zero3, zero3)),
+                        getTriangle, setTriangle, core::triangle3df(zero3, zero3, zero3))
 OSTREL_ATTRIBUTE_FAMILY(Line2d, core::line2df, core::line2df, OSTREL_NEW(CLine2dAttribute),
                         OSTREL_NEW_FROM(CLine2dAttribute, core::line2df(0, 0, 1, 1)), getLine2d, setLine2d,
                         core::line2df(0, 0, 0, 0))
 OSTREL_ATTRIBUTE_FAMILY(Line3d, core::line3df, core::line3df, OSTREL_NEW(CLine3dAttribute),
-                        OSTREL_NEW_FROM(CLine3dAttribute, core::line3df(0, 0, 0, 1, 1, 1)), getLine3d, setLine3d,
-                        core::line3df(0, 0, 0, 0, 0, 0))
+                        OSTREL_NEW_FROM(CLine3dAttribute, core::line3df(0, 0, 0, 1, 1, 1)), getLine3d,
+                        setLine3d, core::line3df(0, 0, 0, 0, 0, 0))
 OSTREL_ATTRIBUTE_FAMILY(UserPointer, void*, void*, OSTREL_NEW(CUserPointerAttribute),
-                        OSTREL_NEW_FROM(CUserPointerAttribute, nullptr), getUserPointer, setUserPointer, nullptr)
+                        OSTREL_NEW_FROM(CUserPointerAttribute, nullptr), getUserPointer, setUserPointer,
+                        nullptr)
 
 #undef OSTREL_NEW_FROM
 #undef OSTREL_NEW
@@ -279,10 +297,12 @@ void CAttributes::addTexture(const char* attributeName, const boost::intrusive_p
 
 void CAttributes::addStringAsTexture(const char* attributeName, const wchar_t* value, bool flag)
 {
-    appendFromText(new CTextureAttribute(attributeName, boost::intrusive_ptr<video::ITexture>(), Driver, flag), value);
+    appendFromText(
+        new CTextureAttribute(attributeName, boost::intrusive_ptr<video::ITexture>(), Driver, flag), value);
 }
 
-void CAttributes::setAttribute(const char* attributeName, const boost::intrusive_ptr<video::ITexture>& texture)
+void CAttributes::setAttribute(const char* attributeName,
+                               const boost::intrusive_ptr<video::ITexture>& texture)
 {
     if (IAttribute* attribute = getAttributeP(attributeName))
         attribute->setTexture(texture);
@@ -304,8 +324,7 @@ boost::intrusive_ptr<video::ITexture> CAttributes::getTexture(s32 index)
 
 void CAttributes::setAttribute(s32 index, const boost::intrusive_ptr<video::ITexture>& texture)
 {
-    if (IAttribute* attribute = getAttributeP(index))
-        attribute->setTexture(texture);
+    if (IAttribute* attribute = getAttributeP(index)) attribute->setTexture(texture);
 }
 
 // ---- text
@@ -414,14 +433,12 @@ size_t CAttributes::getStringW(const char* attributeName, wchar_t* target, size_
 
 void CAttributes::setAttribute(s32 index, const char* value)
 {
-    if (IAttribute* attribute = getAttributeP(index))
-        attribute->setString(value);
+    if (IAttribute* attribute = getAttributeP(index)) attribute->setString(value);
 }
 
 void CAttributes::setAttribute(s32 index, const wchar_t* value)
 {
-    if (IAttribute* attribute = getAttributeP(index))
-        attribute->setString(value);
+    if (IAttribute* attribute = getAttributeP(index)) attribute->setString(value);
 }
 
 // ---- binary
@@ -446,20 +463,17 @@ void CAttributes::setAttribute(const char* attributeName, void* data, s32 length
 
 void CAttributes::getBinaryData(const char* attributeName, void* outData, s32 maxLength)
 {
-    if (IAttribute* attribute = getAttributeP(attributeName))
-        attribute->getBinary(outData, maxLength);
+    if (IAttribute* attribute = getAttributeP(attributeName)) attribute->getBinary(outData, maxLength);
 }
 
 void CAttributes::getBinaryData(s32 index, void* outData, s32 maxLength)
 {
-    if (IAttribute* attribute = getAttributeP(index))
-        attribute->getBinary(outData, maxLength);
+    if (IAttribute* attribute = getAttributeP(index)) attribute->getBinary(outData, maxLength);
 }
 
 void CAttributes::setAttribute(s32 index, void* data, s32 length)
 {
-    if (IAttribute* attribute = getAttributeP(index))
-        attribute->setBinary(data, length);
+    if (IAttribute* attribute = getAttributeP(index)) attribute->setBinary(data, length);
 }
 
 // ---- list of wide texts
@@ -491,19 +505,19 @@ SStringWArray CAttributes::getArray(s32 index)
 
 void CAttributes::setAttribute(s32 index, SStringWArray value)
 {
-    if (IAttribute* attribute = getAttributeP(index))
-        attribute->setArray(value);
+    if (IAttribute* attribute = getAttributeP(index)) attribute->setArray(value);
 }
 
 // ---- enumerations
 
-void CAttributes::addEnum(const char* attributeName, const char* enumValue, const char* const* enumerationLiterals,
-                          bool flag)
+void CAttributes::addEnum(const char* attributeName, const char* enumValue,
+                          const char* const* enumerationLiterals, bool flag)
 {
     append(new CEnumAttribute(attributeName, enumValue ? enumValue : "", enumerationLiterals, flag));
 }
 
-void CAttributes::addEnum(const char* attributeName, s32 enumValue, const char* const* enumerationLiterals, bool flag)
+void CAttributes::addEnum(const char* attributeName, s32 enumValue, const char* const* enumerationLiterals,
+                          bool flag)
 {
     IAttribute* attribute = new CEnumAttribute(attributeName, "", enumerationLiterals, flag);
     append(attribute);
@@ -521,8 +535,7 @@ void CAttributes::setAttribute(const char* attributeName, const char* enumValue,
 
 void CAttributes::setAttribute(s32 index, const char* enumValue, const char* const* enumerationLiterals)
 {
-    if (IAttribute* attribute = getAttributeP(index))
-        attribute->setEnum(enumValue, enumerationLiterals);
+    if (IAttribute* attribute = getAttributeP(index)) attribute->setEnum(enumValue, enumerationLiterals);
 }
 
 const char* CAttributes::getEnum(const char* attributeName)
@@ -541,14 +554,11 @@ namespace
 {
 s32 literalIndex(const IAttribute* attribute, const char* const* literals)
 {
-    if (!attribute || !literals)
-        return -1;
+    if (!attribute || !literals) return -1;
     const char* value = attribute->getEnum();
-    if (!value)
-        return -1;
+    if (!value) return -1;
     for (s32 i = 0; literals[i]; ++i)
-        if (std::strcmp(literals[i], value) == 0)
-            return i;
+        if (std::strcmp(literals[i], value) == 0) return i;
     return -1;
 }
 
@@ -569,7 +579,8 @@ s32 CAttributes::getEnum(s32 index, const char* const* enumerationLiteralsToUse)
     return literalIndex(getAttributeP(index), enumerationLiteralsToUse);
 }
 
-void CAttributes::getAttributeEnumerationLiteralsOfEnumeration(const char* attributeName, SStringArray& outLiterals)
+void CAttributes::getAttributeEnumerationLiteralsOfEnumeration(const char* attributeName,
+                                                               SStringArray& outLiterals)
 {
     copyLiterals(getAttributeP(attributeName), outLiterals);
 }

@@ -12,7 +12,10 @@ namespace
 // The float nearest 1/255 (bit pattern 0x3B808081); colour numbers are scaled with it, not divided.
 const f32 colorScale = 0.003921569f;
 
-bool isNumberStart(char c) { return c == '-' || (c >= '0' && c <= '9'); }
+bool isNumberStart(char c)
+{
+    return c == '-' || (c >= '0' && c <= '9');
+}
 } // namespace
 
 CNumbersAttribute::CNumbersAttribute(const char* name, s32 count, bool isFloat, bool flag)
@@ -26,15 +29,13 @@ CNumbersAttribute::CNumbersAttribute(const char* name, s32 count, bool isFloat, 
 
 f32 CNumbersAttribute::elementF(s32 i) const
 {
-    if (i < 0 || i >= Count)
-        return 0.0f;
+    if (i < 0 || i >= Count) return 0.0f;
     return IsFloat ? ValueF[static_cast<size_t>(i)] : static_cast<f32>(ValueI[static_cast<size_t>(i)]);
 }
 
 s32 CNumbersAttribute::elementI(s32 i) const
 {
-    if (i < 0 || i >= Count)
-        return 0;
+    if (i < 0 || i >= Count) return 0;
     return IsFloat ? attr::truncateToInt(ValueF[static_cast<size_t>(i)]) : ValueI[static_cast<size_t>(i)];
 }
 
@@ -64,9 +65,15 @@ void CNumbersAttribute::setComponents(const s32* values, s32 n)
 
 // ---- one number
 
-s32 CNumbersAttribute::getInt() const { return elementI(0); }
+s32 CNumbersAttribute::getInt() const
+{
+    return elementI(0);
+}
 
-f32 CNumbersAttribute::getFloat() const { return elementF(0); }
+f32 CNumbersAttribute::getFloat() const
+{
+    return elementF(0);
+}
 
 bool CNumbersAttribute::getBool() const
 {
@@ -135,27 +142,28 @@ core::stringc CNumbersAttribute::getString() const
     core::stringc out;
     for (s32 i = 0; i < Count; ++i)
     {
-        if (i)
-            out += ", ";
-        out += IsFloat ? attr::floatText(ValueF[static_cast<size_t>(i)]) : attr::intText(ValueI[static_cast<size_t>(i)]);
+        if (i) out += ", ";
+        out += IsFloat ? attr::floatText(ValueF[static_cast<size_t>(i)])
+                       : attr::intText(ValueI[static_cast<size_t>(i)]);
     }
     return out;
 }
 
-core::stringw CNumbersAttribute::getStringW() const { return attr::widen(getString()); }
+core::stringw CNumbersAttribute::getStringW() const
+{
+    return attr::widen(getString());
+}
 
 void CNumbersAttribute::setString(const char* text)
 {
     setComponents(static_cast<const s32*>(nullptr), 0);
-    if (!text)
-        return;
+    if (!text) return;
     const char* p = text;
     for (s32 j = 0; j < Count; ++j)
     {
         while (*p && !isNumberStart(*p))
             ++p;
-        if (!*p)
-            break;
+        if (!*p) break;
         f32 value = 0.0f;
         // The reader always uses at least the '-' or digit it starts on, so this moves forward.
         p = core::fast_atof_move(p, value);
@@ -170,20 +178,23 @@ void CNumbersAttribute::setString(const char* text)
 
 video::SColorf CNumbersAttribute::getColorf() const
 {
-    if (IsFloat)
-        return video::SColorf(elementF(0), elementF(1), elementF(2), elementF(3));
+    if (IsFloat) return video::SColorf(elementF(0), elementF(1), elementF(2), elementF(3));
     return video::SColorf(static_cast<f32>(elementI(0) / 255.0), static_cast<f32>(elementI(1) / 255.0),
                           static_cast<f32>(elementI(2) / 255.0), static_cast<f32>(elementI(3) / 255.0));
 }
 
-video::SColor CNumbersAttribute::getColor() const { return getColorf().toSColor(); }
+video::SColor CNumbersAttribute::getColor() const
+{
+    return getColorf().toSColor();
+}
 
 void CNumbersAttribute::setColor(video::SColor value)
 {
     if (IsFloat)
     {
-        const f32 c[4] = {static_cast<f32>(value.getRed() / 255.0), static_cast<f32>(value.getGreen() / 255.0),
-                          static_cast<f32>(value.getBlue() / 255.0), static_cast<f32>(value.getAlpha() / 255.0)};
+        const f32 c[4] = {
+            static_cast<f32>(value.getRed() / 255.0), static_cast<f32>(value.getGreen() / 255.0),
+            static_cast<f32>(value.getBlue() / 255.0), static_cast<f32>(value.getAlpha() / 255.0)};
         setComponents(c, 4);
     }
     else
@@ -221,7 +232,10 @@ core::vector4df CNumbersAttribute::getVector4d() const
     return core::vector4df(elementF(0), elementF(1), elementF(2), elementF(3));
 }
 
-core::position2di CNumbersAttribute::getPosition() const { return core::position2di(elementI(0), elementI(1)); }
+core::position2di CNumbersAttribute::getPosition() const
+{
+    return core::position2di(elementI(0), elementI(1));
+}
 
 core::recti CNumbersAttribute::getRect() const
 {
@@ -369,7 +383,10 @@ void CNumbersAttribute::setPlane(core::plane3df v)
 
 namespace
 {
-u32 colorNumber(const IAttribute& attribute) { return attribute.getColor().toA8R8G8B8(); }
+u32 colorNumber(const IAttribute& attribute)
+{
+    return attribute.getColor().toA8R8G8B8();
+}
 } // namespace
 
 CColorAttribute::CColorAttribute(const char* name, video::SColorf value, bool flag)
@@ -384,19 +401,29 @@ CColorAttribute::CColorAttribute(const char* name, video::SColor value, bool fla
     CNumbersAttribute::setColor(value);
 }
 
-s32 CColorAttribute::getInt() const { return static_cast<s32>(colorNumber(*this)); }
+s32 CColorAttribute::getInt() const
+{
+    return static_cast<s32>(colorNumber(*this));
+}
 
-f32 CColorAttribute::getFloat() const { return static_cast<f32>(colorNumber(*this)); }
+f32 CColorAttribute::getFloat() const
+{
+    return static_cast<f32>(colorNumber(*this));
+}
 
 void CColorAttribute::setInt(s32 value)
 {
     const u32 v = static_cast<u32>(value);
-    const f32 c[4] = {static_cast<f32>((v >> 16) & 255) * colorScale, static_cast<f32>((v >> 8) & 255) * colorScale,
-                      static_cast<f32>(v & 255) * colorScale, static_cast<f32>(v >> 24) * colorScale};
+    const f32 c[4] = {static_cast<f32>((v >> 16) & 255) * colorScale,
+                      static_cast<f32>((v >> 8) & 255) * colorScale, static_cast<f32>(v & 255) * colorScale,
+                      static_cast<f32>(v >> 24) * colorScale};
     setComponents(c, 4);
 }
 
-void CColorAttribute::setFloat(f32 value) { setInt(attr::truncateToInt(value)); }
+void CColorAttribute::setFloat(f32 value)
+{
+    setInt(attr::truncateToInt(value));
+}
 
 core::stringw CColorAttribute::getStringW() const
 {
@@ -409,8 +436,7 @@ void CColorAttribute::setString(const char* text)
 {
     // Text without hex digits leaves the colour as it was.
     unsigned int v = 0;
-    if (text && std::sscanf(text, "%08x", &v) == 1)
-        CNumbersAttribute::setColor(video::SColor(v));
+    if (text && std::sscanf(text, "%08x", &v) == 1) CNumbersAttribute::setColor(video::SColor(v));
 }
 
 CColorfAttribute::CColorfAttribute(const char* name, video::SColorf value, bool flag)
@@ -419,19 +445,29 @@ CColorfAttribute::CColorfAttribute(const char* name, video::SColorf value, bool 
     CNumbersAttribute::setColor(value);
 }
 
-s32 CColorfAttribute::getInt() const { return static_cast<s32>(colorNumber(*this)); }
+s32 CColorfAttribute::getInt() const
+{
+    return static_cast<s32>(colorNumber(*this));
+}
 
-f32 CColorfAttribute::getFloat() const { return static_cast<f32>(colorNumber(*this)); }
+f32 CColorfAttribute::getFloat() const
+{
+    return static_cast<f32>(colorNumber(*this));
+}
 
 void CColorfAttribute::setInt(s32 value)
 {
     const u32 v = static_cast<u32>(value);
-    const f32 c[4] = {static_cast<f32>((v >> 16) & 255) * colorScale, static_cast<f32>((v >> 8) & 255) * colorScale,
-                      static_cast<f32>(v & 255) * colorScale, static_cast<f32>(v >> 24) * colorScale};
+    const f32 c[4] = {static_cast<f32>((v >> 16) & 255) * colorScale,
+                      static_cast<f32>((v >> 8) & 255) * colorScale, static_cast<f32>(v & 255) * colorScale,
+                      static_cast<f32>(v >> 24) * colorScale};
     setComponents(c, 4);
 }
 
-void CColorfAttribute::setFloat(f32 value) { setInt(attr::truncateToInt(value)); }
+void CColorfAttribute::setFloat(f32 value)
+{
+    setInt(attr::truncateToInt(value));
+}
 
 // ---- vectors, matrices, quaternions, triangles
 
@@ -474,7 +510,8 @@ CPosition2DAttribute::CPosition2DAttribute(const char* name, core::position2di v
     setPosition(value);
 }
 
-CRectAttribute::CRectAttribute(const char* name, core::recti value, bool flag) : CNumbersAttribute(name, 4, false, flag)
+CRectAttribute::CRectAttribute(const char* name, core::recti value, bool flag)
+    : CNumbersAttribute(name, 4, false, flag)
 {
     setRect(value);
 }

@@ -12,7 +12,10 @@ namespace
 const wchar_t* const defaultElementName = L"attributes";
 const wchar_t* const groupTag = L"group";
 
-bool sameText(const wchar_t* a, const wchar_t* b) { return a && b && std::wcscmp(a, b) == 0; }
+bool sameText(const wchar_t* a, const wchar_t* b)
+{
+    return a && b && std::wcscmp(a, b) == 0;
+}
 
 core::stringw indexedValueName(s32 i)
 {
@@ -27,22 +30,18 @@ core::stringw indexedValueName(s32 i)
 CXMLAttributesWriter::CXMLAttributesWriter(IXMLWriter* writer, bool writeHeader, const wchar_t* elementName)
     : Writer(writer), WriteHeader(writeHeader), ElementName(elementName ? elementName : defaultElementName)
 {
-    if (Writer)
-        Writer->grab();
+    if (Writer) Writer->grab();
 }
 
 CXMLAttributesWriter::~CXMLAttributesWriter()
 {
-    if (Writer)
-        Writer->drop();
+    if (Writer) Writer->drop();
 }
 
 bool CXMLAttributesWriter::write(IAttributes* attributes)
 {
-    if (!Writer || !attributes)
-        return true;
-    if (WriteHeader)
-        Writer->writeXMLHeader();
+    if (!Writer || !attributes) return true;
+    if (WriteHeader) Writer->writeXMLHeader();
     Writer->writeElement(ElementName, false);
     Writer->writeLineBreak();
     writeGroup(attributes);
@@ -110,25 +109,20 @@ CXMLAttributesReader::CXMLAttributesReader(IXMLReader* reader, bool checkForCurr
     : Reader(reader), CheckForCurrentElement(checkForCurrentElement),
       ElementName(elementName ? elementName : defaultElementName)
 {
-    if (Reader)
-        Reader->grab();
+    if (Reader) Reader->grab();
 }
 
 CXMLAttributesReader::~CXMLAttributesReader()
 {
-    if (Reader)
-        Reader->drop();
+    if (Reader) Reader->drop();
 }
 
 bool CXMLAttributesReader::read(IAttributes* attributes)
 {
-    if (!attributes)
-        return false;
+    if (!attributes) return false;
     attributes->clear();
-    if (!Reader)
-        return false;
-    if (CheckForCurrentElement && !sameText(Reader->getNodeName(), ElementName))
-        return false;
+    if (!Reader) return false;
+    if (CheckForCurrentElement && !sameText(Reader->getNodeName(), ElementName)) return false;
 
     // Groups entered from this text; a stray closing group tag never leaves the set's root.
     u32 depth = 0;
@@ -140,8 +134,7 @@ bool CXMLAttributesReader::read(IAttributes* attributes)
             readAttributeElement(attributes, depth);
             break;
         case EXN_ELEMENT_END:
-            if (sameText(Reader->getNodeName(), ElementName))
-                return true;
+            if (sameText(Reader->getNodeName(), ElementName)) return true;
             if (sameText(Reader->getNodeName(), groupTag) && depth > 0)
             {
                 attributes->pop();
@@ -158,8 +151,7 @@ bool CXMLAttributesReader::read(IAttributes* attributes)
 void CXMLAttributesReader::readAttributeElement(IAttributes* attributes, u32& depth)
 {
     const wchar_t* element = Reader->getNodeName();
-    if (!element)
-        return;
+    if (!element) return;
     // A missing "name" or "value" reads as the empty text.
     const wchar_t* nameW = Reader->getAttributeValue(L"name");
     const core::stringc name = attr::narrow(nameW ? nameW : L"");
@@ -221,8 +213,7 @@ void CXMLAttributesReader::readAttributeElement(IAttributes* attributes, u32& de
         {
             // Stop at the first missing value: the count of a damaged file cannot make up strings.
             const wchar_t* s = Reader->getAttributeValue(indexedValueName(i).c_str());
-            if (!s)
-                break;
+            if (!s) break;
             strings.push_back(core::stringw(s));
         }
         attributes->addArray(n, strings, false);

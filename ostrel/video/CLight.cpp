@@ -10,15 +10,15 @@ namespace video
 {
 CLight::CLight()
     : IReferenceCounted(0), AmbientColor(0.0f, 0.0f, 0.0f, 1.0f), DiffuseColor(1.0f, 1.0f, 1.0f, 1.0f),
-      SpecularColor(1.0f, 1.0f, 1.0f, 1.0f), Attenuation(1.0f, 0.0f, 0.0f), Radius(100.0f), InnerConeAngle(0.0f),
-      OuterConeAngle(45.0f), Falloff(2.0f), Type(ELT_POINT), CastShadows(true), Transformation{nullptr, 0}
+      SpecularColor(1.0f, 1.0f, 1.0f, 1.0f), Attenuation(1.0f, 0.0f, 0.0f), Radius(100.0f),
+      InnerConeAngle(0.0f), OuterConeAngle(45.0f), Falloff(2.0f), Type(ELT_POINT),
+      CastShadows(true), Transformation{nullptr, 0}
 {
 }
 
 CLight::~CLight()
 {
-    if (!Transformation.External)
-        delete Transformation.Matrix;
+    if (!Transformation.External) delete Transformation.Matrix;
 }
 
 void CLight::setUpTransformation(STransformationSource** source)
@@ -62,8 +62,7 @@ boost::intrusive_ptr<CLight> CLight::clone(STransformationSource** source) const
 
 void CLight::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions*) const
 {
-    if (!out)
-        return;
+    if (!out) return;
     out->addEnum("Type", static_cast<s32>(Type), getStrings<E_LIGHT_TYPE>(), false);
     out->addColorf("AmbientColor", AmbientColor, false);
     out->addColorf("DiffuseColor", DiffuseColor, false);
@@ -78,8 +77,7 @@ void CLight::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOp
 
 void CLight::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions*)
 {
-    if (!in)
-        return;
+    if (!in) return;
     // A type name that is not a light type (a damaged or hand-written file) would give the driver a type it
     // cannot draw; the light keeps its type instead.
     const s32 type = in->getEnum("Type", getStrings<E_LIGHT_TYPE>());

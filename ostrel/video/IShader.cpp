@@ -79,8 +79,12 @@ void IShader::deserializeAttributes(io::IAttributes* in)
             {
                 SShaderParameterDef& p = Parameters[stage][i];
                 in->push(p.Name.c_str());
-                p.Type = static_cast<u16>(
-                    in->getEnum("Type", getStringsInternal(static_cast<E_SHADER_PARAMETER_TYPE*>(nullptr))));
+                // A parameter the set does not describe keeps its type rather than taking an
+                // invalid one.
+                const s32 type =
+                    in->getEnum("Type", getStringsInternal(static_cast<E_SHADER_PARAMETER_TYPE*>(nullptr)));
+                if (type >= 0)
+                    p.Type = static_cast<u16>(type);
                 in->pop();
             }
             in->pop();

@@ -16,8 +16,8 @@ struct SSpelling
     E_SHADER_PARAMETER_TYPE type;
 };
 
-// Usual spellings of parameter names in shader sources and effect files, lower case. "vewport" is the spelling
-// that effect files carry; the correct one comes in with the kind names below.
+// Usual spellings of parameter names in shader sources and effect files, lower case. "vewport" is the
+// spelling that effect files carry; the correct one comes in with the kind names below.
 const SSpelling spellings[] = {
     {"texture", ESPT_TEXTURE},
     {"texture0", ESPT_TEXTURE},
@@ -220,7 +220,8 @@ ParameterTypeDictionary buildDictionary()
     for (int i = 0; names[i]; ++i)
     {
         toLower(names[i], lower);
-        dictionary.insert(ParameterTypeDictionary::value_type(lower, static_cast<E_SHADER_PARAMETER_TYPE>(i)));
+        dictionary.insert(
+            ParameterTypeDictionary::value_type(lower, static_cast<E_SHADER_PARAMETER_TYPE>(i)));
     }
     return dictionary;
 }
@@ -231,12 +232,12 @@ const ParameterTypeDictionary& getDictionary()
     return dictionary;
 }
 
-// Interns the lower-cased kind names once the shared-string heap is there; the dictionary itself keeps its own
-// copies of the keys, so guessing works whether or not the engine runs.
+// Interns the lower-cased kind names once the shared-string heap is there; the dictionary itself keeps its
+// own copies of the keys, so guessing works whether or not the engine runs.
 void fillStringsBank()
 {
-    if (SNextType::StringsBank[0])
-        return;
+    // Only while the engine runs: before it starts there is no shared-string heap to intern into.
+    if (SNextType::StringsBank[0] || InitializationCount <= 0) return;
     const char* const* names = getStringsInternal(static_cast<E_SHADER_PARAMETER_TYPE*>(nullptr));
     core::stringc lower;
     for (int i = 0; i < ESPT_COUNT; ++i)
@@ -246,11 +247,11 @@ void fillStringsBank()
     }
 }
 
-// Start/stop step: at stop the bank lets its names go, before the shared-string heap checks that none is left.
+// Start/stop step: at stop the bank lets its names go, before the shared-string heap checks that none is
+// left.
 void init(bool starting)
 {
-    if (starting)
-        return;
+    if (starting) return;
     for (int i = 0; i < ESPT_COUNT; ++i)
         SNextType::StringsBank[i] = core::SSharedString();
 }
@@ -275,13 +276,15 @@ core::SSharedString SNextType::StringsBank[ESPT_COUNT];
 namespace detail
 {
 // Number of keys in the spelling dictionary; lets tests see that no spelling went missing.
-unsigned getShaderParameterDictionarySize() { return static_cast<unsigned>(getDictionary().size()); }
+unsigned getShaderParameterDictionarySize()
+{
+    return static_cast<unsigned>(getDictionary().size());
+}
 } // namespace detail
 
 E_SHADER_PARAMETER_TYPE guessShaderParameterType(const char* name)
 {
-    if (!name)
-        return ESPT_UNKNOWN;
+    if (!name) return ESPT_UNKNOWN;
     const ParameterTypeDictionary& dictionary = getDictionary();
     fillStringsBank();
     core::stringc lower;

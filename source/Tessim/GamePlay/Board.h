@@ -19,8 +19,8 @@ extern float SCALE_TO_SMALL;
 // The board's block in a saved game: 18,664 bytes of little-endian 32-bit ints.
 struct BoardSave
 {
-    static const size_t kSize = 18664;
-    static const int kSeatNum = 4;
+    static constexpr size_t kSize = 18664;
+    static constexpr int kSeatNum = 4;
 
     ostrel::s32 width;
     ostrel::s32 height;
@@ -38,8 +38,8 @@ struct BoardSave
 class CBoard
 {
 public:
-    static const int kSeatNum = 4;
-    static const int kSlotNum = 4;
+    static constexpr int kSeatNum = 4;
+    static constexpr int kSlotNum = 4;
 
     explicit CBoard(IBoardMatch* match);
     // A copy for look-ahead and for a seat's copy of the match: size, match, cells, candidate sets and the
@@ -51,16 +51,16 @@ public:
 
     void Save(BoardSave* out) const;
     // Loads a saved block into this (freshly made) board. A block that does not describe a board of this
-    // match's size (size, cell colours, record counts and entries, candidate sets) is refused: false, a logged
-    // error, and the board unchanged.
+    // match's size (size, cell colours, record counts and entries, candidate sets) is refused: false, a
+    // logged error, and the board unchanged.
     bool Load(const BoardSave* in);
     void InitStartPoint(GameMode mode);
 
     // The rule.
     bool CanPut(CPiece* piece);
     bool PutPiece(CPiece* piece);
-    // Lifts the piece laid by the last PutPiece; false, with nothing changed, for any other piece, a piece not
-    // in the placed state, or when that piece was already lifted.
+    // Lifts the piece laid by the last PutPiece; false, with nothing changed, for any other piece, a piece
+    // not in the placed state, or when that piece was already lifted.
     bool RemovePiece(CPiece* piece);
     void CalcUsefulJoint(CPiece* piece);
     bool IsBlock3Opponents(CPiece* piece);

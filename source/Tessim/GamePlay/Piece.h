@@ -11,7 +11,7 @@ class CTessimPlayerBase;
 // One piece in a saved game: 16 bytes, four little-endian 32-bit ints.
 struct PieceSave
 {
-    static const size_t kSize = 16;
+    static constexpr size_t kSize = 16;
 
     ostrel::s32 type;
     ostrel::s32 trayX;
@@ -111,7 +111,8 @@ public:
     // Refuses (false, piece unchanged) a record whose type is not a piece type.
     bool Load(const PieceSave* in);
 
-    // The cell of a pixel position p at square width w: p / w, plus one when the remainder passes half a square.
+    // The cell of a pixel position p at square width w: p / w, plus one when the remainder passes half a
+    // square.
     static int CellOf(int p, int w);
 
     // Fields, in the order the piece keeps them.

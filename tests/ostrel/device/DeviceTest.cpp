@@ -120,6 +120,26 @@ TEST(Device, RefusedDriverKindsLogAndGiveNoDevice)
     }
 }
 
+namespace ostrel
+{
+namespace video
+{
+IVideoDriver* createOpenGLES1Driver(IDevice* device) __attribute__((weak));
+}
+} // namespace ostrel
+
+TEST(Device, GLDriverKindWithoutAGLDriverGivesNoDevice)
+{
+    if (video::createOpenGLES1Driver)
+        GTEST_SKIP() << "this build has a GL driver";
+    RecordingLogger log;
+    const s32 startsBefore = InitializationCount;
+    SCreationParameters p; // kind 1, as the application asks
+    EXPECT_EQ(createDeviceEx(p), nullptr);
+    EXPECT_TRUE(log.contains("The OpenGL ES 1 driver is not part of this build."));
+    EXPECT_EQ(InitializationCount, startsBefore);
+}
+
 TEST(Device, OtherVersionTextWarnsAndTheDeviceIsStillMade)
 {
     RecordingLogger log;

@@ -10,8 +10,7 @@ using namespace ostrel::io;
 namespace
 {
 // Attributes are reference counted; tests hold them for one scope.
-template <class T>
-struct Held
+template <class T> struct Held
 {
     explicit Held(T* p) : a(p) {}
     ~Held() { a->drop(); }
@@ -27,13 +26,13 @@ TEST(AttributeValues, TypeCodesAndNames)
         int code;
         const wchar_t* name;
     };
-    const Case cases[] = {{0, L"int"},         {1, L"float"},     {2, L"string"},    {3, L"bool"},
-                          {4, L"enum"},        {5, L"color"},     {6, L"colorf"},    {7, L"vector3d"},
-                          {8, L"vector4d"},    {9, L"position"},  {11, L"rect"},     {12, L"matrix"},
-                          {13, L"quaternion"}, {14, L"box3d"},    {15, L"plane"},    {16, L"triangle"},
-                          {17, L"line2d"},     {18, L"line3d"},   {19, L"stringwarray"}, {20, L"floatlist"},
-                          {21, L"intlist"},    {22, L"binary"},   {23, L"texture"},  {24, L"userPointer"},
-                          {26, L"unknown"},    {10, L"unknown"},  {25, L"unknown"},  {99, L"unknown"}};
+    const Case cases[] = {{0, L"int"},         {1, L"float"},    {2, L"string"},        {3, L"bool"},
+                          {4, L"enum"},        {5, L"color"},    {6, L"colorf"},        {7, L"vector3d"},
+                          {8, L"vector4d"},    {9, L"position"}, {11, L"rect"},         {12, L"matrix"},
+                          {13, L"quaternion"}, {14, L"box3d"},   {15, L"plane"},        {16, L"triangle"},
+                          {17, L"line2d"},     {18, L"line3d"},  {19, L"stringwarray"}, {20, L"floatlist"},
+                          {21, L"intlist"},    {22, L"binary"},  {23, L"texture"},      {24, L"userPointer"},
+                          {26, L"unknown"},    {10, L"unknown"}, {25, L"unknown"},      {99, L"unknown"}};
     for (const Case& c : cases)
         EXPECT_STREQ(getAttributeTypeName(static_cast<E_ATTRIBUTE_TYPE>(c.code)), c.name) << c.code;
 }
@@ -45,7 +44,8 @@ TEST(AttributeValues, BoolReadsOnlyExactTrue)
     {
         const char* text;
         bool value;
-    } cases[] = {{"true", true}, {"True", false}, {"TRUE", false}, {"1", false}, {"", false}, {"true ", false}};
+    } cases[] = {{"true", true}, {"True", false}, {"TRUE", false},
+                 {"1", false},   {"", false},     {"true ", false}};
     for (const auto& c : cases)
     {
         b->setString(c.text);
@@ -71,9 +71,14 @@ TEST(AttributeValues, IntConversions)
     {
         const char* text;
         int value;
-    } cases[] = {{" -12abc", -12}, {"+7", 7}, {"abc", 0}, {"", 0}, {"2147483647", 2147483647},
+    } cases[] = {{" -12abc", -12},
+                 {"+7", 7},
+                 {"abc", 0},
+                 {"", 0},
+                 {"2147483647", 2147483647},
                  // beyond the int range saturates instead of being undefined
-                 {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}};
+                 {"99999999999", 2147483647},
+                 {"-99999999999", -2147483647 - 1}};
     for (const auto& c : cases)
     {
         i->setString(c.text);
@@ -96,9 +101,14 @@ TEST(AttributeValues, FloatReadsWithTheFastReaderAndWritesLikeAStream)
     {
         const char* text;
         float value;
-    } reads[] = {{" 1.5", 0.0f},  // no leading blanks
-                 {"-.5", -0.5f},  {"2.5e-2", 0.025f}, {"2e2", 2.0f}, {"1.5e3", 1500.0f}, {"1.5E3", 1.5f},
-                 {"+3", 0.0f},    {"7.25xyz", 7.25f},
+    } reads[] = {{" 1.5", 0.0f}, // no leading blanks
+                 {"-.5", -0.5f},
+                 {"2.5e-2", 0.025f},
+                 {"2e2", 2.0f},
+                 {"1.5e3", 1500.0f},
+                 {"1.5E3", 1.5f},
+                 {"+3", 0.0f},
+                 {"7.25xyz", 7.25f},
                  // more fraction digits than the scaling table has entries: read, not past the table
                  {"0.12345678901234567890123", 0.123456789f},
                  {"1.000000000000000000000001", 1.0f}};
@@ -114,8 +124,8 @@ TEST(AttributeValues, FloatReadsWithTheFastReaderAndWritesLikeAStream)
     {
         float value;
         const wchar_t* text;
-    } writes[] = {{1.0f, L"1"},        {0.5f, L"0.5"},     {100000.0f, L"100000"}, {1234567.0f, L"1.23457e+06"},
-                  {1e-7f, L"1e-07"},   {-0.0f, L"-0"},     {0.1f, L"0.1"},         {-2.7f, L"-2.7"}};
+    } writes[] = {{1.0f, L"1"},      {0.5f, L"0.5"}, {100000.0f, L"100000"}, {1234567.0f, L"1.23457e+06"},
+                  {1e-7f, L"1e-07"}, {-0.0f, L"-0"}, {0.1f, L"0.1"},         {-2.7f, L"-2.7"}};
     for (const auto& c : writes)
     {
         f->setFloat(c.value);
@@ -153,7 +163,10 @@ TEST(AttributeValues, StringKeepsItsFormAndConverts)
         int i;
         float f;
         bool b;
-    } cases[] = {{"TRUE", 0, 0.0f, true}, {"tRuE", 0, 0.0f, true}, {" 12.5", 12, 0.0f, false}, {"-3.75", -3, -3.75f, false}};
+    } cases[] = {{"TRUE", 0, 0.0f, true},
+                 {"tRuE", 0, 0.0f, true},
+                 {" 12.5", 12, 0.0f, false},
+                 {"-3.75", -3, -3.75f, false}};
     for (const auto& c : cases)
     {
         narrow->setString(c.text);
@@ -181,8 +194,8 @@ TEST(AttributeValues, BinaryAsHexText)
         std::vector<int> out;
     } reads[] = {{"0aff", 4, {0x0A, 0xFF, 0, 0}},
                  {"abc", 3, {0xAB, 0xC0, 0}},
-                 {"ABCD", 2, {0x00, 0x00}},   // upper-case digits count as 0
-                 {"0102030405", 2, {1, 2}},   // never past the caller's length
+                 {"ABCD", 2, {0x00, 0x00}}, // upper-case digits count as 0
+                 {"0102030405", 2, {1, 2}}, // never past the caller's length
                  {"", 2, {0, 0}}};
     for (const auto& c : reads)
     {

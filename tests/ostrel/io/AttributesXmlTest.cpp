@@ -36,8 +36,7 @@ protected:
     IXMLReader* openAtElement(const std::string& path, const wchar_t* element = L"attributes")
     {
         IXMLReader* reader = fs->createXMLReader(path.c_str());
-        if (!reader)
-            return nullptr;
+        if (!reader) return nullptr;
         while (reader->read())
             if (reader->getNodeType() == EXN_ELEMENT && std::wcscmp(reader->getNodeName(), element) == 0)
                 break;
@@ -47,8 +46,7 @@ protected:
     bool readSet(CAttributes* attributes, const std::string& path, bool check = true)
     {
         IXMLReader* reader = openAtElement(path);
-        if (!reader)
-            return false;
+        if (!reader) return false;
         bool ok;
         {
             CXMLAttributesReader in(reader, check);
@@ -76,7 +74,8 @@ std::wstring readWide(const std::string& path)
     const std::vector<unsigned char> bytes = tessim_test::readAll(path);
     std::wstring out;
     for (size_t i = 0; i + 3 < bytes.size(); i += 4)
-        out.push_back(static_cast<wchar_t>(bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 | bytes[i + 3] << 24));
+        out.push_back(
+            static_cast<wchar_t>(bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 | bytes[i + 3] << 24));
     return out;
 }
 
@@ -224,26 +223,26 @@ TEST_F(AttributesXml, EveryValueClassAndNestedGroupsRoundTrip)
 
 TEST_F(AttributesXml, ReadingIsSafeWithHandWrittenFiles)
 {
-    const std::string path = writeText(
-        "<?xml version=\"1.0\"?>\n"
-        "<attributes>\n"
-        "  <int name=\"a\" value=\"1\"/>\n"
-        "  </group></group></group>\n" // stray ends never leave the root
-        "  <group name=\"g\"><int name=\"b\" value=\"2\"/></group>\n"
-        "  <int name=\"c\" value=\"3\"/>\n"
-        "  <Int name=\"caps\" value=\"4\"/>\n"
-        "  <floatlist name=\"fl\" value=\"1\"/><intlist name=\"il\" value=\"1\"/>\n"
-        "  <unknown name=\"u\" value=\"1\"/><userPointer name=\"p\" value=\"0x10\"/>\n"
-        "  <stringwarray name=\"two\" count=\"2\" value0=\"x\" value1=\"y\"/>\n"
-        "  <stringwarray name=\"none\" count=\"0\"/>\n"
-        "  <stringwarray name=\"short\" count=\"2000000000\" value0=\"only\"/>\n"
-        "  <int value=\"5\"/>\n"
-        "  <float name=\"nofield\"/>\n"
-        "  <vector3d name=\"v\" value=\"0.1234567890123456789012, 2, 3\"/>\n"
-        "  <!-- a comment --> some text\n"
-        "  <group name=\"open\"><int name=\"in\" value=\"6\"/>\n"
-        "</attributes>\n"
-        "<int name=\"after\" value=\"9\"/>\n");
+    const std::string path =
+        writeText("<?xml version=\"1.0\"?>\n"
+                  "<attributes>\n"
+                  "  <int name=\"a\" value=\"1\"/>\n"
+                  "  </group></group></group>\n" // stray ends never leave the root
+                  "  <group name=\"g\"><int name=\"b\" value=\"2\"/></group>\n"
+                  "  <int name=\"c\" value=\"3\"/>\n"
+                  "  <Int name=\"caps\" value=\"4\"/>\n"
+                  "  <floatlist name=\"fl\" value=\"1\"/><intlist name=\"il\" value=\"1\"/>\n"
+                  "  <unknown name=\"u\" value=\"1\"/><userPointer name=\"p\" value=\"0x10\"/>\n"
+                  "  <stringwarray name=\"two\" count=\"2\" value0=\"x\" value1=\"y\"/>\n"
+                  "  <stringwarray name=\"none\" count=\"0\"/>\n"
+                  "  <stringwarray name=\"short\" count=\"2000000000\" value0=\"only\"/>\n"
+                  "  <int value=\"5\"/>\n"
+                  "  <float name=\"nofield\"/>\n"
+                  "  <vector3d name=\"v\" value=\"0.1234567890123456789012, 2, 3\"/>\n"
+                  "  <!-- a comment --> some text\n"
+                  "  <group name=\"open\"><int name=\"in\" value=\"6\"/>\n"
+                  "</attributes>\n"
+                  "<int name=\"after\" value=\"9\"/>\n");
     CAttributes* hand = new CAttributes();
     ASSERT_TRUE(readSet(hand, path));
     // The unclosed group stays entered, as the reader leaves it.
@@ -276,7 +275,7 @@ TEST_F(AttributesXml, CheckOfTheCurrentElement)
 {
     const std::string path = writeText("<other><int name=\"a\" value=\"1\"/></other>");
     back->addInt("old", 1);
-    EXPECT_FALSE(readSet(back, path)); // the reader never finds "attributes": no node name matches
+    EXPECT_FALSE(readSet(back, path));       // the reader never finds "attributes": no node name matches
     EXPECT_EQ(back->getAttributeCount(), 0); // cleared all the same
 
     IXMLReader* reader = fs->createXMLReader(path.c_str());

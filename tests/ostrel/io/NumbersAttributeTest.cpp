@@ -8,8 +8,7 @@ using namespace ostrel::io;
 
 namespace
 {
-template <class T>
-struct Held
+template <class T> struct Held
 {
     explicit Held(T* p) : a(p) {}
     ~Held() { a->drop(); }
@@ -30,9 +29,9 @@ TEST(NumbersAttribute, ReadsNumbersFromAnySeparators)
         const char* text;
         std::vector<float> vector3;
     } cases[] = {
-        {"1, -2.5, 3e2", {1, -2.5f, 3}},    // 3e2 reads 3 (no decimal point), the 2 is beyond the count
+        {"1, -2.5, 3e2", {1, -2.5f, 3}}, // 3e2 reads 3 (no decimal point), the 2 is beyond the count
         {"(1;2) [3]", {1, 2, 3}},
-        {"1 2", {1, 2, 0}},                 // elements the text does not reach stay 0
+        {"1 2", {1, 2, 0}}, // elements the text does not reach stay 0
         {"1.2.3", {1.2f, 3, 0}},
         {"abc", {0, 0, 0}},
         {"", {0, 0, 0}},
@@ -179,11 +178,13 @@ TEST(NumbersAttribute, QuaternionMatrixAndTriangleConversions)
     EXPECT_EQ(p.D, 0.0f);
     EXPECT_TRUE(std::signbit(p.D));
     EXPECT_EQ(elements(*t.a), (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0}));
-    const core::triangle3df flat(core::vector3df(0, 0, 0), core::vector3df(1, 1, 1), core::vector3df(2, 2, 2));
+    const core::triangle3df flat(core::vector3df(0, 0, 0), core::vector3df(1, 1, 1),
+                                 core::vector3df(2, 2, 2));
     t->setTriangle(flat);
     EXPECT_EQ(t->getPlane().Normal, core::vector3df(0, 0, 0));
     Held<CTriangleAttribute> lifted(new CTriangleAttribute(
-        "l", core::triangle3df(core::vector3df(0, 0, 2), core::vector3df(0, 3, 2), core::vector3df(3, 0, 2)), false));
+        "l", core::triangle3df(core::vector3df(0, 0, 2), core::vector3df(0, 3, 2), core::vector3df(3, 0, 2)),
+        false));
     EXPECT_EQ(lifted->getPlane().Normal, core::vector3df(0, 0, 1));
     EXPECT_EQ(lifted->getPlane().D, -2.0f);
 

@@ -24,10 +24,22 @@ struct FakeDriver
     std::vector<std::string> asked;
 };
 
-FakeTexture* fake(const video::ITexture* t) { return reinterpret_cast<FakeTexture*>(const_cast<video::ITexture*>(t)); }
-FakeDriver* fake(video::IVideoDriver* d) { return reinterpret_cast<FakeDriver*>(d); }
-video::ITexture* asTexture(FakeTexture* t) { return reinterpret_cast<video::ITexture*>(t); }
-video::IVideoDriver* asDriver(FakeDriver* d) { return reinterpret_cast<video::IVideoDriver*>(d); }
+FakeTexture* fake(const video::ITexture* t)
+{
+    return reinterpret_cast<FakeTexture*>(const_cast<video::ITexture*>(t));
+}
+FakeDriver* fake(video::IVideoDriver* d)
+{
+    return reinterpret_cast<FakeDriver*>(d);
+}
+video::ITexture* asTexture(FakeTexture* t)
+{
+    return reinterpret_cast<video::ITexture*>(t);
+}
+video::IVideoDriver* asDriver(FakeDriver* d)
+{
+    return reinterpret_cast<video::IVideoDriver*>(d);
+}
 
 class TextureAttribute : public ::testing::Test
 {
@@ -40,12 +52,12 @@ protected:
         links.getTextureName = [](const video::ITexture* t) { return fake(t)->name.c_str(); };
         links.grabDriver = [](video::IVideoDriver* d) { ++fake(d)->refs; };
         links.dropDriver = [](video::IVideoDriver* d) { --fake(d)->refs; };
-        links.getTexture = [](video::IVideoDriver* d, const char* path) -> video::ITexture* {
+        links.getTexture = [](video::IVideoDriver* d, const char* path) -> video::ITexture*
+        {
             FakeDriver* driver = fake(d);
             driver->asked.push_back(path);
             auto it = driver->byPath.find(path);
-            if (it == driver->byPath.end())
-                return nullptr;
+            if (it == driver->byPath.end()) return nullptr;
             ++it->second->refs;
             return asTexture(it->second);
         };
@@ -129,7 +141,8 @@ TEST_F(TextureAttribute, NameCopiesAreBounded)
     EXPECT_EQ(std::string(big.data()), wall.name);
     t->drop();
 
-    CTextureAttribute* none = new CTextureAttribute("n", boost::intrusive_ptr<video::ITexture>(), nullptr, false);
+    CTextureAttribute* none =
+        new CTextureAttribute("n", boost::intrusive_ptr<video::ITexture>(), nullptr, false);
     char out[4] = "zzz";
     EXPECT_EQ(none->getString(out, sizeof(out)), 0u);
     EXPECT_STREQ(out, "");

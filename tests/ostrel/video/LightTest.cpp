@@ -56,7 +56,8 @@ TEST(Light, DefaultsAndOwnedTransformation)
     {
         const SColorf& colour;
         float r, g, b, a;
-    } colours[] = {{light->AmbientColor, 0, 0, 0, 1}, {light->DiffuseColor, 1, 1, 1, 1},
+    } colours[] = {{light->AmbientColor, 0, 0, 0, 1},
+                   {light->DiffuseColor, 1, 1, 1, 1},
                    {light->SpecularColor, 1, 1, 1, 1}};
     for (const auto& c : colours)
     {
@@ -105,12 +106,12 @@ TEST(Light, AttributesRoundTripThroughASetAndXml)
     io::CAttributes* attributes = new io::CAttributes();
     light->serializeAttributes(attributes, nullptr);
 
-    const char* const names[] = {"Type",         "AmbientColor",   "DiffuseColor",   "SpecularColor",
-                                 "Attenuation",  "Radius",         "InnerConeAngle", "OuterConeAngle",
-                                 "Falloff",      "CastShadows"};
-    const io::E_ATTRIBUTE_TYPE types[] = {io::EAT_ENUM,  io::EAT_COLORF, io::EAT_COLORF, io::EAT_COLORF,
-                                          io::EAT_VECTOR3D, io::EAT_FLOAT, io::EAT_FLOAT, io::EAT_FLOAT,
-                                          io::EAT_FLOAT, io::EAT_BOOL};
+    const char* const names[] = {"Type",        "AmbientColor", "DiffuseColor",   "SpecularColor",
+                                 "Attenuation", "Radius",       "InnerConeAngle", "OuterConeAngle",
+                                 "Falloff",     "CastShadows"};
+    const io::E_ATTRIBUTE_TYPE types[] = {io::EAT_ENUM,     io::EAT_COLORF, io::EAT_COLORF, io::EAT_COLORF,
+                                          io::EAT_VECTOR3D, io::EAT_FLOAT,  io::EAT_FLOAT,  io::EAT_FLOAT,
+                                          io::EAT_FLOAT,    io::EAT_BOOL};
     ASSERT_EQ(attributes->getAttributeCount(), 10);
     for (int i = 0; i < 10; ++i)
     {
@@ -137,7 +138,8 @@ TEST(Light, AttributesRoundTripThroughASetAndXml)
     const std::vector<unsigned char> bytes = tessim_test::readAll(path);
     std::wstring text;
     for (size_t i = 0; i + 3 < bytes.size(); i += 4)
-        text.push_back(static_cast<wchar_t>(bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 | bytes[i + 3] << 24));
+        text.push_back(
+            static_cast<wchar_t>(bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 | bytes[i + 3] << 24));
     EXPECT_NE(text.find(L"<enum name=\"Type\" value=\"Directional\" />"), std::wstring::npos);
 
     io::IXMLReader* reader = fs->createXMLReader(path.c_str());

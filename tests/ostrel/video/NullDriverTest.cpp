@@ -190,3 +190,53 @@ TEST(VideoModeList, EmptyListAnswersSafely)
     EXPECT_EQ(list.getVideoModeDepth(0), 16);
     EXPECT_EQ(list.getVideoModeDepth(1), 0);
 }
+
+namespace
+{
+// The least texture: a name, the sampler state and a count.
+class PlainTexture : public ITexture
+{
+public:
+    explicit PlainTexture(const char* name) : ITexture(name) {}
+    void* lock(bool) override { return nullptr; }
+    void unlock() override {}
+    const core::dimension2d<s32>& getOriginalSize() const override { return Size; }
+    const core::dimension2d<s32>& getSize() const override { return Size; }
+    u32 getDriverType() const override { return 0; }
+    ECOLOR_FORMAT getColorFormat() const override { return ECF_R8G8B8A8; }
+    u32 getPitch() const override { return 0; }
+    void regenerateMipMapLevels() override {}
+    void releaseDriverSpecificResources() override { ++released; }
+    core::dimension2d<s32> Size;
+    int released = 0;
+};
+} // namespace
+
+TEST(NullDriver, TexturesRegisterUnderTheirNamesAndCountThroughAttributes)
+{
+    boost::intrusive_ptr<CNullDriver> d = makeDriver();
+    boost::intrusive_ptr<PlainTexture> t(new PlainTexture("sprites.tga"));
+    EXPECT_EQ(t->getReferenceCount(), 1);
+    EXPECT_EQ(t->getFlags(), 0xFFu);
+    t->setFlags(0x100);
+    t->setWrapS(1);
+    EXPECT_EQ(t->getFlags(), 0x104u);
+
+    EXPECT_EQ(d->addTexture(t), 0);
+    EXPECT_EQ(d->getTextureManager().getId("sprites.tga"), 0);
+    EXPECT_EQ(t->getReferenceCount(), 2);
+    d->clearImplementationDependentData();
+    EXPECT_EQ(t->released, 1);
+
+    // Attribute sets reach textures and the registry through the links every texture installs.
+    const io::SAttributeVideoLinks* links = io::getAttributeVideoLinks();
+    ASSERT_NE(links, nullptr);
+    EXPECT_STREQ(links->getTextureName(t.get()), "sprites.tga");
+    ITexture* found = links->getTexture(d.get(), "sprites.tga");
+    EXPECT_EQ(found, t.get());
+    EXPECT_EQ(t->getReferenceCount(), 3);
+    links->dropTexture(found);
+    EXPECT_EQ(links->getTexture(d.get(), "missing.tga"), nullptr);
+    EXPECT_TRUE(d->getTextureManager().remove(0, true));
+    EXPECT_EQ(t->getReferenceCount(), 1);
+}

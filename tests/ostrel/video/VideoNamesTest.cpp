@@ -45,8 +45,8 @@ TEST(VideoEnumNames, TablesHoldTheStoredNamesAndEndWithNull)
               (V{"Source Color", "1 - Source Color", "Source Alpha", "1 - Source Alpha"}));
     EXPECT_EQ(toVector(getStrings<E_LIGHT_TYPE>()), (V{"Point", "Spot", "Directional", "Ambient"}));
     EXPECT_EQ(toVector(getStrings<E_COMPARE_FUNC>()),
-              (V{"Never", "Less", "Equal", "Less or Equal", "Greater", "Not Equal", "Greater or Equal", "Always",
-                 "Separate"}));
+              (V{"Never", "Less", "Equal", "Less or Equal", "Greater", "Not Equal", "Greater or Equal",
+                 "Always", "Separate"}));
 
     const V materials = toVector(getStrings<E_MATERIAL_TYPE>());
     ASSERT_EQ(materials.size(), 14u);
@@ -78,28 +78,28 @@ TEST(ShaderParameterNames, GuessesKindFromNameIgnoringCase)
     const Case cases[] = {
         {"WorldViewProjection", ESPT_MODEL_VIEW_PROJECTION_MATRIX},
         {"Light_Position", ESPT_LIGHT_POSITION},
-        {"LIGHT POSITION", ESPT_LIGHT_POSITION},   // the kind name itself
+        {"LIGHT POSITION", ESPT_LIGHT_POSITION}, // the kind name itself
         {"light.position", ESPT_LIGHT_POSITION},
         {"emissioncolormaterial", ESPT_EMISSION_COLOR},
         {"Emsission Color", ESPT_EMISSION_COLOR},
-        {"Texture", ESPT_TEXTURE},                 // listed spelling and kind name agree
+        {"Texture", ESPT_TEXTURE}, // listed spelling and kind name agree
         {"Sampler3", ESPT_TEXTURE},
-        {"sampler4", ESPT_UNKNOWN},                // deliberately not a spelling
+        {"sampler4", ESPT_UNKNOWN}, // deliberately not a spelling
         {"texture_matrix7", ESPT_TEXTURE_MATRIX},
         {"TextureEnvColor0", ESPT_TEXTURE_ENV_COLOR},
         {"specularpower", ESPT_SHININESS},
         {"Fog.Start_End", ESPT_FOG_START_END},
         {"vewport", ESPT_VIEWPORT},
         {"Viewport", ESPT_VIEWPORT},
-        {"viewportdimension", ESPT_UNKNOWN},       // only the misspelt form is a key
+        {"viewportdimension", ESPT_UNKNOWN}, // only the misspelt form is a key
         {"VewportDimensionInv", ESPT_VIEWPORT_DIMENSIONS_INVERSE},
         {"camnearandfar", ESPT_CAMERA_NEAR_FAR},
         {"Camera Near and Far", ESPT_CAMERA_NEAR_FAR},
         {"matprojectionit", ESPT_PROJECTION_MATRIX_INVERSE_TRANSPOSE},
-        {"Light Position [0]", ESPT_UNKNOWN},      // array suffixes are not stripped
+        {"Light Position [0]", ESPT_UNKNOWN}, // array suffixes are not stripped
         {"Light", ESPT_LIGHT},
         {"", ESPT_UNKNOWN},
-        {"texture ", ESPT_UNKNOWN},                // whole-text match only
+        {"texture ", ESPT_UNKNOWN}, // whole-text match only
     };
     for (const Case& c : cases)
         EXPECT_EQ(guessShaderParameterType(c.name), c.type) << c.name;
@@ -120,7 +120,8 @@ TEST(ShaderParameterNames, BankInternsLowerCasedNamesWhileTheEngineRuns)
     EXPECT_EQ(guessShaderParameterType("matWVP"), ESPT_MODEL_VIEW_PROJECTION_MATRIX);
     EXPECT_STREQ(SNextType::StringsBank[ESPT_LIGHT_POSITION].c_str(), "light position");
     EXPECT_STREQ(SNextType::StringsBank[ESPT_EMISSION_COLOR].c_str(), "emsission color");
-    EXPECT_TRUE(SNextType::StringsBank[ESPT_CAMERA_NEAR_FAR] == ostrel::core::SSharedString("camera near and far"));
+    EXPECT_TRUE(SNextType::StringsBank[ESPT_CAMERA_NEAR_FAR] ==
+                ostrel::core::SSharedString("camera near and far"));
     ASSERT_TRUE(ostrel::exit());
     // The bank let its names go before the shared-string heap checked for leftovers.
     EXPECT_FALSE(SNextType::StringsBank[0]);

@@ -5,8 +5,7 @@ namespace ostrel
 {
 namespace core
 {
-template <class T>
-class line2d
+template <class T> class line2d
 {
 public:
     line2d() : start(0, 0), end(1, 1) {}

@@ -6,8 +6,7 @@ namespace ostrel
 namespace core
 {
 // Four components; attribute sets and shader parameters carry it, no geometry is done with it.
-template <class T>
-class vector4d
+template <class T> class vector4d
 {
 public:
     vector4d() : X(0), Y(0), Z(0), W(0) {}

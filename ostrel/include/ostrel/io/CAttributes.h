@@ -107,7 +107,8 @@ public:
     s32 getEnum(const char* attributeName, const char* const* enumerationLiteralsToUse) override;
     s32 getEnum(s32 index, const char* const* enumerationLiteralsToUse) override;
     const char* getEnum(s32 index) override;
-    void getAttributeEnumerationLiteralsOfEnumeration(const char* attributeName, SStringArray& outLiterals) override;
+    void getAttributeEnumerationLiteralsOfEnumeration(const char* attributeName,
+                                                      SStringArray& outLiterals) override;
     void getAttributeEnumerationLiteralsOfEnumeration(s32 index, SStringArray& outLiterals) override;
     void setAttribute(s32 index, const char* enumValue, const char* const* enumerationLiterals) override;
 
@@ -205,7 +206,8 @@ public:
     void addTexture(const char* attributeName, const boost::intrusive_ptr<video::ITexture>& texture,
                     bool flag = false) override;
     void addStringAsTexture(const char* attributeName, const wchar_t* value, bool flag = false) override;
-    void setAttribute(const char* attributeName, const boost::intrusive_ptr<video::ITexture>& texture) override;
+    void setAttribute(const char* attributeName,
+                      const boost::intrusive_ptr<video::ITexture>& texture) override;
     boost::intrusive_ptr<video::ITexture> getTexture(const char* attributeName) override;
     boost::intrusive_ptr<video::ITexture> getTexture(s32 index) override;
     void setAttribute(s32 index, const boost::intrusive_ptr<video::ITexture>& texture) override;

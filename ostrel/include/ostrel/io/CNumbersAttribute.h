@@ -1,7 +1,7 @@
 #pragma once
-// Attributes of several numbers: vectors, positions, rectangles, matrices, quaternions, boxes, planes, triangles,
-// lines and colours. All keep a list of a fixed count of ints or floats, so any of them reads and writes as any
-// other value type: a value's components, in memory order, are the list's elements.
+// Attributes of several numbers: vectors, positions, rectangles, matrices, quaternions, boxes, planes,
+// triangles, lines and colours. All keep a list of a fixed count of ints or floats, so any of them reads and
+// writes as any other value type: a value's components, in memory order, are the list's elements.
 #include "ostrel/io/IAttribute.h"
 
 namespace ostrel

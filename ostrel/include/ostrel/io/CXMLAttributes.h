@@ -48,7 +48,8 @@ class CXMLAttributesReader : public IAttributesReader
 {
 public:
     // elementName may be null ("attributes"); it is not copied.
-    CXMLAttributesReader(IXMLReader* reader, bool checkForCurrentElement, const wchar_t* elementName = nullptr);
+    CXMLAttributesReader(IXMLReader* reader, bool checkForCurrentElement,
+                         const wchar_t* elementName = nullptr);
     ~CXMLAttributesReader() override;
 
     // False only when the check of the current element fails.

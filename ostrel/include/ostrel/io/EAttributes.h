@@ -36,8 +36,8 @@ enum E_ATTRIBUTE_TYPE
     EAT_COUNT = 27
 };
 
-// The wide type name of a code, as written in XML ("int", "vector3d", ...); "unknown" for 26 and for codes that
-// belong to no type.
+// The wide type name of a code, as written in XML ("int", "vector3d", ...); "unknown" for 26 and for codes
+// that belong to no type.
 const wchar_t* getAttributeTypeName(E_ATTRIBUTE_TYPE type);
 } // namespace io
 } // namespace ostrel

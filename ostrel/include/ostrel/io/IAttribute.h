@@ -26,8 +26,8 @@ namespace io
 typedef core::vector<core::stringw> SStringWArray;
 typedef core::vector<core::stringc> SStringArray;
 
-// One named, typed value of an attribute set. Every value type has a class; each answers the value types it can
-// convert to and from, and the rest keep the fixed values below. The wide text is the form stored in XML.
+// One named, typed value of an attribute set. Every value type has a class; each answers the value types it
+// can convert to and from, and the rest keep the fixed values below. The wide text is the form stored in XML.
 class IAttribute : public IReferenceCounted
 {
 public:
@@ -124,7 +124,8 @@ core::stringw intTextW(s32 value);
 core::stringc floatText(f32 value);
 // Float to int toward zero; beyond the int range it saturates, NaN gives 0.
 s32 truncateToInt(f32 value);
-// Copies text into target (targetSize bytes or characters), cut to fit and terminated; answers the text's length.
+// Copies text into target (targetSize bytes or characters), cut to fit and terminated; answers the text's
+// length.
 size_t copyBounded(const char* text, size_t length, char* target, size_t targetSize);
 size_t copyBounded(const wchar_t* text, size_t length, wchar_t* target, size_t targetSize);
 } // namespace attr

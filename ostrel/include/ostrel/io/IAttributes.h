@@ -1,6 +1,6 @@
 #pragma once
-// The attribute set: named, typed values in a tree of named groups; the engine's exchange form between objects
-// and their stored forms.
+// The attribute set: named, typed values in a tree of named groups; the engine's exchange form between
+// objects and their stored forms.
 #include "ostrel/io/IAttribute.h"
 #include "ostrel/io/IAttributeExchangingObject.h"
 
@@ -16,9 +16,10 @@ struct SAttributeReadWriteOptions
     const char* Filename;
 };
 
-// Names are 8-bit texts compared byte for byte and never null. Every operation addresses the current group only;
-// names are not unique within a group: the add operations append, and every operation by name uses the first
-// attribute of that name. Getters of an absent name or an out-of-range index answer the family's default.
+// Names are 8-bit texts compared byte for byte and never null. Every operation addresses the current group
+// only; names are not unique within a group: the add operations append, and every operation by name uses the
+// first attribute of that name. Getters of an absent name or an out-of-range index answer the family's
+// default.
 class IAttributes : public IReferenceCounted
 {
 public:
@@ -107,8 +108,8 @@ public:
     virtual void setAttribute(s32 index, bool value) = 0;
 
     // Enum: literal lists end at their first null entry; a null list is empty.
-    virtual void addEnum(const char* attributeName, const char* enumValue, const char* const* enumerationLiterals,
-                         bool flag = false) = 0;
+    virtual void addEnum(const char* attributeName, const char* enumValue,
+                         const char* const* enumerationLiterals, bool flag = false) = 0;
     virtual void addEnum(const char* attributeName, s32 enumValue, const char* const* enumerationLiterals,
                          bool flag = false) = 0;
     virtual void setAttribute(const char* attributeName, const char* enumValue,
@@ -158,7 +159,8 @@ public:
 
     // Position2d
     virtual void addPosition2d(const char* attributeName, core::position2di value, bool flag = false) = 0;
-    virtual void addStringAsPosition2d(const char* attributeName, const wchar_t* value, bool flag = false) = 0;
+    virtual void addStringAsPosition2d(const char* attributeName, const wchar_t* value,
+                                       bool flag = false) = 0;
     virtual void setAttribute(const char* attributeName, core::position2di v) = 0;
     virtual core::position2di getPosition2d(const char* attributeName) = 0;
     virtual core::position2di getPosition2d(s32 index) = 0;
@@ -182,7 +184,8 @@ public:
 
     // Quaternion
     virtual void addQuaternion(const char* attributeName, core::quaternion v, bool flag = false) = 0;
-    virtual void addStringAsQuaternion(const char* attributeName, const wchar_t* value, bool flag = false) = 0;
+    virtual void addStringAsQuaternion(const char* attributeName, const wchar_t* value,
+                                       bool flag = false) = 0;
     virtual void setAttribute(const char* attributeName, core::quaternion v) = 0;
     virtual core::quaternion getQuaternion(const char* attributeName) = 0;
     virtual core::quaternion getQuaternion(s32 index) = 0;
@@ -206,7 +209,8 @@ public:
 
     // Triangle3d
     virtual void addTriangle3d(const char* attributeName, core::triangle3df v, bool flag = false) = 0;
-    virtual void addStringAsTriangle3d(const char* attributeName, const wchar_t* value, bool flag = false) = 0;
+    virtual void addStringAsTriangle3d(const char* attributeName, const wchar_t* value,
+                                       bool flag = false) = 0;
     virtual void setAttribute(const char* attributeName, core::triangle3df v) = 0;
     virtual core::triangle3df getTriangle3d(const char* attributeName) = 0;
     virtual core::triangle3df getTriangle3d(s32 index) = 0;
@@ -232,22 +236,24 @@ public:
     virtual void addTexture(const char* attributeName, const boost::intrusive_ptr<video::ITexture>& texture,
                             bool flag = false) = 0;
     virtual void addStringAsTexture(const char* attributeName, const wchar_t* value, bool flag = false) = 0;
-    virtual void setAttribute(const char* attributeName, const boost::intrusive_ptr<video::ITexture>& texture) = 0;
+    virtual void setAttribute(const char* attributeName,
+                              const boost::intrusive_ptr<video::ITexture>& texture) = 0;
     virtual boost::intrusive_ptr<video::ITexture> getTexture(const char* attributeName) = 0;
     virtual boost::intrusive_ptr<video::ITexture> getTexture(s32 index) = 0;
     virtual void setAttribute(s32 index, const boost::intrusive_ptr<video::ITexture>& texture) = 0;
 
     // UserPointer
     virtual void addUserPointer(const char* attributeName, void* userPointer, bool flag = false) = 0;
-    virtual void addStringAsUserPointer(const char* attributeName, const wchar_t* value, bool flag = false) = 0;
+    virtual void addStringAsUserPointer(const char* attributeName, const wchar_t* value,
+                                        bool flag = false) = 0;
     virtual void setAttribute(const char* attributeName, void* userPointer) = 0;
     virtual void* getUserPointer(const char* attributeName) = 0;
     virtual void* getUserPointer(s32 index) = 0;
     virtual void setAttribute(s32 index, void* userPointer) = 0;
 
-    // Bounded copies of a text into a caller's buffer of targetSize units (terminator included): cut to fit and
-    // always terminated, nothing written when targetSize is 0, a single terminator when the name is absent.
-    // Answer the length of the whole text, so the caller can tell it was cut.
+    // Bounded copies of a text into a caller's buffer of targetSize units (terminator included): cut to fit
+    // and always terminated, nothing written when targetSize is 0, a single terminator when the name is
+    // absent. Answer the length of the whole text, so the caller can tell it was cut.
     virtual size_t getString(const char* attributeName, char* target, size_t targetSize) = 0;
     virtual size_t getStringW(const char* attributeName, wchar_t* target, size_t targetSize) = 0;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // Attributes hold textures and video drivers by declaration only: the texture type comes with the texture
-// manager, which fills in these links when it starts. Until then no texture can exist, and a driver given to an
-// attribute set is only carried along.
+// manager, which fills in these links when it starts. Until then no texture can exist, and a driver given to
+// an attribute set is only carried along.
 
 namespace ostrel
 {
@@ -26,7 +26,8 @@ struct SAttributeVideoLinks
     void (*grabDriver)(video::IVideoDriver* driver);
     void (*dropDriver)(video::IVideoDriver* driver);
     // The texture that the driver's texture manager answers for a path: the one registered under it, or the
-    // one it loads read-only through the file system, or null. The answer carries one reference for the caller.
+    // one it loads read-only through the file system, or null. The answer carries one reference for the
+    // caller.
     video::ITexture* (*getTexture)(video::IVideoDriver* driver, const char* path);
 };
 

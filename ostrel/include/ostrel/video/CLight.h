@@ -29,9 +29,9 @@ struct STransformationSource
 class CLight : public IReferenceCounted
 {
 public:
-    // A point light with the default colours and cone. With a source, the light's transformation belongs to the
-    // caller: the matrix pointer stays null and *source receives the light's transformation source, through
-    // which the caller sets it. Without one the light owns an identity matrix.
+    // A point light with the default colours and cone. With a source, the light's transformation belongs to
+    // the caller: the matrix pointer stays null and *source receives the light's transformation source,
+    // through which the caller sets it. Without one the light owns an identity matrix.
     static boost::intrusive_ptr<CLight> allocate(STransformationSource** source = nullptr);
     // A new light with this one's values; its transformation is set up as by allocate.
     boost::intrusive_ptr<CLight> clone(STransformationSource** source = nullptr) const;

@@ -4,7 +4,8 @@ namespace ostrel
 {
 namespace video
 {
-// The built-in material types; each name (videoEnumNames.h) is also the effect's name in the default-effects file.
+// The built-in material types; each name (videoEnumNames.h) is also the effect's name in the default-effects
+// file.
 enum E_MATERIAL_TYPE
 {
     EMT_UNLIT_NON_TEXTURED = 0,

@@ -3,14 +3,18 @@
 #include "ostrel/core/SAllocator.h"
 #include "ostrel/core/dimension2d.h"
 #include "ostrel/core/rect.h"
+#include "ostrel/io/SAttributeVideoLinks.h"
 #include "ostrel/video/EColorFormat.h"
 
 namespace ostrel
 {
 namespace video
 {
-// A texture: a name and the sampler state the driver applies when it binds it. The driver
-// family that made it supplies the pixels and the GL objects.
+// Gives attribute sets their access to textures and drivers; done before the first texture exists.
+void installTextureAttributeLinks();
+
+// A texture: a name and the sampler state the driver applies when it binds it; held through
+// intrusive pointers only. The driver family that made it supplies the pixels and GL objects.
 class ITexture : public IReferenceCounted
 {
 public:
@@ -30,9 +34,10 @@ public:
     };
 
     explicit ITexture(const char* name)
-        : Name(name ? name : ""), MinFilter(1), MagFilter(1), WrapS(0), WrapT(0), MaxAnisotropy(1.f), LODBias(0.f),
+        : IReferenceCounted(0), Name(name ? name : ""), MinFilter(1), MagFilter(1), WrapS(0), WrapT(0), MaxAnisotropy(1.f), LODBias(0.f),
           MaxMipLevel(0.f), Flags(0xFF)
     {
+        installTextureAttributeLinks();
     }
 
     virtual void ClearImage() {}

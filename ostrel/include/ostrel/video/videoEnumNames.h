@@ -26,8 +26,7 @@ const char* const* getStringsInternal(E_COMPARE_FUNC*);
 // getStringsInternal(E_TEX_GEN_TYPE*) comes with the vertex formats (ETexGenType.h).
 
 // The table for an enumeration type, picked by the type alone.
-template <class E>
-inline const char* const* getStrings()
+template <class E> inline const char* const* getStrings()
 {
     return getStringsInternal(static_cast<E*>(nullptr));
 }
