@@ -1,5 +1,6 @@
 #include "ostrel/os/Printer.h"
 #include "ostrel/video/COpenGLESDriver.h"
+#include "ostrel/video/CGLTexture.h"
 #include "ostrel/video/GLCalls.h"
 #include "ostrel/video/ITexture.h"
 
@@ -236,21 +237,29 @@ template <class Final> void CCommonGLDriver<Final>::setViewport(const core::rect
     ViewPort = r;
 }
 
-// Textures belong to the texture code, which supplies these through its own driver hooks.
-template <class Final> boost::intrusive_ptr<ITexture> CCommonGLDriver<Final>::createTexture(IImage*, const char*)
+// Textures are the texture code's (CGLTextureSupport), which the final driver holds.
+template <class Final>
+boost::intrusive_ptr<ITexture> CCommonGLDriver<Final>::createTexture(IImage* image, const char* name)
 {
-    os::Printer::log("GL textures are not part of this build.", ELL_ERROR);
-    return nullptr;
+    return boost::intrusive_ptr<ITexture>(static_cast<Final*>(this)->getTextureSupport().createTexture(name, image),
+                                          false);
 }
 template <class Final>
-boost::intrusive_ptr<ITexture> CCommonGLDriver<Final>::createDeviceDependentNativeTextureFromFile(io::IReadFile*,
-                                                                                                  const char*, bool)
+boost::intrusive_ptr<ITexture> CCommonGLDriver<Final>::createDeviceDependentNativeTextureFromFile(io::IReadFile* file,
+                                                                                                  const char* name,
+                                                                                                  bool)
 {
-    os::Printer::log("GL textures are not part of this build.", ELL_ERROR);
-    return nullptr;
+    return boost::intrusive_ptr<ITexture>(static_cast<Final*>(this)->getTextureSupport().createNativeTexture(file, name),
+                                          false);
 }
-template <class Final> void CCommonGLDriver<Final>::copyTexture(CGLTexture*, bool) {}
-template <class Final> void CCommonGLDriver<Final>::deleteTextureObject(CGLTexture*) {}
+template <class Final> void CCommonGLDriver<Final>::copyTexture(CGLTexture* texture, bool flag)
+{
+    static_cast<Final*>(this)->getTextureSupport().copyTexture(texture, flag);
+}
+template <class Final> void CCommonGLDriver<Final>::deleteTextureObject(CGLTexture* texture)
+{
+    static_cast<Final*>(this)->getTextureSupport().deleteTextureObject(texture);
+}
 
 // The setter family: compare with the cache, flush batched draws recorded under the old value,
 // call GL, store.

@@ -115,7 +115,7 @@ template <class Final>
 CFixedGLDriver<Final>::CFixedGLDriver(IDevice* device, IShaderManager* shaderManager)
     : Base(device, shaderManager), MaxUserClipPlanes(0), MaxLights(1), Extensions(new CFixedGLExtensionHandler),
       TexCoordSetToUnit{0, 0, 0, 0}, ConstantColour{255, 255, 255, 255}, TextureMatrixIdentity(0), EnabledArrays(0),
-      LastCommittedPass(nullptr)
+      LastCommittedPass(nullptr), Textures(this)
 {
 }
 
@@ -194,6 +194,7 @@ template <class Final> bool CFixedGLDriver<Final>::driverInit()
     MaxLights = static_cast<u32>(std::min(std::max(lights, 0), 8));
     gl::PointParameterf(GL_POINT_FADE_THRESHOLD_SIZE, 60.f);
     TextureMatrixIdentity = 0;
+    Textures.initTextureSupport();
     return true;
 }
 
@@ -377,22 +378,26 @@ template <class Final> void CFixedGLDriver<Final>::restoreShadowState()
 }
 
 template <class Final>
-boost::intrusive_ptr<ITexture> CFixedGLDriver<Final>::addRenderTargetTexture(const core::dimension2d<s32>&,
-                                                                             const char*, ECOLOR_FORMAT)
+boost::intrusive_ptr<ITexture> CFixedGLDriver<Final>::addRenderTargetTexture(const core::dimension2d<s32>& size,
+                                                                             const char* name, ECOLOR_FORMAT)
 {
-    os::Printer::log("GL render targets are not part of this build.", ELL_ERROR);
-    return nullptr;
+    return Textures.addRenderTargetTexture(size, name, false, false);
 }
 
-template <class Final> bool CFixedGLDriver<Final>::setRenderTarget(const boost::intrusive_ptr<ITexture>& texture, int)
+template <class Final>
+bool CFixedGLDriver<Final>::setRenderTarget(const boost::intrusive_ptr<ITexture>& texture, int clearFlags)
 {
-    flush();
-    return !texture;
+    if (!Textures.setRenderTarget(texture, clearFlags))
+        return false;
+    this->CurrentRenderTarget = Textures.getCurrentRenderTarget();
+    this->CurrentRenderTargetSize = Textures.getCurrentRenderTargetSize();
+    return true;
 }
 
 template <class Final> const core::dimension2d<s32>& CFixedGLDriver<Final>::getCurrentRenderTargetSize() const
 {
-    return this->CurrentRenderTargetSize.Width ? this->CurrentRenderTargetSize : this->ScreenSize;
+    const core::dimension2d<s32>& target = Textures.getCurrentRenderTargetSize();
+    return target.Width ? target : this->ScreenSize;
 }
 
 template <class Final> IImage* CFixedGLDriver<Final>::createScreenShot()

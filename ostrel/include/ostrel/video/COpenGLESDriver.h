@@ -1,4 +1,5 @@
 #pragma once
+#include "ostrel/video/CGLTextureSupport.h"
 // The OpenGL ES 1.1 fixed-function driver: CCommonGLDriver (frame, render-state cache, 2D
 // mode, clears, viewport), CFixedGLDriver (matrices, fixed-function shadow state, pass commit,
 // vertex arrays and the draw call) and the final COpenGLESDriver.
@@ -250,6 +251,30 @@ protected:
     u8 TextureMatrixIdentity;
     u32 EnabledArrays;
     const SFixedGLPass* LastCommittedPass;
+
+public:
+    // The texture code of this driver: binding with sampler state, uploads, render targets and
+    // native texture files. Units are switched through the extension handler's cache.
+    struct STextures : public CGLTextureSupport
+    {
+        explicit STextures(CFixedGLDriver* owner) : CGLTextureSupport(owner), Owner(owner) {}
+        void activateUnit(u32 unit) override
+        {
+            Owner->Extensions->setActiveTexture(0x84C0u /* GL_TEXTURE0 */ + unit);
+            ActiveUnit = unit;
+        }
+        void flushBeforeRenderTargetChange() override
+        {
+            Owner->flush();
+            Owner->MatrixDirty |= 4;
+        }
+        void countTextureBind() override { ++Owner->FrameCounters[3]; }
+        CFixedGLDriver* Owner;
+    };
+    STextures& getTextureSupport() { return Textures; }
+
+protected:
+    STextures Textures;
 };
 
 class COpenGLESDriver : public CFixedGLDriver<COpenGLESDriver>
