@@ -1,3 +1,5 @@
+#include "ostrel/scene/CBatchMeshManager.h"
+#include "ostrel/video/CMaterial.h"
 #include "ostrel/os/Printer.h"
 #include "ostrel/video/COpenGLESDriver.h"
 #include "ostrel/video/CGLTexture.h"
@@ -52,6 +54,9 @@ CCommonGLDriver<Final>::CCommonGLDriver(IDevice* device, IShaderManager* shaderM
 template <class Final> bool CCommonGLDriver<Final>::beginScene()
 {
     IVideoDriver::beginScene();
+    flush();
+    if (BatchMeshManager)
+        BatchMeshManager->beginScene();
     return true;
 }
 
@@ -105,8 +110,8 @@ template <class Final> bool CCommonGLDriver<Final>::endScene2D()
     return true;
 }
 
-// The batcher is not part of this build yet: every draw goes to GL at once (the path of a draw
-// that cannot be batched), which keeps what reaches the screen the same.
+// Small indexed triangle draws go into the shared batch while batching is on; the rest flush
+// what is pending and go to GL at once.
 template <class Final>
 void CCommonGLDriver<Final>::drawVertexPrimitiveList(const void* vertices, const void* indices, u32 vertexStart,
                                                      u32 vertexEnd, u32 primitiveCount, E_VERTEX_TYPE vertexType,
@@ -115,6 +120,45 @@ void CCommonGLDriver<Final>::drawVertexPrimitiveList(const void* vertices, const
 {
     if (isCompiling())
         return;
+    if (getOption(EDO_BATCHING) && BatchMeshManager && vertices && indices && indexType == EIT_16BIT &&
+        vertexEnd > vertexStart && vertexEnd <= 0xFFFF)
+    {
+        S3DVertexComponentArrays local;
+        const S3DVertexComponentArrays* arrays = static_cast<const S3DVertexComponentArrays*>(vertices);
+        if (vertexType != EVT_COMPONENT_ARRAYS)
+        {
+            local.assign(const_cast<void*>(vertices), vertexType);
+            arrays = &local;
+        }
+        u32 mask = EVAM_POSITION | EVAM_COLOR;
+        if (arrays->Normal.Pointer)
+            mask |= EVAM_NORMAL;
+        if (arrays->TexCoord[0].Pointer)
+            mask |= EVAM_TEXCOORD0;
+        if (arrays->TexCoord[1].Pointer)
+            mask |= EVAM_TEXCOORD1;
+        scene::CBatchBuffer* batch = BatchMeshManager->getBuffer();
+        bool accepted = arrays->Position.Pointer &&
+                        BatchMeshManager->accepts(vertexEnd - vertexStart, primitiveCount, primitiveType, mask);
+        // A draw that only lacks room starts the next batch.
+        if (!accepted && arrays->Position.Pointer && BatchMeshManager->hasPendingDraw())
+        {
+            flush();
+            accepted = BatchMeshManager->accepts(vertexEnd - vertexStart, primitiveCount, primitiveType, mask);
+        }
+        if (accepted)
+        {
+            if (batch->getAttributeMask() != mask)
+            {
+                flush();
+                batch->commitMaterialChanges(mask);
+            }
+            batch->setMaterial(boost::intrusive_ptr<CMaterial>(CurrentMaterial));
+            BatchMeshManager->drawVertexPrimitiveList(*arrays, static_cast<const u16*>(indices), vertexStart,
+                                                      vertexEnd, primitiveCount, primitiveType);
+            return;
+        }
+    }
     if (getOption(EDO_BATCHING) && !getOption(EDO_BATCH_NO_FLUSH))
         flush();
     drawVertexPrimitiveListImpl(vertices, indices, vertexStart, vertexEnd, primitiveCount, vertexType,

@@ -1,3 +1,4 @@
+#include "ostrel/scene/CBatchMeshManager.h"
 #include "ostrel/CIPhoneOSDevice.h"
 #include "ostrel/video/ITexture.h"
 #include "ostrel/core/ProcessBuffer.h"
@@ -440,8 +441,19 @@ template <class Final> bool CFixedGLDriver<Final>::swapBuffers(int clearFlags)
     return true;
 }
 
-// Nothing is held back while the driver draws every primitive at once.
-template <class Final> void CFixedGLDriver<Final>::flush() {}
+// Draws the pending batch once, its positions already in world space, and rewinds it.
+template <class Final> void CFixedGLDriver<Final>::flush()
+{
+    scene::CBatchMeshManager* manager = this->BatchMeshManager;
+    if (!manager || this->BatchFlushing || !manager->hasPendingDraw())
+        return;
+    scene::CBatchBuffer* batch = manager->getBuffer();
+    this->BatchFlushing = true;
+    drawVertexPrimitiveListImpl(batch->getVertices(), batch->getIndices(), 0, batch->getVertexCount(),
+                                batch->getIndexCount() / 3, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES, EIT_16BIT, false);
+    this->BatchFlushing = false;
+    manager->flush();
+}
 
 template <class Final>
 IVideoDriver::SHWBufferLink* CFixedGLDriver<Final>::createHardwareBuffer(
