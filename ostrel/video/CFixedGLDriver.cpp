@@ -455,14 +455,173 @@ template <class Final> void CFixedGLDriver<Final>::flush()
     manager->flush();
 }
 
-template <class Final>
-IVideoDriver::SHWBufferLink* CFixedGLDriver<Final>::createHardwareBuffer(
-    const boost::intrusive_ptr<const scene::IMeshBuffer>&)
+namespace
 {
-    return nullptr;
+// GL usage of the mapping hints: never and stream have none (a stream upload fails in GL).
+const GLenum HWMappingMap[4] = {0, GL_STATIC_DRAW, GL_DYNAMIC_DRAW, 0};
+} // namespace
+
+template <class Final>
+CFixedGLDriver<Final>::SHWBufferLink_opengl::SHWBufferLink_opengl(
+    const boost::intrusive_ptr<const scene::IMeshBuffer>& buffer)
+    : SHWBufferLink(buffer), ChangedID_Vertex(0), ChangedID_Index(0), Mapped_Vertex(0), Mapped_Index(0),
+      vbo_verticesID(0), vbo_indicesID(0), vbo_verticesSize(0), vbo_indicesSize(0)
+{
 }
 
-template <class Final> void CFixedGLDriver<Final>::drawHardwareBuffer(IVideoDriver::SHWBufferLink*) {}
+template <class Final> CFixedGLDriver<Final>::SHWBufferLink_opengl::~SHWBufferLink_opengl()
+{
+    if (vbo_verticesID)
+    {
+        GLuint name = vbo_verticesID;
+        gl::DeleteBuffers(1, &name);
+    }
+    if (vbo_indicesID)
+    {
+        GLuint name = vbo_indicesID;
+        gl::DeleteBuffers(1, &name);
+    }
+}
+
+template <class Final>
+IVideoDriver::SHWBufferLink* CFixedGLDriver<Final>::createHardwareBuffer(
+    const boost::intrusive_ptr<const scene::IMeshBuffer>& buffer)
+{
+    if (!buffer || (buffer->getHardwareMappingHint_Vertex() == scene::EHM_NEVER &&
+                    buffer->getHardwareMappingHint_Index() == scene::EHM_NEVER))
+        return nullptr;
+    SHWBufferLink_opengl* link = new SHWBufferLink_opengl(buffer);
+    this->registerHardwareBuffer(link);
+    link->ChangedID_Vertex = buffer->getChangedID_Vertex();
+    link->ChangedID_Index = buffer->getChangedID_Index();
+    link->Mapped_Vertex = buffer->getHardwareMappingHint_Vertex();
+    link->Mapped_Index = buffer->getHardwareMappingHint_Index();
+    // A fresh link has no objects yet: the first update makes them.
+    if (!updateHardwareBuffer(link))
+    {
+        deleteHardwareBuffer(link);
+        return nullptr;
+    }
+    return link;
+}
+
+template <class Final> bool CFixedGLDriver<Final>::updateHardwareBuffer(IVideoDriver::SHWBufferLink* base)
+{
+    if (!base)
+        return false;
+    SHWBufferLink_opengl* link = static_cast<SHWBufferLink_opengl*>(base);
+    const scene::IMeshBuffer* mb = link->MeshBuffer.get();
+    if (link->Mapped_Vertex != scene::EHM_NEVER &&
+        (link->ChangedID_Vertex != mb->getChangedID_Vertex() || !link->vbo_verticesID))
+    {
+        link->ChangedID_Vertex = mb->getChangedID_Vertex();
+        if (!updateVertexHardwareBuffer(link))
+            return false;
+    }
+    if (link->Mapped_Index == scene::EHM_NEVER)
+        return true;
+    if (link->ChangedID_Index == mb->getChangedID_Index() && link->vbo_indicesID)
+        return true;
+    link->ChangedID_Index = mb->getChangedID_Index();
+    return updateIndexHardwareBuffer(link);
+}
+
+namespace
+{
+// Uploads `size` bytes into the link's object of `target`, growing its storage only when needed.
+bool uploadBufferObject(GLenum target, u32& name, u32& storedSize, u32 size, const void* data, s32 hint)
+{
+    if (!name)
+    {
+        GLuint made = 0;
+        gl::GenBuffers(1, &made);
+        if (!made)
+            return false;
+        name = made;
+        gl::BindBuffer(target, name);
+        gl::GetError();
+        storedSize = size;
+        gl::BufferData(target, static_cast<GLsizeiptr>(size), data, HWMappingMap[hint & 3]);
+    }
+    else if (size > storedSize)
+    {
+        gl::BindBuffer(target, name);
+        gl::GetError();
+        storedSize = size;
+        gl::BufferData(target, static_cast<GLsizeiptr>(size), data, HWMappingMap[hint & 3]);
+    }
+    else
+    {
+        gl::BindBuffer(target, name);
+        gl::GetError();
+        gl::BufferSubData(target, 0, static_cast<GLsizeiptr>(size), data);
+    }
+    gl::BindBuffer(target, 0);
+    return gl::GetError() == GL_NO_ERROR;
+}
+} // namespace
+
+template <class Final> bool CFixedGLDriver<Final>::updateVertexHardwareBuffer(SHWBufferLink_opengl* link)
+{
+    scene::IMeshBuffer* mb = const_cast<scene::IMeshBuffer*>(link->MeshBuffer.get());
+    const S3DVertexComponentArrays* arrays;
+    if (mb->getVertexType() == EVT_COMPONENT_ARRAYS)
+        arrays = static_cast<const S3DVertexComponentArrays*>(mb->getVertices());
+    else
+    {
+        this->ScratchArrays.assign(mb->getVertices(), mb->getVertexType());
+        arrays = &this->ScratchArrays;
+    }
+    const u32 size = arrays->Position.Stride * mb->getVertexCount();
+    // The whole interleaved stream is copied from its first byte.
+    const bool ok = uploadBufferObject(GL_ARRAY_BUFFER, link->vbo_verticesID, link->vbo_verticesSize, size,
+                                       arrays->Position.Pointer, link->Mapped_Vertex);
+    this->BoundArrayBuffer = 0;
+    return ok;
+}
+
+template <class Final> bool CFixedGLDriver<Final>::updateIndexHardwareBuffer(SHWBufferLink_opengl* link)
+{
+    const scene::IMeshBuffer* mb = link->MeshBuffer.get();
+    const u32 indexSize = mb->getIndexType() == EIT_16BIT ? 2 : 4;
+    const bool ok = uploadBufferObject(GL_ELEMENT_ARRAY_BUFFER, link->vbo_indicesID, link->vbo_indicesSize,
+                                       mb->getIndexCount() * indexSize, mb->getIndices(), link->Mapped_Index);
+    this->BoundElementBuffer = 0;
+    return ok;
+}
+
+template <class Final> void CFixedGLDriver<Final>::drawHardwareBuffer(IVideoDriver::SHWBufferLink* base)
+{
+    if (!base)
+        return;
+    // Batched draws made before this one reach the screen first.
+    flush();
+    SHWBufferLink_opengl* link = static_cast<SHWBufferLink_opengl*>(base);
+    updateHardwareBuffer(link);
+    link->IdleFrames = 0;
+    scene::IMeshBuffer* mb = const_cast<scene::IMeshBuffer*>(link->MeshBuffer.get());
+    const void* indices = mb->getIndices();
+    if (link->Mapped_Vertex != scene::EHM_NEVER)
+        gl::BindBuffer(GL_ARRAY_BUFFER, link->vbo_verticesID);
+    if (link->Mapped_Index != scene::EHM_NEVER)
+    {
+        gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, link->vbo_indicesID);
+        indices = nullptr;
+    }
+    drawVertexPrimitiveListImpl(mb->getVertices(), indices, 0, mb->getVertexCount(), mb->getIndexCount() / 3,
+                                mb->getVertexType(), mb->getPrimitiveType(), mb->getIndexType(),
+                                link->Mapped_Vertex != scene::EHM_NEVER);
+    if (link->Mapped_Vertex != scene::EHM_NEVER)
+        gl::BindBuffer(GL_ARRAY_BUFFER, 0);
+    if (link->Mapped_Index != scene::EHM_NEVER)
+        gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+template <class Final> void CFixedGLDriver<Final>::deleteHardwareBuffer(IVideoDriver::SHWBufferLink* link)
+{
+    // The link's destructor deletes its buffer objects.
+    IVideoDriver::deleteHardwareBuffer(link);
+}
 
 template <class Final> void CFixedGLDriver<Final>::setFixedPasses(const SFixedGLPass* passes, u32 count)
 {

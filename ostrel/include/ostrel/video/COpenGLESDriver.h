@@ -222,6 +222,26 @@ public:
     void drawHardwareBuffer(IVideoDriver::SHWBufferLink* link) override;
     void commitCurrentMaterial(bool parametersOnly) override;
 
+    // A mesh buffer's GL copy: one vertex and one index buffer object. The objects go with the
+    // link, so that a link dropped by the base's idle ageing frees them too.
+    struct SHWBufferLink_opengl : public IVideoDriver::SHWBufferLink
+    {
+        explicit SHWBufferLink_opengl(const boost::intrusive_ptr<const scene::IMeshBuffer>& buffer);
+        ~SHWBufferLink_opengl() override;
+        u32 ChangedID_Vertex;
+        u32 ChangedID_Index;
+        s32 Mapped_Vertex;
+        s32 Mapped_Index;
+        u32 vbo_verticesID;
+        u32 vbo_indicesID;
+        u32 vbo_verticesSize;
+        u32 vbo_indicesSize;
+    };
+    bool updateHardwareBuffer(IVideoDriver::SHWBufferLink* link);
+    bool updateVertexHardwareBuffer(SHWBufferLink_opengl* link);
+    bool updateIndexHardwareBuffer(SHWBufferLink_opengl* link);
+    void deleteHardwareBuffer(IVideoDriver::SHWBufferLink* link);
+
     void applyMatricesChanges(bool force);
     // Points GL's client arrays at the components in `mask`; returns the mask really enabled.
     u32 setupArrays(u32 mask, const S3DVertexComponentArrays& arrays, bool fromHardwareBuffer,
