@@ -19,7 +19,7 @@ struct SFixedGLPass
     // function, 30-31 cull face. Word B: 12-13 front polygon mode, 14-15 back, 16 blend, 17 cull,
     // 18 front-face winding, 19 depth test, 20 depth mask, 21-23 polygon offset fill/line/point,
     // 24 alpha to coverage, 25 sample coverage, 26 coverage invert, 27 stencil test.
-    u32 StateA = 0x00000010u; // one, zero
+    u32 StateA = 0x18000010u; // blend one, zero; depth less or equal
     u32 StateB = 0x00180000u; // depth test and depth writes
     u32 StateUnused = 0;
     f32 LineWidth = 1.f;
