@@ -15,6 +15,9 @@ CMaterialRendererManager::CMaterialRendererManager(IVideoDriver* driver)
         id = 0xffff;
 }
 
-CMaterialRendererManager::~CMaterialRendererManager() { delete CreationState; }
+CMaterialRendererManager::~CMaterialRendererManager()
+{
+    delete CreationState;
+}
 } // namespace video
 } // namespace ostrel

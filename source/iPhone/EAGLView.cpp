@@ -22,8 +22,7 @@ EAGLView::~EAGLView()
 
 bool EAGLView::initWithCoder(platform::Platform& platform)
 {
-    if (!OstrelGLView::initWithCoder(platform))
-        return false;
+    if (!OstrelGLView::initWithCoder(platform)) return false;
     Paused = false;
     FramesDrawn = 0;
     return true;
