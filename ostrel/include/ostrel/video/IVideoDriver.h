@@ -264,6 +264,9 @@ public:
     bool isFeatureEnabled(E_VIDEO_DRIVER_FEATURE feature) const { return FeatureEnabled[feature] != 0; }
 
 protected:
+    // A material that goes away while current clears the driver's current material itself.
+    friend class CMaterial;
+
     // Enters a link made by createHardwareBuffer into the table.
     void registerHardwareBuffer(SHWBufferLink* link);
 
