@@ -1,6 +1,7 @@
 #include "ostrel/os/Printer.h"
 #include "ostrel/video/COpenGLESDriver.h"
 #include "ostrel/video/GLCalls.h"
+#include "ostrel/video/CGLTexture.h"
 #include "ostrel/video/ITexture.h"
 
 namespace ostrel
@@ -42,8 +43,8 @@ GLenum glCompareFunc(u32 f) { return CompareFuncMap[f & 7]; }
 
 template <class Final>
 CCommonGLDriver<Final>::CCommonGLDriver(IDevice* device, IShaderManager* shaderManager)
-    : CCommonGLDriverBase(device, shaderManager), Passes(nullptr), PassCount(0), LastAppliedPass(nullptr),
-      CurrentRenderTargetSize(0, 0), CurrentRenderTarget(nullptr), MatrixDirty(0), BatchFlushing(false),
+    : CCommonGLDriverBase(device, shaderManager), CGLTextureSupport(this), Passes(nullptr), PassCount(0),
+      LastAppliedPass(nullptr), MatrixDirty(0), BatchFlushing(false),
       PreviousBatchFlushing(false)
 {
 }
@@ -147,6 +148,12 @@ void CCommonGLDriver<Final>::draw2DRectangle(const core::rect<s32>& destination,
     const f32 h = size.Height ? static_cast<f32>(size.Height) : 1.f;
     core::rect<f32> t(source.UpperLeftCorner.X / w, source.UpperLeftCorner.Y / h, source.LowerRightCorner.X / w,
                       source.LowerRightCorner.Y / h);
+    // A render-target texture holds its image upside down.
+    if (texture->getFlags() & ITexture::ESF_BOTTOM_UP)
+    {
+        t.UpperLeftCorner.Y = 1.f - t.UpperLeftCorner.Y;
+        t.LowerRightCorner.Y = 1.f - t.LowerRightCorner.Y;
+    }
     SColor corners[4];
     const SColor* drawn = colours;
     if (clip)
@@ -236,21 +243,19 @@ template <class Final> void CCommonGLDriver<Final>::setViewport(const core::rect
     ViewPort = r;
 }
 
-// Textures belong to the texture code, which supplies these through its own driver hooks.
-template <class Final> boost::intrusive_ptr<ITexture> CCommonGLDriver<Final>::createTexture(IImage*, const char*)
-{
-    os::Printer::log("GL textures are not part of this build.", ELL_ERROR);
-    return nullptr;
-}
 template <class Final>
-boost::intrusive_ptr<ITexture> CCommonGLDriver<Final>::createDeviceDependentNativeTextureFromFile(io::IReadFile*,
-                                                                                                  const char*, bool)
+boost::intrusive_ptr<ITexture> CCommonGLDriver<Final>::createTexture(IImage* image, const char* name)
 {
-    os::Printer::log("GL textures are not part of this build.", ELL_ERROR);
-    return nullptr;
+    return boost::intrusive_ptr<ITexture>(CGLTextureSupport::createTexture(name, image), false);
 }
-template <class Final> void CCommonGLDriver<Final>::copyTexture(CGLTexture*, bool) {}
-template <class Final> void CCommonGLDriver<Final>::deleteTextureObject(CGLTexture*) {}
+
+template <class Final>
+boost::intrusive_ptr<ITexture> CCommonGLDriver<Final>::createDeviceDependentNativeTextureFromFile(io::IReadFile* file,
+                                                                                                  const char* name,
+                                                                                                  bool)
+{
+    return boost::intrusive_ptr<ITexture>(createNativeTexture(file, name), false);
+}
 
 // The setter family: compare with the cache, flush batched draws recorded under the old value,
 // call GL, store.

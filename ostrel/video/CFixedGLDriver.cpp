@@ -161,6 +161,7 @@ bool CFixedGLDriver<Final>::genericDriverInit(const core::dimension2d<s32>& scre
     this->batchingDriverInit();
     if (!Extensions->initExtensions(stencilBuffer))
         return false;
+    this->initTextureSupport();
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     this->ScreenSize = screenSize;
     this->setViewport(core::rect<s32>(0, 0, screenSize.Width, screenSize.Height));
@@ -305,7 +306,7 @@ template <class Final> void CFixedGLDriver<Final>::applyMatricesChanges(bool for
             m[10] = 2.f * m[10] - 1.f;
             m[14] = 2.f * m[14];
         }
-        if (this->CurrentRenderTarget)
+        if (this->getCurrentRenderTarget())
             for (u32 i = 4; i < 8; ++i)
                 m[i] = -m[i];
         gl::MatrixMode(GL_PROJECTION);
@@ -319,7 +320,7 @@ template <class Final> void CFixedGLDriver<Final>::applyMatricesChanges(bool for
         for (u32 unit = 0; unit < this->TextureUnitCount; ++unit)
             if (!(TextureMatrixIdentity & (1u << unit)))
             {
-                Extensions->setActiveTexture(GL_TEXTURE0 + unit);
+                selectUnit(unit);
                 gl::LoadIdentity();
                 TextureMatrixIdentity |= static_cast<u8>(1u << unit);
             }
@@ -358,10 +359,11 @@ template <class Final> void CFixedGLDriver<Final>::restoreShadowState()
     gl::Fogf(GL_FOG_START, s.FogStart);
     gl::Fogf(GL_FOG_END, s.FogEnd);
     gl::Fogf(GL_FOG_DENSITY, s.FogDensity);
-    // Texture bindings belong to the texture code; unbinding happens there (setTexture).
+    for (u32 i = 0; i < this->TextureUnitCount; ++i)
+        this->setTexture(i, nullptr);
     for (u32 i = 0; i < this->TextureUnitCount; ++i)
     {
-        Extensions->setActiveTexture(GL_TEXTURE0 + i);
+        selectUnit(i);
         enable(GL_TEXTURE_2D, i < s.EnabledTextureUnits);
         const SShadowState::SUnit& u = s.Units[i];
         gl::TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(TextureEnvModeMap[u.EnvMode % 6]));
@@ -377,22 +379,26 @@ template <class Final> void CFixedGLDriver<Final>::restoreShadowState()
 }
 
 template <class Final>
-boost::intrusive_ptr<ITexture> CFixedGLDriver<Final>::addRenderTargetTexture(const core::dimension2d<s32>&,
-                                                                             const char*, ECOLOR_FORMAT)
+boost::intrusive_ptr<ITexture> CFixedGLDriver<Final>::addRenderTargetTexture(const core::dimension2d<s32>& size,
+                                                                             const char* name, ECOLOR_FORMAT)
 {
-    os::Printer::log("GL render targets are not part of this build.", ELL_ERROR);
-    return nullptr;
+    return CGLTextureSupport::addRenderTargetTexture(size, name, false, false);
 }
 
-template <class Final> bool CFixedGLDriver<Final>::setRenderTarget(const boost::intrusive_ptr<ITexture>& texture, int)
+template <class Final> bool CFixedGLDriver<Final>::setRenderTarget(const boost::intrusive_ptr<ITexture>& texture, int clearFlags)
 {
     flush();
-    return !texture;
+    const bool done = CGLTextureSupport::setRenderTarget(texture, clearFlags);
+    // The viewport follows the target's size.
+    const core::dimension2d<s32>& size = getCurrentRenderTargetSize();
+    this->setViewport(core::rect<s32>(0, 0, size.Width, size.Height));
+    return done;
 }
 
 template <class Final> const core::dimension2d<s32>& CFixedGLDriver<Final>::getCurrentRenderTargetSize() const
 {
-    return this->CurrentRenderTargetSize.Width ? this->CurrentRenderTargetSize : this->ScreenSize;
+    const core::dimension2d<s32>& target = CGLTextureSupport::getCurrentRenderTargetSize();
+    return target.Width ? target : this->ScreenSize;
 }
 
 template <class Final> IImage* CFixedGLDriver<Final>::createScreenShot()
@@ -585,12 +591,12 @@ template <class Final> void CFixedGLDriver<Final>::applyFragmentState(const SFix
         {
             if (enableUnit)
             {
-                Extensions->setActiveTexture(GL_TEXTURE0 + k);
+                selectUnit(k);
                 gl::Enable(GL_TEXTURE_2D);
             }
             continue;
         }
-        Extensions->setActiveTexture(GL_TEXTURE0 + k);
+        selectUnit(k);
         if (enableUnit)
             gl::Enable(GL_TEXTURE_2D);
         if (u.EnvMode != static_cast<s32>(stage.EnvMode) && stage.EnvMode < 6)
@@ -626,7 +632,7 @@ template <class Final> void CFixedGLDriver<Final>::applyFragmentState(const SFix
     }
     for (u32 k = stages; k < s.EnabledTextureUnits; ++k)
     {
-        Extensions->setActiveTexture(GL_TEXTURE0 + k);
+        selectUnit(k);
         gl::Disable(GL_TEXTURE_2D);
     }
     s.EnabledTextureUnits = stages;
@@ -683,6 +689,24 @@ template <class Final> void CFixedGLDriver<Final>::applyParameters(const SFixedG
             ConstantColour[1] = static_cast<u8>(pass.Diffuse.getGreen());
             ConstantColour[2] = static_cast<u8>(pass.Diffuse.getBlue());
             ConstantColour[3] = static_cast<u8>(pass.Diffuse.getAlpha());
+        }
+    }
+    if (pass.Has & SFixedGLPass::HasTextures)
+    {
+        // Each stage that samples takes the next texture and the next coordinate set.
+        const u32 stages = std::min<u32>((pass.FragmentState >> 4) & 7, std::min<u32>(this->TextureUnitCount, 4));
+        u32 set = 0;
+        for (u32 k = 0; k < stages; ++k)
+        {
+            if (!(pass.Stages[k].Combiner & 0x40000000u))
+                continue;
+            ITexture* texture = pass.Textures[k];
+            if (!texture)
+                texture = this->getTextureManager().getMissingTexturePlaceHolder();
+            if (set < 4)
+                TexCoordSetToUnit[set++] = static_cast<u8>(k);
+            this->setTexture(k, texture);
+            Extensions->setUnitCaches(GL_TEXTURE0 + this->ActiveUnit, Extensions->getClientActiveTexture());
         }
     }
     if ((pass.Has & SFixedGLPass::HasShininess) && pass.Shininess != s.Shininess)

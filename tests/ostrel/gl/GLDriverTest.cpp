@@ -550,3 +550,31 @@ TEST_F(GLDriver, ProcessBuffers)
     EXPECT_EQ(driver->getProcessBuffer(0, 8, mask, EPBT_KEPT, first, &binding, true), u32(EPBR_FILL));
     delete binding;
 }
+
+// A sprite: a textured rectangle through the pass's first texture, modulated by white corners.
+TEST_F(GLDriver, TexturedRectangleSamplesThePassTexture)
+{
+    CImage* image = new CImage(ECF_A8R8G8B8, core::dimension2d<s32>(4, 4));
+    image->fill(SColor(255, 0, 0, 255));
+    boost::intrusive_ptr<ITexture> texture = driver->createTexture(image, "blue");
+    image->drop();
+    ASSERT_TRUE(texture);
+    SFixedGLPass pass;
+    pass.AttributeMask = EVAM_POSITION | EVAM_COLOR | EVAM_TEXCOORD0;
+    pass.FragmentState = 1u << 4; // one stage
+    pass.Has = SFixedGLPass::HasTextures;
+    pass.Textures[0] = texture.get();
+    const SColor white(255, 255, 255, 255);
+    const SColor corners[4] = {white, white, white, white};
+    begin2D();
+    driver->setFixedPasses(&pass, 1);
+    const core::rect<s32> clip(0, 0, 100, 100);
+    driver->draw2DRectangle(core::rect<s32>(50, 50, 150, 150), core::rect<s32>(0, 0, 4, 4), corners, &clip);
+    driver->setFixedPasses(nullptr, 0);
+    driver->endScene2D();
+    driver->endScene();
+    EXPECT_TRUE(isColour(pixel(75, 75), 0, 0, 255));
+    EXPECT_TRUE(isColour(pixel(120, 120), 0, 0, 0)); // clipped away
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(driver->getFrameCounter(3), 1u); // one texture bind
+}

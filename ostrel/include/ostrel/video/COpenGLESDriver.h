@@ -4,6 +4,8 @@
 // vertex arrays and the draw call) and the final COpenGLESDriver.
 #include "ostrel/video/CCommonGLDriverBase.h"
 #include "ostrel/video/CFixedGLExtensionHandler.h"
+#include "ostrel/video/CGLTextureSupport.h"
+#include <GLES/gl.h>
 
 namespace ostrel
 {
@@ -103,10 +105,11 @@ struct SShadowState
 
 class COpenGLESDriver;
 
-template <class Final> class CCommonGLDriver : public CCommonGLDriverBase
+template <class Final> class CCommonGLDriver : public CCommonGLDriverBase, public CGLTextureSupport
 {
 public:
     CCommonGLDriver(IDevice* device, IShaderManager* shaderManager);
+    using CCommonGLDriverBase::getCurrentRenderTargetSize;
 
     bool beginScene() override;
     bool endScene() override;
@@ -165,8 +168,8 @@ public:
     boost::intrusive_ptr<ITexture> createTexture(IImage* image, const char* name) override;
     boost::intrusive_ptr<ITexture> createDeviceDependentNativeTextureFromFile(io::IReadFile* file, const char* name,
                                                                               bool flag) override;
-    void copyTexture(CGLTexture* texture, bool flag) override;
-    void deleteTextureObject(CGLTexture* texture) override;
+    void copyTexture(CGLTexture* texture, bool flag) override { CGLTextureSupport::copyTexture(texture, flag); }
+    void deleteTextureObject(CGLTexture* texture) override { CGLTextureSupport::deleteTextureObject(texture); }
 
     // Sends the whole render-state cache to GL.
     void restoreRenderState();
@@ -184,9 +187,9 @@ protected:
     // GL state, using every component the vertices have.
     const SFixedGLPass* Passes;
     u32 PassCount;
+    void countTextureBind() override { ++FrameCounters[3]; }
+
     const SFixedGLPass* LastAppliedPass;
-    core::dimension2d<s32> CurrentRenderTargetSize;
-    ITexture* CurrentRenderTarget;
     u16 MatrixDirty;
     bool BatchFlushing;
     bool PreviousBatchFlushing;
@@ -232,6 +235,18 @@ public:
     bool genericDriverInit(const core::dimension2d<s32>& screenSize, bool stencilBuffer);
 
 protected:
+    // Pending draws reach the old target; the new one needs its projection (and its flip).
+    void flushBeforeRenderTargetChange() override
+    {
+        flush();
+        this->MatrixDirty |= 4;
+    }
+    // One cache of the active unit for the texture code and the fixed-function state.
+    void selectUnit(u32 unit)
+    {
+        this->activateUnit(unit);
+        Extensions->setUnitCaches(GL_TEXTURE0 + unit, Extensions->getClientActiveTexture());
+    }
     void drawVertexPrimitiveListImpl(const void* vertices, const void* indices, u32 vertexStart, u32 vertexEnd,
                                      u32 primitiveCount, E_VERTEX_TYPE vertexType, E_PRIMITIVE_TYPE primitiveType,
                                      E_INDEX_TYPE indexType, bool fromHardwareBuffer) override;
