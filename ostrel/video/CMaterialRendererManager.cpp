@@ -419,7 +419,11 @@ static bool bindSlot(SBuildParameter* def, u32 subtype, CMaterialRendererManager
         // The shader parameter now carries the light subtype (the record is the shader's own).
         s.Type = static_cast<u16>(a);
     }
-    if (def->ValueType != ESPVT_UNKNOWN &&
+    // A light feeds every light subtype: the driver takes position, colours and the rest from the
+    // light object, so its value type need not be one the subtype's value type accepts.
+    const bool lightIntoSubtype =
+        def->Type == ESPT_LIGHT && detail::SShaderParameterTypeInspection::isLightSubtype(s.Type);
+    if (!lightIntoSubtype && def->ValueType != ESPVT_UNKNOWN &&
         !detail::SShaderParameterTypeInspection::accepts(s.ValueType, def->ValueType))
     {
         logError("parameter value type mismatch");
