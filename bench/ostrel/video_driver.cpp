@@ -36,7 +36,8 @@ int main()
                 core::rect<f32> tc(0.f, 0.f, 1.f, 1.f);
                 video::SColor c[4] = {video::SColor(0xFF102030u), video::SColor(0xFF405060u),
                                       video::SColor(0xFF708090u), video::SColor(0xFFA0B0C0u)};
-                g_sink = g_sink + video::IVideoDriver::clip(r, tc, core::rect<s32>(0, 0, 320, 480), c) + c[0].r;
+                g_sink =
+                    g_sink + video::IVideoDriver::clip(r, tc, core::rect<s32>(0, 0, 320, 480), c) + c[0].r;
             });
     measure("screen position to internal and back", n,
             [driver](int i)
@@ -49,7 +50,8 @@ int main()
     measure("draw3DLine through the generic path", n,
             [driver](int i)
             {
-                driver->draw3DLine(core::vector3d<f32>(0, 0, 0), core::vector3d<f32>(static_cast<f32>(i), 1, 1),
+                driver->draw3DLine(core::vector3d<f32>(0, 0, 0),
+                                   core::vector3d<f32>(static_cast<f32>(i), 1, 1),
                                    video::SColor(0xFFFFFFFFu));
             });
 

@@ -6,12 +6,14 @@ namespace collada
 {
 CResFileManager* CResFileManager::Inst = nullptr;
 
-CResFileManager::CResFileManager(IDevice* device) : Device(device), AutoUnload(true) { Inst = this; }
+CResFileManager::CResFileManager(IDevice* device) : Device(device), AutoUnload(true)
+{
+    Inst = this;
+}
 
 CResFileManager::~CResFileManager()
 {
-    if (Inst == this)
-        Inst = nullptr;
+    if (Inst == this) Inst = nullptr;
 }
 } // namespace collada
 } // namespace ostrel

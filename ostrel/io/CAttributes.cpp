@@ -200,6 +200,8 @@ s32 CAttributes::findAttribute(const char* attributeName)
 }
 
 // ---- the families of one attribute class each
+// Make(name, value, flag) builds the family's attribute from a value; MakeFromText(name, flag) builds it with the
+// value it starts from before its text is read; Absent is what the getters answer when nothing is addressed.
 
 #define OSTREL_ATTRIBUTE_FAMILY(Family, ValueParam, ValueType, Make, MakeFromText, Getter, Setter, Absent)   \
     void CAttributes::add##Family(const char* attributeName, ValueParam value, bool flag)                    \

@@ -35,8 +35,7 @@ CIPhoneOSDevice::CIPhoneOSDevice(const SCreationParameters& params) : IDevice(pa
         folder = CreationParams.Host->getResourceFolder();
     else if (platform::Platform* screen = platform::Platform::current())
         folder = screen->services().bundleDir().empty() ? nullptr : screen->services().bundleDir().c_str();
-    if (folder && FileSystem)
-        FileSystem->changeWorkingDirectoryTo(folder);
+    if (folder && FileSystem) FileSystem->changeWorkingDirectoryTo(folder);
 
     CursorControl = new CCursorControl(core::dimension2d<s32>(params.WindowWidth, params.WindowHeight), this);
 
@@ -71,7 +70,10 @@ bool CIPhoneOSDevice::run()
     return Running;
 }
 
-void CIPhoneOSDevice::yield() { sched_yield(); }
+void CIPhoneOSDevice::yield()
+{
+    sched_yield();
+}
 
 void CIPhoneOSDevice::sleep(u32 ms, bool pauseTimer)
 {
@@ -80,14 +82,12 @@ void CIPhoneOSDevice::sleep(u32 ms, bool pauseTimer)
     ts.tv_sec = static_cast<time_t>(ms / 1000);
     ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
 
-    if (pauseTimer && !wasStopped)
-        Timer->stop();
+    if (pauseTimer && !wasStopped) Timer->stop();
     // Sleep the whole time even when a signal interrupts it.
     while (nanosleep(&ts, &ts) == -1 && errno == EINTR)
     {
     }
-    if (pauseTimer && !wasStopped)
-        Timer->start();
+    if (pauseTimer && !wasStopped) Timer->start();
 }
 
 void CIPhoneOSDevice::flush()
@@ -101,13 +101,13 @@ void CIPhoneOSDevice::flush()
 IDevice* createDeviceEx(const SCreationParameters& params)
 {
     CIPhoneOSDevice* device = new CIPhoneOSDevice(params);
-    if (device->getVideoDriver() || params.DriverKind == 0)
-        return device;
+    if (device->getVideoDriver() || params.DriverKind == 0) return device;
     device->drop();
     return nullptr;
 }
 
-CIPhoneOSDevice::CCursorControl::CCursorControl(const core::dimension2d<s32>& windowSize, CIPhoneOSDevice* device)
+CIPhoneOSDevice::CCursorControl::CCursorControl(const core::dimension2d<s32>& windowSize,
+                                                CIPhoneOSDevice* device)
     : CursorPos(0, 0), WindowSize(windowSize),
       InvWindowSize(windowSize.Width ? 1.f / static_cast<f32>(windowSize.Width) : 0.f,
                     windowSize.Height ? 1.f / static_cast<f32>(windowSize.Height) : 0.f),
@@ -123,8 +123,7 @@ void CIPhoneOSDevice::CCursorControl::setPosition(f32 x, f32 y)
 
 void CIPhoneOSDevice::CCursorControl::setPosition(const core::position2d<s32>& p)
 {
-    if (p != CursorPos)
-        setPosition(p.X, p.Y);
+    if (p != CursorPos) setPosition(p.X, p.Y);
 }
 
 // With a reference rectangle the position is divided by the rectangle's size; its corner is
@@ -150,10 +149,8 @@ void CIPhoneOSDevice::CCursorControl::setReferenceRect(core::rect<s32>* rect)
     ReferenceRect = *rect;
     UseReferenceRect = true;
     const s32 h = ReferenceRect.getHeight();
-    if (h == 0 || (h & 1))
-        ReferenceRect.LowerRightCorner.Y += 1;
+    if (h == 0 || (h & 1)) ReferenceRect.LowerRightCorner.Y += 1;
     const s32 w = ReferenceRect.getWidth();
-    if (w == 0 || (w & 1))
-        ReferenceRect.LowerRightCorner.X += 1;
+    if (w == 0 || (w & 1)) ReferenceRect.LowerRightCorner.X += 1;
 }
 } // namespace ostrel

@@ -22,15 +22,17 @@ boost::intrusive_ptr<io::IFileSystem> COstrelFactory::createFileSystem()
     return boost::intrusive_ptr<io::IFileSystem>(new io::CFileSystem());
 }
 
-scene::CSceneManager* COstrelFactory::createSceneManager(video::IVideoDriver* driver,
-                                                         const boost::intrusive_ptr<io::IFileSystem>& fileSystem,
-                                                         gui::ICursorControl* cursorControl, gui::IGUIEnvironment* gui)
+scene::CSceneManager*
+COstrelFactory::createSceneManager(video::IVideoDriver* driver,
+                                   const boost::intrusive_ptr<io::IFileSystem>& fileSystem,
+                                   gui::ICursorControl* cursorControl, gui::IGUIEnvironment* gui)
 {
     return new scene::CSceneManager(driver, fileSystem, cursorControl, nullptr, gui);
 }
 
-gui::IGUIEnvironment* COstrelFactory::createGUIEnvironment(const boost::intrusive_ptr<io::IFileSystem>& fileSystem,
-                                                           video::IVideoDriver* driver, IOSOperator* osOperator)
+gui::IGUIEnvironment*
+COstrelFactory::createGUIEnvironment(const boost::intrusive_ptr<io::IFileSystem>& fileSystem,
+                                     video::IVideoDriver* driver, IOSOperator* osOperator)
 {
     return new gui::CGUIEnvironment(fileSystem, driver, osOperator);
 }

@@ -20,9 +20,9 @@ namespace ostrel
 const c8* const IDevice::EngineVersion = "0.1.0.2";
 
 IDevice::IDevice(const SCreationParameters& params)
-    : ResFileManager(nullptr), VideoDriver(nullptr), Driver2D(nullptr), GUIEnvironment(nullptr), SceneManager(nullptr),
-      Timer(nullptr), CursorControl(nullptr), UserReceiver(params.Receiver), Logger(nullptr), Operator(nullptr),
-      CreationParams(params)
+    : ResFileManager(nullptr), VideoDriver(nullptr), Driver2D(nullptr), GUIEnvironment(nullptr),
+      SceneManager(nullptr), Timer(nullptr), CursorControl(nullptr), UserReceiver(params.Receiver),
+      Logger(nullptr), Operator(nullptr), CreationParams(params)
 {
     ostrel::init();
 
@@ -50,59 +50,55 @@ IDevice::IDevice(const SCreationParameters& params)
 
 IDevice::~IDevice()
 {
-    if (GUIEnvironment)
-        GUIEnvironment->drop();
-    if (Driver2D)
-        Driver2D->drop();
-    if (VideoDriver)
-        VideoDriver->drop();
-    if (SceneManager)
-        SceneManager->drop();
-    if (CursorControl)
-        CursorControl->drop();
-    if (Operator)
-        Operator->drop();
-    if (Timer)
-        Timer->drop();
-    if (ResFileManager)
-        ResFileManager->drop();
+    if (GUIEnvironment) GUIEnvironment->drop();
+    if (Driver2D) Driver2D->drop();
+    if (VideoDriver) VideoDriver->drop();
+    if (SceneManager) SceneManager->drop();
+    if (CursorControl) CursorControl->drop();
+    if (Operator) Operator->drop();
+    if (Timer) Timer->drop();
+    if (ResFileManager) ResFileManager->drop();
 
     ostrel::exit();
 
-    if (Logger && Logger->drop() && os::Printer::Logger == Logger)
-        os::Printer::Logger = nullptr;
+    if (Logger && Logger->drop() && os::Printer::Logger == Logger) os::Printer::Logger = nullptr;
     // The video mode list and the file system go with the members.
 }
 
-video::CVideoModeList* IDevice::getVideoModeList() { return &VideoModeList; }
+video::CVideoModeList* IDevice::getVideoModeList()
+{
+    return &VideoModeList;
+}
 
-bool IDevice::isFullscreen() const { return CreationParams.FullScreen; }
+bool IDevice::isFullscreen() const
+{
+    return CreationParams.FullScreen;
+}
 
-video::ECOLOR_FORMAT IDevice::getColorFormat() const { return video::ECF_R5G6B5; }
+video::ECOLOR_FORMAT IDevice::getColorFormat() const
+{
+    return video::ECF_R5G6B5;
+}
 
 void IDevice::setEventReceiver(IEventReceiver* receiver)
 {
     UserReceiver = receiver;
-    if (Logger)
-        Logger->setReceiver(receiver);
-    if (GUIEnvironment)
-        GUIEnvironment->setUserEventReceiver(receiver);
+    if (Logger) Logger->setReceiver(receiver);
+    if (GUIEnvironment) GUIEnvironment->setUserEventReceiver(receiver);
 }
 
 void IDevice::createGUIAndScene()
 {
-    if (VideoDriver)
-        Driver2D = new video::C2DDriver(VideoDriver);
+    if (VideoDriver) Driver2D = new video::C2DDriver(VideoDriver);
     GUIEnvironment = COstrelFactory::getInstance()->createGUIEnvironment(FileSystem, VideoDriver, Operator);
-    SceneManager =
-        COstrelFactory::getInstance()->createSceneManager(VideoDriver, FileSystem, CursorControl, GUIEnvironment);
+    SceneManager = COstrelFactory::getInstance()->createSceneManager(VideoDriver, FileSystem, CursorControl,
+                                                                     GUIEnvironment);
     setEventReceiver(UserReceiver);
 }
 
 bool IDevice::checkVersion(const c8* text)
 {
-    if (text && std::strcmp(text, EngineVersion) == 0)
-        return true;
+    if (text && std::strcmp(text, EngineVersion) == 0) return true;
     core::stringc message("Warning: The library version of the Ostrel Engine (");
     message += EngineVersion;
     message += ") does not match the version the application was compiled with (";

@@ -7,14 +7,12 @@ namespace video
 {
 C2DDriver::C2DDriver(IVideoDriver* driver) : Driver(driver)
 {
-    if (Driver)
-        Driver->grab();
+    if (Driver) Driver->grab();
 }
 
 C2DDriver::~C2DDriver()
 {
-    if (Driver)
-        Driver->drop();
+    if (Driver) Driver->drop();
 }
 } // namespace video
 } // namespace ostrel

@@ -7,7 +7,10 @@ namespace ostrel
 {
 namespace video
 {
-CNullShaderManager* CNullDriver::makeShaderManager() { return new CNullShaderManager(); }
+CNullShaderManager* CNullDriver::makeShaderManager()
+{
+    return new CNullShaderManager();
+}
 
 CNullDriver::CNullDriver(IDevice* device) : IVideoDriver(device, makeShaderManager())
 {
@@ -41,20 +44,26 @@ boost::intrusive_ptr<ITexture> CNullDriver::createTexture(IImage*, const char*)
     return none;
 }
 
-boost::intrusive_ptr<ITexture> CNullDriver::createDeviceDependentNativeTextureFromFile(io::IReadFile*, const char*,
-                                                                                       bool)
+boost::intrusive_ptr<ITexture> CNullDriver::createDeviceDependentNativeTextureFromFile(io::IReadFile*,
+                                                                                       const char*, bool)
 {
     static const boost::intrusive_ptr<ITexture> none;
     return none;
 }
 
-bool CNullDriver::setClipPlane(u32, const core::plane3d<f32>&, bool) { return false; }
+bool CNullDriver::setClipPlane(u32, const core::plane3d<f32>&, bool)
+{
+    return false;
+}
 void CNullDriver::enableClipPlane(u32, bool) {}
 void CNullDriver::setScissor(const core::rect<s32>&) {}
 void CNullDriver::resetScissor() {}
 void CNullDriver::setColorMask(bool, bool, bool, bool) {}
 void CNullDriver::setDepthRange(f32, f32) {}
 
-IVideoDriver* createNullDriver(IDevice* device) { return new CNullDriver(device); }
+IVideoDriver* createNullDriver(IDevice* device)
+{
+    return new CNullDriver(device);
+}
 } // namespace video
 } // namespace ostrel

@@ -7,7 +7,8 @@ namespace ostrel
 namespace video
 {
 // An unnamed shader has id 0; its hash is taken from the id on first use.
-CNullShader::CNullShader(CNullDriver* driver) : IShader(), HashValue(0), HashDirty(true), ShaderSize(0), Driver(driver)
+CNullShader::CNullShader(CNullDriver* driver)
+    : IShader(), HashValue(0), HashDirty(true), ShaderSize(0), Driver(driver)
 {
 }
 
@@ -37,7 +38,10 @@ u32 CNullShader::getShaderSize() const
     return ShaderSize;
 }
 
-void CNullShader::serializeAttributes(io::IAttributes* out) const { IShader::serializeAttributes(out); }
+void CNullShader::serializeAttributes(io::IAttributes* out) const
+{
+    IShader::serializeAttributes(out);
+}
 
 void CNullShader::deserializeAttributes(io::IAttributes* in)
 {
@@ -56,8 +60,7 @@ void CNullShaderManager::initDriver(CNullDriver* driver)
 
 boost::intrusive_ptr<IShader> CNullShaderManager::createShader(const char* name)
 {
-    if (!name)
-        return boost::intrusive_ptr<IShader>();
+    if (!name) return boost::intrusive_ptr<IShader>();
     const u16 id = getId(name);
     if (id == InvalidID)
     {

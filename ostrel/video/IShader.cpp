@@ -30,8 +30,7 @@ SShaderParameterDef* IShader::allocateParameters(E_SHADER_STAGE stage, u16 count
 u16 IShader::getParameterID(E_SHADER_PARAMETER_TYPE type, E_SHADER_STAGE stage, u16 start) const
 {
     for (u16 i = start; i < ParameterCount[stage]; ++i)
-        if (Parameters[stage][i].Type == type)
-            return i;
+        if (Parameters[stage][i].Type == type) return i;
     return 0xffff;
 }
 
@@ -49,7 +48,8 @@ void IShader::serializeAttributes(io::IAttributes* out) const
         {
             const SShaderParameterDef& p = Parameters[stage][i];
             out->push(p.Name.c_str());
-            out->addEnum("Type", p.Type, getStringsInternal(static_cast<E_SHADER_PARAMETER_TYPE*>(nullptr)), false);
+            out->addEnum("Type", p.Type, getStringsInternal(static_cast<E_SHADER_PARAMETER_TYPE*>(nullptr)),
+                         false);
             out->addEnum("ValueType", p.ValueType,
                          getStringsInternal(static_cast<E_SHADER_PARAMETER_VALUE_TYPE*>(nullptr)), true);
             out->addInt("ArraySize", static_cast<s32>(p.ArraySize), true);
@@ -83,8 +83,7 @@ void IShader::deserializeAttributes(io::IAttributes* in)
                 // invalid one.
                 const s32 type =
                     in->getEnum("Type", getStringsInternal(static_cast<E_SHADER_PARAMETER_TYPE*>(nullptr)));
-                if (type >= 0)
-                    p.Type = static_cast<u16>(type);
+                if (type >= 0) p.Type = static_cast<u16>(type);
                 in->pop();
             }
             in->pop();

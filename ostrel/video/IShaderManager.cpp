@@ -12,18 +12,14 @@ IShaderManager::~IShaderManager() {}
 
 void IShaderManager::init(IDevice* device, bool addWorkingDirectory)
 {
-    if (!device)
-        return;
+    if (!device) return;
     const boost::intrusive_ptr<io::IFileSystem>& fs = device->getFileSystem();
-    if (!fs)
-        return;
+    if (!fs) return;
     const c8* dir = fs->getWorkingDirectory();
     WorkingDirectory = dir ? dir : "";
-    if (!addWorkingDirectory)
-        return;
+    if (!addWorkingDirectory) return;
     for (const core::stringc& path : SearchPaths)
-        if (path == WorkingDirectory)
-            return;
+        if (path == WorkingDirectory) return;
     SearchPaths.push_back(WorkingDirectory);
 }
 

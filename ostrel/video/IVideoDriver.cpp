@@ -55,17 +55,16 @@ IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager)
       ScreenSize(device ? core::dimension2d<s32>(device->getCreationParameters().WindowWidth,
                                                  device->getCreationParameters().WindowHeight)
                         : core::dimension2d<s32>(0, 0)),
-      Options(EDO_EXCLUSIVE_2 | EDO_MIPMAPS), AmbientLight(0.f, 0.f, 0.f, 1.f), RenderMode(0), Device(device),
-      ShaderManagerOwner{shaderManager}, ShaderManager(shaderManager), MaterialRendererManager(this), CurrentMaterial(nullptr), CurrentPass(255),
-      MaterialCommitted(true)
+      Options(EDO_EXCLUSIVE_2 | EDO_MIPMAPS), AmbientLight(0.f, 0.f, 0.f, 1.f), RenderMode(0),
+      Device(device), ShaderManagerOwner{shaderManager}, ShaderManager(shaderManager),
+      MaterialRendererManager(this), CurrentMaterial(nullptr), CurrentPass(255), MaterialCommitted(true)
 {
     for (u32& c : FrameCounters)
         c = 0;
     // Concrete drivers set these; keep them defined until then.
     std::memset(FeatureEnabled, 0, sizeof(FeatureEnabled));
     assert(ShaderManager && "a driver needs a shader manager");
-    if (ShaderManager)
-        ShaderManager->init(device, true);
+    if (ShaderManager) ShaderManager->init(device, true);
     TextureManager.init(this, device);
 }
 
@@ -81,7 +80,10 @@ IVideoDriver::~IVideoDriver()
     // deleted after them by its owner member, declared before them.
 }
 
-IVideoDriver::SShaderManagerOwner::~SShaderManagerOwner() { delete Manager; }
+IVideoDriver::SShaderManagerOwner::~SShaderManagerOwner()
+{
+    delete Manager;
+}
 
 bool IVideoDriver::beginScene()
 {
@@ -111,10 +113,10 @@ bool IVideoDriver::endScene()
     return true;
 }
 
-void IVideoDriver::drawVertexPrimitiveList(const void* /*vertices*/, const void* /*indices*/, u32 /*vertexStart*/,
-                                           u32 /*vertexEnd*/, u32 primitiveCount, E_VERTEX_TYPE /*vertexType*/,
-                                           E_PRIMITIVE_TYPE /*primitiveType*/, E_INDEX_TYPE /*indexType*/,
-                                           IDriverBinding** /*binding*/)
+void IVideoDriver::drawVertexPrimitiveList(const void* /*vertices*/, const void* /*indices*/,
+                                           u32 /*vertexStart*/, u32 /*vertexEnd*/, u32 primitiveCount,
+                                           E_VERTEX_TYPE /*vertexType*/, E_PRIMITIVE_TYPE /*primitiveType*/,
+                                           E_INDEX_TYPE /*indexType*/, IDriverBinding** /*binding*/)
 {
     FrameCounters[0] += primitiveCount;
     FrameCounters[1] += 1;
@@ -154,11 +156,14 @@ void IVideoDriver::draw3DBox(const core::aabbox3d<f32>& box, SColor color)
     const core::vector3d<f32> c = (box.MinEdge + box.MaxEdge) * 0.5f;
     const core::vector3d<f32> h = box.MaxEdge - c;
     // Corners 0-3 are one face (z - h.Z), 4-7 the opposite one, in the same order.
-    const core::vector3d<f32> p[8] = {
-        core::vector3d<f32>(c.X - h.X, c.Y - h.Y, c.Z - h.Z), core::vector3d<f32>(c.X + h.X, c.Y - h.Y, c.Z - h.Z),
-        core::vector3d<f32>(c.X + h.X, c.Y + h.Y, c.Z - h.Z), core::vector3d<f32>(c.X - h.X, c.Y + h.Y, c.Z - h.Z),
-        core::vector3d<f32>(c.X - h.X, c.Y - h.Y, c.Z + h.Z), core::vector3d<f32>(c.X + h.X, c.Y - h.Y, c.Z + h.Z),
-        core::vector3d<f32>(c.X + h.X, c.Y + h.Y, c.Z + h.Z), core::vector3d<f32>(c.X - h.X, c.Y + h.Y, c.Z + h.Z)};
+    const core::vector3d<f32> p[8] = {core::vector3d<f32>(c.X - h.X, c.Y - h.Y, c.Z - h.Z),
+                                      core::vector3d<f32>(c.X + h.X, c.Y - h.Y, c.Z - h.Z),
+                                      core::vector3d<f32>(c.X + h.X, c.Y + h.Y, c.Z - h.Z),
+                                      core::vector3d<f32>(c.X - h.X, c.Y + h.Y, c.Z - h.Z),
+                                      core::vector3d<f32>(c.X - h.X, c.Y - h.Y, c.Z + h.Z),
+                                      core::vector3d<f32>(c.X + h.X, c.Y - h.Y, c.Z + h.Z),
+                                      core::vector3d<f32>(c.X + h.X, c.Y + h.Y, c.Z + h.Z),
+                                      core::vector3d<f32>(c.X - h.X, c.Y + h.Y, c.Z + h.Z)};
     for (int i = 0; i < 4; ++i)
         draw3DLine(p[i], p[(i + 1) % 4], color);
     for (int i = 0; i < 4; ++i)
@@ -167,7 +172,8 @@ void IVideoDriver::draw3DBox(const core::aabbox3d<f32>& box, SColor color)
         draw3DLine(p[i], p[4 + i], color);
 }
 
-void IVideoDriver::draw2DLine(const core::position2d<s32>& start, const core::position2d<s32>& end, SColor color)
+void IVideoDriver::draw2DLine(const core::position2d<s32>& start, const core::position2d<s32>& end,
+                              SColor color)
 {
     draw3DLine(core::vector3d<f32>(static_cast<f32>(start.X), static_cast<f32>(start.Y), 0.f),
                core::vector3d<f32>(static_cast<f32>(end.X), static_cast<f32>(end.Y), 0.f), color);
@@ -175,8 +181,7 @@ void IVideoDriver::draw2DLine(const core::position2d<s32>& start, const core::po
 
 void IVideoDriver::drawMeshBuffer(const boost::intrusive_ptr<const scene::IMeshBuffer>& buffer)
 {
-    if (!buffer)
-        return;
+    if (!buffer) return;
     if (buffer->getHardwareMappingHint_Index() != scene::EHM_NEVER ||
         buffer->getHardwareMappingHint_Vertex() != scene::EHM_NEVER)
     {
@@ -190,33 +195,56 @@ void IVideoDriver::drawMeshBuffer(const boost::intrusive_ptr<const scene::IMeshB
     }
     // Strips, fans, lines and points make a different number of primitives from their indices
     // than triangle lists do.
-    drawVertexPrimitiveList(buffer->getVertices(), buffer->getIndices(), buffer->getVertexIndexStart(),
-                            buffer->getVertexIndexEnd(),
-                            primitiveCountFor(buffer->getPrimitiveType(), buffer->getIndexCount()),
-                            buffer->getVertexType(), buffer->getPrimitiveType(), buffer->getIndexType(), nullptr);
+    drawVertexPrimitiveList(
+        buffer->getVertices(), buffer->getIndices(), buffer->getVertexIndexStart(),
+        buffer->getVertexIndexEnd(), primitiveCountFor(buffer->getPrimitiveType(), buffer->getIndexCount()),
+        buffer->getVertexType(), buffer->getPrimitiveType(), buffer->getIndexType(), nullptr);
 }
 
-u32 IVideoDriver::getMaximalPrimitiveCount() const { return 0xFFFFFFFFu; }
+u32 IVideoDriver::getMaximalPrimitiveCount() const
+{
+    return 0xFFFFFFFFu;
+}
 
 void IVideoDriver::disableFeature(E_VIDEO_DRIVER_FEATURE feature, bool disable)
 {
-    if (feature >= 0 && feature < EVDF_COUNT)
-        FeatureEnabled[feature] = disable ? 0 : 1;
+    if (feature >= 0 && feature < EVDF_COUNT) FeatureEnabled[feature] = disable ? 0 : 1;
 }
 
-bool IVideoDriver::checkDriverReset() { return false; }
+bool IVideoDriver::checkDriverReset()
+{
+    return false;
+}
 
-const core::dimension2d<s32>& IVideoDriver::getScreenSize() const { return ScreenSize; }
+const core::dimension2d<s32>& IVideoDriver::getScreenSize() const
+{
+    return ScreenSize;
+}
 
-void IVideoDriver::setMaxTextureSize(const core::dimension2d<s32>& size) { MaxTextureSize = size; }
+void IVideoDriver::setMaxTextureSize(const core::dimension2d<s32>& size)
+{
+    MaxTextureSize = size;
+}
 
-const core::dimension2d<s32>& IVideoDriver::getMaxTextureSize() const { return MaxTextureSize; }
+const core::dimension2d<s32>& IVideoDriver::getMaxTextureSize() const
+{
+    return MaxTextureSize;
+}
 
-void IVideoDriver::addDynamicLight(const boost::intrusive_ptr<const CLight>& light) { DynamicLights.push_back(light); }
+void IVideoDriver::addDynamicLight(const boost::intrusive_ptr<const CLight>& light)
+{
+    DynamicLights.push_back(light);
+}
 
-void IVideoDriver::deleteAllDynamicLights() { DynamicLights.clear(); }
+void IVideoDriver::deleteAllDynamicLights()
+{
+    DynamicLights.clear();
+}
 
-u32 IVideoDriver::getMaxDynamicLightCount() const { return getMaxLightCount(); }
+u32 IVideoDriver::getMaxDynamicLightCount() const
+{
+    return getMaxLightCount();
+}
 
 const boost::intrusive_ptr<const CLight>& IVideoDriver::getDynamicLight(u32 index) const
 {
@@ -228,20 +256,22 @@ void IVideoDriver::onResize(const core::dimension2d<s32>& size)
 {
     // A viewport that covered the whole screen follows it; a smaller one chosen by the
     // application stays.
-    const bool fullScreenViewport = ViewPort.getWidth() == ScreenSize.Width && ViewPort.getHeight() == ScreenSize.Height;
+    const bool fullScreenViewport =
+        ViewPort.getWidth() == ScreenSize.Width && ViewPort.getHeight() == ScreenSize.Height;
     ScreenSize = size;
-    if (fullScreenViewport)
-        setViewport(core::rect<s32>(0, 0, size.Width, size.Height));
+    if (fullScreenViewport) setViewport(core::rect<s32>(0, 0, size.Width, size.Height));
 }
 
-const SColorf& IVideoDriver::getAmbientLight() const { return AmbientLight; }
+const SColorf& IVideoDriver::getAmbientLight() const
+{
+    return AmbientLight;
+}
 
 void IVideoDriver::setOption(u32 bits, bool on)
 {
     if (on)
     {
-        if (bits & EDO_EXCLUSIVE_MASK)
-            Options &= ~static_cast<u32>(EDO_EXCLUSIVE_MASK);
+        if (bits & EDO_EXCLUSIVE_MASK) Options &= ~static_cast<u32>(EDO_EXCLUSIVE_MASK);
         Options |= bits;
     }
     else
@@ -253,23 +283,22 @@ void IVideoDriver::flush() {}
 bool IVideoDriver::checkPrimitiveCount(u32 count) const
 {
     const u32 maximum = getMaximalPrimitiveCount();
-    if (count <= maximum)
-        return true;
+    if (count <= maximum) return true;
     char text[1024];
-    std::snprintf(text, sizeof(text), "Could not draw triangles, too many primitives(%u), maxium is %u.", count,
-                  maximum);
+    std::snprintf(text, sizeof(text), "Could not draw triangles, too many primitives(%u), maxium is %u.",
+                  count, maximum);
     os::Printer::log(text, ELL_ERROR);
     return false;
 }
 
 u16 IVideoDriver::addTexture(const boost::intrusive_ptr<ITexture>& texture)
 {
-    if (!texture)
-        return 0xffff;
+    if (!texture) return 0xffff;
     return TextureManager.insert(texture->getName().c_str(), texture, false);
 }
 
-IVideoDriver::SHWBufferLink* IVideoDriver::getBufferLink(const boost::intrusive_ptr<const scene::IMeshBuffer>& buffer)
+IVideoDriver::SHWBufferLink*
+IVideoDriver::getBufferLink(const boost::intrusive_ptr<const scene::IMeshBuffer>& buffer)
 {
     if (!buffer || (buffer->getHardwareMappingHint_Vertex() == scene::EHM_NEVER &&
                     buffer->getHardwareMappingHint_Index() == scene::EHM_NEVER))
@@ -280,25 +309,21 @@ IVideoDriver::SHWBufferLink* IVideoDriver::getBufferLink(const boost::intrusive_
 
 void IVideoDriver::deleteHardwareBuffer(SHWBufferLink* link)
 {
-    if (!link)
-        return;
+    if (!link) return;
     HWBufferLinkMap::iterator it = HWBufferLinks.find(link->MeshBuffer);
-    if (it != HWBufferLinks.end() && it->second == link)
-        HWBufferLinks.erase(it);
+    if (it != HWBufferLinks.end() && it->second == link) HWBufferLinks.erase(it);
     delete link;
 }
 
 void IVideoDriver::registerHardwareBuffer(SHWBufferLink* link)
 {
-    if (link)
-        HWBufferLinks[link->MeshBuffer] = link;
+    if (link) HWBufferLinks[link->MeshBuffer] = link;
 }
 
 void IVideoDriver::clearImplementationDependentData()
 {
     TextureManager.clearDriverSpecificResources();
-    if (ShaderManager)
-        ShaderManager->clearDriverSpecificResources();
+    if (ShaderManager) ShaderManager->clearDriverSpecificResources();
 }
 } // namespace video
 } // namespace ostrel

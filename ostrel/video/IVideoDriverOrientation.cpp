@@ -23,7 +23,10 @@ void moveColorTowards(SColor& p, const SColor& q, f32 f)
     }
 }
 
-f32 fraction(s32 cut, s32 length) { return length ? static_cast<f32>(cut) / static_cast<f32>(length) : 1.f; }
+f32 fraction(s32 cut, s32 length)
+{
+    return length ? static_cast<f32>(cut) / static_cast<f32>(length) : 1.f;
+}
 
 void swapElements(f32* m, int a, int b)
 {
@@ -37,8 +40,7 @@ void swapElements(f32* m, int a, int b)
 // vertical one and the vertical one grows by vertical / horizontal.
 void IVideoDriver::Orientation3DProjectionTransform(f32* m, E_ORTHO_ORIENTATION orientation)
 {
-    if (orientation != EOO_90 && orientation != EOO_270)
-        return;
+    if (orientation != EOO_90 && orientation != EOO_270) return;
     const f32 a = m[0];
     const f32 f = m[5];
     const f32 h = std::atan(1.f / f);
@@ -51,8 +53,7 @@ void IVideoDriver::Orientation3DProjectionTransform(f32* m, E_ORTHO_ORIENTATION 
 // Output (x, y) becomes (-y, x), (-x, -y) or (y, -x) for one, two or three quarter turns.
 void IVideoDriver::Orientation3DViewTransform(f32* m, E_ORTHO_ORIENTATION orientation)
 {
-    if (orientation == EOO_0)
-        return;
+    if (orientation == EOO_0) return;
     if (orientation == EOO_90 || orientation == EOO_270)
     {
         swapElements(m, 0, 1);
@@ -138,8 +139,7 @@ bool IVideoDriver::clip(core::rect<s32>& r, core::rect<f32>& tc, const core::rec
     const s32 cy1 = c.LowerRightCorner.Y;
 
     // Rectangles that only touch the clip area still pass.
-    if (x0 > cx1 || y0 > cy1 || x1 < cx0 || y1 < cy0)
-        return false;
+    if (x0 > cx1 || y0 > cy1 || x1 < cx0 || y1 < cy0) return false;
 
     if (x1 > cx1)
     {

@@ -38,9 +38,11 @@ public:
     // The caller owns the returned reference.
     virtual scene::CSceneManager* createSceneManager(video::IVideoDriver* driver,
                                                      const boost::intrusive_ptr<io::IFileSystem>& fileSystem,
-                                                     gui::ICursorControl* cursorControl, gui::IGUIEnvironment* gui);
+                                                     gui::ICursorControl* cursorControl,
+                                                     gui::IGUIEnvironment* gui);
     // The caller owns the returned reference.
-    virtual gui::IGUIEnvironment* createGUIEnvironment(const boost::intrusive_ptr<io::IFileSystem>& fileSystem,
-                                                       video::IVideoDriver* driver, IOSOperator* osOperator);
+    virtual gui::IGUIEnvironment*
+    createGUIEnvironment(const boost::intrusive_ptr<io::IFileSystem>& fileSystem, video::IVideoDriver* driver,
+                         IOSOperator* osOperator);
 };
 } // namespace ostrel

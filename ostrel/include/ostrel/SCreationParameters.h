@@ -11,8 +11,8 @@ struct SCreationParameters
 {
     SCreationParameters()
         : DriverKind(1), WindowWidth(320), WindowHeight(480), ColorBits(16), DepthBits(16), FullScreen(false),
-          StencilBuffer(false), Flag1(false), Flag2(false), FurtherSettings{}, Receiver(nullptr),
-          FurtherValues{0, -1, -1}, VersionText("0.1.0.2"), Host(nullptr)
+          StencilBuffer(false), Flag1(false), Flag2(false), FurtherSettings{},
+          Receiver(nullptr), FurtherValues{0, -1, -1}, VersionText("0.1.0.2"), Host(nullptr)
     {
     }
 

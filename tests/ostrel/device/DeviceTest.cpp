@@ -28,7 +28,10 @@ SCreationParameters nullParams()
     return p;
 }
 
-IEventReceiver* fakeReceiver(int n) { return reinterpret_cast<IEventReceiver*>(static_cast<uintptr_t>(0x1000 * n)); }
+IEventReceiver* fakeReceiver(int n)
+{
+    return reinterpret_cast<IEventReceiver*>(static_cast<uintptr_t>(0x1000 * n));
+}
 
 // Records what the device asks of the platform.
 struct RecordingHost : IDeviceHost
@@ -130,8 +133,7 @@ IVideoDriver* createOpenGLES1Driver(IDevice* device) __attribute__((weak));
 
 TEST(Device, GLDriverKindWithoutAGLDriverGivesNoDevice)
 {
-    if (video::createOpenGLES1Driver)
-        GTEST_SKIP() << "this build has a GL driver";
+    if (video::createOpenGLES1Driver) GTEST_SKIP() << "this build has a GL driver";
     RecordingLogger log;
     const s32 startsBefore = InitializationCount;
     SCreationParameters p; // kind 1, as the application asks
@@ -149,8 +151,9 @@ TEST(Device, OtherVersionTextWarnsAndTheDeviceIsStillMade)
     ASSERT_NE(device, nullptr);
     EXPECT_NE(device->getSceneManager(), nullptr);
     ASSERT_TRUE(log.hasLevel(ELL_WARNING));
-    EXPECT_TRUE(log.contains("Warning: The library version of the Ostrel Engine (0.1.0.2) does not match the version "
-                             "the application was compiled with (0.1.0.1). This may cause problems."));
+    EXPECT_TRUE(
+        log.contains("Warning: The library version of the Ostrel Engine (0.1.0.2) does not match the version "
+                     "the application was compiled with (0.1.0.1). This may cause problems."));
     device->drop();
     EXPECT_TRUE(IDevice::checkVersion("0.1.0.2"));
     EXPECT_FALSE(IDevice::checkVersion(nullptr));
@@ -218,7 +221,8 @@ TEST(Device, RunTicksUntilClosedAndFlushGoesToTheHost)
     ASSERT_NE(device, nullptr);
     // The resource folder is the working directory from now on.
     EXPECT_TRUE(device->getFileSystem()->getWorkingDirectory() == dir.path() ||
-                std::string(device->getFileSystem()->getWorkingDirectory()).find(dir.path()) != std::string::npos);
+                std::string(device->getFileSystem()->getWorkingDirectory()).find(dir.path()) !=
+                    std::string::npos);
 
     const u32 ticks = os::Timer::TickCount;
     EXPECT_TRUE(device->run());
@@ -334,8 +338,10 @@ TEST(OSOperator, VersionClipboardAndMemory)
 TEST(OSOperator, ProcessorSpeedComesFromTheClockRate)
 {
     tessim_test::TempDir dir;
-    const std::string cpuinfo = dir.file("cpuinfo"), cpufreq = dir.file("cpufreq"), none = dir.file("missing");
-    const std::string info = "processor\t: 0\nmodel name\t: Test CPU\ncpu MHz\t\t: 2394.567\ncache size\t: 1 KB\n";
+    const std::string cpuinfo = dir.file("cpuinfo"), cpufreq = dir.file("cpufreq"),
+                      none = dir.file("missing");
+    const std::string info =
+        "processor\t: 0\nmodel name\t: Test CPU\ncpu MHz\t\t: 2394.567\ncache size\t: 1 KB\n";
     ASSERT_TRUE(tessim_test::writeAll(cpuinfo, info.data(), info.size()));
     ASSERT_TRUE(tessim_test::writeAll(cpufreq, "1800000\n", 8));
     const std::string noMHz = "processor\t: 0\nBogoMIPS\t: 100.00\n";
@@ -368,19 +374,36 @@ TEST(EngineFactory, DefaultInstanceAndReplacement)
     COstrelFactory* first = COstrelFactory::getInstance();
     EXPECT_EQ(COstrelFactory::getInstance(), first);
 
-    struct CountingFactory : COstrelFactory
+    // Records the order of the device's requests and what it has made by then.
+    struct RecordingFactory : COstrelFactory
     {
         boost::intrusive_ptr<io::IFileSystem> createFileSystem() override
         {
-            ++fileSystems;
+            calls += "fs ";
             return COstrelFactory::createFileSystem();
         }
-        int fileSystems = 0;
+        gui::IGUIEnvironment* createGUIEnvironment(const boost::intrusive_ptr<io::IFileSystem>& fs,
+                                                   video::IVideoDriver* driver, IOSOperator* op) override
+        {
+            calls += driver && op && fs ? "gui(driver,os,fs) " : "gui(incomplete) ";
+            return made = COstrelFactory::createGUIEnvironment(fs, driver, op);
+        }
+        scene::CSceneManager* createSceneManager(video::IVideoDriver* driver,
+                                                 const boost::intrusive_ptr<io::IFileSystem>& fs,
+                                                 gui::ICursorControl* cursor,
+                                                 gui::IGUIEnvironment* g) override
+        {
+            calls +=
+                driver && cursor && fs && g == made ? "scene(driver,cursor,fs,gui)" : "scene(incomplete)";
+            return COstrelFactory::createSceneManager(driver, fs, cursor, g);
+        }
+        std::string calls;
+        gui::IGUIEnvironment* made = nullptr;
     } mine;
     COstrelFactory::s_instance = &mine;
     EXPECT_EQ(COstrelFactory::getInstance(), &mine);
     IDevice* device = createDeviceEx(nullParams());
-    EXPECT_EQ(mine.fileSystems, 1);
+    EXPECT_EQ(mine.calls, "fs gui(driver,os,fs) scene(driver,cursor,fs,gui)");
     device->drop();
 
     COstrelFactory::s_instance = nullptr;

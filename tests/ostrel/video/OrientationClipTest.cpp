@@ -20,7 +20,8 @@ public:
 // Where a matrix sends the point (x, y, 0).
 core::vector3d<f32> apply(const f32* m, f32 x, f32 y)
 {
-    return core::vector3d<f32>(x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13], x * m[2] + y * m[6] + m[14]);
+    return core::vector3d<f32>(x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13],
+                               x * m[2] + y * m[6] + m[14]);
 }
 } // namespace
 

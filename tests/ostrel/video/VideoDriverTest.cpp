@@ -44,7 +44,7 @@ TEST_F(DriverBase, OptionWordKeepsTheLowFourBitsExclusive)
         bool on;
         u32 expected;
     } cases[] = {
-        {8, 2, true, 2},           // an exclusive bit replaces the other
+        {8, 2, true, 2}, // an exclusive bit replaces the other
         {18 | 1 | 8, 16 | 4, true, 16 | 4},
         {18 | 4, 4, false, 18},    // switching off touches only its own bits
         {18, 128, true, 18 | 128}, // non-exclusive bits add up
@@ -54,8 +54,7 @@ TEST_F(DriverBase, OptionWordKeepsTheLowFourBitsExclusive)
     {
         driver->setOption(0xFFFFFFFFu, false);
         driver->setOption(c.start & ~15u, true);
-        if (c.start & 15u)
-            driver->setOption(c.start & 15u, true);
+        if (c.start & 15u) driver->setOption(c.start & 15u, true);
         // Several exclusive bits at once are allowed and kept together.
         driver->setOption(c.bits, c.on);
         EXPECT_EQ(driver->getOptions(), c.expected) << "start " << c.start << " bits " << c.bits;
@@ -103,10 +102,11 @@ TEST_F(DriverBase, MeshBufferPrimitiveCountFollowsThePrimitiveType)
         u32 indices;
         u32 primitives;
     } cases[] = {
-        {EPT_POINTS, 7, 7},         {EPT_POINT_SPRITES, 5, 5}, {EPT_LINE_STRIP, 5, 4},  {EPT_LINE_STRIP, 0, 0},
-        {EPT_LINE_LOOP, 5, 5},      {EPT_LINES, 6, 3},         {EPT_TRIANGLE_STRIP, 6, 4},
-        {EPT_TRIANGLE_STRIP, 2, 0}, {EPT_TRIANGLE_FAN, 5, 3},  {EPT_TRIANGLES, 9, 3},   {EPT_TRIANGLES, 10, 3},
-        {EPT_QUAD_STRIP, 8, 3},     {EPT_QUADS, 8, 2},
+        {EPT_POINTS, 7, 7},         {EPT_POINT_SPRITES, 5, 5},  {EPT_LINE_STRIP, 5, 4},
+        {EPT_LINE_STRIP, 0, 0},     {EPT_LINE_LOOP, 5, 5},      {EPT_LINES, 6, 3},
+        {EPT_TRIANGLE_STRIP, 6, 4}, {EPT_TRIANGLE_STRIP, 2, 0}, {EPT_TRIANGLE_FAN, 5, 3},
+        {EPT_TRIANGLES, 9, 3},      {EPT_TRIANGLES, 10, 3},     {EPT_QUAD_STRIP, 8, 3},
+        {EPT_QUADS, 8, 2},
     };
     for (const auto& c : cases)
     {
@@ -122,8 +122,10 @@ TEST_F(DriverBase, MeshBufferPrimitiveCountFollowsThePrimitiveType)
 
 TEST_F(DriverBase, LinksAreReusedAndDroppedAfterTwentyThousandIdleFrames)
 {
-    boost::intrusive_ptr<const scene::IMeshBuffer> used(new TestMeshBuffer(EPT_TRIANGLES, 3, scene::EHM_STATIC));
-    boost::intrusive_ptr<const scene::IMeshBuffer> idle(new TestMeshBuffer(EPT_TRIANGLES, 3, scene::EHM_STATIC));
+    boost::intrusive_ptr<const scene::IMeshBuffer> used(
+        new TestMeshBuffer(EPT_TRIANGLES, 3, scene::EHM_STATIC));
+    boost::intrusive_ptr<const scene::IMeshBuffer> idle(
+        new TestMeshBuffer(EPT_TRIANGLES, 3, scene::EHM_STATIC));
     driver->drawMeshBuffer(used);
     driver->drawMeshBuffer(idle); // last drawn in frame N = 0
     EXPECT_EQ(driver->linksMade, 2);
@@ -142,7 +144,8 @@ TEST_F(DriverBase, LinksAreReusedAndDroppedAfterTwentyThousandIdleFrames)
     EXPECT_EQ(driver->getHardwareBufferLinkCount(), 1u);
     EXPECT_EQ(driver->getBufferLink(idle) != nullptr, true); // asked again, it is made anew
     EXPECT_EQ(driver->linksMade, 3);
-    EXPECT_EQ(driver->getBufferLink(boost::intrusive_ptr<const scene::IMeshBuffer>(new TestMeshBuffer(EPT_LINES, 2))),
+    EXPECT_EQ(driver->getBufferLink(
+                  boost::intrusive_ptr<const scene::IMeshBuffer>(new TestMeshBuffer(EPT_LINES, 2))),
               nullptr);
     driver->deleteHardwareBuffer(driver->getBufferLink(idle));
     driver->deleteHardwareBuffer(nullptr);

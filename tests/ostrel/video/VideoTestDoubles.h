@@ -28,12 +28,18 @@ public:
     ostrel::core::vector3d<ostrel::f32>& getPosition(ostrel::u32) override { return V3; }
     const ostrel::core::vector3d<ostrel::f32>& getNormal(ostrel::u32) const override { return V3; }
     ostrel::core::vector3d<ostrel::f32>& getNormal(ostrel::u32) override { return V3; }
-    const ostrel::core::vector2d<ostrel::f32>& getTCoords(ostrel::u32, ostrel::u32) const override { return V2; }
+    const ostrel::core::vector2d<ostrel::f32>& getTCoords(ostrel::u32, ostrel::u32) const override
+    {
+        return V2;
+    }
     ostrel::core::vector2d<ostrel::f32>& getTCoords(ostrel::u32, ostrel::u32) override { return V2; }
     void append(const void*, ostrel::u32, const ostrel::u16*, ostrel::u32) override {}
     void append(const IMeshBuffer*) override {}
     ostrel::scene::E_HARDWARE_MAPPING getHardwareMappingHint_Vertex() const override { return Hint; }
-    ostrel::scene::E_HARDWARE_MAPPING getHardwareMappingHint_Index() const override { return ostrel::scene::EHM_NEVER; }
+    ostrel::scene::E_HARDWARE_MAPPING getHardwareMappingHint_Index() const override
+    {
+        return ostrel::scene::EHM_NEVER;
+    }
     void setHardwareMappingHint(ostrel::scene::E_HARDWARE_MAPPING hint, ostrel::scene::E_BUFFER_TYPE) override
     {
         Hint = hint;
@@ -59,7 +65,8 @@ public:
 
     bool beginScene() override { return IVideoDriver::beginScene(); }
     bool endScene() override { return IVideoDriver::endScene(); }
-    SHWBufferLink* createHardwareBuffer(const boost::intrusive_ptr<const ostrel::scene::IMeshBuffer>& buffer) override
+    SHWBufferLink*
+    createHardwareBuffer(const boost::intrusive_ptr<const ostrel::scene::IMeshBuffer>& buffer) override
     {
         ++linksMade;
         SHWBufferLink* link = new SHWBufferLink(buffer);

@@ -67,8 +67,7 @@ public:
 protected:
     void onDelete() override
     {
-        if (Binding)
-            Binding->onDelete();
+        if (Binding) Binding->onDelete();
     }
 
     video::IDriverBinding* Binding;

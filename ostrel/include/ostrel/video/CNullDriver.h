@@ -19,7 +19,8 @@ public:
     bool beginScene2D() override { return true; }
     bool endScene2D() override { return true; }
     void draw2DLine(const core::position2d<s32>&, const core::position2d<s32>&, SColor) override {}
-    void draw2DRectangle(const core::rect<s32>&, const core::rect<s32>&, const SColor*, const core::rect<s32>*) override
+    void draw2DRectangle(const core::rect<s32>&, const core::rect<s32>&, const SColor*,
+                         const core::rect<s32>*) override
     {
     }
     void beginCompile(ICompileData*) override {}
@@ -155,8 +156,8 @@ public:
     }
     void drawHardwareBuffer(SHWBufferLink*) override {}
     boost::intrusive_ptr<ITexture> createTexture(IImage* image, const char* name) override;
-    boost::intrusive_ptr<ITexture> createDeviceDependentNativeTextureFromFile(io::IReadFile* file, const char* name,
-                                                                              bool flag) override;
+    boost::intrusive_ptr<ITexture>
+    createDeviceDependentNativeTextureFromFile(io::IReadFile* file, const char* name, bool flag) override;
     void commitCurrentMaterial(bool) override {}
 
     virtual bool setClipPlane(u32 index, const core::plane3d<f32>& plane, bool enable);

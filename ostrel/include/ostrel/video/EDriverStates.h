@@ -43,7 +43,6 @@ enum E_FACE_WINDING
     EFW_CW
 };
 
-
 enum E_POLYGON_MODE
 {
     EPM_FILL = 0,

@@ -46,7 +46,6 @@ enum E_TRANSFORMATION_STATE
     ETS_COUNT
 };
 
-
 // Optional capabilities a driver may offer; the base keeps one switch per value.
 enum E_VIDEO_DRIVER_FEATURE
 {

@@ -34,8 +34,8 @@ public:
     };
 
     explicit ITexture(const char* name)
-        : IReferenceCounted(0), Name(name ? name : ""), MinFilter(1), MagFilter(1), WrapS(0), WrapT(0), MaxAnisotropy(1.f), LODBias(0.f),
-          MaxMipLevel(0.f), Flags(0xFF)
+        : IReferenceCounted(0), Name(name ? name : ""), MinFilter(1), MagFilter(1), WrapS(0), WrapT(0),
+          MaxAnisotropy(1.f), LODBias(0.f), MaxMipLevel(0.f), Flags(0xFF)
     {
         installTextureAttributeLinks();
     }
@@ -73,8 +73,7 @@ public:
     void setFlags(u32 flags) { Flags = flags; }
 
 protected:
-    template <class T>
-    void setState(T& field, T value, u32 bit)
+    template <class T> void setState(T& field, T value, u32 bit)
     {
         field = value;
         Flags |= bit;

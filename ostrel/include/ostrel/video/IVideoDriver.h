@@ -74,13 +74,15 @@ public:
     virtual bool endScene();
     virtual bool beginScene2D() = 0;
     virtual bool endScene2D() = 0;
-    virtual void drawVertexPrimitiveList(const void* vertices, const void* indices, u32 vertexStart, u32 vertexEnd,
-                                         u32 primitiveCount, E_VERTEX_TYPE vertexType, E_PRIMITIVE_TYPE primitiveType,
-                                         E_INDEX_TYPE indexType, IDriverBinding** binding);
+    virtual void drawVertexPrimitiveList(const void* vertices, const void* indices, u32 vertexStart,
+                                         u32 vertexEnd, u32 primitiveCount, E_VERTEX_TYPE vertexType,
+                                         E_PRIMITIVE_TYPE primitiveType, E_INDEX_TYPE indexType,
+                                         IDriverBinding** binding);
     virtual void draw3DLine(const core::vector3d<f32>& start, const core::vector3d<f32>& end, SColor color);
     virtual void draw3DTriangle(const core::triangle3d<f32>& triangle, SColor color);
     virtual void draw3DBox(const core::aabbox3d<f32>& box, SColor color);
-    virtual void draw2DLine(const core::position2d<s32>& start, const core::position2d<s32>& end, SColor color);
+    virtual void draw2DLine(const core::position2d<s32>& start, const core::position2d<s32>& end,
+                            SColor color);
     virtual void draw2DRectangle(const core::rect<s32>& destination, const core::rect<s32>& source,
                                  const SColor* cornerColors, const core::rect<s32>* clip) = 0;
     virtual void drawMeshBuffer(const boost::intrusive_ptr<const scene::IMeshBuffer>& buffer);
@@ -207,13 +209,13 @@ public:
     virtual IDriverBinding* createBinding() = 0;
     virtual void flush();
     // A driver that makes a link enters it in the link table (registerHardwareBuffer).
-    virtual SHWBufferLink* createHardwareBuffer(const boost::intrusive_ptr<const scene::IMeshBuffer>& buffer) = 0;
+    virtual SHWBufferLink*
+    createHardwareBuffer(const boost::intrusive_ptr<const scene::IMeshBuffer>& buffer) = 0;
     // Draws a link and resets its idle-frame counter.
     virtual void drawHardwareBuffer(SHWBufferLink* link) = 0;
     virtual boost::intrusive_ptr<ITexture> createTexture(IImage* image, const char* name) = 0;
-    virtual boost::intrusive_ptr<ITexture> createDeviceDependentNativeTextureFromFile(io::IReadFile* file,
-                                                                                      const char* name,
-                                                                                      bool flag) = 0;
+    virtual boost::intrusive_ptr<ITexture>
+    createDeviceDependentNativeTextureFromFile(io::IReadFile* file, const char* name, bool flag) = 0;
     virtual void commitCurrentMaterial(bool force) = 0;
 
     // True when any of `bits` is set in the option word.
@@ -241,8 +243,8 @@ public:
     // Cuts a rectangle to `clip`, moving its texture coordinates and corner colours (upper
     // left, lower left, lower right, upper right; may be null) with the cut edges. False when
     // nothing stays visible.
-    static bool clip(core::rect<s32>& destination, core::rect<f32>& textureCoordinates, const core::rect<s32>& clip,
-                     SColor* cornerColors);
+    static bool clip(core::rect<s32>& destination, core::rect<f32>& textureCoordinates,
+                     const core::rect<s32>& clip, SColor* cornerColors);
 
     void initImplementationDependentData() {}
     void clearImplementationDependentData();
