@@ -55,7 +55,8 @@ protected:
         const char* const* names = getStrings<E_MATERIAL_TYPE>();
         for (u32 type = 0; type < EMT_COUNT; ++type)
         {
-            if (type == EMT_TODO || (skipTextureAlpha && type == EMT_UNLIT_TEXTURED_BLEND_TEXTURE_ALPHA_NO_CULLING))
+            if (type == EMT_TODO ||
+                (skipTextureAlpha && type == EMT_UNLIT_TEXTURED_BLEND_TEXTURE_ALPHA_NO_CULLING))
                 continue;
             file.push_back(effect(names[type], type >= EMT_UNLIT_TEXTURED_BLEND ? 1 : 0, type == 1));
         }
@@ -129,7 +130,8 @@ TEST_F(BuiltInTypesTest, WithoutTheFileEveryTypeIsBuiltInCode)
         delete driver;
         driver = new FixedDriver();
         log.messages.clear();
-        CMaterialRendererManager::setBuiltInTypesReader(reader ? &ColladaDatabaseDouble::readBuiltInTypes : nullptr);
+        CMaterialRendererManager::setBuiltInTypesReader(reader ? &ColladaDatabaseDouble::readBuiltInTypes
+                                                               : nullptr);
         const auto rect = m().createMaterialInstance(EMT_UNLIT_NON_TEXTURED_BLEND_NO_DEPTH);
         ASSERT_TRUE(rect);
         EXPECT_TRUE(log.contains("Could not read the default effects")) << reader;

@@ -120,8 +120,8 @@ TEST_F(FixedGLShaderTest, ParameterListsFollowStatesAndDriverLimits)
                           "Light Ambient Color [0]", "Light Diffuse Color [0]", "Light Specular Color [0]",
                           "Light Spot Exponent [0]", "Light Spot Cutoff [0]"})
         light0.push_back(n);
-    std::vector<std::string> litExpected = {"Diffuse Color", "Ambient Color", "Specular Color", "Emsission Color",
-                                            "Shininess"};
+    std::vector<std::string> litExpected = {"Diffuse Color", "Ambient Color", "Specular Color",
+                                            "Emsission Color", "Shininess"};
     litExpected.insert(litExpected.end(), light0.begin(), light0.end());
     std::vector<std::string> colorMaterialExpected = {"Diffuse Color", "Specular Color", "Emsission Color",
                                                       "Shininess"};
@@ -130,11 +130,24 @@ TEST_F(FixedGLShaderTest, ParameterListsFollowStatesAndDriverLimits)
     const Case cases[] = {
         {"three lights on a one-light driver", 1, lit3, units(0), litExpected, 0x60001},
         {"colour material has no ambient colour", 8, colorMaterial, units(0), colorMaterialExpected, 0x60001},
-        {"second unit samples nothing", 8, smooth(), secondUnitOff, {"Diffuse Color", "Texture0", "Texture Matrix0"},
+        {"second unit samples nothing",
+         8,
+         smooth(),
+         secondUnitOff,
+         {"Diffuse Color", "Texture0", "Texture Matrix0"},
          0x40003},
-        {"blend unit, alpha test, clip planes", 8, smooth(), blendUnit,
-         {"Diffuse Color", "Alpha Ref", "Texture0", "Texture Matrix0", "Texture Env Color0", "Clip Plane1"}, 0x40003},
-        {"linear fog with sphere map", 8, fogLinear, units(0), {"Diffuse Color", "Fog Start End", "Fog Color"}, 0x60001},
+        {"blend unit, alpha test, clip planes",
+         8,
+         smooth(),
+         blendUnit,
+         {"Diffuse Color", "Alpha Ref", "Texture0", "Texture Matrix0", "Texture Env Color0", "Clip Plane1"},
+         0x40003},
+        {"linear fog with sphere map",
+         8,
+         fogLinear,
+         units(0),
+         {"Diffuse Color", "Fog Start End", "Fog Color"},
+         0x60001},
         {"exp2 fog", 8, fogExp2, units(0), {"Diffuse Color", "Fog Density", "Fog Color"}, 0x40001},
     };
     for (const Case& c : cases)
@@ -155,8 +168,8 @@ TEST_F(FixedGLShaderTest, TexturesOfLaterUnitsTakeTheNextCoordinateBits)
     SFixedGLShaderFragmentState f = units(4);
     f.TexEnv[0].Combine &= ~(3u << 30);
     const auto shader = driver.fixed->createShader("", smooth(), f);
-    EXPECT_EQ(names(*shader), (std::vector<std::string>{"Diffuse Color", "Texture1", "Texture Matrix1", "Texture2",
-                                                        "Texture Matrix2"}));
+    EXPECT_EQ(names(*shader), (std::vector<std::string>{"Diffuse Color", "Texture1", "Texture Matrix1",
+                                                        "Texture2", "Texture Matrix2"}));
     EXPECT_EQ(shader->getVertexAttributeMask(), 0x40001u | 0x2u | 0x4u);
     const SShaderParameterDef& texture = shader->getParameters(ESS_STAGE_0)[1];
     EXPECT_EQ(texture.Type, ESPT_TEXTURE);
@@ -178,12 +191,47 @@ TEST_F(FixedGLShaderTest, UnitFlagsDerivedFromModeAndCombinerArguments)
     const Case cases[] = {
         {"modulate", ETEM_MODULATE, 0, 0, {P, P, P}, {P, P, P}, true, false},
         {"blend", ETEM_BLEND, 0, 0, {P, P, P}, {P, P, P}, true, true},
-        {"replace constant, alpha texture", ETEM_COMBINE, ETCM_REPLACE, ETCM_REPLACE, {K, T, T}, {T, K, K}, true, true},
-        {"replace reads argument 0 only", ETEM_COMBINE, ETCM_REPLACE, ETCM_REPLACE, {P, T, K}, {C, T, K}, false, false},
+        {"replace constant, alpha texture",
+         ETEM_COMBINE,
+         ETCM_REPLACE,
+         ETCM_REPLACE,
+         {K, T, T},
+         {T, K, K},
+         true,
+         true},
+        {"replace reads argument 0 only",
+         ETEM_COMBINE,
+         ETCM_REPLACE,
+         ETCM_REPLACE,
+         {P, T, K},
+         {C, T, K},
+         false,
+         false},
         {"modulate reads two", ETEM_COMBINE, ETCM_MODULATE, ETCM_ADD, {P, K, T}, {C, P, T}, false, true},
-        {"interpolate reads three", ETEM_COMBINE, ETCM_INTERPOLATE, ETCM_REPLACE, {P, P, T}, {C, K, K}, true, false},
-        {"dot3 alpha counts as texture", ETEM_COMBINE, ETCM_REPLACE, ETCM_DOT3_RGB, {C, P, P}, {K, K, K}, true, false},
-        {"rgb mode above dot3 counts as texture", ETEM_COMBINE, 7, ETCM_REPLACE, {K, K, K}, {P, P, P}, true, false},
+        {"interpolate reads three",
+         ETEM_COMBINE,
+         ETCM_INTERPOLATE,
+         ETCM_REPLACE,
+         {P, P, T},
+         {C, K, K},
+         true,
+         false},
+        {"dot3 alpha counts as texture",
+         ETEM_COMBINE,
+         ETCM_REPLACE,
+         ETCM_DOT3_RGB,
+         {C, P, P},
+         {K, K, K},
+         true,
+         false},
+        {"rgb mode above dot3 counts as texture",
+         ETEM_COMBINE,
+         7,
+         ETCM_REPLACE,
+         {K, K, K},
+         {P, P, P},
+         true,
+         false},
     };
     for (const Case& c : cases)
     {

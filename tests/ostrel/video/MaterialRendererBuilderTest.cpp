@@ -31,7 +31,8 @@ boost::intrusive_ptr<const IShader> makeShader(const char* name, std::vector<SPa
     for (int stage = 0; stage < 2; ++stage)
     {
         const std::vector<SParam>& list = stage ? stage1 : stage0;
-        SShaderParameterDef* p = s->allocateParameters(static_cast<E_SHADER_STAGE>(stage), static_cast<u16>(list.size()));
+        SShaderParameterDef* p =
+            s->allocateParameters(static_cast<E_SHADER_STAGE>(stage), static_cast<u16>(list.size()));
         for (size_t i = 0; i < list.size(); ++i)
         {
             p[i].Name = core::SSharedString(list[i].name);
@@ -146,17 +147,19 @@ TEST_F(BuilderTest, RefusalsLogTheirMessageAndChangeNothing)
     const Case inside[] = {
         {"Trying to create a new material renderer while already creating one",
          [](CMaterialRendererManager& x) { return x.beginMaterialRenderer("Q", true); }},
-        {"texture parameter type and value type mismatch",
-         [](CMaterialRendererManager& x) { return bool(x.addParameterInternal(S("a"), ESPT_COLOR, ESPVT_SAMPLER2D, 1, true)); }},
-        {"texture parameter type and value type mismatch",
-         [](CMaterialRendererManager& x) { return bool(x.addParameterInternal(S("a"), ESPT_TEXTURE, ESPVT_COLOR, 1, true)); }},
+        {"texture parameter type and value type mismatch", [](CMaterialRendererManager& x)
+         { return bool(x.addParameterInternal(S("a"), ESPT_COLOR, ESPVT_SAMPLER2D, 1, true)); }},
+        {"texture parameter type and value type mismatch", [](CMaterialRendererManager& x)
+         { return bool(x.addParameterInternal(S("a"), ESPT_TEXTURE, ESPVT_COLOR, 1, true)); }},
         {"Light parameter subtypes not allowed in materials, only in shaders.",
-         [](CMaterialRendererManager& x) { return bool(x.addParameterInternal(S("a"), ESPT_LIGHT_DIRECTION, ESPVT_FLOAT3, 1, true)); }},
-        {"Can not add automatic parameters to materials.",
-         [](CMaterialRendererManager& x) { return bool(x.addParameterInternal(S("a"), ESPT_MODEL_MATRIX, ESPVT_FLOAT4X4, 1, true)); }},
+         [](CMaterialRendererManager& x)
+         { return bool(x.addParameterInternal(S("a"), ESPT_LIGHT_DIRECTION, ESPVT_FLOAT3, 1, true)); }},
+        {"Can not add automatic parameters to materials.", [](CMaterialRendererManager& x)
+         { return bool(x.addParameterInternal(S("a"), ESPT_MODEL_MATRIX, ESPVT_FLOAT4X4, 1, true)); }},
         {"Adding a renderpass outside of technique definition",
          [shader](CMaterialRendererManager& x) { return x.addRenderPass(shader, 0, SpriteState); }},
-        {"Ending a technique when none is begun", [](CMaterialRendererManager& x) { return bool(x.endTechnique(true, 0)); }},
+        {"Ending a technique when none is begun",
+         [](CMaterialRendererManager& x) { return bool(x.endTechnique(true, 0)); }},
         {"Empty technique name", [](CMaterialRendererManager& x) { return x.beginTechnique("", false); }},
     };
     for (const Case& c : inside)
@@ -286,7 +289,8 @@ TEST_F(BuilderTest, LightsBindAutomaticallyByNumberUpToTheLimit)
 
 TEST_F(BuilderTest, DeductionKeepsTheFirstAndWarnsOnAmbiguity)
 {
-    const auto a = makeShader("a", {{"x", ESPT_COLOR, ESPVT_FLOAT4, 1}, {"y", ESPT_UNKNOWN, ESPVT_UNKNOWN, 1}});
+    const auto a =
+        makeShader("a", {{"x", ESPT_COLOR, ESPVT_FLOAT4, 1}, {"y", ESPT_UNKNOWN, ESPVT_UNKNOWN, 1}});
     const auto b = makeShader("b", {{"x", ESPT_AMBIENT_COLOR, ESPVT_COLOR, 2}});
     ASSERT_TRUE(m().beginMaterialRenderer("R", true));
     m().beginTechnique("T", true);
@@ -310,7 +314,8 @@ TEST_F(BuilderTest, DeductionKeepsTheFirstAndWarnsOnAmbiguity)
 
 TEST_F(BuilderTest, ValuesArePackedWithoutAlignmentAndUnusedOnesClosedUp)
 {
-    const auto shader = makeShader("s", {{"b", ESPT_CONSTANT, ESPVT_UBYTE, 1}, {"f", ESPT_CONSTANT, ESPVT_FLOAT, 1},
+    const auto shader = makeShader("s", {{"b", ESPT_CONSTANT, ESPVT_UBYTE, 1},
+                                         {"f", ESPT_CONSTANT, ESPVT_FLOAT, 1},
                                          {"m", ESPT_CONSTANT, ESPVT_FLOAT3X3, 2}});
     ASSERT_TRUE(m().beginMaterialRenderer("R", true));
     const TID unused = m().addParameterInternal(S("unused"), ESPT_CONSTANT, ESPVT_INT, 1, true);
@@ -384,7 +389,8 @@ TEST_F(BuilderTest, RendererHoldsShadersAndDefaultsUntilItGoes)
     boost::intrusive_ptr<CLight> light = CLight::allocate();
     {
         boost::intrusive_ptr<CMaterialRenderer> r = m().get(id);
-        EXPECT_TRUE(r->setParameterCvt(r->getParameterID("tex"), &texture, static_cast<int>(sizeof(texture))));
+        EXPECT_TRUE(
+            r->setParameterCvt(r->getParameterID("tex"), &texture, static_cast<int>(sizeof(texture))));
         EXPECT_TRUE(r->setParameter(r->getParameterID("light"), 0, light));
         core::matrix4 scale;
         scale.setScale(core::vector3df(2.f, 2.f, 2.f));

@@ -26,22 +26,33 @@ struct SParam
 
 // One parameter per value type of interest; ids follow the order.
 const SParam Params[] = {
-    {"byte", ESPT_CONSTANT, ESPVT_UBYTE, 1},      // 0
-    {"i", ESPT_CONSTANT, ESPVT_INT, 2},           // 1
-    {"f", ESPT_SHININESS, ESPVT_FLOAT, 2},        // 2
-    {"v4", ESPT_CONSTANT, ESPVT_FLOAT4, 1},       // 3
-    {"c", ESPT_DIFFUSE_COLOR, ESPVT_COLOR, 1},    // 4
-    {"cf", ESPT_AMBIENT_COLOR, ESPVT_COLORF, 1},  // 5
-    {"tex", ESPT_TEXTURE, ESPVT_SAMPLER2D, 2},    // 6
+    {"byte", ESPT_CONSTANT, ESPVT_UBYTE, 1},         // 0
+    {"i", ESPT_CONSTANT, ESPVT_INT, 2},              // 1
+    {"f", ESPT_SHININESS, ESPVT_FLOAT, 2},           // 2
+    {"v4", ESPT_CONSTANT, ESPVT_FLOAT4, 1},          // 3
+    {"c", ESPT_DIFFUSE_COLOR, ESPVT_COLOR, 1},       // 4
+    {"cf", ESPT_AMBIENT_COLOR, ESPVT_COLORF, 1},     // 5
+    {"tex", ESPT_TEXTURE, ESPVT_SAMPLER2D, 2},       // 6
     {"mat", ESPT_TEXTURE_MATRIX, ESPVT_FLOAT4X4, 2}, // 7
-    {"light", ESPT_LIGHT, ESPVT_LIGHT, 1},        // 8
-    {"i2", ESPT_CONSTANT, ESPVT_INT2, 1},         // 9
-    {"i4", ESPT_CONSTANT, ESPVT_INT4, 1},         // 10
-    {"f3", ESPT_CONSTANT, ESPVT_FLOAT3, 2},       // 11
+    {"light", ESPT_LIGHT, ESPVT_LIGHT, 1},           // 8
+    {"i2", ESPT_CONSTANT, ESPVT_INT2, 1},            // 9
+    {"i4", ESPT_CONSTANT, ESPVT_INT4, 1},            // 10
+    {"f3", ESPT_CONSTANT, ESPVT_FLOAT3, 2},          // 11
 };
 enum
 {
-    BYTE, I, F, V4, C, CF, TEX, MAT, LIGHT, I2, I4, F3
+    BYTE,
+    I,
+    F,
+    V4,
+    C,
+    CF,
+    TEX,
+    MAT,
+    LIGHT,
+    I2,
+    I4,
+    F3
 };
 
 boost::intrusive_ptr<CNullShader> makeShader(u16 id, const SParam* params, size_t count)
@@ -75,8 +86,8 @@ protected:
         ostrel::exit();
     }
 
-    boost::intrusive_ptr<CMaterialRenderer> build(const char* name, const boost::intrusive_ptr<const IShader>& shader,
-                                                  int passes)
+    boost::intrusive_ptr<CMaterialRenderer>
+    build(const char* name, const boost::intrusive_ptr<const IShader>& shader, int passes)
     {
         CMaterialRendererManager& m = driver->getMaterialRendererManager();
         m.beginMaterialRenderer(name, true);
@@ -96,7 +107,8 @@ std::vector<u8> bytesOf(const CMaterial& m, u16 id)
 {
     const SShaderParameterDef* def = m.getParameterDef(id);
     const u8* p = m.getValues() + def->Offset;
-    return std::vector<u8>(p, p + def->ArraySize * detail::SShaderParameterTypeInspection::getValueTypeSize(def->ValueType));
+    return std::vector<u8>(
+        p, p + def->ArraySize * detail::SShaderParameterTypeInspection::getValueTypeSize(def->ValueType));
 }
 } // namespace
 
@@ -130,12 +142,14 @@ TEST_F(MaterialTest, ConversionsOfTheTypedSetters)
         bool accepted;
         std::vector<u8> expected; // the parameter's bytes afterwards; empty: unchanged
     };
-    auto f32s = [](std::vector<float> v) {
+    auto f32s = [](std::vector<float> v)
+    {
         std::vector<u8> b(v.size() * 4);
         std::memcpy(b.data(), v.data(), b.size());
         return b;
     };
-    auto s32s = [](std::vector<s32> v) {
+    auto s32s = [](std::vector<s32> v)
+    {
         std::vector<u8> b(v.size() * 4);
         std::memcpy(b.data(), v.data(), b.size());
         return b;
@@ -147,9 +161,20 @@ TEST_F(MaterialTest, ConversionsOfTheTypedSetters)
         {"int block into int", I, ESPVT_INT, s32s({5, 6}), 0, true, s32s({5, 6})},
         {"float block into int writes nothing", I, ESPVT_FLOAT, f32s({9.f, 9.f}), 0, true, {}},
         {"strided int picks every other", F, ESPVT_INT, s32s({1, 99, 2, 99}), 8, true, f32s({1.f, 2.f})},
-        {"color to colorf", CF, ESPVT_COLOR, {255, 128, 0, 51}, 4, true, f32s({255 * k, 128 * k, 0.f, 51 * k})},
+        {"color to colorf",
+         CF,
+         ESPVT_COLOR,
+         {255, 128, 0, 51},
+         4,
+         true,
+         f32s({255 * k, 128 * k, 0.f, 51 * k})},
         {"color to float4", V4, ESPVT_COLOR, {1, 2, 3, 4}, 4, true, f32s({1 * k, 2 * k, 3 * k, 4 * k})},
-        {"colorf to color wraps and clamps negatives", C, ESPVT_COLORF, f32s({1.5f, -0.5f, 0.2f, 1.f}), 16, true,
+        {"colorf to color wraps and clamps negatives",
+         C,
+         ESPVT_COLORF,
+         f32s({1.5f, -0.5f, 0.2f, 1.f}),
+         16,
+         true,
          {126, 0, 51, 255}},
         {"float4 to colorf copies", CF, ESPVT_FLOAT4, f32s({0.5f, 2.f, -1.f, 0.25f}), 16, true,
          f32s({0.5f, 2.f, -1.f, 0.25f})},
@@ -160,7 +185,13 @@ TEST_F(MaterialTest, ConversionsOfTheTypedSetters)
         {"float3 not into int2", I2, ESPVT_FLOAT3, f32s({1, 2, 3}), 12, false, {}},
         {"ubyte source refused", BYTE, ESPVT_UBYTE, {1}, 1, false, {}},
         {"float3x3 source refused", F3, ESPVT_FLOAT3X3, std::vector<u8>(36), 36, false, {}},
-        {"samplerRECT source refused", TEX, ESPVT_SAMPLER_RECT, std::vector<u8>(sizeof(void*) * 2), 8, false, {}},
+        {"samplerRECT source refused",
+         TEX,
+         ESPVT_SAMPLER_RECT,
+         std::vector<u8>(sizeof(void*) * 2),
+         8,
+         false,
+         {}},
         {"color into int refused", I, ESPVT_COLOR, {1, 2, 3, 4}, 4, false, {}},
         {"id out of range", 40, ESPVT_FLOAT, f32s({1}), 4, false, {}},
     };
@@ -189,7 +220,8 @@ TEST_F(MaterialTest, UnchangedWritesDoNotMarkOrFlush)
 {
     const auto m = CMaterial::allocate(renderer);
     driver->makeCurrent(m.get());
-    auto clean = [&] {
+    auto clean = [&]
+    {
         m->updateHashCode(0);
         EXPECT_EQ(m->getState().HashDirty, 0xfe);
     };

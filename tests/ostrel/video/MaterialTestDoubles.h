@@ -143,8 +143,8 @@ public:
         for (size_t b = 0; ok && b < effect->Bindings.size(); ++b)
         {
             const SEffectRecord::SBinding& x = effect->Bindings[b];
-            m.bindParameter(params[x.Parameter], x.Subtype, techniques[x.Technique], x.Pass, x.ShaderParameter,
-                            ESS_STAGE_0);
+            m.bindParameter(params[x.Parameter], x.Subtype, techniques[x.Technique], x.Pass,
+                            x.ShaderParameter, ESS_STAGE_0);
         }
         const ostrel::u16 id = ok ? m.endMaterialRenderer() : 0xffff;
         if (id == 0xffff)
@@ -189,8 +189,8 @@ public:
     ~ColladaDatabaseDouble() { ++closed(); }
     bool isLoaded() const { return file != nullptr; }
 
-    boost::intrusive_ptr<ostrel::video::CMaterialRenderer> constructEffect(ostrel::video::IVideoDriver* driver,
-                                                                         const char* name, void* root) const
+    boost::intrusive_ptr<ostrel::video::CMaterialRenderer>
+    constructEffect(ostrel::video::IVideoDriver* driver, const char* name, void* root) const
     {
         const SEffectRecord* effect = nullptr;
         if (file)
