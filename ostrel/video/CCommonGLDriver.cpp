@@ -1,7 +1,10 @@
 #include "ostrel/os/Printer.h"
 #include "ostrel/video/COpenGLESDriver.h"
 #include "ostrel/video/GLCalls.h"
+#include "ostrel/video/CFixedGLShader.h"
 #include "ostrel/video/CGLTexture.h"
+#include "ostrel/video/CMaterial.h"
+#include "ostrel/video/CMaterialRenderer.h"
 #include "ostrel/video/ITexture.h"
 
 namespace ostrel
@@ -182,16 +185,147 @@ template <class Final> void CCommonGLDriver<Final>::endCompile()
     IVideoDriver::setOption(EDO_BATCHING, BatchingCompileMemory);
 }
 
-// Materials reach the driver through setFixedPasses until the material system hands over its
-// pass records; a material given here is remembered and its commit state reset.
 template <class Final> void CCommonGLDriver<Final>::setMaterial(const boost::intrusive_ptr<CMaterial>& material)
 {
-    if (material.get() != CurrentMaterial)
+    if (material.get() == CurrentMaterial)
+        return;
+    flush();
+    if (CurrentMaterial)
+        CurrentMaterial->setCurrent(false);
+    MaterialRef = material;
+    CurrentMaterial = material.get();
+    if (CurrentMaterial)
+        CurrentMaterial->setCurrent(true);
+    MaterialCommitted = false;
+    refreshMaterialPasses();
+    if (!CurrentMaterial)
     {
-        flush();
-        CurrentMaterial = material.get();
-        MaterialCommitted = false;
+        Passes = nullptr;
+        PassCount = 0;
     }
+}
+
+// Reads the current material's technique into pass records: the pass's render state, its
+// fixed-function shader's states and the parameter values bound to the shader's parameters.
+template <class Final> void CCommonGLDriver<Final>::refreshMaterialPasses()
+{
+    if (!MaterialRef)
+        return;
+    const CMaterial& material = *MaterialRef;
+    const STechnique& technique = material.getTechniqueRef();
+    MaterialPasses.resize(technique.PassCount);
+    for (u32 p = 0; p < technique.PassCount; ++p)
+    {
+        const SRenderPass& source = technique.Passes[p];
+        SFixedGLPass& pass = MaterialPasses[p];
+        pass = SFixedGLPass();
+        const detail::renderpass::SRenderState& rs = source.RenderState;
+        pass.StateA = rs.WordA;
+        pass.StateB = rs.WordB;
+        pass.StateUnused = rs.Reserved;
+        pass.LineWidth = rs.LineWidth;
+        pass.PointSize = rs.PointSize;
+        pass.OffsetFactor = rs.PolygonOffsetFactor;
+        pass.OffsetUnits = rs.PolygonOffsetUnits;
+        pass.CoverageValue = rs.SampleCoverageValue;
+        pass.Dirty = source.RenderStateChanged != 0;
+        source.RenderStateChanged = 0;
+        pass.StateKey = &source;
+        const CFixedGLShader* shader = dynamic_cast<const CFixedGLShader*>(source.Shader.get());
+        if (!shader)
+            continue;
+        pass.Key = shader;
+        pass.AttributeMask = shader->getVertexAttributeMask();
+        pass.VertexState = shader->getVertexState().Word;
+        const SFixedGLShaderFragmentState& fragment = shader->getFragmentState();
+        pass.FragmentState = fragment.Word;
+        for (u32 k = 0; k < 4; ++k)
+        {
+            pass.Stages[k].EnvMode = fragment.TexEnv[k].EnvMode;
+            pass.Stages[k].Combiner = fragment.TexEnv[k].Combine;
+            pass.Stages[k].RGBScale = fragment.TexEnv[k].RGBScale;
+            pass.Stages[k].AlphaScale = fragment.TexEnv[k].AlphaScale;
+        }
+        // Shader parameters in order, stage 0 first; each bound to a material parameter or not.
+        u32 slot = 0;
+        u32 stage = 0;
+        for (u32 st = 0; st < ESS_COUNT; ++st)
+        {
+            const u16 count = shader->getParameterCount(static_cast<E_SHADER_STAGE>(st));
+            for (u16 i = 0; i < count; ++i, ++slot)
+            {
+                const u16 id = source.ParameterIds ? source.ParameterIds[slot] : 0xffff;
+                if (id == 0xffff)
+                    continue;
+                const SShaderParameterDef* def = material.getParameterDef(id);
+                if (!def)
+                    continue;
+                switch (def->Type)
+                {
+                case ESPT_TEXTURE:
+                {
+                    while (stage < 4 && !(pass.Stages[stage].Combiner & 0x40000000u))
+                        ++stage;
+                    if (stage < 4)
+                    {
+                        TexturePtr texture;
+                        material.getParameter(id, 0, texture);
+                        pass.Textures[stage++] = texture.get();
+                        pass.Has |= SFixedGLPass::HasTextures;
+                    }
+                    break;
+                }
+                case ESPT_AMBIENT_COLOR:
+                    if (material.getParameter(id, 0, pass.Ambient))
+                        pass.Has |= SFixedGLPass::HasAmbient;
+                    break;
+                case ESPT_DIFFUSE_COLOR:
+                    if (material.getParameter(id, 0, pass.Diffuse))
+                        pass.Has |= SFixedGLPass::HasDiffuse;
+                    break;
+                case ESPT_SPECULAR_COLOR:
+                    if (material.getParameter(id, 0, pass.Specular))
+                        pass.Has |= SFixedGLPass::HasSpecular;
+                    break;
+                case ESPT_EMISSION_COLOR:
+                    if (material.getParameter(id, 0, pass.Emission))
+                        pass.Has |= SFixedGLPass::HasEmission;
+                    break;
+                case ESPT_SHININESS:
+                    if (material.getParameter(id, 0, pass.Shininess))
+                        pass.Has |= SFixedGLPass::HasShininess;
+                    break;
+                case ESPT_ALPHA_REF:
+                    if (material.getParameter(id, 0, pass.AlphaRef))
+                        pass.Has |= SFixedGLPass::HasAlphaRef;
+                    break;
+                case ESPT_FOG_DENSITY:
+                    if (material.getParameter(id, 0, pass.FogDensity))
+                        pass.Has |= SFixedGLPass::HasFog;
+                    break;
+                case ESPT_FOG_START_END:
+                {
+                    core::vector2d<f32> range;
+                    if (material.getParameter(id, 0, range))
+                    {
+                        pass.FogStart = range.X;
+                        pass.FogEnd = range.Y;
+                        pass.Has |= SFixedGLPass::HasFog;
+                    }
+                    break;
+                }
+                case ESPT_FOG_COLOR:
+                    if (material.getParameter(id, 0, pass.FogColor))
+                        pass.Has |= SFixedGLPass::HasFog;
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+    }
+    Passes = MaterialPasses.empty() ? nullptr : MaterialPasses.data();
+    PassCount = static_cast<u32>(MaterialPasses.size());
 }
 
 template <class Final> void CCommonGLDriver<Final>::commitPass(u32 pass)
@@ -209,6 +343,7 @@ template <class Final> void CCommonGLDriver<Final>::commitPass(u32 pass)
 template <class Final> void CCommonGLDriver<Final>::clearBuffers(int flags)
 {
     flush();
+    refreshMaterialPasses();
     if (PassCount)
         commitPass(0);
     GLbitfield mask = 0;

@@ -4,6 +4,7 @@
 #include "ostrel/os/Printer.h"
 #include "ostrel/video/CImage.h"
 #include "ostrel/video/CLight.h"
+#include "ostrel/video/CMaterial.h"
 #include "ostrel/video/COpenGLESDriver.h"
 #include "ostrel/video/GLCalls.h"
 #include <cmath>
@@ -474,13 +475,15 @@ template <class Final> void CFixedGLDriver<Final>::commitCurrentMaterial(bool pa
         applyParameters(pass);
         return;
     }
-    const bool grouped = this->LastAppliedPass != &pass || this->PassCount > 1 || pass.Dirty;
+    const void* stateKey = pass.StateKey ? pass.StateKey : &pass;
+    const void* shaderKey = pass.Key ? pass.Key : &pass;
+    const bool grouped = this->LastAppliedPass != stateKey || this->PassCount > 1 || pass.Dirty;
     this->applyPassRenderState(pass, grouped);
     const_cast<SFixedGLPass&>(pass).Dirty = false;
-    this->LastAppliedPass = &pass;
-    if (LastCommittedPass != &pass)
+    this->LastAppliedPass = stateKey;
+    if (LastCommittedPass != shaderKey)
     {
-        LastCommittedPass = &pass;
+        LastCommittedPass = shaderKey;
         applyVertexState(pass.VertexState);
         applyFragmentState(pass);
     }
@@ -1105,6 +1108,7 @@ void CFixedGLDriver<Final>::drawVertexPrimitiveListImpl(const void* vertices, co
         this->RenderMode = 2;
     }
     const GLenum glIndexType = IndexTypeMap[indexType % 3];
+    this->refreshMaterialPasses();
 
     // Without passes the draw uses the GL state as it stands and every component present.
     SFixedGLPass implicitPass;

@@ -1,19 +1,17 @@
 #include "ostrel/video/COpenGLESDriver.h"
 #include "ostrel/IDevice.h"
-#include "ostrel/video/CNullShaderManager.h"
+#include "ostrel/video/CFixedGLShader.h"
+#include "ostrel/video/CMaterial.h"
 
 namespace ostrel
 {
 namespace video
 {
-namespace
+// The manager only keeps the driver's address here; it uses it once the driver is built.
+COpenGLESDriver::COpenGLESDriver(IDevice* device)
+    : CFixedGLDriver<COpenGLESDriver>(device, new CFixedGLShaderManager(static_cast<IVideoDriver*>(this)))
 {
-// The fixed-function shader manager comes with the material system; until it is in the build
-// the driver's shaders are plain named shaders.
-IShaderManager* makeShaderManager() { return new CNullShaderManager(); }
-} // namespace
-
-COpenGLESDriver::COpenGLESDriver(IDevice* device) : CFixedGLDriver<COpenGLESDriver>(device, makeShaderManager()) {}
+}
 
 COpenGLESDriver::~COpenGLESDriver() {}
 

@@ -65,6 +65,11 @@ struct SFixedGLPass
     SColor FogColor;
     f32 FogDensity = 0.f, FogStart = 0.f, FogEnd = 1.f;
     ITexture* Textures[4] = {nullptr, nullptr, nullptr, nullptr};
+
+    // What makes two passes the same for the caches: the shader's states (Key) and the render
+    // state record (StateKey); null means the pass record itself.
+    const void* Key = nullptr;
+    const void* StateKey = nullptr;
 };
 
 // The fixed-function GL state last sent.
@@ -171,6 +176,9 @@ public:
     void copyTexture(CGLTexture* texture, bool flag) override { CGLTextureSupport::copyTexture(texture, flag); }
     void deleteTextureObject(CGLTexture* texture) override { CGLTextureSupport::deleteTextureObject(texture); }
 
+    // The passes of the current material's technique as the driver commits them.
+    void refreshMaterialPasses();
+
     // Sends the whole render-state cache to GL.
     void restoreRenderState();
     // The grouped and ungrouped parts of a pass's render state (no flush).
@@ -189,7 +197,9 @@ protected:
     u32 PassCount;
     void countTextureBind() override { ++FrameCounters[3]; }
 
-    const SFixedGLPass* LastAppliedPass;
+    const void* LastAppliedPass;
+    boost::intrusive_ptr<CMaterial> MaterialRef;
+    core::vector<SFixedGLPass> MaterialPasses;
     u16 MatrixDirty;
     bool BatchFlushing;
     bool PreviousBatchFlushing;
@@ -264,7 +274,7 @@ protected:
     u8 ConstantColour[4];
     u8 TextureMatrixIdentity;
     u32 EnabledArrays;
-    const SFixedGLPass* LastCommittedPass;
+    const void* LastCommittedPass;
 };
 
 class COpenGLESDriver : public CFixedGLDriver<COpenGLESDriver>
