@@ -5,7 +5,10 @@
 #include "ostrel/SCreationParameters.h"
 #include "ostrel/os/OstrelGLView.h"
 #include "ostrel/video/CImage.h"
+#include "ostrel/video/CFixedGLShader.h"
 #include "ostrel/video/CLight.h"
+#include "ostrel/video/CMaterial.h"
+#include "ostrel/video/CMaterialRenderer.h"
 #include "ostrel/video/COpenGLESDriver.h"
 #include "ostrel/video/GLCalls.h"
 #include "platform/Platform.h"
@@ -577,4 +580,44 @@ TEST_F(GLDriver, TexturedRectangleSamplesThePassTexture)
     EXPECT_TRUE(isColour(pixel(120, 120), 0, 0, 0)); // clipped away
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_EQ(driver->getFrameCounter(3), 1u); // one texture bind
+}
+
+// A material of the material system with two passes, the second adding onto the first.
+TEST_F(GLDriver, TwoPassMaterialOfTheMaterialSystem)
+{
+    CFixedGLShaderManager* shaders = static_cast<CFixedGLShaderManager*>(driver->getShaderManager());
+    SFixedGLShaderVertexState vertex;
+    vertex.setShadeModel(1);
+    SFixedGLShaderFragmentState fragment;
+    boost::intrusive_ptr<const IShader> shader = shaders->createShader("", vertex, fragment);
+    ASSERT_TRUE(shader);
+    CMaterialRendererManager& m = driver->getMaterialRendererManager();
+    ASSERT_TRUE(m.beginMaterialRenderer("TwoPasses", true));
+    ASSERT_TRUE(m.beginTechnique("T", true));
+    const detail::renderpass::SRenderState first(0x18000010u, 0x00180000u, 0, 1.f, 1.f, 0.f, 1.f, 1.f);
+    const detail::renderpass::SRenderState adding(0x18000011u, 0x00190000u, 0, 1.f, 1.f, 0.f, 1.f, 1.f);
+    ASSERT_TRUE(m.addRenderPass(shader, 0xffffffffu, first));
+    ASSERT_TRUE(m.addRenderPass(shader, 0xffffffffu, adding));
+    m.endTechnique(true, 8);
+    boost::intrusive_ptr<CMaterialRenderer> renderer = m.get(m.endMaterialRenderer());
+    ASSERT_TRUE(renderer);
+    boost::intrusive_ptr<CMaterial> material = CMaterial::allocate(renderer);
+    ASSERT_TRUE(material);
+
+    SMesh mesh;
+    const SColor half(255, 120, 0, 0);
+    mesh.add(20.f, 20.f, half);
+    mesh.add(200.f, 20.f, half);
+    mesh.add(20.f, 200.f, half);
+    const u16 indices[3] = {0, 1, 2};
+    begin2D();
+    driver->setMaterial(material);
+    gl::CCallRecorder calls;
+    driver->drawVertexPrimitiveList(mesh.arrays(), indices, 0, 3, 1, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES, EIT_16BIT,
+                                    nullptr);
+    EXPECT_EQ(calls.count("glDrawElements"), 2u);
+    driver->endScene2D();
+    driver->endScene();
+    EXPECT_TRUE(isColour(pixel(50, 50), 240, 0, 0));
+    driver->setMaterial(nullptr);
 }
