@@ -15,14 +15,18 @@ COpenGLESDriver::COpenGLESDriver(IDevice* device)
 
 COpenGLESDriver::~COpenGLESDriver() {}
 
-bool COpenGLESDriver::swapBuffers(int clearFlags) { return CFixedGLDriver<COpenGLESDriver>::swapBuffers(clearFlags); }
+bool COpenGLESDriver::swapBuffers(int clearFlags)
+{
+    return CFixedGLDriver<COpenGLESDriver>::swapBuffers(clearFlags);
+}
 
 IVideoDriver* createOpenGLES1Driver(IDevice* device)
 {
     COpenGLESDriver* driver = new COpenGLESDriver(device);
     const SCreationParameters* params = device ? &device->getCreationParameters() : nullptr;
-    const core::dimension2d<s32> size = params ? core::dimension2d<s32>(params->WindowWidth, params->WindowHeight)
-                                               : core::dimension2d<s32>(320, 480);
+    const core::dimension2d<s32> size =
+        params ? core::dimension2d<s32>(params->WindowWidth, params->WindowHeight)
+               : core::dimension2d<s32>(320, 480);
     if (!driver->genericDriverInit(size, params && params->StencilBuffer))
     {
         driver->drop();

@@ -41,8 +41,7 @@ protected:
     }
     void TearDown() override
     {
-        if (device)
-            device->drop();
+        if (device) device->drop();
         view.reset();
         screen.reset();
     }
@@ -52,8 +51,7 @@ protected:
     {
         IImage* shot = driver->createScreenShot();
         EXPECT_NE(shot, nullptr);
-        if (!shot)
-            return SColor(0);
+        if (!shot) return SColor(0);
         const SColor c = shot->getPixel(x, y);
         shot->drop();
         return c;
@@ -93,10 +91,8 @@ struct SMesh
     {
         Arrays = S3DVertexComponentArrays();
         Arrays.Position.set(EVAT_FLOAT, &Vertices[0].X, sizeof(SVertex));
-        if (colours)
-            Arrays.Color.set(EVAT_UBYTE, &Vertices[0].C, sizeof(SVertex));
-        if (normals)
-            Arrays.Normal.set(EVAT_FLOAT, &Vertices[0].NX, sizeof(SVertex));
+        if (colours) Arrays.Color.set(EVAT_UBYTE, &Vertices[0].C, sizeof(SVertex));
+        if (normals) Arrays.Normal.set(EVAT_FLOAT, &Vertices[0].NX, sizeof(SVertex));
         return &Arrays;
     }
 };
@@ -109,10 +105,10 @@ bool near(SColor c, u32 r, u32 g, u32 b, u32 tolerance = 12)
 
 ::testing::AssertionResult isColour(SColor c, u32 r, u32 g, u32 b, u32 tolerance = 12)
 {
-    if (near(c, r, g, b, tolerance))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << c.getRed() << ", " << c.getGreen() << ", " << c.getBlue()
-                                         << "), expected (" << r << ", " << g << ", " << b << ")";
+    if (near(c, r, g, b, tolerance)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "pixel (" << c.getRed() << ", " << c.getGreen() << ", " << c.getBlue() << "), expected (" << r
+           << ", " << g << ", " << b << ")";
 }
 
 const SColor Red(255, 255, 0, 0);
@@ -146,22 +142,28 @@ TEST_F(GLDriver, StartsWithTheStateItsCacheHolds)
     {
         GLenum Cap;
         bool On;
-    } caps[] = {{GL_DEPTH_TEST, true},  {GL_BLEND, false},      {GL_CULL_FACE, false},  {GL_DITHER, false},
-                {GL_SCISSOR_TEST, false}, {GL_LIGHTING, false}, {GL_LIGHT0, false},     {GL_FOG, false},
-                {GL_ALPHA_TEST, false}, {GL_CLIP_PLANE0, false}, {GL_TEXTURE_2D, false}, {GL_VERTEX_ARRAY, true},
-                {GL_NORMAL_ARRAY, false}, {GL_COLOR_ARRAY, false}, {GL_POLYGON_OFFSET_FILL, false},
-                {GL_NORMALIZE, false},  {GL_COLOR_MATERIAL, false}};
+    } caps[] = {{GL_DEPTH_TEST, true},    {GL_BLEND, false},         {GL_CULL_FACE, false},
+                {GL_DITHER, false},       {GL_SCISSOR_TEST, false},  {GL_LIGHTING, false},
+                {GL_LIGHT0, false},       {GL_FOG, false},           {GL_ALPHA_TEST, false},
+                {GL_CLIP_PLANE0, false},  {GL_TEXTURE_2D, false},    {GL_VERTEX_ARRAY, true},
+                {GL_NORMAL_ARRAY, false}, {GL_COLOR_ARRAY, false},   {GL_POLYGON_OFFSET_FILL, false},
+                {GL_NORMALIZE, false},    {GL_COLOR_MATERIAL, false}};
     for (const auto& c : caps)
         EXPECT_EQ(glIsEnabled(c.Cap) == GL_TRUE, c.On) << std::hex << c.Cap;
     const struct
     {
         GLenum Name;
         GLint Value;
-    } ints[] = {{GL_DEPTH_FUNC, GL_LEQUAL},       {GL_BLEND_SRC, GL_ONE},
-                {GL_BLEND_DST, GL_ZERO},          {GL_CULL_FACE_MODE, GL_BACK},
-                {GL_FRONT_FACE, GL_CCW},          {GL_SHADE_MODEL, GL_SMOOTH},
-                {GL_UNPACK_ALIGNMENT, 1},         {GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST},
-                {GL_MATRIX_MODE, GL_MODELVIEW},   {GL_ARRAY_BUFFER_BINDING, 0},
+    } ints[] = {{GL_DEPTH_FUNC, GL_LEQUAL},
+                {GL_BLEND_SRC, GL_ONE},
+                {GL_BLEND_DST, GL_ZERO},
+                {GL_CULL_FACE_MODE, GL_BACK},
+                {GL_FRONT_FACE, GL_CCW},
+                {GL_SHADE_MODEL, GL_SMOOTH},
+                {GL_UNPACK_ALIGNMENT, 1},
+                {GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST},
+                {GL_MATRIX_MODE, GL_MODELVIEW},
+                {GL_ARRAY_BUFFER_BINDING, 0},
                 {GL_ELEMENT_ARRAY_BUFFER_BINDING, 0}};
     for (const auto& i : ints)
     {
@@ -212,22 +214,29 @@ TEST_F(GLDriver, StateCacheCallsGLOncePerChange)
         void (*Set)(COpenGLESDriver*, int);
     } setters[] = {
         {"glEnable", [](COpenGLESDriver* d, int k) { d->setBlendEnableImpl(k != 2); }},
-        {"glBlendFunc", [](COpenGLESDriver* d, int k) {
-             d->setBlendFuncImpl(k == 2 ? EBF_ONE : EBF_SRC_ALPHA, k == 2 ? EBF_ZERO : EBF_ONE_MINUS_SRC_ALPHA);
+        {"glBlendFunc",
+         [](COpenGLESDriver* d, int k) {
+             d->setBlendFuncImpl(k == 2 ? EBF_ONE : EBF_SRC_ALPHA,
+                                 k == 2 ? EBF_ZERO : EBF_ONE_MINUS_SRC_ALPHA);
          }},
         {"glColorMask", [](COpenGLESDriver* d, int k) { d->setColorMaskImpl(true, k == 2, true, true); }},
-        {"glClearColor", [](COpenGLESDriver* d, int k) { d->setClearColorImpl(k == 2 ? SColor(255, 0, 0, 0) : Red); }},
+        {"glClearColor",
+         [](COpenGLESDriver* d, int k) { d->setClearColorImpl(k == 2 ? SColor(255, 0, 0, 0) : Red); }},
         {"glCullFace", [](COpenGLESDriver* d, int k) { d->setCullFaceImpl(k == 2 ? EFS_BACK : EFS_FRONT); }},
         {"glFrontFace", [](COpenGLESDriver* d, int k) { d->setFrontFaceImpl(k == 2 ? EFW_CCW : EFW_CW); }},
-        {"glDepthFunc", [](COpenGLESDriver* d, int k) { d->setDepthFuncImpl(k == 2 ? ECF_LEQUAL : ECF_LESS); }},
+        {"glDepthFunc",
+         [](COpenGLESDriver* d, int k) { d->setDepthFuncImpl(k == 2 ? ECF_LEQUAL : ECF_LESS); }},
         {"glDepthMask", [](COpenGLESDriver* d, int k) { d->setDepthMaskImpl(k == 2); }},
         {"glClearDepthf", [](COpenGLESDriver* d, int k) { d->setClearDepthImpl(k == 2 ? 1.f : 0.5f); }},
         {"glDepthRangef", [](COpenGLESDriver* d, int k) { d->setDepthRangeImpl(0.f, k == 2 ? 1.f : 0.5f); }},
         {"glLineWidth", [](COpenGLESDriver* d, int k) { d->setLineWidthImpl(k == 2 ? 1.f : 3.f); }},
         {"glPointSize", [](COpenGLESDriver* d, int k) { d->setPointSizeImpl(k == 2 ? 1.f : 4.f); }},
-        {"glPolygonOffset", [](COpenGLESDriver* d, int k) { d->setPolygonOffsetImpl(k == 2 ? 0.f : 1.f, 1.f); }},
-        {"glSampleCoverage", [](COpenGLESDriver* d, int k) { d->setSampleCoverageValueImpl(k == 2 ? 1.f : .5f); }},
-        {"glScissor", [](COpenGLESDriver* d, int k) { d->setScissorImpl(k == 2 ? core::rect<s32>(0, 0, 0, 0) : core::rect<s32>(0, 0, 9, 9)); }},
+        {"glPolygonOffset",
+         [](COpenGLESDriver* d, int k) { d->setPolygonOffsetImpl(k == 2 ? 0.f : 1.f, 1.f); }},
+        {"glSampleCoverage",
+         [](COpenGLESDriver* d, int k) { d->setSampleCoverageValueImpl(k == 2 ? 1.f : .5f); }},
+        {"glScissor", [](COpenGLESDriver* d, int k)
+         { d->setScissorImpl(k == 2 ? core::rect<s32>(0, 0, 0, 0) : core::rect<s32>(0, 0, 9, 9)); }},
         {"glStencilMask", [](COpenGLESDriver* d, int k) { d->setStencilMaskImpl(k == 2 ? 255 : 15); }},
         {"glClearStencil", [](COpenGLESDriver* d, int k) { d->setClearStencilImpl(k == 2 ? 0 : 3); }},
     };
@@ -331,16 +340,11 @@ TEST_F(GLDriver, EveryPrimitiveTypeInFillLineAndPointMode)
     };
     // Vertices: 0 (40, 40), 1 (200, 40), 2 (40, 200), 3 (200, 200).
     const SCase cases[] = {
-        {EPT_POINTS, {0, 1, 2, 3}, 4, false},
-        {EPT_POINT_SPRITES, {0, 1, 2, 3}, 4, false},
-        {EPT_LINE_STRIP, {0, 1, 3}, 2, false},
-        {EPT_LINE_LOOP, {0, 1, 3}, 3, false},
-        {EPT_LINES, {0, 1, 1, 3}, 2, false},
-        {EPT_TRIANGLE_STRIP, {0, 1, 2, 3}, 2, true},
-        {EPT_TRIANGLE_FAN, {0, 1, 3, 2}, 2, true},
-        {EPT_TRIANGLES, {0, 1, 2, 2, 1, 3}, 2, true},
-        {EPT_QUAD_STRIP, {0, 1, 2, 3}, 1, true},
-        {EPT_QUADS, {0, 1, 3, 2}, 1, true},
+        {EPT_POINTS, {0, 1, 2, 3}, 4, false},      {EPT_POINT_SPRITES, {0, 1, 2, 3}, 4, false},
+        {EPT_LINE_STRIP, {0, 1, 3}, 2, false},     {EPT_LINE_LOOP, {0, 1, 3}, 3, false},
+        {EPT_LINES, {0, 1, 1, 3}, 2, false},       {EPT_TRIANGLE_STRIP, {0, 1, 2, 3}, 2, true},
+        {EPT_TRIANGLE_FAN, {0, 1, 3, 2}, 2, true}, {EPT_TRIANGLES, {0, 1, 2, 2, 1, 3}, 2, true},
+        {EPT_QUAD_STRIP, {0, 1, 2, 3}, 1, true},   {EPT_QUADS, {0, 1, 3, 2}, 1, true},
     };
     SMesh mesh;
     mesh.add(40.f, 40.f, Red);
@@ -366,7 +370,8 @@ TEST_F(GLDriver, EveryPrimitiveTypeInFillLineAndPointMode)
             EXPECT_TRUE(isColour(pixel(120, 40), points ? 0 : 255, 0, 0, 40));
             // The inside near the lower left: covered only by filled surfaces (the fan's
             // line form also fills).
-            const bool filled = c.Surface && (mode == EPM_FILL || (mode == EPM_LINE && c.Type == EPT_TRIANGLE_FAN));
+            const bool filled =
+                c.Surface && (mode == EPM_FILL || (mode == EPM_LINE && c.Type == EPT_TRIANGLE_FAN));
             EXPECT_TRUE(isColour(pixel(80, 150), filled ? 255 : 0, 0, 0, 40));
             (void)lines;
         }
@@ -382,17 +387,17 @@ TEST_F(GLDriver, TriangleListIsOneDrawPerPassAndEmptyRangesDrawNothing)
     const u16 indices[6] = {0, 1, 2, 0, 1, 2};
     begin2D();
     gl::CCallRecorder calls;
-    driver->drawVertexPrimitiveList(mesh.arrays(), indices, 0, 3, 2, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES, EIT_16BIT,
-                                    nullptr);
+    driver->drawVertexPrimitiveList(mesh.arrays(), indices, 0, 3, 2, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES,
+                                    EIT_16BIT, nullptr);
     EXPECT_EQ(calls.count("glDrawElements"), 1u);
     EXPECT_EQ(calls.count("glDrawElements", GL_TRIANGLES), 1u);
     EXPECT_EQ(driver->getFrameCounter(0), 2u);
     EXPECT_EQ(driver->getFrameCounter(2), 1u); // a 2D draw call
     calls.reset();
-    driver->drawVertexPrimitiveList(mesh.arrays(), indices, 3, 3, 2, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES, EIT_16BIT,
-                                    nullptr);
-    driver->drawVertexPrimitiveList(mesh.arrays(), indices, 0, 3, 0, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES, EIT_16BIT,
-                                    nullptr);
+    driver->drawVertexPrimitiveList(mesh.arrays(), indices, 3, 3, 2, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES,
+                                    EIT_16BIT, nullptr);
+    driver->drawVertexPrimitiveList(mesh.arrays(), indices, 0, 3, 0, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES,
+                                    EIT_16BIT, nullptr);
     EXPECT_EQ(calls.total(), 0u);
     driver->endScene2D();
     driver->endScene();
@@ -406,8 +411,8 @@ TEST_F(GLDriver, TwoPassMaterialDrawsTwiceWithEachPassState)
     passes[0].Has = SFixedGLPass::HasDiffuse;
     passes[0].Diffuse = SColor(255, 200, 0, 0);
     passes[1] = passes[0];
-    passes[1].StateA = 0x18000011u;       // blend one, one
-    passes[1].StateB |= 1u << 16;         // blending on
+    passes[1].StateA = 0x18000011u; // blend one, one
+    passes[1].StateB |= 1u << 16;   // blending on
     passes[1].Diffuse = SColor(255, 0, 0, 200);
     SMesh mesh;
     mesh.add(20.f, 20.f, Red);
@@ -443,7 +448,8 @@ TEST_F(GLDriver, LitTriangleTakesTheLightsColour)
     mesh.add(20.f, 300.f, Red);
     const u16 indices[3] = {0, 1, 2};
 
-    const auto draw = [&](bool withLight) {
+    const auto draw = [&](bool withLight)
+    {
         boost::intrusive_ptr<CLight> light = CLight::allocate();
         light->DiffuseColor = SColorf(0.f, 1.f, 0.f, 1.f);
         light->AmbientColor = SColorf(0.f, 0.f, 0.f, 1.f);
@@ -452,8 +458,7 @@ TEST_F(GLDriver, LitTriangleTakesTheLightsColour)
         place.setTranslation(core::vector3df(100.f, 100.f, 1000.f));
         *const_cast<core::matrix4*>(light->getTransformation()) = place;
         driver->deleteAllDynamicLights();
-        if (withLight)
-            driver->addDynamicLight(light);
+        if (withLight) driver->addDynamicLight(light);
         begin2D();
         driver->setFixedPasses(&pass, 1);
         driver->drawVertexPrimitiveList(mesh.arrays(false, true), indices, 0, 3, 1, EVT_COMPONENT_ARRAYS,
@@ -474,7 +479,7 @@ TEST_F(GLDriver, LinearFogBlendsTowardsTheFogColour)
 {
     SFixedGLPass pass;
     pass.AttributeMask = EVAM_POSITION | EVAM_COLOR;
-    pass.StateB &= ~(1u << 19); // no depth test
+    pass.StateB &= ~(1u << 19);                // no depth test
     pass.VertexState = (1u << 2) | (1u << 15); // smooth, linear fog
     pass.Has = SFixedGLPass::HasFog;
     pass.FogColor = SColor(255, 0, 255, 0);
@@ -488,8 +493,8 @@ TEST_F(GLDriver, LinearFogBlendsTowardsTheFogColour)
     const u16 indices[3] = {0, 1, 2};
     begin2D();
     driver->setFixedPasses(&pass, 1);
-    driver->drawVertexPrimitiveList(mesh.arrays(), indices, 0, 3, 1, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES, EIT_16BIT,
-                                    nullptr);
+    driver->drawVertexPrimitiveList(mesh.arrays(), indices, 0, 3, 1, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES,
+                                    EIT_16BIT, nullptr);
     driver->setFixedPasses(nullptr, 0);
     driver->endScene2D();
     driver->endScene();
@@ -510,7 +515,8 @@ TEST_F(GLDriver, OrthoOrientationTurnsThe2DFrame)
         SCOPED_TRACE(c.Orientation);
         driver->setOrthoOrientation(c.Orientation);
         begin2D();
-        driver->draw2DRectangle(core::rect<s32>(10, 20, 30, 40), core::rect<s32>(0, 0, 0, 0), corners, nullptr);
+        driver->draw2DRectangle(core::rect<s32>(10, 20, 30, 40), core::rect<s32>(0, 0, 0, 0), corners,
+                                nullptr);
         driver->endScene2D();
         driver->endScene();
         EXPECT_TRUE(isColour(pixel(c.X, c.Y), 255, 0, 0));
@@ -546,7 +552,8 @@ TEST_F(GLDriver, ProcessBuffers)
     EXPECT_EQ(driver->getProcessBuffer(0, 9, mask, EPBT_KEPT, untouched, &binding, false), u32(EPBR_KEPT));
     EXPECT_EQ(untouched.Position.Pointer, nullptr);
     // A temporary buffer for a binding that keeps one is refused.
-    EXPECT_EQ(driver->getProcessBuffer(0, 4, mask, EPBT_TEMPORARY, arrays, &binding, true), u32(EPBR_REFUSED));
+    EXPECT_EQ(driver->getProcessBuffer(0, 4, mask, EPBT_TEMPORARY, arrays, &binding, true),
+              u32(EPBR_REFUSED));
     driver->releaseProcessBuffer(EPBT_KEPT, binding, 0, 0);
     EXPECT_EQ(driver->getProcessBuffer(0, 8, mask, EPBT_KEPT, untouched, &binding, false), u32(EPBR_REFUSED));
     // A binding that still keeps a buffer frees it when destroyed.
@@ -613,8 +620,8 @@ TEST_F(GLDriver, TwoPassMaterialOfTheMaterialSystem)
     begin2D();
     driver->setMaterial(material);
     gl::CCallRecorder calls;
-    driver->drawVertexPrimitiveList(mesh.arrays(), indices, 0, 3, 1, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES, EIT_16BIT,
-                                    nullptr);
+    driver->drawVertexPrimitiveList(mesh.arrays(), indices, 0, 3, 1, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES,
+                                    EIT_16BIT, nullptr);
     EXPECT_EQ(calls.count("glDrawElements"), 2u);
     driver->endScene2D();
     driver->endScene();

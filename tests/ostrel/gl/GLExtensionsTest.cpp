@@ -81,7 +81,8 @@ TEST(GLExtensionHandler, MesaStrings)
     EXPECT_TRUE(handler.queryFeature(EVDF_FRAMEBUFFER_OBJECT));
     EXPECT_TRUE(handler.queryFeature(EVDF_TEXTURE_NPOT));
     // Each bit set is a name that Mesa's text holds as a whole word.
-    const std::string all = std::string(" ") + reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)) + " ";
+    const std::string all =
+        std::string(" ") + reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)) + " ";
     u32 bits = 0;
     for (u32 i = 0; i < EGLX_COUNT; ++i)
         if (handler.hasExtension(static_cast<E_GL_EXTENSION>(i)))

@@ -123,8 +123,8 @@ public:
     void drawVertexPrimitiveList(const void* vertices, const void* indices, u32 vertexStart, u32 vertexEnd,
                                  u32 primitiveCount, E_VERTEX_TYPE vertexType, E_PRIMITIVE_TYPE primitiveType,
                                  E_INDEX_TYPE indexType, IDriverBinding** binding) override;
-    void draw2DRectangle(const core::rect<s32>& destination, const core::rect<s32>& source, const SColor* colours,
-                         const core::rect<s32>* clip) override;
+    void draw2DRectangle(const core::rect<s32>& destination, const core::rect<s32>& source,
+                         const SColor* colours, const core::rect<s32>* clip) override;
     void beginCompile(ICompileData* data) override;
     void endCompile() override;
     void setMaterial(const boost::intrusive_ptr<CMaterial>& material) override;
@@ -171,10 +171,16 @@ public:
     void setRenderState(const detail::driver::SRenderState& state) override;
     void setViewport(const core::rect<s32>& area) override;
     boost::intrusive_ptr<ITexture> createTexture(IImage* image, const char* name) override;
-    boost::intrusive_ptr<ITexture> createDeviceDependentNativeTextureFromFile(io::IReadFile* file, const char* name,
-                                                                              bool flag) override;
-    void copyTexture(CGLTexture* texture, bool flag) override { CGLTextureSupport::copyTexture(texture, flag); }
-    void deleteTextureObject(CGLTexture* texture) override { CGLTextureSupport::deleteTextureObject(texture); }
+    boost::intrusive_ptr<ITexture>
+    createDeviceDependentNativeTextureFromFile(io::IReadFile* file, const char* name, bool flag) override;
+    void copyTexture(CGLTexture* texture, bool flag) override
+    {
+        CGLTextureSupport::copyTexture(texture, flag);
+    }
+    void deleteTextureObject(CGLTexture* texture) override
+    {
+        CGLTextureSupport::deleteTextureObject(texture);
+    }
 
     // The passes of the current material's technique as the driver commits them.
     void refreshMaterialPasses();
@@ -215,13 +221,16 @@ public:
 
     u32 getDriverType() const override { return EDTB_FIXED_GL; }
     u32 getMaximalPrimitiveCount() const override { return 65535; }
-    bool queryFeature(E_VIDEO_DRIVER_FEATURE feature) const override { return Extensions->queryFeature(feature); }
+    bool queryFeature(E_VIDEO_DRIVER_FEATURE feature) const override
+    {
+        return Extensions->queryFeature(feature);
+    }
     ECOLOR_FORMAT getColorFormat() const override { return ECF_R8G8B8; }
     void setTransform(E_TRANSFORMATION_STATE state, const core::CMatrix4<f32>& matrix) override;
     const core::CMatrix4<f32>& getTransform(E_TRANSFORMATION_STATE state) const override;
     void restoreShadowState() override;
-    boost::intrusive_ptr<ITexture> addRenderTargetTexture(const core::dimension2d<s32>& size, const char* name,
-                                                          ECOLOR_FORMAT format) override;
+    boost::intrusive_ptr<ITexture> addRenderTargetTexture(const core::dimension2d<s32>& size,
+                                                          const char* name, ECOLOR_FORMAT format) override;
     bool setRenderTarget(const boost::intrusive_ptr<ITexture>& texture, int clearFlags) override;
     const core::dimension2d<s32>& getCurrentRenderTargetSize() const override;
     u32 getMaxLightCount() const override { return MaxLights; }
@@ -230,7 +239,8 @@ public:
     void setAmbientLight(const SColorf& colour) override;
     bool swapBuffers(int clearFlags) override;
     void flush() override;
-    IVideoDriver::SHWBufferLink* createHardwareBuffer(const boost::intrusive_ptr<const scene::IMeshBuffer>& buffer) override;
+    IVideoDriver::SHWBufferLink*
+    createHardwareBuffer(const boost::intrusive_ptr<const scene::IMeshBuffer>& buffer) override;
     void drawHardwareBuffer(IVideoDriver::SHWBufferLink* link) override;
     void commitCurrentMaterial(bool parametersOnly) override;
 
@@ -257,9 +267,10 @@ protected:
         this->activateUnit(unit);
         Extensions->setUnitCaches(GL_TEXTURE0 + unit, Extensions->getClientActiveTexture());
     }
-    void drawVertexPrimitiveListImpl(const void* vertices, const void* indices, u32 vertexStart, u32 vertexEnd,
-                                     u32 primitiveCount, E_VERTEX_TYPE vertexType, E_PRIMITIVE_TYPE primitiveType,
-                                     E_INDEX_TYPE indexType, bool fromHardwareBuffer) override;
+    void drawVertexPrimitiveListImpl(const void* vertices, const void* indices, u32 vertexStart,
+                                     u32 vertexEnd, u32 primitiveCount, E_VERTEX_TYPE vertexType,
+                                     E_PRIMITIVE_TYPE primitiveType, E_INDEX_TYPE indexType,
+                                     bool fromHardwareBuffer) override;
     bool driverInit();
     void applyVertexState(u32 state);
     void applyFragmentState(const SFixedGLPass& pass);
