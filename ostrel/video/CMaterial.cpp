@@ -41,7 +41,9 @@ boost::intrusive_ptr<CMaterial> CMaterial::allocate(const boost::intrusive_ptr<C
                                                     const char* name, const SStateWithoutRenderState& state,
                                                     const unsigned char* values)
 {
-    if (!renderer) return boost::intrusive_ptr<CMaterial>();
+    // A technique index outside the renderer would make every pass look-up read past its arrays.
+    if (!renderer || (renderer->getTechniqueCount() && state.Technique >= renderer->getTechniqueCount()))
+        return boost::intrusive_ptr<CMaterial>();
     const size_t valuesAt = alignUp(sizeof(CMaterial), alignof(std::max_align_t));
     const size_t hashAt = alignUp(valuesAt + renderer->getValueSize(), alignof(u32));
     const size_t total =

@@ -127,6 +127,16 @@ TEST_F(MaterialTest, LayoutFollowsTheRendererWithPointerSizedHeldValues)
     EXPECT_EQ(m->getState().ParametersHashDirty, 0xff);
     EXPECT_EQ(m->getState().HashDirty, 0xff);
     EXPECT_EQ(m->getParameterDef(12), nullptr);
+
+    // A given state and value block; a technique the renderer lacks is refused.
+    const CMaterial::SStateWithoutRenderState state = {0, 0, 0x01, 0x01};
+    const auto withState = CMaterial::allocate(renderer, nullptr, state, m->getValues());
+    ASSERT_TRUE(withState);
+    EXPECT_EQ(withState->getState().Flags, 0);
+    EXPECT_TRUE(withState->getName().empty());
+    const CMaterial::SStateWithoutRenderState bad = {1, 1, 0xff, 0xff};
+    EXPECT_EQ(CMaterial::allocate(renderer, nullptr, bad, nullptr), nullptr);
+    EXPECT_EQ(m->getUpdatedHashCode(5), 0u);
 }
 
 TEST_F(MaterialTest, ConversionsOfTheTypedSetters)
