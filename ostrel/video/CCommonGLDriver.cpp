@@ -1,9 +1,11 @@
 #include "ostrel/scene/CBatchMeshManager.h"
-#include "ostrel/video/CMaterial.h"
 #include "ostrel/os/Printer.h"
 #include "ostrel/video/COpenGLESDriver.h"
-#include "ostrel/video/CGLTexture.h"
 #include "ostrel/video/GLCalls.h"
+#include "ostrel/video/CFixedGLShader.h"
+#include "ostrel/video/CGLTexture.h"
+#include "ostrel/video/CMaterial.h"
+#include "ostrel/video/CMaterialRenderer.h"
 #include "ostrel/video/ITexture.h"
 
 namespace ostrel
@@ -23,7 +25,8 @@ const GLenum BlendFactorMap[11] = {GL_ZERO,
                                    GL_DST_ALPHA,
                                    GL_ONE_MINUS_DST_ALPHA,
                                    GL_SRC_ALPHA_SATURATE};
-const GLenum CompareFuncMap[8] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+const GLenum CompareFuncMap[8] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                                  GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
 const GLenum FaceWindingMap[2] = {GL_CCW, GL_CW};
 const GLenum FaceCullingMap[3] = {GL_BACK, GL_FRONT, GL_FRONT_AND_BACK};
 
@@ -41,13 +44,15 @@ void clearColour(SColor c)
 }
 } // namespace
 
-GLenum glCompareFunc(u32 f) { return CompareFuncMap[f & 7]; }
+GLenum glCompareFunc(u32 f)
+{
+    return CompareFuncMap[f & 7];
+}
 
 template <class Final>
 CCommonGLDriver<Final>::CCommonGLDriver(IDevice* device, IShaderManager* shaderManager)
-    : CCommonGLDriverBase(device, shaderManager), Passes(nullptr), PassCount(0), LastAppliedPass(nullptr),
-      CurrentRenderTargetSize(0, 0), CurrentRenderTarget(nullptr), MatrixDirty(0), BatchFlushing(false),
-      PreviousBatchFlushing(false)
+    : CCommonGLDriverBase(device, shaderManager), CGLTextureSupport(this), Passes(nullptr), PassCount(0),
+      LastAppliedPass(nullptr), MatrixDirty(0), BatchFlushing(false), PreviousBatchFlushing(false)
 {
 }
 
@@ -72,8 +77,7 @@ template <class Final> bool CCommonGLDriver<Final>::beginScene2D()
 {
     flush();
     Batching2DMemory = getOption(EDO_BATCHING);
-    if (!Batching2DMemory)
-        IVideoDriver::setOption(EDO_BATCHING, true);
+    if (!Batching2DMemory) IVideoDriver::setOption(EDO_BATCHING, true);
     SavedMatrices[ETS_PROJECTION] = Matrices[ETS_PROJECTION];
     SavedMatrices[ETS_WORLD] = Matrices[ETS_WORLD];
     SavedMatrices[ETS_VIEW] = Matrices[ETS_VIEW];
@@ -101,8 +105,7 @@ template <class Final> bool CCommonGLDriver<Final>::beginScene2D()
 template <class Final> bool CCommonGLDriver<Final>::endScene2D()
 {
     flush();
-    if (!Batching2DMemory)
-        IVideoDriver::setOption(EDO_BATCHING, false);
+    if (!Batching2DMemory) IVideoDriver::setOption(EDO_BATCHING, false);
     RenderMode = 2;
     setTransform(ETS_WORLD, SavedMatrices[ETS_WORLD]);
     setTransform(ETS_VIEW, SavedMatrices[ETS_VIEW]);
@@ -110,6 +113,7 @@ template <class Final> bool CCommonGLDriver<Final>::endScene2D()
     return true;
 }
 
+// The batcher is not part of this build yet: every draw goes to GL at once (the path of a draw
 // Small indexed triangle draws go into the shared batch while batching is on; the rest flush
 // what is pending and go to GL at once.
 template <class Final>
@@ -120,8 +124,11 @@ void CCommonGLDriver<Final>::drawVertexPrimitiveList(const void* vertices, const
 {
     if (isCompiling())
         return;
+    if (vertexStart >= vertexEnd || primitiveCount == 0)
+        return;
+    // Multi-pass materials and the emulated line and point modes draw as they come.
     if (getOption(EDO_BATCHING) && BatchMeshManager && vertices && indices && indexType == EIT_16BIT &&
-        vertexEnd > vertexStart && vertexEnd <= 0xFFFF)
+        vertexEnd <= 0xFFFF && PassCount <= 1 && PolygonModeFront == EPM_FILL)
     {
         S3DVertexComponentArrays local;
         const S3DVertexComponentArrays* arrays = static_cast<const S3DVertexComponentArrays*>(vertices);
@@ -166,10 +173,12 @@ void CCommonGLDriver<Final>::drawVertexPrimitiveList(const void* vertices, const
 }
 
 template <class Final>
-void CCommonGLDriver<Final>::draw2DRectangle(const core::rect<s32>& destination, const core::rect<s32>& source,
-                                             const SColor* colours, const core::rect<s32>* clip)
+void CCommonGLDriver<Final>::draw2DRectangle(const core::rect<s32>& destination,
+                                             const core::rect<s32>& source, const SColor* colours,
+                                             const core::rect<s32>* clip)
 {
-    ITexture* texture = (PassCount && (Passes[0].Has & SFixedGLPass::HasTextures)) ? Passes[0].Textures[0] : nullptr;
+    ITexture* texture =
+        (PassCount && (Passes[0].Has & SFixedGLPass::HasTextures)) ? Passes[0].Textures[0] : nullptr;
     core::rect<s32> d = destination;
     if (!texture)
     {
@@ -179,10 +188,8 @@ void CCommonGLDriver<Final>::draw2DRectangle(const core::rect<s32>& destination,
             d.UpperLeftCorner.Y = std::max(d.UpperLeftCorner.Y, clip->UpperLeftCorner.Y);
             d.LowerRightCorner.X = std::min(d.LowerRightCorner.X, clip->LowerRightCorner.X);
             d.LowerRightCorner.Y = std::min(d.LowerRightCorner.Y, clip->LowerRightCorner.Y);
-            if (d.UpperLeftCorner.Y > d.LowerRightCorner.Y)
-                d.UpperLeftCorner.Y = d.LowerRightCorner.Y;
-            if (d.UpperLeftCorner.X > d.LowerRightCorner.X)
-                d.UpperLeftCorner.X = d.LowerRightCorner.X;
+            if (d.UpperLeftCorner.Y > d.LowerRightCorner.Y) d.UpperLeftCorner.Y = d.LowerRightCorner.Y;
+            if (d.UpperLeftCorner.X > d.LowerRightCorner.X) d.UpperLeftCorner.X = d.LowerRightCorner.X;
         }
         drawQuads(d, core::rect<f32>(0.f, 0.f, 0.f, 0.f), colours);
         return;
@@ -190,8 +197,14 @@ void CCommonGLDriver<Final>::draw2DRectangle(const core::rect<s32>& destination,
     const core::dimension2d<s32>& size = texture->getOriginalSize();
     const f32 w = size.Width ? static_cast<f32>(size.Width) : 1.f;
     const f32 h = size.Height ? static_cast<f32>(size.Height) : 1.f;
-    core::rect<f32> t(source.UpperLeftCorner.X / w, source.UpperLeftCorner.Y / h, source.LowerRightCorner.X / w,
-                      source.LowerRightCorner.Y / h);
+    core::rect<f32> t(source.UpperLeftCorner.X / w, source.UpperLeftCorner.Y / h,
+                      source.LowerRightCorner.X / w, source.LowerRightCorner.Y / h);
+    // A render-target texture holds its image upside down.
+    if (texture->getFlags() & ITexture::ESF_BOTTOM_UP)
+    {
+        t.UpperLeftCorner.Y = 1.f - t.UpperLeftCorner.Y;
+        t.LowerRightCorner.Y = 1.f - t.LowerRightCorner.Y;
+    }
     SColor corners[4];
     const SColor* drawn = colours;
     if (clip)
@@ -202,8 +215,7 @@ void CCommonGLDriver<Final>::draw2DRectangle(const core::rect<s32>& destination,
                 corners[i] = colours[i];
             drawn = corners;
         }
-        if (!IVideoDriver::clip(d, t, *clip, colours ? corners : nullptr))
-            return;
+        if (!IVideoDriver::clip(d, t, *clip, colours ? corners : nullptr)) return;
     }
     drawQuads(d, t, drawn);
 }
@@ -220,16 +232,133 @@ template <class Final> void CCommonGLDriver<Final>::endCompile()
     IVideoDriver::setOption(EDO_BATCHING, BatchingCompileMemory);
 }
 
-// Materials reach the driver through setFixedPasses until the material system hands over its
-// pass records; a material given here is remembered and its commit state reset.
-template <class Final> void CCommonGLDriver<Final>::setMaterial(const boost::intrusive_ptr<CMaterial>& material)
+template <class Final>
+void CCommonGLDriver<Final>::setMaterial(const boost::intrusive_ptr<CMaterial>& material)
 {
-    if (material.get() != CurrentMaterial)
+    if (material.get() == CurrentMaterial) return;
+    flush();
+    if (CurrentMaterial) CurrentMaterial->setCurrent(false);
+    MaterialRef = material;
+    CurrentMaterial = material.get();
+    if (CurrentMaterial) CurrentMaterial->setCurrent(true);
+    MaterialCommitted = false;
+    refreshMaterialPasses();
+    if (!CurrentMaterial)
     {
-        flush();
-        CurrentMaterial = material.get();
-        MaterialCommitted = false;
+        Passes = nullptr;
+        PassCount = 0;
     }
+}
+
+// Reads the current material's technique into pass records: the pass's render state, its
+// fixed-function shader's states and the parameter values bound to the shader's parameters.
+template <class Final> void CCommonGLDriver<Final>::refreshMaterialPasses()
+{
+    if (!MaterialRef) return;
+    const CMaterial& material = *MaterialRef;
+    const STechnique& technique = material.getTechniqueRef();
+    MaterialPasses.resize(technique.PassCount);
+    for (u32 p = 0; p < technique.PassCount; ++p)
+    {
+        const SRenderPass& source = technique.Passes[p];
+        SFixedGLPass& pass = MaterialPasses[p];
+        pass = SFixedGLPass();
+        const detail::renderpass::SRenderState& rs = source.RenderState;
+        pass.StateA = rs.WordA;
+        pass.StateB = rs.WordB;
+        pass.StateUnused = rs.Reserved;
+        pass.LineWidth = rs.LineWidth;
+        pass.PointSize = rs.PointSize;
+        pass.OffsetFactor = rs.PolygonOffsetFactor;
+        pass.OffsetUnits = rs.PolygonOffsetUnits;
+        pass.CoverageValue = rs.SampleCoverageValue;
+        pass.Dirty = source.RenderStateChanged != 0;
+        source.RenderStateChanged = 0;
+        pass.StateKey = &source;
+        const CFixedGLShader* shader = dynamic_cast<const CFixedGLShader*>(source.Shader.get());
+        if (!shader) continue;
+        pass.Key = shader;
+        pass.AttributeMask = shader->getVertexAttributeMask();
+        pass.VertexState = shader->getVertexState().Word;
+        const SFixedGLShaderFragmentState& fragment = shader->getFragmentState();
+        pass.FragmentState = fragment.Word;
+        for (u32 k = 0; k < 4; ++k)
+        {
+            pass.Stages[k].EnvMode = fragment.TexEnv[k].EnvMode;
+            pass.Stages[k].Combiner = fragment.TexEnv[k].Combine;
+            pass.Stages[k].RGBScale = fragment.TexEnv[k].RGBScale;
+            pass.Stages[k].AlphaScale = fragment.TexEnv[k].AlphaScale;
+        }
+        // Shader parameters in order, stage 0 first; each bound to a material parameter or not.
+        u32 slot = 0;
+        u32 stage = 0;
+        for (u32 st = 0; st < ESS_COUNT; ++st)
+        {
+            const u16 count = shader->getParameterCount(static_cast<E_SHADER_STAGE>(st));
+            for (u16 i = 0; i < count; ++i, ++slot)
+            {
+                const u16 id = source.ParameterIds ? source.ParameterIds[slot] : 0xffff;
+                if (id == 0xffff) continue;
+                const SShaderParameterDef* def = material.getParameterDef(id);
+                if (!def) continue;
+                switch (def->Type)
+                {
+                case ESPT_TEXTURE:
+                {
+                    while (stage < 4 && !(pass.Stages[stage].Combiner & 0x40000000u))
+                        ++stage;
+                    if (stage < 4)
+                    {
+                        TexturePtr texture;
+                        material.getParameter(id, 0, texture);
+                        pass.Textures[stage++] = texture.get();
+                        pass.Has |= SFixedGLPass::HasTextures;
+                    }
+                    break;
+                }
+                case ESPT_AMBIENT_COLOR:
+                    if (material.getParameter(id, 0, pass.Ambient)) pass.Has |= SFixedGLPass::HasAmbient;
+                    break;
+                case ESPT_DIFFUSE_COLOR:
+                    if (material.getParameter(id, 0, pass.Diffuse)) pass.Has |= SFixedGLPass::HasDiffuse;
+                    break;
+                case ESPT_SPECULAR_COLOR:
+                    if (material.getParameter(id, 0, pass.Specular)) pass.Has |= SFixedGLPass::HasSpecular;
+                    break;
+                case ESPT_EMISSION_COLOR:
+                    if (material.getParameter(id, 0, pass.Emission)) pass.Has |= SFixedGLPass::HasEmission;
+                    break;
+                case ESPT_SHININESS:
+                    if (material.getParameter(id, 0, pass.Shininess)) pass.Has |= SFixedGLPass::HasShininess;
+                    break;
+                case ESPT_ALPHA_REF:
+                    if (material.getParameter(id, 0, pass.AlphaRef)) pass.Has |= SFixedGLPass::HasAlphaRef;
+                    break;
+                case ESPT_FOG_DENSITY:
+                    if (material.getParameter(id, 0, pass.FogDensity)) pass.Has |= SFixedGLPass::HasFog;
+                    break;
+                case ESPT_FOG_START_END:
+                {
+                    core::vector2d<f32> range;
+                    if (material.getParameter(id, 0, range))
+                    {
+                        pass.FogStart = range.X;
+                        pass.FogEnd = range.Y;
+                        pass.Has |= SFixedGLPass::HasFog;
+                    }
+                    break;
+                }
+                case ESPT_FOG_COLOR:
+                    if (material.getParameter(id, 0, pass.FogColor)) pass.Has |= SFixedGLPass::HasFog;
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+    }
+    Passes = MaterialPasses.empty() ? nullptr : MaterialPasses.data();
+    PassCount = static_cast<u32>(MaterialPasses.size());
 }
 
 template <class Final> void CCommonGLDriver<Final>::commitPass(u32 pass)
@@ -247,21 +376,17 @@ template <class Final> void CCommonGLDriver<Final>::commitPass(u32 pass)
 template <class Final> void CCommonGLDriver<Final>::clearBuffers(int flags)
 {
     flush();
-    if (PassCount)
-        commitPass(0);
+    refreshMaterialPasses();
+    if (PassCount) commitPass(0);
     GLbitfield mask = 0;
-    if (flags & 1)
-        mask |= GL_COLOR_BUFFER_BIT;
+    if (flags & 1) mask |= GL_COLOR_BUFFER_BIT;
     if (flags & 2)
     {
         mask |= GL_DEPTH_BUFFER_BIT;
-        if (!DepthMask)
-            gl::DepthMask(GL_TRUE);
+        if (!DepthMask) gl::DepthMask(GL_TRUE);
     }
-    if (mask)
-        gl::Clear(mask);
-    if (!DepthMask)
-        gl::DepthMask(GL_FALSE);
+    if (mask) gl::Clear(mask);
+    if (!DepthMask) gl::DepthMask(GL_FALSE);
 }
 
 template <class Final> void CCommonGLDriver<Final>::setViewport(const core::rect<s32>& area)
@@ -272,49 +397,36 @@ template <class Final> void CCommonGLDriver<Final>::setViewport(const core::rect
     r.UpperLeftCorner.Y = std::max(r.UpperLeftCorner.Y, 0);
     r.LowerRightCorner.X = std::min(r.LowerRightCorner.X, size.Width);
     r.LowerRightCorner.Y = std::min(r.LowerRightCorner.Y, size.Height);
-    if (r.UpperLeftCorner.Y > r.LowerRightCorner.Y)
-        r.UpperLeftCorner.Y = r.LowerRightCorner.Y;
-    if (r.UpperLeftCorner.X > r.LowerRightCorner.X)
-        r.UpperLeftCorner.X = r.LowerRightCorner.X;
+    if (r.UpperLeftCorner.Y > r.LowerRightCorner.Y) r.UpperLeftCorner.Y = r.LowerRightCorner.Y;
+    if (r.UpperLeftCorner.X > r.LowerRightCorner.X) r.UpperLeftCorner.X = r.LowerRightCorner.X;
     if (r.getWidth() > 0 && r.getHeight() > 0)
         gl::Viewport(r.UpperLeftCorner.X, size.Height - r.LowerRightCorner.Y, r.getWidth(), r.getHeight());
     ViewPort = r;
 }
 
-// Textures are the texture code's (CGLTextureSupport), which the final driver holds.
 template <class Final>
 boost::intrusive_ptr<ITexture> CCommonGLDriver<Final>::createTexture(IImage* image, const char* name)
 {
-    return boost::intrusive_ptr<ITexture>(static_cast<Final*>(this)->getTextureSupport().createTexture(name, image),
-                                          false);
+    return boost::intrusive_ptr<ITexture>(CGLTextureSupport::createTexture(name, image), false);
 }
+
 template <class Final>
-boost::intrusive_ptr<ITexture> CCommonGLDriver<Final>::createDeviceDependentNativeTextureFromFile(io::IReadFile* file,
-                                                                                                  const char* name,
-                                                                                                  bool)
+boost::intrusive_ptr<ITexture>
+CCommonGLDriver<Final>::createDeviceDependentNativeTextureFromFile(io::IReadFile* file, const char* name,
+                                                                   bool)
 {
-    return boost::intrusive_ptr<ITexture>(static_cast<Final*>(this)->getTextureSupport().createNativeTexture(file, name),
-                                          false);
-}
-template <class Final> void CCommonGLDriver<Final>::copyTexture(CGLTexture* texture, bool flag)
-{
-    static_cast<Final*>(this)->getTextureSupport().copyTexture(texture, flag);
-}
-template <class Final> void CCommonGLDriver<Final>::deleteTextureObject(CGLTexture* texture)
-{
-    static_cast<Final*>(this)->getTextureSupport().deleteTextureObject(texture);
+    return boost::intrusive_ptr<ITexture>(createNativeTexture(file, name), false);
 }
 
 // The setter family: compare with the cache, flush batched draws recorded under the old value,
 // call GL, store.
-#define OSTREL_GL_SETTER(name, type, member, call)                                                                     \
-    template <class Final> void CCommonGLDriver<Final>::set##name##Impl(type v)                                        \
-    {                                                                                                                  \
-        if (member == v)                                                                                               \
-            return;                                                                                                    \
-        flush();                                                                                                       \
-        call;                                                                                                          \
-        member = v;                                                                                                    \
+#define OSTREL_GL_SETTER(name, type, member, call)                                                           \
+    template <class Final> void CCommonGLDriver<Final>::set##name##Impl(type v)                              \
+    {                                                                                                        \
+        if (member == v) return;                                                                             \
+        flush();                                                                                             \
+        call;                                                                                                \
+        member = v;                                                                                          \
     }
 
 OSTREL_GL_SETTER(BlendEnable, bool, BlendEnable, enable(GL_BLEND, v))
@@ -347,24 +459,22 @@ OSTREL_GL_SETTER(ClearStencil, u8, ClearStencil, gl::ClearStencil(v))
 
 template <class Final> void CCommonGLDriver<Final>::setBlendColorImpl(SColor v)
 {
-    if (BlendColor == v)
-        return;
+    if (BlendColor == v) return;
     flush();
     BlendColor = v;
 }
 
 template <class Final> void CCommonGLDriver<Final>::setBlendEquationImpl(E_BLEND_EQUATION v)
 {
-    if (BlendEquation == static_cast<u32>(v))
-        return;
+    if (BlendEquation == static_cast<u32>(v)) return;
     flush();
     BlendEquation = v;
 }
 
-template <class Final> void CCommonGLDriver<Final>::setBlendFuncImpl(E_BLEND_FACTOR source, E_BLEND_FACTOR destination)
+template <class Final>
+void CCommonGLDriver<Final>::setBlendFuncImpl(E_BLEND_FACTOR source, E_BLEND_FACTOR destination)
 {
-    if (BlendFunc[0] == source && BlendFunc[1] == destination)
-        return;
+    if (BlendFunc[0] == source && BlendFunc[1] == destination) return;
     flush();
     gl::BlendFunc(BlendFactorMap[source], BlendFactorMap[destination]);
     BlendFunc[0] = static_cast<u8>(source);
@@ -373,8 +483,7 @@ template <class Final> void CCommonGLDriver<Final>::setBlendFuncImpl(E_BLEND_FAC
 
 template <class Final> void CCommonGLDriver<Final>::setColorMaskImpl(bool r, bool g, bool b, bool a)
 {
-    if (ColorMask[0] == r && ColorMask[1] == g && ColorMask[2] == b && ColorMask[3] == a)
-        return;
+    if (ColorMask[0] == r && ColorMask[1] == g && ColorMask[2] == b && ColorMask[3] == a) return;
     flush();
     gl::ColorMask(r, g, b, a);
     ColorMask[0] = r;
@@ -385,8 +494,7 @@ template <class Final> void CCommonGLDriver<Final>::setColorMaskImpl(bool r, boo
 
 template <class Final> void CCommonGLDriver<Final>::setClearColorImpl(SColor v)
 {
-    if (ClearColor == v)
-        return;
+    if (ClearColor == v) return;
     flush();
     clearColour(v);
     ClearColor = v;
@@ -394,8 +502,7 @@ template <class Final> void CCommonGLDriver<Final>::setClearColorImpl(SColor v)
 
 template <class Final> void CCommonGLDriver<Final>::setDepthRangeImpl(f32 n, f32 f)
 {
-    if (DepthRange[0] == n && DepthRange[1] == f)
-        return;
+    if (DepthRange[0] == n && DepthRange[1] == f) return;
     flush();
     gl::DepthRangef(n, f);
     DepthRange[0] = n;
@@ -404,8 +511,7 @@ template <class Final> void CCommonGLDriver<Final>::setDepthRangeImpl(f32 n, f32
 
 template <class Final> void CCommonGLDriver<Final>::setPolygonOffsetImpl(f32 factor, f32 units)
 {
-    if (PolygonOffset[0] == factor && PolygonOffset[1] == units)
-        return;
+    if (PolygonOffset[0] == factor && PolygonOffset[1] == units) return;
     flush();
     gl::PolygonOffset(factor, units);
     PolygonOffset[0] = factor;
@@ -414,8 +520,7 @@ template <class Final> void CCommonGLDriver<Final>::setPolygonOffsetImpl(f32 fac
 
 template <class Final> void CCommonGLDriver<Final>::setScissorImpl(const core::rect<s32>& v)
 {
-    if (Scissor == v)
-        return;
+    if (Scissor == v) return;
     flush();
     s32 x, y, w, h;
     fixUpScissor(v, x, y, w, h);
@@ -441,7 +546,8 @@ template <class Final> void CCommonGLDriver<Final>::setRenderState(const detail:
     }
     const bool mask[4] = {((s.Flags >> 16) & 1) != 0, ((s.Flags >> 17) & 1) != 0, ((s.Flags >> 18) & 1) != 0,
                           ((s.Flags >> 19) & 1) != 0};
-    if (mask[0] != ColorMask[0] || mask[1] != ColorMask[1] || mask[2] != ColorMask[2] || mask[3] != ColorMask[3])
+    if (mask[0] != ColorMask[0] || mask[1] != ColorMask[1] || mask[2] != ColorMask[2] ||
+        mask[3] != ColorMask[3])
     {
         for (u32 i = 0; i < 4; ++i)
             ColorMask[i] = mask[i];

@@ -16,13 +16,15 @@ CCommonGLDriverBase::CCommonGLDriverBase(IDevice* device, IShaderManager* shader
       PolygonOffsetFillEnable(false), PolygonOffsetLineEnable(false), PolygonOffsetPointEnable(false),
       SampleToAlphaCoverageEnable(false), SampleCoverageEnable(false), SampleCoverageInvert(false),
       ScissorEnable(false), StencilTestEnable(false), CullFace(EFS_BACK), FrontFace(EFW_CCW),
-      DepthFunc(ECF_LEQUAL), PolygonModeFront(EPM_FILL), PolygonModeBack(EPM_FILL), ColorMask{true, true, true, true},
-      StencilFunc(ECF_ALWAYS), StencilFuncRef(255), StencilFuncMask(0), StencilOpFail(0), StencilOpZFail(0),
-      StencilOpZPass(0), StencilMask(255), ClearStencil(0), BlendEquation(EBE_ADD), BlendFunc{EBF_ONE, EBF_ZERO, 0, 0},
-      BlendColor(0), ClearColor(255, 0, 0, 0), ClearDepth(1.f), DepthRange{0.f, 1.f}, LineWidth(1.f), PointSize(1.f),
-      PolygonOffset{0.f, 1.f}, SampleCoverageValue(1.f), Scissor(0, 0, 0, 0), BoundArrayBuffer(0),
-      BoundElementBuffer(0), Batching2DMemory(false), BatchMeshManager(nullptr), BatchingCompileMemory(false),
-      BatchingUsesScratchHeap(true), OrthoOrientation(EOO_0), Orientation3D(EOO_0), GLPixelFormat(GL_RGBA)
+      DepthFunc(ECF_LEQUAL), PolygonModeFront(EPM_FILL),
+      PolygonModeBack(EPM_FILL), ColorMask{true, true, true, true}, StencilFunc(ECF_ALWAYS),
+      StencilFuncRef(255), StencilFuncMask(0), StencilOpFail(0), StencilOpZFail(0), StencilOpZPass(0),
+      StencilMask(255), ClearStencil(0), BlendEquation(EBE_ADD), BlendFunc{EBF_ONE, EBF_ZERO, 0, 0},
+      BlendColor(0), ClearColor(255, 0, 0, 0), ClearDepth(1.f), DepthRange{0.f, 1.f}, LineWidth(1.f),
+      PointSize(1.f), PolygonOffset{0.f, 1.f}, SampleCoverageValue(1.f), Scissor(0, 0, 0, 0),
+      BoundArrayBuffer(0), BoundElementBuffer(0), Batching2DMemory(false), BatchMeshManager(nullptr),
+      BatchingCompileMemory(false), BatchingUsesScratchHeap(true), OrthoOrientation(EOO_0),
+      Orientation3D(EOO_0), GLPixelFormat(GL_RGBA)
 {
     std::memset(static_cast<void*>(QuadVertices), 0, sizeof(QuadVertices));
 }
@@ -41,7 +43,10 @@ void CCommonGLDriverBase::batchingDriverInit()
         BatchMeshManager = new scene::CBatchMeshManager(this, nullptr);
 }
 
-bool CCommonGLDriverBase::isCompiling() const { return false; }
+bool CCommonGLDriverBase::isCompiling() const
+{
+    return false;
+}
 
 void CCommonGLDriverBase::setOption(u32 bits, bool on)
 {
@@ -50,8 +55,7 @@ void CCommonGLDriverBase::setOption(u32 bits, bool on)
     {
         flush();
         // Batching cannot be switched off while a batch list is being compiled.
-        if (isCompiling())
-            IVideoDriver::setOption(EDO_BATCHING, true);
+        if (isCompiling()) IVideoDriver::setOption(EDO_BATCHING, true);
     }
 }
 
@@ -79,39 +83,35 @@ void CCommonGLDriverBase::getRenderState(detail::driver::SRenderState& state) co
 
 IDriverBinding* CCommonGLDriverBase::ensureBinding(IDriverBinding** slot)
 {
-    if (!*slot)
-        *slot = createBinding();
+    if (!*slot) *slot = createBinding();
     return *slot;
 }
 
 u32 CCommonGLDriverBase::getProcessBuffer(u32 first, u32 end, u32 mask, E_PROCESS_BUFFER_TYPE type,
-                                          S3DVertexComponentArrays& arrays, IDriverBinding** binding, bool allocate)
+                                          S3DVertexComponentArrays& arrays, IDriverBinding** binding,
+                                          bool allocate)
 {
     if (type == EPBT_TEMPORARY)
     {
         if (binding && *binding)
         {
             SBinding* b = static_cast<SBinding*>(*binding);
-            if (b->Buffer || b->BatchMesh)
-                return EPBR_REFUSED;
+            if (b->Buffer || b->BatchMesh) return EPBR_REFUSED;
         }
-        if (first >= end || mask == 0)
-            return EPBR_NONE;
+        if (first >= end || mask == 0) return EPBR_NONE;
         S3DVertexComponentArrays layout = arrays;
         const u32 stride = detail::getStrides(mask, layout);
         const u64 bytes = static_cast<u64>(end - first) * stride;
-        if (bytes == 0 || bytes > 0x7fffffffu)
-            return EPBR_NONE;
-        unsigned char* buffer = static_cast<unsigned char*>(core::allocProcessBuffer(static_cast<int>(bytes)));
-        if (!buffer)
-            return EPBR_NONE;
+        if (bytes == 0 || bytes > 0x7fffffffu) return EPBR_NONE;
+        unsigned char* buffer =
+            static_cast<unsigned char*>(core::allocProcessBuffer(static_cast<int>(bytes)));
+        if (!buffer) return EPBR_NONE;
         arrays = layout;
         detail::assignPointers(buffer - static_cast<std::ptrdiff_t>(first) * stride, stride, mask, arrays);
         return EPBR_FILL;
     }
 
-    if (!binding)
-        return EPBR_REFUSED;
+    if (!binding) return EPBR_REFUSED;
     SBinding* b = static_cast<SBinding*>(ensureBinding(binding));
     // Vertices of a compiled batch mesh are written by the batcher's segment storage, which
     // arrives with the batcher; until then no binding belongs to a batch mesh.
@@ -121,12 +121,10 @@ u32 CCommonGLDriverBase::getProcessBuffer(u32 first, u32 end, u32 mask, E_PROCES
         detail::assignPointers(b->Buffer - static_cast<std::ptrdiff_t>(first) * stride, stride, mask, arrays);
         return EPBR_FILL;
     }
-    if (!allocate)
-        return b->Buffer ? EPBR_KEPT : EPBR_REFUSED;
+    if (!allocate) return b->Buffer ? EPBR_KEPT : EPBR_REFUSED;
 
     releaseProcessBuffer(EPBT_KEPT, b, 0, 0);
-    if (first >= end || mask == 0)
-        return EPBR_REFUSED;
+    if (first >= end || mask == 0) return EPBR_REFUSED;
     S3DVertexComponentArrays layout = arrays;
     const u32 stride = detail::getStrides(mask, layout);
     unsigned char* buffer = new unsigned char[static_cast<size_t>(end - first) * stride];
@@ -142,12 +140,14 @@ u32 CCommonGLDriverBase::getProcessBuffer(u32 first, u32 end, u32 mask, E_PROCES
     return EPBR_FILL;
 }
 
-void CCommonGLDriverBase::releaseProcessBuffer(E_PROCESS_BUFFER_TYPE type, void* pointer, u32 first, u32 stride)
+void CCommonGLDriverBase::releaseProcessBuffer(E_PROCESS_BUFFER_TYPE type, void* pointer, u32 first,
+                                               u32 stride)
 {
     if (type == EPBT_TEMPORARY)
     {
         if (pointer)
-            core::releaseProcessBuffer(static_cast<unsigned char*>(pointer) + static_cast<size_t>(first) * stride);
+            core::releaseProcessBuffer(static_cast<unsigned char*>(pointer) +
+                                       static_cast<size_t>(first) * stride);
         return;
     }
     SBinding* b = static_cast<SBinding*>(static_cast<IDriverBinding*>(pointer));
@@ -203,7 +203,8 @@ void CCommonGLDriverBase::drawQuads(const core::rect<s32>& d, const core::rect<f
 {
     static const u16 indices[6] = {0, 1, 2, 2, 1, 3};
     const SColor white(255, 255, 255, 255);
-    const auto put = [&](u32 i, f32 u, f32 v, u32 colour, s32 x, s32 y) {
+    const auto put = [&](u32 i, f32 u, f32 v, u32 colour, s32 x, s32 y)
+    {
         QuadVertices[i].U = u;
         QuadVertices[i].V = v;
         QuadVertices[i].Colour = colours ? colours[colour] : white;
@@ -215,13 +216,13 @@ void CCommonGLDriverBase::drawQuads(const core::rect<s32>& d, const core::rect<f
     put(1, t.LowerRightCorner.X, t.UpperLeftCorner.Y, 3, d.LowerRightCorner.X, d.UpperLeftCorner.Y);
     put(2, t.UpperLeftCorner.X, t.LowerRightCorner.Y, 1, d.UpperLeftCorner.X, d.LowerRightCorner.Y);
     put(3, t.UpperLeftCorner.X, t.UpperLeftCorner.Y, 0, d.UpperLeftCorner.X, d.UpperLeftCorner.Y);
-    drawVertexPrimitiveList(&QuadArrays, indices, 0, 4, 2, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES, EIT_16BIT, nullptr);
+    drawVertexPrimitiveList(&QuadArrays, indices, 0, 4, 2, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES, EIT_16BIT,
+                            nullptr);
 }
 
 void CCommonGLDriverBase::drawMeshBuffer(const boost::intrusive_ptr<const scene::IMeshBuffer>& buffer)
 {
-    if (!buffer)
-        return;
+    if (!buffer) return;
     if (!isCompiling())
     {
         if (SHWBufferLink* link = getBufferLink(buffer))
@@ -231,9 +232,9 @@ void CCommonGLDriverBase::drawMeshBuffer(const boost::intrusive_ptr<const scene:
         }
     }
     scene::IMeshBuffer* mb = const_cast<scene::IMeshBuffer*>(buffer.get());
-    drawVertexPrimitiveList(mb->getVertices(), mb->getIndices(), mb->getVertexIndexStart(), mb->getVertexIndexEnd(),
-                            mb->getIndexCount() / 3, mb->getVertexType(), mb->getPrimitiveType(), mb->getIndexType(),
-                            mb->getDriverBindingSlot());
+    drawVertexPrimitiveList(mb->getVertices(), mb->getIndices(), mb->getVertexIndexStart(),
+                            mb->getVertexIndexEnd(), mb->getIndexCount() / 3, mb->getVertexType(),
+                            mb->getPrimitiveType(), mb->getIndexType(), mb->getDriverBindingSlot());
 }
 } // namespace video
 } // namespace ostrel

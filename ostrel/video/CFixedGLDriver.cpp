@@ -5,6 +5,7 @@
 #include "ostrel/os/Printer.h"
 #include "ostrel/video/CImage.h"
 #include "ostrel/video/CLight.h"
+#include "ostrel/video/CMaterial.h"
 #include "ostrel/video/COpenGLESDriver.h"
 #include "ostrel/video/GLCalls.h"
 #include <cmath>
@@ -26,7 +27,8 @@ const GLenum TextureCombineOperandMap[4] = {GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR
 const GLenum TextureCombineSourceMap[4] = {GL_TEXTURE, GL_CONSTANT, GL_PREVIOUS, GL_PRIMARY_COLOR};
 const GLenum FogModeMap[4] = {0, GL_LINEAR, GL_EXP, GL_EXP2};
 const GLenum HintMap[3] = {GL_FASTEST, GL_NICEST, GL_DONT_CARE};
-const GLenum VertexAttributeTypeMap[7] = {GL_BYTE, GL_UNSIGNED_BYTE, GL_SHORT, GL_UNSIGNED_SHORT, 0, 0, GL_FLOAT};
+const GLenum VertexAttributeTypeMap[7] = {GL_BYTE, GL_UNSIGNED_BYTE, GL_SHORT, GL_UNSIGNED_SHORT, 0,
+                                          0,       GL_FLOAT};
 const GLenum IndexTypeMap[3] = {GL_UNSIGNED_BYTE, GL_UNSIGNED_SHORT, 0};
 
 enum
@@ -82,7 +84,10 @@ const SCombinerField CombinerFields[14] = {
     {GL_OPERAND2_RGB, 10, 2, TextureCombineOperandMap}, {GL_OPERAND2_ALPHA, 16, 2, TextureCombineOperandMap},
     {GL_SRC2_RGB, 22, 2, TextureCombineSourceMap},      {GL_SRC2_ALPHA, 28, 2, TextureCombineSourceMap}};
 
-u32 field(u32 word, const SCombinerField& f) { return (word >> f.Shift) & ((1u << f.Bits) - 1); }
+u32 field(u32 word, const SCombinerField& f)
+{
+    return (word >> f.Shift) & ((1u << f.Bits) - 1);
+}
 } // namespace
 
 SShadowState::SShadowState()
@@ -114,9 +119,10 @@ SShadowState::SShadowState()
 
 template <class Final>
 CFixedGLDriver<Final>::CFixedGLDriver(IDevice* device, IShaderManager* shaderManager)
-    : Base(device, shaderManager), MaxUserClipPlanes(0), MaxLights(1), Extensions(new CFixedGLExtensionHandler),
-      TexCoordSetToUnit{0, 0, 0, 0}, ConstantColour{255, 255, 255, 255}, TextureMatrixIdentity(0), EnabledArrays(0),
-      LastCommittedPass(nullptr), Textures(this)
+    : Base(device, shaderManager), MaxUserClipPlanes(0), MaxLights(1),
+      Extensions(new CFixedGLExtensionHandler), TexCoordSetToUnit{0, 0, 0, 0}, ConstantColour{255, 255, 255,
+                                                                                              255},
+      TextureMatrixIdentity(0), EnabledArrays(0), LastCommittedPass(nullptr)
 {
 }
 
@@ -144,8 +150,7 @@ bool CFixedGLDriver<Final>::genericDriverInit(const core::dimension2d<s32>& scre
         if (cut.size() >= 8)
         {
             const size_t blank = cut.find(' ', 7);
-            if (blank != core::stringc::npos)
-                cut = cut.substr(0, blank);
+            if (blank != core::stringc::npos) cut = cut.substr(0, blank);
         }
         text = core::stringc("OpenGL ") + cut;
     }
@@ -160,13 +165,12 @@ bool CFixedGLDriver<Final>::genericDriverInit(const core::dimension2d<s32>& scre
         this->VendorName = vendor;
     }
     this->batchingDriverInit();
-    if (!Extensions->initExtensions(stencilBuffer))
-        return false;
+    if (!Extensions->initExtensions(stencilBuffer)) return false;
+    this->initTextureSupport();
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     this->ScreenSize = screenSize;
     this->setViewport(core::rect<s32>(0, 0, screenSize.Width, screenSize.Height));
-    if (!driverInit())
-        return false;
+    if (!driverInit()) return false;
     gl::BindBuffer(GL_ARRAY_BUFFER, this->BoundArrayBuffer);
     gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, this->BoundElementBuffer);
     restoreShadowState();
@@ -195,7 +199,6 @@ template <class Final> bool CFixedGLDriver<Final>::driverInit()
     MaxLights = static_cast<u32>(std::min(std::max(lights, 0), 8));
     gl::PointParameterf(GL_POINT_FADE_THRESHOLD_SIZE, 60.f);
     TextureMatrixIdentity = 0;
-    Textures.initTextureSupport();
     return true;
 }
 
@@ -240,9 +243,9 @@ template <class Final> void CFixedGLDriver<Final>::applyMatricesChanges(bool for
             this->MatrixDirty |= DirtyModelView | DirtyWorld;
         this->PreviousBatchFlushing = this->BatchFlushing;
     }
-    if (!force && !(this->MatrixDirty & 7))
-        return;
-    if (force || (this->MatrixDirty & DirtyModelView) || ((this->MatrixDirty & DirtyWorld) && !this->BatchFlushing))
+    if (!force && !(this->MatrixDirty & 7)) return;
+    if (force || (this->MatrixDirty & DirtyModelView) ||
+        ((this->MatrixDirty & DirtyWorld) && !this->BatchFlushing))
     {
         const bool viewIdentity = M[ETS_VIEW].getDefinitelyIdentityMatrix();
         const bool worldIdentity = M[ETS_WORLD].getDefinitelyIdentityMatrix();
@@ -272,7 +275,7 @@ template <class Final> void CFixedGLDriver<Final>::applyMatricesChanges(bool for
             P[14] = 0.f;
             const double angle = this->OrthoOrientation == EOO_90    ? -M_PI / 2
                                  : this->OrthoOrientation == EOO_180 ? M_PI
-                                                                      : M_PI / 2;
+                                                                     : M_PI / 2;
             const f32 c = static_cast<f32>(std::cos(angle)), s = static_cast<f32>(std::sin(angle));
             f32 R[16] = {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
             if (this->OrthoOrientation == EOO_90)
@@ -307,7 +310,7 @@ template <class Final> void CFixedGLDriver<Final>::applyMatricesChanges(bool for
             m[10] = 2.f * m[10] - 1.f;
             m[14] = 2.f * m[14];
         }
-        if (this->CurrentRenderTarget)
+        if (this->getCurrentRenderTarget())
             for (u32 i = 4; i < 8; ++i)
                 m[i] = -m[i];
         gl::MatrixMode(GL_PROJECTION);
@@ -321,7 +324,7 @@ template <class Final> void CFixedGLDriver<Final>::applyMatricesChanges(bool for
         for (u32 unit = 0; unit < this->TextureUnitCount; ++unit)
             if (!(TextureMatrixIdentity & (1u << unit)))
             {
-                Extensions->setActiveTexture(GL_TEXTURE0 + unit);
+                selectUnit(unit);
                 gl::LoadIdentity();
                 TextureMatrixIdentity |= static_cast<u8>(1u << unit);
             }
@@ -332,8 +335,8 @@ template <class Final> void CFixedGLDriver<Final>::applyMatricesChanges(bool for
 template <class Final> void CFixedGLDriver<Final>::setAmbientLight(const SColorf& c)
 {
     const SColorf& a = this->AmbientLight;
-    if (std::fabs(c.r - a.r) <= 0.000001f && std::fabs(c.g - a.g) <= 0.000001f && std::fabs(c.b - a.b) <= 0.000001f &&
-        std::fabs(c.a - a.a) <= 0.000001f)
+    if (std::fabs(c.r - a.r) <= 0.000001f && std::fabs(c.g - a.g) <= 0.000001f &&
+        std::fabs(c.b - a.b) <= 0.000001f && std::fabs(c.a - a.a) <= 0.000001f)
         return;
     this->AmbientLight = c;
     const GLfloat v[4] = {c.r, c.g, c.b, c.a};
@@ -354,19 +357,20 @@ template <class Final> void CFixedGLDriver<Final>::restoreShadowState()
     enable(GL_COLOR_MATERIAL, s.ColorMaterial);
     gl::ShadeModel(s.ShadeModel ? GL_SMOOTH : GL_FLAT);
     enable(GL_FOG, s.Fog);
-    if (s.FogMode)
-        gl::Fogf(GL_FOG_MODE, static_cast<GLfloat>(FogModeMap[s.FogMode & 3]));
+    if (s.FogMode) gl::Fogf(GL_FOG_MODE, static_cast<GLfloat>(FogModeMap[s.FogMode & 3]));
     gl::Hint(GL_FOG_HINT, HintMap[s.FogHint % 3]);
     gl::Fogf(GL_FOG_START, s.FogStart);
     gl::Fogf(GL_FOG_END, s.FogEnd);
     gl::Fogf(GL_FOG_DENSITY, s.FogDensity);
-    // Texture bindings belong to the texture code; unbinding happens there (setTexture).
+    for (u32 i = 0; i < this->TextureUnitCount; ++i)
+        this->setTexture(i, nullptr);
     for (u32 i = 0; i < this->TextureUnitCount; ++i)
     {
-        Extensions->setActiveTexture(GL_TEXTURE0 + i);
+        selectUnit(i);
         enable(GL_TEXTURE_2D, i < s.EnabledTextureUnits);
         const SShadowState::SUnit& u = s.Units[i];
-        gl::TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(TextureEnvModeMap[u.EnvMode % 6]));
+        gl::TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE,
+                    static_cast<GLint>(TextureEnvModeMap[u.EnvMode % 6]));
         for (const SCombinerField& f : CombinerFields)
             gl::TexEnvi(GL_TEXTURE_ENV, f.Name, static_cast<GLint>(f.Map[field(u.Combiner, f)]));
         gl::TexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, u.RGBScale);
@@ -379,25 +383,27 @@ template <class Final> void CFixedGLDriver<Final>::restoreShadowState()
 }
 
 template <class Final>
-boost::intrusive_ptr<ITexture> CFixedGLDriver<Final>::addRenderTargetTexture(const core::dimension2d<s32>& size,
-                                                                             const char* name, ECOLOR_FORMAT)
+boost::intrusive_ptr<ITexture>
+CFixedGLDriver<Final>::addRenderTargetTexture(const core::dimension2d<s32>& size, const char* name,
+                                              ECOLOR_FORMAT)
 {
-    return Textures.addRenderTargetTexture(size, name, false, false);
+    return CGLTextureSupport::addRenderTargetTexture(size, name, false, false);
 }
 
 template <class Final>
 bool CFixedGLDriver<Final>::setRenderTarget(const boost::intrusive_ptr<ITexture>& texture, int clearFlags)
 {
-    if (!Textures.setRenderTarget(texture, clearFlags))
-        return false;
-    this->CurrentRenderTarget = Textures.getCurrentRenderTarget();
-    this->CurrentRenderTargetSize = Textures.getCurrentRenderTargetSize();
-    return true;
+    flush();
+    const bool done = CGLTextureSupport::setRenderTarget(texture, clearFlags);
+    // The viewport follows the target's size.
+    const core::dimension2d<s32>& size = getCurrentRenderTargetSize();
+    this->setViewport(core::rect<s32>(0, 0, size.Width, size.Height));
+    return done;
 }
 
 template <class Final> const core::dimension2d<s32>& CFixedGLDriver<Final>::getCurrentRenderTargetSize() const
 {
-    const core::dimension2d<s32>& target = Textures.getCurrentRenderTargetSize();
+    const core::dimension2d<s32>& target = CGLTextureSupport::getCurrentRenderTargetSize();
     return target.Width ? target : this->ScreenSize;
 }
 
@@ -434,10 +440,8 @@ template <class Final> IImage* CFixedGLDriver<Final>::createScreenShot()
 template <class Final> bool CFixedGLDriver<Final>::swapBuffers(int clearFlags)
 {
     // Presenting is the device's: on the phone's device it makes the GL view show its buffer.
-    if (CIPhoneOSDevice* device = dynamic_cast<CIPhoneOSDevice*>(this->Device))
-        device->flush();
-    if (clearFlags)
-        this->clearBuffers(clearFlags);
+    if (CIPhoneOSDevice* device = dynamic_cast<CIPhoneOSDevice*>(this->Device)) device->flush();
+    if (clearFlags) this->clearBuffers(clearFlags);
     return true;
 }
 
@@ -623,6 +627,7 @@ template <class Final> void CFixedGLDriver<Final>::deleteHardwareBuffer(IVideoDr
     IVideoDriver::deleteHardwareBuffer(link);
 }
 
+
 template <class Final> void CFixedGLDriver<Final>::setFixedPasses(const SFixedGLPass* passes, u32 count)
 {
     if (passes != this->Passes || count != this->PassCount)
@@ -636,21 +641,22 @@ template <class Final> void CFixedGLDriver<Final>::setFixedPasses(const SFixedGL
 
 template <class Final> void CFixedGLDriver<Final>::commitCurrentMaterial(bool parametersOnly)
 {
-    if (!this->Passes || this->CurrentPass >= this->PassCount)
-        return;
+    if (!this->Passes || this->CurrentPass >= this->PassCount) return;
     const SFixedGLPass& pass = this->Passes[this->CurrentPass];
     if (parametersOnly)
     {
         applyParameters(pass);
         return;
     }
-    const bool grouped = this->LastAppliedPass != &pass || this->PassCount > 1 || pass.Dirty;
+    const void* stateKey = pass.StateKey ? pass.StateKey : &pass;
+    const void* shaderKey = pass.Key ? pass.Key : &pass;
+    const bool grouped = this->LastAppliedPass != stateKey || this->PassCount > 1 || pass.Dirty;
     this->applyPassRenderState(pass, grouped);
     const_cast<SFixedGLPass&>(pass).Dirty = false;
-    this->LastAppliedPass = &pass;
-    if (LastCommittedPass != &pass)
+    this->LastAppliedPass = stateKey;
+    if (LastCommittedPass != shaderKey)
     {
-        LastCommittedPass = &pass;
+        LastCommittedPass = shaderKey;
         applyVertexState(pass.VertexState);
         applyFragmentState(pass);
     }
@@ -756,22 +762,22 @@ template <class Final> void CFixedGLDriver<Final>::applyFragmentState(const SFix
         const SFixedGLPass::SStage& stage = pass.Stages[k];
         SShadowState::SUnit& u = s.Units[k];
         const bool enableUnit = k >= s.EnabledTextureUnits;
-        if (u.Combiner == stage.Combiner && u.RGBScale == stage.RGBScale && u.AlphaScale == stage.AlphaScale &&
-            u.EnvMode == static_cast<s32>(stage.EnvMode))
+        if (u.Combiner == stage.Combiner && u.RGBScale == stage.RGBScale &&
+            u.AlphaScale == stage.AlphaScale && u.EnvMode == static_cast<s32>(stage.EnvMode))
         {
             if (enableUnit)
             {
-                Extensions->setActiveTexture(GL_TEXTURE0 + k);
+                selectUnit(k);
                 gl::Enable(GL_TEXTURE_2D);
             }
             continue;
         }
-        Extensions->setActiveTexture(GL_TEXTURE0 + k);
-        if (enableUnit)
-            gl::Enable(GL_TEXTURE_2D);
+        selectUnit(k);
+        if (enableUnit) gl::Enable(GL_TEXTURE_2D);
         if (u.EnvMode != static_cast<s32>(stage.EnvMode) && stage.EnvMode < 6)
         {
-            gl::TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(TextureEnvModeMap[stage.EnvMode]));
+            gl::TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE,
+                        static_cast<GLint>(TextureEnvModeMap[stage.EnvMode]));
             u.EnvMode = static_cast<s32>(stage.EnvMode);
         }
         if (stage.EnvMode == 5)
@@ -802,7 +808,7 @@ template <class Final> void CFixedGLDriver<Final>::applyFragmentState(const SFix
     }
     for (u32 k = stages; k < s.EnabledTextureUnits; ++k)
     {
-        Extensions->setActiveTexture(GL_TEXTURE0 + k);
+        selectUnit(k);
         gl::Disable(GL_TEXTURE_2D);
     }
     s.EnabledTextureUnits = stages;
@@ -836,9 +842,9 @@ template <class Final> void CFixedGLDriver<Final>::applyParameters(const SFixedG
 {
     SShadowState& s = Shadow;
     const u32 lightCount = std::min<u32>((pass.VertexState >> 4) & 0xff, MaxLights);
-    const auto colour = [&](u32 flag, SColor value, SColor& shadow, GLenum name) {
-        if (!(pass.Has & flag) || value == shadow)
-            return;
+    const auto colour = [&](u32 flag, SColor value, SColor& shadow, GLenum name)
+    {
+        if (!(pass.Has & flag) || value == shadow) return;
         GLfloat v[4];
         toFloats(value, v);
         gl::Materialfv(GL_FRONT_AND_BACK, name, v);
@@ -859,6 +865,22 @@ template <class Final> void CFixedGLDriver<Final>::applyParameters(const SFixedG
             ConstantColour[1] = static_cast<u8>(pass.Diffuse.getGreen());
             ConstantColour[2] = static_cast<u8>(pass.Diffuse.getBlue());
             ConstantColour[3] = static_cast<u8>(pass.Diffuse.getAlpha());
+        }
+    }
+    if (pass.Has & SFixedGLPass::HasTextures)
+    {
+        // Each stage that samples takes the next texture and the next coordinate set.
+        const u32 stages =
+            std::min<u32>((pass.FragmentState >> 4) & 7, std::min<u32>(this->TextureUnitCount, 4));
+        u32 set = 0;
+        for (u32 k = 0; k < stages; ++k)
+        {
+            if (!(pass.Stages[k].Combiner & 0x40000000u)) continue;
+            ITexture* texture = pass.Textures[k];
+            if (!texture) texture = this->getTextureManager().getMissingTexturePlaceHolder();
+            if (set < 4) TexCoordSetToUnit[set++] = static_cast<u8>(k);
+            this->setTexture(k, texture);
+            Extensions->setUnitCaches(GL_TEXTURE0 + this->ActiveUnit, Extensions->getClientActiveTexture());
         }
     }
     if ((pass.Has & SFixedGLPass::HasShininess) && pass.Shininess != s.Shininess)
@@ -901,8 +923,7 @@ template <class Final> void CFixedGLDriver<Final>::applyParameters(const SFixedG
             s.FogColor = pass.FogColor;
         }
     }
-    if (!lightCount)
-        return;
+    if (!lightCount) return;
 
     // Light positions are given in view space: load the view alone while they are sent.
     const core::CMatrix4<f32>* M = this->Matrices;
@@ -916,8 +937,7 @@ template <class Final> void CFixedGLDriver<Final>::applyParameters(const SFixedG
     for (u32 i = 0; i < available; ++i)
     {
         const CLight* light = this->getDynamicLight(i).get();
-        if (!light)
-            continue;
+        if (!light) continue;
         f32* shadow = s.Lights[i];
         const GLenum id = GL_LIGHT0 + i;
         const core::matrix4* t = light->getTransformation();
@@ -928,7 +948,8 @@ template <class Final> void CFixedGLDriver<Final>::applyParameters(const SFixedG
         gl::Lightfv(id, GL_SPOT_DIRECTION, direction);
         std::memcpy(shadow + 4, direction, sizeof(direction));
         const GLfloat attenuation[3] = {light->Attenuation.X, light->Attenuation.Y, light->Attenuation.Z};
-        const GLenum attenuationNames[3] = {GL_CONSTANT_ATTENUATION, GL_LINEAR_ATTENUATION, GL_QUADRATIC_ATTENUATION};
+        const GLenum attenuationNames[3] = {GL_CONSTANT_ATTENUATION, GL_LINEAR_ATTENUATION,
+                                            GL_QUADRATIC_ATTENUATION};
         for (u32 k = 0; k < 3; ++k)
             if (shadow[19 + k] != attenuation[k])
             {
@@ -962,7 +983,8 @@ template <class Final> void CFixedGLDriver<Final>::applyParameters(const SFixedG
     {
         const GLenum id = GL_LIGHT0 + i;
         f32* shadow = s.Lights[i];
-        const GLfloat position[4] = {0.f, 0.f, 0.f, 1.f}, direction[3] = {0.f, 0.f, 1.f}, black[4] = {0, 0, 0, 0};
+        const GLfloat position[4] = {0.f, 0.f, 0.f, 1.f}, direction[3] = {0.f, 0.f, 1.f},
+                      black[4] = {0, 0, 0, 0};
         gl::Lightfv(id, GL_POSITION, position);
         gl::Lightfv(id, GL_SPOT_DIRECTION, direction);
         gl::Lightfv(id, GL_AMBIENT, black);
@@ -981,8 +1003,8 @@ template <class Final> void CFixedGLDriver<Final>::applyParameters(const SFixedG
 }
 
 template <class Final>
-u32 CFixedGLDriver<Final>::setupArrays(u32 mask, const S3DVertexComponentArrays& given, bool fromHardwareBuffer,
-                                       bool* textureMatrixUsed)
+u32 CFixedGLDriver<Final>::setupArrays(u32 mask, const S3DVertexComponentArrays& given,
+                                       bool fromHardwareBuffer, bool* textureMatrixUsed)
 {
     S3DVertexComponentArrays hardware;
     const S3DVertexComponentArrays* arrays = &given;
@@ -990,9 +1012,9 @@ u32 CFixedGLDriver<Final>::setupArrays(u32 mask, const S3DVertexComponentArrays&
     {
         hardware = given;
         const char* base = static_cast<const char*>(given.Position.Pointer);
-        const auto offset = [&](S3DVertexComponentArrays::SComponent& c) {
-            if (c.Pointer)
-                c.Pointer = reinterpret_cast<void*>(static_cast<char*>(c.Pointer) - base);
+        const auto offset = [&](S3DVertexComponentArrays::SComponent& c)
+        {
+            if (c.Pointer) c.Pointer = reinterpret_cast<void*>(static_cast<char*>(c.Pointer) - base);
         };
         offset(hardware.Normal);
         offset(hardware.TexCoord[0]);
@@ -1031,15 +1053,13 @@ u32 CFixedGLDriver<Final>::setupArrays(u32 mask, const S3DVertexComponentArrays&
         const S3DVertexComponentArrays::SComponent& n = arrays->Normal;
         if (n.Pointer || fromHardwareBuffer)
         {
-            if (!(EnabledArrays & EVAM_NORMAL))
-                gl::EnableClientState(GL_NORMAL_ARRAY);
+            if (!(EnabledArrays & EVAM_NORMAL)) gl::EnableClientState(GL_NORMAL_ARRAY);
             gl::NormalPointer(VertexAttributeTypeMap[n.Type % 7], static_cast<GLsizei>(n.Stride), n.Pointer);
         }
         else
         {
             os::Printer::log("missing normal component", ELL_WARNING);
-            if (EnabledArrays & EVAM_NORMAL)
-                gl::DisableClientState(GL_NORMAL_ARRAY);
+            if (EnabledArrays & EVAM_NORMAL) gl::DisableClientState(GL_NORMAL_ARRAY);
             gl::Normal3f(0.f, 0.f, 1.f);
             mask &= ~static_cast<u32>(EVAM_NORMAL);
         }
@@ -1053,10 +1073,8 @@ u32 CFixedGLDriver<Final>::setupArrays(u32 mask, const S3DVertexComponentArrays&
     {
         const u32 bit = texCoordMaskBit(set);
         const u32 remaining = ((mask | changed) >> 1) & 0xffu & ~((1u << set) - 1);
-        if (!remaining)
-            break;
-        if (!((mask | changed) & bit))
-            continue;
+        if (!remaining) break;
+        if (!((mask | changed) & bit)) continue;
         const u32 unit = set < 4 ? TexCoordSetToUnit[set] : set;
         Extensions->setClientActiveTexture(GL_TEXTURE0 + unit);
         if (mask & bit)
@@ -1065,8 +1083,7 @@ u32 CFixedGLDriver<Final>::setupArrays(u32 mask, const S3DVertexComponentArrays&
                 set < MAX_TEXCOORD_SETS ? &arrays->TexCoord[set] : nullptr;
             if (t && (t->Pointer || fromHardwareBuffer))
             {
-                if (!(EnabledArrays & bit))
-                    gl::EnableClientState(GL_TEXTURE_COORD_ARRAY);
+                if (!(EnabledArrays & bit)) gl::EnableClientState(GL_TEXTURE_COORD_ARRAY);
                 if (t->Type != EVAT_FLOAT)
                 {
                     if (!textureMatrix)
@@ -1075,8 +1092,9 @@ u32 CFixedGLDriver<Final>::setupArrays(u32 mask, const S3DVertexComponentArrays&
                         textureMatrix = true;
                     }
                     gl::PushMatrix();
-                    const GLfloat m[16] = {t->Scale[0], 0, 0, 0, 0, t->Scale[1], 0, 0, 0, 0, 1, 0,
-                                           t->Offset[0], t->Offset[1], 0, 1};
+                    const GLfloat m[16] = {t->Scale[0], 0, 0, 0, 0, t->Scale[1],  0,
+                                           0,           0, 0, 1, 0, t->Offset[0], t->Offset[1],
+                                           0,           1};
                     gl::MultMatrixf(m);
                 }
                 gl::TexCoordPointer(2, VertexAttributeTypeMap[t->Type % 7], static_cast<GLsizei>(t->Stride),
@@ -1085,31 +1103,28 @@ u32 CFixedGLDriver<Final>::setupArrays(u32 mask, const S3DVertexComponentArrays&
             else
             {
                 os::Printer::log("missing tex coord component", ELL_WARNING);
-                if (EnabledArrays & bit)
-                    gl::DisableClientState(GL_TEXTURE_COORD_ARRAY);
+                if (EnabledArrays & bit) gl::DisableClientState(GL_TEXTURE_COORD_ARRAY);
                 mask &= ~bit;
             }
         }
         else if (EnabledArrays & bit)
             gl::DisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
-    if (textureMatrixUsed)
-        *textureMatrixUsed = textureMatrix;
+    if (textureMatrixUsed) *textureMatrixUsed = textureMatrix;
 
     if (mask & EVAM_COLOR)
     {
         const S3DVertexComponentArrays::SComponent& c = arrays->Color;
         if (c.Pointer || fromHardwareBuffer)
         {
-            if (!(EnabledArrays & EVAM_COLOR))
-                gl::EnableClientState(GL_COLOR_ARRAY);
+            if (!(EnabledArrays & EVAM_COLOR)) gl::EnableClientState(GL_COLOR_ARRAY);
             gl::Color4ub(255, 255, 255, 255);
-            gl::ColorPointer(4, VertexAttributeTypeMap[c.Type % 7], static_cast<GLsizei>(c.Stride), c.Pointer);
+            gl::ColorPointer(4, VertexAttributeTypeMap[c.Type % 7], static_cast<GLsizei>(c.Stride),
+                             c.Pointer);
         }
         else
         {
-            if (EnabledArrays & EVAM_COLOR)
-                gl::DisableClientState(GL_COLOR_ARRAY);
+            if (EnabledArrays & EVAM_COLOR) gl::DisableClientState(GL_COLOR_ARRAY);
             gl::Color4ub(ConstantColour[0], ConstantColour[1], ConstantColour[2], ConstantColour[3]);
             mask &= ~static_cast<u32>(EVAM_COLOR);
         }
@@ -1131,7 +1146,7 @@ void CFixedGLDriver<Final>::issueDraw(const void* indices, u32 n, E_PRIMITIVE_TY
     case EPT_POINT_SPRITES:
     {
         const bool sprites = type == EPT_POINT_SPRITES && (Extensions->hasExtension(EGLX_ARB_point_sprite) ||
-                                                            Extensions->hasExtension(EGLX_OES_point_sprite));
+                                                           Extensions->hasExtension(EGLX_OES_point_sprite));
         gl::PointParameterf(GL_POINT_FADE_THRESHOLD_SIZE, 60.f);
         gl::PointSize(this->PointSize);
         if (sprites)
@@ -1229,13 +1244,13 @@ void CFixedGLDriver<Final>::issueDraw(const void* indices, u32 n, E_PRIMITIVE_TY
 }
 
 template <class Final>
-void CFixedGLDriver<Final>::drawVertexPrimitiveListImpl(const void* vertices, const void* indices, u32 vertexStart,
-                                                        u32 vertexEnd, u32 primitiveCount, E_VERTEX_TYPE vertexType,
-                                                        E_PRIMITIVE_TYPE primitiveType, E_INDEX_TYPE indexType,
-                                                        bool fromHardwareBuffer)
+void CFixedGLDriver<Final>::drawVertexPrimitiveListImpl(const void* vertices, const void* indices,
+                                                        u32 vertexStart, u32 vertexEnd, u32 primitiveCount,
+                                                        E_VERTEX_TYPE vertexType,
+                                                        E_PRIMITIVE_TYPE primitiveType,
+                                                        E_INDEX_TYPE indexType, bool fromHardwareBuffer)
 {
-    if (vertexStart == vertexEnd || primitiveCount == 0 || !this->checkPrimitiveCount(primitiveCount))
-        return;
+    if (vertexStart == vertexEnd || primitiveCount == 0 || !this->checkPrimitiveCount(primitiveCount)) return;
     this->FrameCounters[0] += primitiveCount;
     this->FrameCounters[1] += 1;
     const S3DVertexComponentArrays* arrays;
@@ -1257,6 +1272,7 @@ void CFixedGLDriver<Final>::drawVertexPrimitiveListImpl(const void* vertices, co
         this->RenderMode = 2;
     }
     const GLenum glIndexType = IndexTypeMap[indexType % 3];
+    this->refreshMaterialPasses();
 
     // Without passes the draw uses the GL state as it stands and every component present.
     SFixedGLPass implicitPass;
@@ -1275,12 +1291,9 @@ void CFixedGLDriver<Final>::drawVertexPrimitiveListImpl(const void* vertices, co
         else
         {
             mask = static_cast<u32>(EVAM_POSITION);
-            if (arrays->Color.Pointer)
-                mask |= EVAM_COLOR;
-            if (arrays->Normal.Pointer && Shadow.Lighting)
-                mask |= EVAM_NORMAL;
-            if (arrays->TexCoord[0].Pointer && Shadow.EnabledTextureUnits)
-                mask |= EVAM_TEXCOORD0;
+            if (arrays->Color.Pointer) mask |= EVAM_COLOR;
+            if (arrays->Normal.Pointer && Shadow.Lighting) mask |= EVAM_NORMAL;
+            if (arrays->TexCoord[0].Pointer && Shadow.EnabledTextureUnits) mask |= EVAM_TEXCOORD0;
             polygonMode = this->PolygonModeFront;
             (void)implicitPass;
         }
@@ -1296,10 +1309,8 @@ void CFixedGLDriver<Final>::drawVertexPrimitiveListImpl(const void* vertices, co
                 Extensions->setClientActiveTexture(GL_TEXTURE0 + TexCoordSetToUnit[set]);
                 gl::PopMatrix();
             }
-        if (textureMatrixUsed)
-            gl::MatrixMode(GL_MODELVIEW);
-        if (arrays->Position.Type != EVAT_FLOAT)
-            gl::PopMatrix();
+        if (textureMatrixUsed) gl::MatrixMode(GL_MODELVIEW);
+        if (arrays->Position.Type != EVAT_FLOAT) gl::PopMatrix();
         EnabledArrays = mask;
     }
 }

@@ -15,7 +15,10 @@ namespace
 // Switches the scratch heap's overflow on for one scope and restores the previous setting.
 struct SExcessScope
 {
-    SExcessScope() : Previous(core::isProcessBufferHeapExcessEnabled()) { core::setProcessBufferHeapExcessEnabled(true); }
+    SExcessScope() : Previous(core::isProcessBufferHeapExcessEnabled())
+    {
+        core::setProcessBufferHeapExcessEnabled(true);
+    }
     ~SExcessScope() { core::setProcessBufferHeapExcessEnabled(Previous); }
     bool Previous;
 };
@@ -25,15 +28,17 @@ struct SScratchName
 {
     SScratchName(const char* format, u32 number) : Text(static_cast<char*>(core::allocProcessBuffer(32)))
     {
-        if (Text)
-            std::snprintf(Text, 32, format, number);
+        if (Text) std::snprintf(Text, 32, format, number);
     }
     ~SScratchName() { core::releaseProcessBuffer(Text); }
     const char* get() const { return Text ? Text : ""; }
     char* Text;
 };
 
-const char* const* parameterTypeNames() { return getStringsInternal(static_cast<E_SHADER_PARAMETER_TYPE*>(nullptr)); }
+const char* const* parameterTypeNames()
+{
+    return getStringsInternal(static_cast<E_SHADER_PARAMETER_TYPE*>(nullptr));
+}
 
 // The number of combiner arguments a mode reads.
 u32 argumentCount(u32 mode)
@@ -109,12 +114,14 @@ void SFixedGLShaderTexEnv::serializeAttributes(io::IAttributes* out, u32 unit) c
     {
         SScratchName combiner("CombinerState%d", k);
         out->push(combiner.get());
-        out->addEnum("RGBOperand", static_cast<s32>(getRGBOperand(k)), getStrings<E_TEXTURE_COMBINE_OPERAND>(), false);
-        out->addEnum("AlphaOperand", static_cast<s32>(getAlphaOperand(k)), getStrings<E_TEXTURE_COMBINE_OPERAND>(),
+        out->addEnum("RGBOperand", static_cast<s32>(getRGBOperand(k)),
+                     getStrings<E_TEXTURE_COMBINE_OPERAND>(), false);
+        out->addEnum("AlphaOperand", static_cast<s32>(getAlphaOperand(k)),
+                     getStrings<E_TEXTURE_COMBINE_OPERAND>(), false);
+        out->addEnum("RGBSource", static_cast<s32>(getRGBSource(k)), getStrings<E_TEXTURE_COMBINE_SOURCE>(),
                      false);
-        out->addEnum("RGBSource", static_cast<s32>(getRGBSource(k)), getStrings<E_TEXTURE_COMBINE_SOURCE>(), false);
-        out->addEnum("AlphaSource", static_cast<s32>(getAlphaSource(k)), getStrings<E_TEXTURE_COMBINE_SOURCE>(),
-                     false);
+        out->addEnum("AlphaSource", static_cast<s32>(getAlphaSource(k)),
+                     getStrings<E_TEXTURE_COMBINE_SOURCE>(), false);
         out->pop();
     }
     out->pop();
@@ -150,7 +157,8 @@ void SFixedGLShaderFragmentState::toBytes(u8 (&bytes)[68]) const
 {
     // Field by field, little-endian, so the hash does not depend on the host's layout.
     u8* p = bytes;
-    auto put32 = [&p](u32 v) {
+    auto put32 = [&p](u32 v)
+    {
         for (int i = 0; i < 4; ++i)
             *p++ = static_cast<u8>(v >> (8 * i));
     };
@@ -195,8 +203,7 @@ void SFixedGLShaderFragmentState::serializeAttributes(io::IAttributes* out) cons
 bool CFixedGLShaderManager::FragmentStateComparator::operator()(const SHashedFragmentState& a,
                                                                 const SHashedFragmentState& b) const
 {
-    if (a.Hash != b.Hash)
-        return a.Hash < b.Hash;
+    if (a.Hash != b.Hash) return a.Hash < b.Hash;
     u8 x[68];
     u8 y[68];
     a.State.toBytes(x);
@@ -248,8 +255,7 @@ void CFixedGLShader::buildParameters()
     const SFixedGLShaderVertexState& v = *VertexState;
     const SFixedGLShaderFragmentState& f = *FragmentState;
     u32 mask = 0x40001;
-    if (v.getTexGen() != 0)
-        mask |= 0x20000;
+    if (v.getTexGen() != 0) mask |= 0x20000;
 
     const u32 unitCount =
         std::min<u32>(std::min<u32>(f.getActiveUnitCount(), Driver ? Driver->getTextureUnitCount() : 0), 4);
@@ -267,13 +273,15 @@ void CFixedGLShader::buildParameters()
     SEntry entries[1 + 4 + 64 + 1 + 12 + 8 + 2];
     u32 count = 0;
     const char* const* names = parameterTypeNames();
-    auto add = [&](const char* name, u16 type, u16 valueType) {
+    auto add = [&](const char* name, u16 type, u16 valueType)
+    {
         std::snprintf(entries[count].Name, sizeof(entries[count].Name), "%s", name);
         entries[count].Type = type;
         entries[count].ValueType = valueType;
         ++count;
     };
-    auto addNumbered = [&](const char* format, u16 type, u16 valueType, u32 number) {
+    auto addNumbered = [&](const char* format, u16 type, u16 valueType, u32 number)
+    {
         std::snprintf(entries[count].Name, sizeof(entries[count].Name), format, names[type], number);
         entries[count].Type = type;
         entries[count].ValueType = valueType;
@@ -284,8 +292,7 @@ void CFixedGLShader::buildParameters()
     if (v.getLightCount() != 0)
     {
         mask |= 0x20000;
-        if (!v.getColorMaterialEnable())
-            add(names[ESPT_AMBIENT_COLOR], ESPT_AMBIENT_COLOR, ESPVT_COLOR);
+        if (!v.getColorMaterialEnable()) add(names[ESPT_AMBIENT_COLOR], ESPT_AMBIENT_COLOR, ESPVT_COLOR);
         add(names[ESPT_SPECULAR_COLOR], ESPT_SPECULAR_COLOR, ESPVT_COLOR);
         add(names[ESPT_EMISSION_COLOR], ESPT_EMISSION_COLOR, ESPVT_COLOR);
         add(names[ESPT_SHININESS], ESPT_SHININESS, ESPVT_FLOAT);
@@ -295,8 +302,7 @@ void CFixedGLShader::buildParameters()
             for (u16 k = 0; k < 8; ++k)
                 addNumbered("%s [%u]", static_cast<u16>(ESPT_LIGHT_POSITION + k), lightValueTypes[k], l);
     }
-    if (f.getAlphaTestEnable())
-        add(names[ESPT_ALPHA_REF], ESPT_ALPHA_REF, ESPVT_FLOAT);
+    if (f.getAlphaTestEnable()) add(names[ESPT_ALPHA_REF], ESPT_ALPHA_REF, ESPVT_FLOAT);
     u32 texturesSeen = 0;
     for (u32 u = 0; u < unitCount; ++u)
     {
@@ -307,12 +313,10 @@ void CFixedGLShader::buildParameters()
             mask |= 1u << (1 + texturesSeen);
             ++texturesSeen;
         }
-        if (f.TexEnv[u].usesConstant())
-            addNumbered("%s%u", ESPT_TEXTURE_ENV_COLOR, ESPVT_COLOR, u);
+        if (f.TexEnv[u].usesConstant()) addNumbered("%s%u", ESPT_TEXTURE_ENV_COLOR, ESPVT_COLOR, u);
     }
     for (u32 c = 0; c < clipCount; ++c)
-        if (f.getClipPlaneEnable(c))
-            addNumbered("%s%u", ESPT_CLIP_PLANE, ESPVT_FLOAT4, c);
+        if (f.getClipPlaneEnable(c)) addNumbered("%s%u", ESPT_CLIP_PLANE, ESPVT_FLOAT4, c);
     switch (v.getFogMode())
     {
     case EFM_LINEAR:
@@ -366,8 +370,7 @@ void CFixedGLShader::serializeAttributes(io::IAttributes* out) const
 void CFixedGLShader::deserializeAttributes(io::IAttributes* in)
 {
     // Only an empty shader owns its states; interned ones are shared by every user of the pair.
-    if (!OwnVertexState || !OwnFragmentState)
-        return;
+    if (!OwnVertexState || !OwnFragmentState) return;
     SExcessScope excess;
     UnderConstruction = 1;
     IShader::deserializeAttributes(in);
@@ -421,8 +424,7 @@ boost::intrusive_ptr<IShader> CFixedGLShaderManager::createShader(const char* na
     if (named)
     {
         const u16 id = getId(name);
-        if (id != InvalidID)
-            return get(id);
+        if (id != InvalidID) return get(id);
     }
     const SFixedGLShaderVertexState* v = &*VertexStates.insert(vertex).first;
     SHashedFragmentState hashed;
@@ -435,10 +437,10 @@ boost::intrusive_ptr<IShader> CFixedGLShaderManager::createShader(const char* na
                   static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(v)),
                   static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(f)));
     const u16 existing = getId(internalName);
-    if (existing != InvalidID)
-        return get(existing);
+    if (existing != InvalidID) return get(existing);
 
-    boost::intrusive_ptr<IShader> shader(new CFixedGLShader(getNextFreeId(), internalName, v, f, Driver), false);
+    boost::intrusive_ptr<IShader> shader(new CFixedGLShader(getNextFreeId(), internalName, v, f, Driver),
+                                         false);
     insert(shader->getName(), shader, false);
     if (named)
     {

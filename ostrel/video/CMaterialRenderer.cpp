@@ -9,39 +9,67 @@ namespace video
 namespace detail
 {
 const u32 SShaderParameterTypeInspection::ValueTypeSize[ESPVT_COUNT] = {
-    1,                // ubyte
-    4,  8,  12, 16,   // int .. int4
-    4,  8,  12, 16,   // float .. float4
-    16, 36,           // float2x2, float3x3
-    sizeof(void*),    // float4x4: pointer to a matrix
-    sizeof(void*), sizeof(void*), sizeof(void*), sizeof(void*), sizeof(void*), // samplers: texture pointers
-    4,  16,           // color, colorf
-    sizeof(void*)     // light pointer
+    1, // ubyte
+    4,
+    8,
+    12,
+    16, // int .. int4
+    4,
+    8,
+    12,
+    16, // float .. float4
+    16,
+    36,            // float2x2, float3x3
+    sizeof(void*), // float4x4: pointer to a matrix
+    sizeof(void*),
+    sizeof(void*),
+    sizeof(void*),
+    sizeof(void*),
+    sizeof(void*), // samplers: texture pointers
+    4,
+    16,           // color, colorf
+    sizeof(void*) // light pointer
 };
 
 namespace
 {
-constexpr u32 bit(u32 t) { return 1u << t; }
+constexpr u32 bit(u32 t)
+{
+    return 1u << t;
+}
 const u32 IntFloat = bit(ESPVT_INT) | bit(ESPVT_FLOAT);
 const u32 Colors = bit(ESPVT_FLOAT4) | bit(ESPVT_COLOR) | bit(ESPVT_COLORF);
 } // namespace
 
-const u32 SShaderParameterTypeInspection::Convertions[ESPVT_COUNT] = {
-    bit(ESPVT_UBYTE),       IntFloat,          bit(ESPVT_INT2),     bit(ESPVT_INT3),        bit(ESPVT_INT4),
-    IntFloat,               bit(ESPVT_FLOAT2), bit(ESPVT_FLOAT3),   Colors,                 bit(ESPVT_FLOAT2X2),
-    bit(ESPVT_FLOAT3X3),    bit(ESPVT_FLOAT4X4), bit(ESPVT_SAMPLER1D), bit(ESPVT_SAMPLER2D), bit(ESPVT_SAMPLER3D),
-    bit(ESPVT_SAMPLER_CUBE), bit(ESPVT_SAMPLER_RECT), Colors,           Colors,                 bit(ESPVT_LIGHT)};
+const u32 SShaderParameterTypeInspection::Convertions[ESPVT_COUNT] = {bit(ESPVT_UBYTE),
+                                                                      IntFloat,
+                                                                      bit(ESPVT_INT2),
+                                                                      bit(ESPVT_INT3),
+                                                                      bit(ESPVT_INT4),
+                                                                      IntFloat,
+                                                                      bit(ESPVT_FLOAT2),
+                                                                      bit(ESPVT_FLOAT3),
+                                                                      Colors,
+                                                                      bit(ESPVT_FLOAT2X2),
+                                                                      bit(ESPVT_FLOAT3X3),
+                                                                      bit(ESPVT_FLOAT4X4),
+                                                                      bit(ESPVT_SAMPLER1D),
+                                                                      bit(ESPVT_SAMPLER2D),
+                                                                      bit(ESPVT_SAMPLER3D),
+                                                                      bit(ESPVT_SAMPLER_CUBE),
+                                                                      bit(ESPVT_SAMPLER_RECT),
+                                                                      Colors,
+                                                                      Colors,
+                                                                      bit(ESPVT_LIGHT)};
 
 namespace values
 {
 void storeReference(u8* p, const IReferenceCounted* object)
 {
     const IReferenceCounted* old = load<const IReferenceCounted*>(p);
-    if (object)
-        object->grab();
+    if (object) object->grab();
     store(p, object);
-    if (old)
-        old->drop();
+    if (old) old->drop();
 }
 
 void storeMatrix(u8* p, const core::matrix4& m)
@@ -80,13 +108,11 @@ void takeHold(u8* values, const SShaderParameterDef* defs, u16 count)
             u8* p = values + def.Offset + static_cast<size_t>(i) * size;
             if (def.ValueType == ESPVT_FLOAT4X4)
             {
-                if (const core::matrix4* m = load<const core::matrix4*>(p))
-                    store(p, new core::matrix4(*m));
+                if (const core::matrix4* m = load<const core::matrix4*>(p)) store(p, new core::matrix4(*m));
             }
             else if (SShaderParameterTypeInspection::isSampler(def.ValueType) || def.ValueType == ESPVT_LIGHT)
             {
-                if (const IReferenceCounted* o = load<const IReferenceCounted*>(p))
-                    o->grab();
+                if (const IReferenceCounted* o = load<const IReferenceCounted*>(p)) o->grab();
             }
         }
     }
@@ -108,8 +134,7 @@ void release(u8* values, const SShaderParameterDef* defs, u16 count)
             }
             else if (SShaderParameterTypeInspection::isSampler(def.ValueType) || def.ValueType == ESPVT_LIGHT)
             {
-                if (const IReferenceCounted* o = load<const IReferenceCounted*>(p))
-                    o->drop();
+                if (const IReferenceCounted* o = load<const IReferenceCounted*>(p)) o->drop();
                 store<const IReferenceCounted*>(p, nullptr);
             }
         }
@@ -120,13 +145,17 @@ void release(u8* values, const SShaderParameterDef* defs, u16 count)
 
 namespace
 {
-size_t alignUp(size_t n) { return (n + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1); }
+size_t alignUp(size_t n)
+{
+    return (n + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+}
 } // namespace
 
 boost::intrusive_ptr<CMaterialRenderer>
 CMaterialRenderer::allocate(IVideoDriver* driver, u16 id, const char* name,
-                            const detail::material_renderer_manager::STechniqueList& techniques, u16 parameterCount,
-                            const SShaderParameterDef* const* definitions, u32 valueSize, u16 idCount, const u16* ids)
+                            const detail::material_renderer_manager::STechniqueList& techniques,
+                            u16 parameterCount, const SShaderParameterDef* const* definitions, u32 valueSize,
+                            u16 idCount, const u16* ids)
 {
     u32 passCount = 0;
     for (const auto& t : techniques)
@@ -142,8 +171,7 @@ CMaterialRenderer::allocate(IVideoDriver* driver, u16 id, const char* name,
     const size_t total = nameAt + nameLength + 1;
 
     u8* block = static_cast<u8*>(OstrelAlloc(total, memory::EMH_DEFAULT));
-    if (!block)
-        return boost::intrusive_ptr<CMaterialRenderer>();
+    if (!block) return boost::intrusive_ptr<CMaterialRenderer>();
 
     CMaterialRenderer* r = new (block) CMaterialRenderer();
     r->Driver = driver;
@@ -158,16 +186,14 @@ CMaterialRenderer::allocate(IVideoDriver* driver, u16 id, const char* name,
     r->PassCount = passCount;
     u16* idArray = reinterpret_cast<u16*>(block + idsAt);
     char* nameCopy = reinterpret_cast<char*>(block + nameAt);
-    if (nameLength)
-        std::memcpy(nameCopy, name, nameLength);
+    if (nameLength) std::memcpy(nameCopy, name, nameLength);
     nameCopy[nameLength] = 0;
     r->Name = nameCopy;
 
     for (u16 i = 0; i < parameterCount; ++i)
         new (&r->ParameterDefs[i]) SShaderParameterDef(*definitions[i]);
     std::memset(r->Values, 0, valueSize);
-    if (idCount)
-        std::memcpy(idArray, ids, sizeof(u16) * idCount);
+    if (idCount) std::memcpy(idArray, ids, sizeof(u16) * idCount);
 
     u32 pass = 0;
     u32 nextId = 0;
@@ -206,19 +232,16 @@ CMaterialRenderer::~CMaterialRenderer()
 u16 CMaterialRenderer::getParameterID(E_SHADER_PARAMETER_TYPE type, u16 start) const
 {
     for (u16 i = start; i < ParameterCount; ++i)
-        if (ParameterDefs[i].Type == type)
-            return i;
+        if (ParameterDefs[i].Type == type) return i;
     return 0xffff;
 }
 
 u16 CMaterialRenderer::getParameterID(const char* name, u16 start) const
 {
     core::SSharedString::SData* entry = core::SSharedString::SData::get(name, false);
-    if (!entry)
-        return 0xffff;
+    if (!entry) return 0xffff;
     for (u16 i = start; i < ParameterCount; ++i)
-        if (ParameterDefs[i].Name.getData() == entry)
-            return i;
+        if (ParameterDefs[i].Name.getData() == entry) return i;
     return 0xffff;
 }
 } // namespace video

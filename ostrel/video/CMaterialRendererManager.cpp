@@ -39,8 +39,7 @@ template <class T> struct SScratchAllocator
     {
         SExcessScope excess;
         void* p = core::allocProcessBuffer(static_cast<int>(n * sizeof(T)));
-        if (!p)
-            std::abort(); // neither the scratch heap nor the general heap has memory left
+        if (!p) std::abort(); // neither the scratch heap nor the general heap has memory left
         return static_cast<T*>(p);
     }
     void deallocate(T* p, size_t) { core::releaseProcessBuffer(p); }
@@ -50,11 +49,23 @@ template <class T> struct SScratchAllocator
 
 CMaterialRendererManager::BuiltInTypesReader TypesReader = nullptr;
 
-bool isLightKind(u32 t) { return t >= ESPT_LIGHT && t <= ESPT_LIGHT_CONE_ANGLES; }
-bool isFogOrClipKind(u32 t) { return t >= ESPT_FOG_DENSITY && t <= ESPT_CLIP_PLANE; }
-bool isAutomaticKind(u32 t) { return detail::SShaderParameterTypeInspection::isAutomatic(t); }
+bool isLightKind(u32 t)
+{
+    return t >= ESPT_LIGHT && t <= ESPT_LIGHT_CONE_ANGLES;
+}
+bool isFogOrClipKind(u32 t)
+{
+    return t >= ESPT_FOG_DENSITY && t <= ESPT_CLIP_PLANE;
+}
+bool isAutomaticKind(u32 t)
+{
+    return detail::SShaderParameterTypeInspection::isAutomatic(t);
+}
 
-void logError(const char* text) { os::Printer::log(text, ELL_ERROR); }
+void logError(const char* text)
+{
+    os::Printer::log(text, ELL_ERROR);
+}
 } // namespace
 
 struct CMaterialRendererManager::SCreationState
@@ -103,8 +114,7 @@ struct CMaterialRendererManager::SCreationState
     bool hasTechnique(const char* name) const
     {
         for (const STechnique& t : Techniques)
-            if (std::strcmp(t.Name.c_str(), name) == 0)
-                return true;
+            if (std::strcmp(t.Name.c_str(), name) == 0) return true;
         return false;
     }
 
@@ -120,8 +130,14 @@ typedef CMaterialRendererManager::SCreationState::STechnique SBuildTechnique;
 
 const char* const CMaterialRendererManager::DefaultEffectsFileName = "./DefaultEffects.bdae";
 
-void CMaterialRendererManager::setBuiltInTypesReader(BuiltInTypesReader reader) { TypesReader = reader; }
-CMaterialRendererManager::BuiltInTypesReader CMaterialRendererManager::getBuiltInTypesReader() { return TypesReader; }
+void CMaterialRendererManager::setBuiltInTypesReader(BuiltInTypesReader reader)
+{
+    TypesReader = reader;
+}
+CMaterialRendererManager::BuiltInTypesReader CMaterialRendererManager::getBuiltInTypesReader()
+{
+    return TypesReader;
+}
 
 CMaterialRendererManager::CMaterialRendererManager(IVideoDriver* driver)
     : Driver(driver), CreationState(nullptr), PendingId(0xffff), BuiltInTypesBuilt(false)
@@ -138,8 +154,7 @@ CMaterialRendererManager::~CMaterialRendererManager()
 
 void CMaterialRendererManager::discardCreationState()
 {
-    if (!CreationState)
-        return;
+    if (!CreationState) return;
     CreationState->~SCreationState();
     core::releaseProcessBuffer(CreationState);
     CreationState = nullptr;
@@ -157,8 +172,7 @@ bool CMaterialRendererManager::beginMaterialRenderer(const char* name, bool exac
     char* copy = nullptr;
     if (exactName)
     {
-        if (!name)
-            name = "";
+        if (!name) name = "";
         PendingId = getId(name);
         if (PendingId != 0xffff)
         {
@@ -167,8 +181,7 @@ bool CMaterialRendererManager::beginMaterialRenderer(const char* name, bool exac
         }
         const size_t length = std::strlen(name);
         copy = static_cast<char*>(core::allocProcessBuffer(static_cast<int>(length + 1)));
-        if (!copy)
-            return false;
+        if (!copy) return false;
         std::memcpy(copy, name, length + 1);
     }
     else
@@ -197,8 +210,7 @@ CMaterialRendererManager::addParameterInternal(const core::SSharedString& name, 
                                                E_SHADER_PARAMETER_VALUE_TYPE valueType, u32 arraySize,
                                                bool warnDuplicate)
 {
-    if (!CreationState)
-        return STemporaryID();
+    if (!CreationState) return STemporaryID();
     if (valueType != ESPVT_UNKNOWN &&
         detail::SShaderParameterTypeInspection::isSampler(valueType) != (type == ESPT_TEXTURE))
     {
@@ -248,8 +260,7 @@ CMaterialRendererManager::addParameterInternal(const core::SSharedString& name, 
 CMaterialRendererManager::STemporaryID
 CMaterialRendererManager::getParameterIDInternal(const core::SSharedString& name) const
 {
-    if (!CreationState || !name)
-        return STemporaryID();
+    if (!CreationState || !name) return STemporaryID();
     return STemporaryID(CreationState->find(name));
 }
 
@@ -301,22 +312,18 @@ bool CMaterialRendererManager::beginTechnique(const char* name, bool exactName)
 
 CMaterialRendererManager::STemporaryID CMaterialRendererManager::getTechniqueID(const char* name) const
 {
-    if (!CreationState || !name)
-        return STemporaryID();
+    if (!CreationState || !name) return STemporaryID();
     core::SSharedString::SData* entry = core::SSharedString::SData::get(name, false);
-    if (!entry)
-        return STemporaryID();
+    if (!entry) return STemporaryID();
     for (SBuildTechnique& t : CreationState->Techniques)
-        if (t.Name.getData() == entry)
-            return STemporaryID(&t);
+        if (t.Name.getData() == entry) return STemporaryID(&t);
     return STemporaryID();
 }
 
-bool CMaterialRendererManager::addRenderPass(const boost::intrusive_ptr<const IShader>& shader, u32 maxLightCount,
-                                             const detail::renderpass::SRenderState& state)
+bool CMaterialRendererManager::addRenderPass(const boost::intrusive_ptr<const IShader>& shader,
+                                             u32 maxLightCount, const detail::renderpass::SRenderState& state)
 {
-    if (!CreationState)
-        return false;
+    if (!CreationState) return false;
     if (!CreationState->OpenTechnique)
     {
         logError("Adding a renderpass outside of technique definition");
@@ -333,7 +340,8 @@ bool CMaterialRendererManager::addRenderPass(const boost::intrusive_ptr<const IS
         return false;
     }
     SExcessScope excess;
-    const u32 slots = static_cast<u32>(shader->getParameterCount(ESS_STAGE_0)) + shader->getParameterCount(ESS_STAGE_1);
+    const u32 slots =
+        static_cast<u32>(shader->getParameterCount(ESS_STAGE_0)) + shader->getParameterCount(ESS_STAGE_1);
     SCreationState::SPass pass;
     pass.Pass.RenderState = state;
     pass.Pass.Shader = shader;
@@ -354,8 +362,7 @@ core::SSharedString lightDefinitionName(const char* name)
 {
     const size_t length = std::strlen(name);
     char* lower = static_cast<char*>(core::allocProcessBuffer(static_cast<int>(length + 1)));
-    if (!lower)
-        return core::SSharedString(name);
+    if (!lower) return core::SSharedString(name);
     for (size_t i = 0; i <= length; ++i)
         lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
     const char* found = std::strstr(lower, "light");
@@ -399,7 +406,8 @@ static bool bindSlot(SBuildParameter* def, u32 subtype, CMaterialRendererManager
     }
     // A definition whose type is still to be deduced takes the subtype it is bound with.
     if (a != d && d != ESPT_UNKNOWN &&
-        !(s.Type != ESPT_TEXTURE && d == ESPT_LIGHT && detail::SShaderParameterTypeInspection::isLightSubtype(a)))
+        !(s.Type != ESPT_TEXTURE && d == ESPT_LIGHT &&
+          detail::SShaderParameterTypeInspection::isLightSubtype(a)))
     {
         logError("invalid subtype");
         return false;
@@ -419,7 +427,11 @@ static bool bindSlot(SBuildParameter* def, u32 subtype, CMaterialRendererManager
         // The shader parameter now carries the light subtype (the record is the shader's own).
         s.Type = static_cast<u16>(a);
     }
-    if (def->ValueType != ESPVT_UNKNOWN &&
+    // A light feeds every light subtype: the driver takes position, colours and the rest from the
+    // light object, so its value type need not be one the subtype's value type accepts.
+    const bool lightIntoSubtype =
+        def->Type == ESPT_LIGHT && detail::SShaderParameterTypeInspection::isLightSubtype(s.Type);
+    if (!lightIntoSubtype && def->ValueType != ESPVT_UNKNOWN &&
         !detail::SShaderParameterTypeInspection::accepts(s.ValueType, def->ValueType))
     {
         logError("parameter value type mismatch");
@@ -431,8 +443,7 @@ static bool bindSlot(SBuildParameter* def, u32 subtype, CMaterialRendererManager
         return false;
     }
     const u32 slot = (stage == ESS_STAGE_1 ? shader.getParameterCount(ESS_STAGE_0) : 0) + index;
-    if (SBuildParameter* old = pass.Slots[slot])
-        --old->UseCount;
+    if (SBuildParameter* old = pass.Slots[slot]) --old->UseCount;
     ++def->UseCount;
     pass.Slots[slot] = def;
     return true;
@@ -441,14 +452,13 @@ static bool bindSlot(SBuildParameter* def, u32 subtype, CMaterialRendererManager
 namespace
 {
 // Automatic binding of shader parameter `index` of a stage; answers the new light counter.
-u32 autoBind(CMaterialRendererManager& manager, CMaterialRendererManager::SCreationState::SPass& pass, u32 index,
-             E_SHADER_STAGE stage, u32 lights, u32 maxLights)
+u32 autoBind(CMaterialRendererManager& manager, CMaterialRendererManager::SCreationState::SPass& pass,
+             u32 index, E_SHADER_STAGE stage, u32 lights, u32 maxLights)
 {
     const SShaderParameterDef& s = pass.Pass.Shader->getParameters(stage)[index];
     if (isLightKind(s.Type))
     {
-        if (lights >= maxLights)
-            return lights;
+        if (lights >= maxLights) return lights;
         const core::SSharedString name = lightDefinitionName(s.Name.c_str());
         CMaterialRendererManager::STemporaryID def = manager.getParameterIDInternal(name);
         if (!def)
@@ -456,24 +466,20 @@ u32 autoBind(CMaterialRendererManager& manager, CMaterialRendererManager::SCreat
             def = manager.addParameterInternal(name, ESPT_LIGHT, ESPVT_LIGHT, 0xffffffffu, false);
             ++lights;
         }
-        if (def)
-            bindSlot(static_cast<SBuildParameter*>(def.get()), s.Type, pass, index, stage);
+        if (def) bindSlot(static_cast<SBuildParameter*>(def.get()), s.Type, pass, index, stage);
         return lights;
     }
-    if (isFogOrClipKind(s.Type))
-        return lights;
+    if (isFogOrClipKind(s.Type)) return lights;
     CMaterialRendererManager::STemporaryID def =
         manager.addParameterInternal(s.Name, ESPT_UNKNOWN, ESPVT_UNKNOWN, 0xffffffffu, false);
-    if (def)
-        bindSlot(static_cast<SBuildParameter*>(def.get()), s.Type, pass, index, stage);
+    if (def) bindSlot(static_cast<SBuildParameter*>(def.get()), s.Type, pass, index, stage);
     return lights;
 }
 } // namespace
 
 CMaterialRendererManager::STemporaryID CMaterialRendererManager::endTechnique(bool autoBinding, u32 maxLights)
 {
-    if (!CreationState)
-        return STemporaryID();
+    if (!CreationState) return STemporaryID();
     if (!CreationState->OpenTechnique)
     {
         logError("Ending a technique when none is begun");
@@ -505,13 +511,11 @@ bool CMaterialRendererManager::bindParameter(STemporaryID parameter, E_SHADER_PA
                                              STemporaryID technique, u32 passIndex, u32 shaderParameterIndex,
                                              E_SHADER_STAGE stage)
 {
-    if (!CreationState || !parameter || !technique)
-        return false;
+    if (!CreationState || !parameter || !technique) return false;
     // Only handles of this definition are followed.
     SBuildTechnique* t = nullptr;
     for (SBuildTechnique& candidate : CreationState->Techniques)
-        if (&candidate == technique.get())
-            t = &candidate;
+        if (&candidate == technique.get()) t = &candidate;
     if (!t)
     {
         logError("invalid technique");
@@ -535,8 +539,7 @@ u16 CMaterialRendererManager::endMaterialRenderer()
         return id;
     }
     PendingId = 0xffff;
-    if (!CreationState)
-        return 0xffff;
+    if (!CreationState) return 0xffff;
     SExcessScope excess;
     SCreationState& state = *CreationState;
 
@@ -552,13 +555,11 @@ u16 CMaterialRendererManager::endMaterialRenderer()
                 for (u32 k = 0; k < shader.getParameterCount(st); ++k)
                 {
                     const SShaderParameterDef& s = shader.getParameters(st)[k];
-                    if (isAutomaticKind(s.Type))
-                        continue;
+                    if (isAutomaticKind(s.Type)) continue;
                     SBuildParameter* def = pass.Slots[before + k];
                     if (!def)
                     {
-                        if (s.Type >= ESPT_LIGHT && s.Type <= ESPT_CLIP_PLANE)
-                            continue;
+                        if (s.Type >= ESPT_LIGHT && s.Type <= ESPT_CLIP_PLANE) continue;
                         core::stringc text("unbound parameter ");
                         text += s.Name.c_str();
                         text += " for shader ";
@@ -566,8 +567,7 @@ u16 CMaterialRendererManager::endMaterialRenderer()
                         os::Printer::log(text.c_str(), ELL_WARNING);
                         autoBind(*this, pass, k, st, 0, 0);
                         def = pass.Slots[before + k];
-                        if (!def)
-                            continue;
+                        if (!def) continue;
                     }
                     if (def->DeduceType)
                     {
@@ -615,8 +615,7 @@ u16 CMaterialRendererManager::endMaterialRenderer()
     u64 total = 0;
     for (SBuildParameter* def = state.First; def; def = def->Next)
     {
-        if (def->Id == 0xffff)
-            continue;
+        if (def->Id == 0xffff) continue;
         def->Offset = static_cast<u32>(total);
         const u32 size = detail::SShaderParameterTypeInspection::getValueTypeSize(def->ValueType);
         total += static_cast<u64>(def->ArraySize == 0xffffffffu ? 0 : def->ArraySize) * size;
@@ -684,18 +683,15 @@ bool CMaterialRendererManager::isPlaceholderType(const char* name)
 
 u16 CMaterialRendererManager::createMaterialRenderer(E_MATERIAL_TYPE type)
 {
-    if (static_cast<u32>(type) >= BuiltInTypeCount)
-        return 0xffff;
-    if (!BuiltInTypesBuilt)
-        buildBuiltInTypes();
+    if (static_cast<u32>(type) >= BuiltInTypeCount) return 0xffff;
+    if (!BuiltInTypesBuilt) buildBuiltInTypes();
     return BuiltInIds[type];
 }
 
 boost::intrusive_ptr<CMaterial> CMaterialRendererManager::createMaterialInstance(E_MATERIAL_TYPE type)
 {
     const u16 id = createMaterialRenderer(type);
-    if (!isValid(id))
-        return boost::intrusive_ptr<CMaterial>();
+    if (!isValid(id)) return boost::intrusive_ptr<CMaterial>();
     return CMaterial::allocate(get(id), nullptr);
 }
 
@@ -704,16 +700,15 @@ void CMaterialRendererManager::buildBuiltInTypes()
     // Set first: a reader that asks for a type while building must not start over.
     BuiltInTypesBuilt = true;
     bool read = false;
-    if (TypesReader)
-        read = TypesReader(*this, DefaultEffectsFileName);
+    if (TypesReader) read = TypesReader(*this, DefaultEffectsFileName);
     if (!read)
-        os::Printer::log("Could not read the default effects, built-in material types are built in code instead",
-                         DefaultEffectsFileName, ELL_WARNING);
+        os::Printer::log(
+            "Could not read the default effects, built-in material types are built in code instead",
+            DefaultEffectsFileName, ELL_WARNING);
     const char* const* names = getStrings<E_MATERIAL_TYPE>();
     for (u32 type = 0; type < BuiltInTypeCount; ++type)
     {
-        if (isPlaceholderType(names[type]) || BuiltInIds[type] != 0xffff)
-            continue;
+        if (isPlaceholderType(names[type]) || BuiltInIds[type] != 0xffff) continue;
         if (read)
             os::Printer::log("Default effects lack a built-in material type, it is built in code instead",
                              names[type], ELL_WARNING);
@@ -748,31 +743,29 @@ const u32 ColorFilter = EBF_DST_COLOR | (EBF_ZERO << 4);
 const u32 Opaque = EBF_ONE | (EBF_ZERO << 4);
 
 const SBuiltInType BuiltInTypes[EMT_COUNT] = {
-    {Opaque | DepthLEqual, CullEnable | DepthTest | DepthMask, 0},                            // Unlit Non Textured
-    {AlphaBlend | DepthLEqual, BlendEnable | CullEnable | DepthTest, 0},                      // ... Blend
-    {AlphaBlend | DepthLEqual, BlendEnable | CullEnable | DepthTest, 0},                      // ... Blend Material Color
-    {Opaque | DepthLEqual, CullEnable, 0},                                                    // ... No Depth
-    {AlphaBlend | DepthLEqual, BlendEnable | CullEnable, 0},                                  // ... Blend No Depth
-    {0, 0, 0},                                                                                // placeholder
-    {AlphaBlend | DepthLEqual, BlendEnable | CullEnable | DepthTest, 1},                      // Textured Blend
-    {AlphaBlend | DepthLEqual, BlendEnable | CullEnable, 1},                                  // ... Blend No Depth
-    {Additive | DepthLEqual, BlendEnable, 1},                                                 // ... Additive ...
-    {AlphaBlend | DepthLEqual, BlendEnable | DepthTest, 1},                                   // ... Texture Alpha No Culling
-    {AlphaBlend | DepthLEqual, BlendEnable, 1},                                               // ... No Depth
-    {Opaque | DepthLEqual, CullEnable, 1},                                                    // Textured No Depth
-    {ColorFilter | DepthLEqual, BlendEnable | CullEnable | DepthTest, 1},                     // ... Color Filter
-    {AlphaBlend | DepthLEqual, BlendEnable | CullEnable | DepthTest, 2},                      // Multi Textured Blend
+    {Opaque | DepthLEqual, CullEnable | DepthTest | DepthMask, 0},        // Unlit Non Textured
+    {AlphaBlend | DepthLEqual, BlendEnable | CullEnable | DepthTest, 0},  // ... Blend
+    {AlphaBlend | DepthLEqual, BlendEnable | CullEnable | DepthTest, 0},  // ... Blend Material Color
+    {Opaque | DepthLEqual, CullEnable, 0},                                // ... No Depth
+    {AlphaBlend | DepthLEqual, BlendEnable | CullEnable, 0},              // ... Blend No Depth
+    {0, 0, 0},                                                            // placeholder
+    {AlphaBlend | DepthLEqual, BlendEnable | CullEnable | DepthTest, 1},  // Textured Blend
+    {AlphaBlend | DepthLEqual, BlendEnable | CullEnable, 1},              // ... Blend No Depth
+    {Additive | DepthLEqual, BlendEnable, 1},                             // ... Additive ...
+    {AlphaBlend | DepthLEqual, BlendEnable | DepthTest, 1},               // ... Texture Alpha No Culling
+    {AlphaBlend | DepthLEqual, BlendEnable, 1},                           // ... No Depth
+    {Opaque | DepthLEqual, CullEnable, 1},                                // Textured No Depth
+    {ColorFilter | DepthLEqual, BlendEnable | CullEnable | DepthTest, 1}, // ... Color Filter
+    {AlphaBlend | DepthLEqual, BlendEnable | CullEnable | DepthTest, 2},  // Multi Textured Blend
 };
 } // namespace
 
 u16 CMaterialRendererManager::buildBuiltInTypeInCode(E_MATERIAL_TYPE type)
 {
     const char* const* names = getStrings<E_MATERIAL_TYPE>();
-    if (static_cast<u32>(type) >= BuiltInTypeCount || isPlaceholderType(names[type]))
-        return 0xffff;
+    if (static_cast<u32>(type) >= BuiltInTypeCount || isPlaceholderType(names[type])) return 0xffff;
     const u16 existing = getId(names[type]);
-    if (existing != 0xffff)
-        return existing;
+    if (existing != 0xffff) return existing;
     const SBuiltInType& t = BuiltInTypes[type];
 
     // Smooth-shaded, unlit, colour per vertex; textured types modulate each unit with the previous.
@@ -794,8 +787,7 @@ u16 CMaterialRendererManager::buildBuiltInTypeInCode(E_MATERIAL_TYPE type)
         return 0xffff;
     }
 
-    if (!beginMaterialRenderer(names[type], true))
-        return 0xffff;
+    if (!beginMaterialRenderer(names[type], true)) return 0xffff;
     beginTechnique("Technique", true);
     const detail::renderpass::SRenderState state(t.WordA, t.WordB, 0, 1.f, 1.f, 0.f, 0.f, 1.f);
     addRenderPass(shader, 0xffffffffu, state);

@@ -42,8 +42,7 @@ u32 CCallRecorder::count(const char* name) const
 {
     u32 n = 0;
     for (u32 i = 0; i < Used; ++i)
-        if (std::strcmp(Entries[i].Name, name) == 0)
-            ++n;
+        if (std::strcmp(Entries[i].Name, name) == 0) ++n;
     return n;
 }
 
@@ -51,8 +50,7 @@ u32 CCallRecorder::count(const char* name, u32 first) const
 {
     u32 n = 0;
     for (u32 i = 0; i < Used; ++i)
-        if (Entries[i].HasFirst && Entries[i].First == first && std::strcmp(Entries[i].Name, name) == 0)
-            ++n;
+        if (Entries[i].HasFirst && Entries[i].First == first && std::strcmp(Entries[i].Name, name) == 0) ++n;
     return n;
 }
 
@@ -65,8 +63,7 @@ void CCallRecorder::record(const char* name, const u32* first, void* user)
     {
         const u32 capacity = self->Capacity ? self->Capacity * 2 : 256;
         void* grown = std::realloc(self->Entries, capacity * sizeof(SEntry));
-        if (!grown)
-            return;
+        if (!grown) return;
         self->Entries = static_cast<SEntry*>(grown);
         self->Capacity = capacity;
     }
@@ -74,8 +71,7 @@ void CCallRecorder::record(const char* name, const u32* first, void* user)
     e.Name = name;
     e.HasFirst = first != nullptr;
     e.First = first ? *first : 0;
-    if (self->Previous)
-        self->Previous(name, first, self->PreviousUser);
+    if (self->Previous) self->Previous(name, first, self->PreviousUser);
 }
 } // namespace gl
 } // namespace video

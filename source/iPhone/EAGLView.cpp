@@ -54,12 +54,12 @@ void EAGLView::drawFrame()
         else
         {
             ostrel::video::IVideoDriver* driver = Device->getVideoDriver();
-            driver->setClearColorImpl(ostrel::video::SColor(255, StartColour[0], StartColour[1], StartColour[2]));
+            driver->setClearColorImpl(
+                ostrel::video::SColor(255, StartColour[0], StartColour[1], StartColour[2]));
             driver->clearBuffers(3);
         }
     }
-    if (!Device)
-        return;
+    if (!Device) return;
     // The frame protocol of the engine; swapBuffers presents and clears for the next frame.
     ostrel::video::IVideoDriver* driver = Device->getVideoDriver();
     driver->beginScene();

@@ -33,6 +33,12 @@ private:
     mutable s32 ReferenceCounter;
 };
 
-template <class T> inline void intrusive_ptr_add_ref(const ISharedMemoryBlockHeader<T>* p) { p->grab(); }
-template <class T> inline void intrusive_ptr_release(const ISharedMemoryBlockHeader<T>* p) { p->drop(); }
+template <class T> inline void intrusive_ptr_add_ref(const ISharedMemoryBlockHeader<T>* p)
+{
+    p->grab();
+}
+template <class T> inline void intrusive_ptr_release(const ISharedMemoryBlockHeader<T>* p)
+{
+    p->drop();
+}
 } // namespace ostrel

@@ -123,14 +123,6 @@ TEST(Device, RefusedDriverKindsLogAndGiveNoDevice)
     }
 }
 
-namespace ostrel
-{
-namespace video
-{
-IVideoDriver* createOpenGLES1Driver(IDevice* device) __attribute__((weak));
-}
-} // namespace ostrel
-
 // No GL context is current in this test binary's unit tests: the GL driver refuses to start.
 TEST(Device, GLDriverKindWithoutAGLContextGivesNoDevice)
 {

@@ -64,7 +64,10 @@ public:
 
     bool getBlendEnable() const override { return BlendEnable; }
     SColor getBlendColor() const override { return BlendColor; }
-    E_BLEND_EQUATION getBlendEquation() const override { return static_cast<E_BLEND_EQUATION>(BlendEquation); }
+    E_BLEND_EQUATION getBlendEquation() const override
+    {
+        return static_cast<E_BLEND_EQUATION>(BlendEquation);
+    }
     void getBlendFunc(E_BLEND_FACTOR& source, E_BLEND_FACTOR& destination) const override
     {
         source = static_cast<E_BLEND_FACTOR>(BlendFunc[0]);
@@ -93,8 +96,14 @@ public:
     bool getDitherEnable() const override { return DitherEnable; }
     f32 getLineWidth() const override { return LineWidth; }
     f32 getPointSize() const override { return PointSize; }
-    E_POLYGON_MODE getPolygonModeFront() const override { return static_cast<E_POLYGON_MODE>(PolygonModeFront); }
-    E_POLYGON_MODE getPolygonModeBack() const override { return static_cast<E_POLYGON_MODE>(PolygonModeBack); }
+    E_POLYGON_MODE getPolygonModeFront() const override
+    {
+        return static_cast<E_POLYGON_MODE>(PolygonModeFront);
+    }
+    E_POLYGON_MODE getPolygonModeBack() const override
+    {
+        return static_cast<E_POLYGON_MODE>(PolygonModeBack);
+    }
     bool getPolygonOffsetFillEnable() const override { return PolygonOffsetFillEnable; }
     bool getPolygonOffsetLineEnable() const override { return PolygonOffsetLineEnable; }
     bool getPolygonOffsetPointEnable() const override { return PolygonOffsetPointEnable; }
@@ -120,8 +129,8 @@ public:
     u8 getClearStencil() const override { return ClearStencil; }
 
     void getRenderState(detail::driver::SRenderState& state) const override;
-    u32 getProcessBuffer(u32 first, u32 end, u32 mask, E_PROCESS_BUFFER_TYPE type, S3DVertexComponentArrays& arrays,
-                         IDriverBinding** binding, bool allocate) override;
+    u32 getProcessBuffer(u32 first, u32 end, u32 mask, E_PROCESS_BUFFER_TYPE type,
+                         S3DVertexComponentArrays& arrays, IDriverBinding** binding, bool allocate) override;
     void releaseProcessBuffer(E_PROCESS_BUFFER_TYPE type, void* pointer, u32 first, u32 stride) override;
     IDriverBinding* createBinding() override { return new SBinding(this); }
 

@@ -12,7 +12,10 @@ class IVideoDriver;
 
 namespace detail
 {
-inline u32 getBits(u32 word, u32 first, u32 count) { return (word >> first) & ((1u << count) - 1u); }
+inline u32 getBits(u32 word, u32 first, u32 count)
+{
+    return (word >> first) & ((1u << count) - 1u);
+}
 inline void setBits(u32& word, u32 first, u32 count, u32 value)
 {
     const u32 mask = ((1u << count) - 1u) << first;

@@ -44,18 +44,26 @@ public:
     const boost::intrusive_ptr<CMaterialRenderer>& getMaterialRenderer() const { return Renderer; }
     const SStateWithoutRenderState& getState() const { return State; }
     u8 getTechnique() const { return State.Technique; }
-    const STechnique& getTechniqueRef() const { return Renderer->getTechnique(State.Technique); }
+    // The material's technique; a renderer without techniques gives an empty one.
+    const STechnique& getTechniqueRef() const
+    {
+        static const STechnique none = {core::SSharedString(), 0, nullptr};
+        return State.Technique < Renderer->getTechniqueCount() ? Renderer->getTechnique(State.Technique)
+                                                               : none;
+    }
     const core::SSharedString& getName() const { return Name; }
     const u8* getValues() const { return Values; }
     u8* getValues() { return Values; }
 
     // The hash word of technique t; valid after updateHashCode(t) when its dirty bit was set.
-    u32 getHashCode(u8 technique) const { return HashCodes[technique]; }
+    u32 getHashCode(u8 technique) const
+    {
+        return technique < Renderer->getTechniqueCount() ? HashCodes[technique] : 0;
+    }
     // Recomputes the word when its dirty bit is set, and answers it.
     u32 getUpdatedHashCode(u8 technique) const
     {
-        if (State.HashDirty & (1u << technique))
-            updateHashCode(technique);
+        if (State.HashDirty & (1u << technique)) updateHashCode(technique);
         return HashCodes[technique];
     }
 

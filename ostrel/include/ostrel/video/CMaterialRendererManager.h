@@ -64,7 +64,8 @@ public:
     // end. Refusals log at error level and change nothing but the pending id.
     bool beginMaterialRenderer(const char* name, bool exactName);
     STemporaryID addParameterInternal(const core::SSharedString& name, E_SHADER_PARAMETER_TYPE type,
-                                      E_SHADER_PARAMETER_VALUE_TYPE valueType, u32 arraySize, bool warnDuplicate);
+                                      E_SHADER_PARAMETER_VALUE_TYPE valueType, u32 arraySize,
+                                      bool warnDuplicate);
     STemporaryID getParameterIDInternal(const core::SSharedString& name) const;
     bool beginTechnique(const char* name, bool exactName);
     STemporaryID getTechniqueID(const char* name) const;
@@ -91,8 +92,7 @@ public:
         const char* const* names = getStrings<E_MATERIAL_TYPE>();
         for (u32 type = 0; type < BuiltInTypeCount; ++type)
         {
-            if (isPlaceholderType(names[type]))
-                continue;
+            if (isPlaceholderType(names[type])) continue;
             boost::intrusive_ptr<CMaterialRenderer> renderer =
                 database.constructEffect(Driver, names[type], static_cast<scene::CRootSceneNode*>(nullptr));
             BuiltInIds[type] = renderer ? renderer->getId() : 0xffff;

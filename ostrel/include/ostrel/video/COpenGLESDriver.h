@@ -1,10 +1,11 @@
 #pragma once
-#include "ostrel/video/CGLTextureSupport.h"
 // The OpenGL ES 1.1 fixed-function driver: CCommonGLDriver (frame, render-state cache, 2D
 // mode, clears, viewport), CFixedGLDriver (matrices, fixed-function shadow state, pass commit,
 // vertex arrays and the draw call) and the final COpenGLESDriver.
 #include "ostrel/video/CCommonGLDriverBase.h"
 #include "ostrel/video/CFixedGLExtensionHandler.h"
+#include "ostrel/video/CGLTextureSupport.h"
+#include <GLES/gl.h>
 
 namespace ostrel
 {
@@ -20,7 +21,7 @@ struct SFixedGLPass
     // function, 30-31 cull face. Word B: 12-13 front polygon mode, 14-15 back, 16 blend, 17 cull,
     // 18 front-face winding, 19 depth test, 20 depth mask, 21-23 polygon offset fill/line/point,
     // 24 alpha to coverage, 25 sample coverage, 26 coverage invert, 27 stencil test.
-    u32 StateA = 0x00000010u; // one, zero
+    u32 StateA = 0x18000010u; // blend one, zero; depth less or equal
     u32 StateB = 0x00180000u; // depth test and depth writes
     u32 StateUnused = 0;
     f32 LineWidth = 1.f;
@@ -64,6 +65,11 @@ struct SFixedGLPass
     SColor FogColor;
     f32 FogDensity = 0.f, FogStart = 0.f, FogEnd = 1.f;
     ITexture* Textures[4] = {nullptr, nullptr, nullptr, nullptr};
+
+    // What makes two passes the same for the caches: the shader's states (Key) and the render
+    // state record (StateKey); null means the pass record itself.
+    const void* Key = nullptr;
+    const void* StateKey = nullptr;
 };
 
 // The fixed-function GL state last sent.
@@ -104,10 +110,11 @@ struct SShadowState
 
 class COpenGLESDriver;
 
-template <class Final> class CCommonGLDriver : public CCommonGLDriverBase
+template <class Final> class CCommonGLDriver : public CCommonGLDriverBase, public CGLTextureSupport
 {
 public:
     CCommonGLDriver(IDevice* device, IShaderManager* shaderManager);
+    using CCommonGLDriverBase::getCurrentRenderTargetSize;
 
     bool beginScene() override;
     bool endScene() override;
@@ -116,8 +123,8 @@ public:
     void drawVertexPrimitiveList(const void* vertices, const void* indices, u32 vertexStart, u32 vertexEnd,
                                  u32 primitiveCount, E_VERTEX_TYPE vertexType, E_PRIMITIVE_TYPE primitiveType,
                                  E_INDEX_TYPE indexType, IDriverBinding** binding) override;
-    void draw2DRectangle(const core::rect<s32>& destination, const core::rect<s32>& source, const SColor* colours,
-                         const core::rect<s32>* clip) override;
+    void draw2DRectangle(const core::rect<s32>& destination, const core::rect<s32>& source,
+                         const SColor* colours, const core::rect<s32>* clip) override;
     void beginCompile(ICompileData* data) override;
     void endCompile() override;
     void setMaterial(const boost::intrusive_ptr<CMaterial>& material) override;
@@ -164,10 +171,19 @@ public:
     void setRenderState(const detail::driver::SRenderState& state) override;
     void setViewport(const core::rect<s32>& area) override;
     boost::intrusive_ptr<ITexture> createTexture(IImage* image, const char* name) override;
-    boost::intrusive_ptr<ITexture> createDeviceDependentNativeTextureFromFile(io::IReadFile* file, const char* name,
-                                                                              bool flag) override;
-    void copyTexture(CGLTexture* texture, bool flag) override;
-    void deleteTextureObject(CGLTexture* texture) override;
+    boost::intrusive_ptr<ITexture>
+    createDeviceDependentNativeTextureFromFile(io::IReadFile* file, const char* name, bool flag) override;
+    void copyTexture(CGLTexture* texture, bool flag) override
+    {
+        CGLTextureSupport::copyTexture(texture, flag);
+    }
+    void deleteTextureObject(CGLTexture* texture) override
+    {
+        CGLTextureSupport::deleteTextureObject(texture);
+    }
+
+    // The passes of the current material's technique as the driver commits them.
+    void refreshMaterialPasses();
 
     // Sends the whole render-state cache to GL.
     void restoreRenderState();
@@ -185,9 +201,11 @@ protected:
     // GL state, using every component the vertices have.
     const SFixedGLPass* Passes;
     u32 PassCount;
-    const SFixedGLPass* LastAppliedPass;
-    core::dimension2d<s32> CurrentRenderTargetSize;
-    ITexture* CurrentRenderTarget;
+    void countTextureBind() override { ++FrameCounters[3]; }
+
+    const void* LastAppliedPass;
+    boost::intrusive_ptr<CMaterial> MaterialRef;
+    core::vector<SFixedGLPass> MaterialPasses;
     u16 MatrixDirty;
     bool BatchFlushing;
     bool PreviousBatchFlushing;
@@ -203,13 +221,16 @@ public:
 
     u32 getDriverType() const override { return EDTB_FIXED_GL; }
     u32 getMaximalPrimitiveCount() const override { return 65535; }
-    bool queryFeature(E_VIDEO_DRIVER_FEATURE feature) const override { return Extensions->queryFeature(feature); }
+    bool queryFeature(E_VIDEO_DRIVER_FEATURE feature) const override
+    {
+        return Extensions->queryFeature(feature);
+    }
     ECOLOR_FORMAT getColorFormat() const override { return ECF_R8G8B8; }
     void setTransform(E_TRANSFORMATION_STATE state, const core::CMatrix4<f32>& matrix) override;
     const core::CMatrix4<f32>& getTransform(E_TRANSFORMATION_STATE state) const override;
     void restoreShadowState() override;
-    boost::intrusive_ptr<ITexture> addRenderTargetTexture(const core::dimension2d<s32>& size, const char* name,
-                                                          ECOLOR_FORMAT format) override;
+    boost::intrusive_ptr<ITexture> addRenderTargetTexture(const core::dimension2d<s32>& size,
+                                                          const char* name, ECOLOR_FORMAT format) override;
     bool setRenderTarget(const boost::intrusive_ptr<ITexture>& texture, int clearFlags) override;
     const core::dimension2d<s32>& getCurrentRenderTargetSize() const override;
     u32 getMaxLightCount() const override { return MaxLights; }
@@ -218,7 +239,8 @@ public:
     void setAmbientLight(const SColorf& colour) override;
     bool swapBuffers(int clearFlags) override;
     void flush() override;
-    IVideoDriver::SHWBufferLink* createHardwareBuffer(const boost::intrusive_ptr<const scene::IMeshBuffer>& buffer) override;
+    IVideoDriver::SHWBufferLink*
+    createHardwareBuffer(const boost::intrusive_ptr<const scene::IMeshBuffer>& buffer) override;
     void drawHardwareBuffer(IVideoDriver::SHWBufferLink* link) override;
     void commitCurrentMaterial(bool parametersOnly) override;
 
@@ -253,9 +275,22 @@ public:
     bool genericDriverInit(const core::dimension2d<s32>& screenSize, bool stencilBuffer);
 
 protected:
-    void drawVertexPrimitiveListImpl(const void* vertices, const void* indices, u32 vertexStart, u32 vertexEnd,
-                                     u32 primitiveCount, E_VERTEX_TYPE vertexType, E_PRIMITIVE_TYPE primitiveType,
-                                     E_INDEX_TYPE indexType, bool fromHardwareBuffer) override;
+    // Pending draws reach the old target; the new one needs its projection (and its flip).
+    void flushBeforeRenderTargetChange() override
+    {
+        flush();
+        this->MatrixDirty |= 4;
+    }
+    // One cache of the active unit for the texture code and the fixed-function state.
+    void selectUnit(u32 unit)
+    {
+        this->activateUnit(unit);
+        Extensions->setUnitCaches(GL_TEXTURE0 + unit, Extensions->getClientActiveTexture());
+    }
+    void drawVertexPrimitiveListImpl(const void* vertices, const void* indices, u32 vertexStart,
+                                     u32 vertexEnd, u32 primitiveCount, E_VERTEX_TYPE vertexType,
+                                     E_PRIMITIVE_TYPE primitiveType, E_INDEX_TYPE indexType,
+                                     bool fromHardwareBuffer) override;
     bool driverInit();
     void applyVertexState(u32 state);
     void applyFragmentState(const SFixedGLPass& pass);
@@ -270,31 +305,7 @@ protected:
     u8 ConstantColour[4];
     u8 TextureMatrixIdentity;
     u32 EnabledArrays;
-    const SFixedGLPass* LastCommittedPass;
-
-public:
-    // The texture code of this driver: binding with sampler state, uploads, render targets and
-    // native texture files. Units are switched through the extension handler's cache.
-    struct STextures : public CGLTextureSupport
-    {
-        explicit STextures(CFixedGLDriver* owner) : CGLTextureSupport(owner), Owner(owner) {}
-        void activateUnit(u32 unit) override
-        {
-            Owner->Extensions->setActiveTexture(0x84C0u /* GL_TEXTURE0 */ + unit);
-            ActiveUnit = unit;
-        }
-        void flushBeforeRenderTargetChange() override
-        {
-            Owner->flush();
-            Owner->MatrixDirty |= 4;
-        }
-        void countTextureBind() override { ++Owner->FrameCounters[3]; }
-        CFixedGLDriver* Owner;
-    };
-    STextures& getTextureSupport() { return Textures; }
-
-protected:
-    STextures Textures;
+    const void* LastCommittedPass;
 };
 
 class COpenGLESDriver : public CFixedGLDriver<COpenGLESDriver>

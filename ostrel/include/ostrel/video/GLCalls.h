@@ -30,30 +30,28 @@ namespace detail
 inline void note(const char* name) noexcept
 {
     ++CallCount;
-    if (Observer)
-        Observer(name, nullptr, ObserverUser);
+    if (Observer) Observer(name, nullptr, ObserverUser);
 }
 inline void note(const char* name, u32 first) noexcept
 {
     ++CallCount;
-    if (Observer)
-        Observer(name, &first, ObserverUser);
+    if (Observer) Observer(name, &first, ObserverUser);
 }
 } // namespace detail
 
 // Calls without arguments, or whose first argument is not a 32-bit enum or integer.
-#define OSTREL_GL_PLAIN(ret, name, params, args)                                                                       \
-    inline ret name params                                                                                             \
-    {                                                                                                                  \
-        detail::note("gl" #name);                                                                                      \
-        return ::gl##name args;                                                                                        \
+#define OSTREL_GL_PLAIN(ret, name, params, args)                                                             \
+    inline ret name params                                                                                   \
+    {                                                                                                        \
+        detail::note("gl" #name);                                                                            \
+        return ::gl##name args;                                                                              \
     }
 // Calls whose first argument is an enum or an integer the observer may want to see.
-#define OSTREL_GL_FIRST(ret, name, params, args, first)                                                                \
-    inline ret name params                                                                                             \
-    {                                                                                                                  \
-        detail::note("gl" #name, static_cast<u32>(first));                                                             \
-        return ::gl##name args;                                                                                        \
+#define OSTREL_GL_FIRST(ret, name, params, args, first)                                                      \
+    inline ret name params                                                                                   \
+    {                                                                                                        \
+        detail::note("gl" #name, static_cast<u32>(first));                                                   \
+        return ::gl##name args;                                                                              \
     }
 
 // State.
@@ -130,19 +128,20 @@ OSTREL_GL_FIRST(void, BindTexture, (GLenum target, GLuint t), (target, t), targe
 OSTREL_GL_FIRST(void, TexParameteri, (GLenum target, GLenum pname, GLint v), (target, pname, v), target)
 OSTREL_GL_FIRST(void, TexParameterf, (GLenum target, GLenum pname, GLfloat v), (target, pname, v), target)
 OSTREL_GL_FIRST(void, TexImage2D,
-                (GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border, GLenum format,
-                 GLenum type, const void* pixels),
+                (GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border,
+                 GLenum format, GLenum type, const void* pixels),
                 (target, level, internal, w, h, border, format, type, pixels), target)
 OSTREL_GL_FIRST(void, TexSubImage2D,
-                (GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type,
-                 const void* pixels),
+                (GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format,
+                 GLenum type, const void* pixels),
                 (target, level, x, y, w, h, format, type, pixels), target)
 OSTREL_GL_FIRST(void, CompressedTexImage2D,
-                (GLenum target, GLint level, GLenum internal, GLsizei w, GLsizei h, GLint border, GLsizei size,
-                 const void* data),
+                (GLenum target, GLint level, GLenum internal, GLsizei w, GLsizei h, GLint border,
+                 GLsizei size, const void* data),
                 (target, level, internal, w, h, border, size, data), target)
 OSTREL_GL_FIRST(void, CopyTexImage2D,
-                (GLenum target, GLint level, GLenum internal, GLint x, GLint y, GLsizei w, GLsizei h, GLint border),
+                (GLenum target, GLint level, GLenum internal, GLint x, GLint y, GLsizei w, GLsizei h,
+                 GLint border),
                 (target, level, internal, x, y, w, h, border), target)
 OSTREL_GL_FIRST(void, CopyTexSubImage2D,
                 (GLenum target, GLint level, GLint xo, GLint yo, GLint x, GLint y, GLsizei w, GLsizei h),
@@ -158,13 +157,13 @@ OSTREL_GL_FIRST(void, BufferSubData, (GLenum target, GLintptr offset, GLsizeiptr
                 (target, offset, size, data), target)
 
 // Vertex arrays and drawing.
-OSTREL_GL_FIRST(void, VertexPointer, (GLint size, GLenum type, GLsizei stride, const void* p), (size, type, stride, p),
-                size)
+OSTREL_GL_FIRST(void, VertexPointer, (GLint size, GLenum type, GLsizei stride, const void* p),
+                (size, type, stride, p), size)
 OSTREL_GL_FIRST(void, NormalPointer, (GLenum type, GLsizei stride, const void* p), (type, stride, p), type)
 OSTREL_GL_FIRST(void, TexCoordPointer, (GLint size, GLenum type, GLsizei stride, const void* p),
                 (size, type, stride, p), size)
-OSTREL_GL_FIRST(void, ColorPointer, (GLint size, GLenum type, GLsizei stride, const void* p), (size, type, stride, p),
-                size)
+OSTREL_GL_FIRST(void, ColorPointer, (GLint size, GLenum type, GLsizei stride, const void* p),
+                (size, type, stride, p), size)
 OSTREL_GL_PLAIN(void, Normal3f, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))
 OSTREL_GL_PLAIN(void, Color4ub, (GLubyte r, GLubyte g, GLubyte b, GLubyte a), (r, g, b, a))
 OSTREL_GL_PLAIN(void, Color4f, (GLfloat r, GLfloat g, GLfloat b, GLfloat a), (r, g, b, a))

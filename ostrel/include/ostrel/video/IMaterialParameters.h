@@ -60,7 +60,10 @@ template <class T> inline T load(const u8* p)
     std::memcpy(&v, p, sizeof(T));
     return v;
 }
-template <class T> inline void store(u8* p, const T& v) { std::memcpy(p, &v, sizeof(T)); }
+template <class T> inline void store(u8* p, const T& v)
+{
+    std::memcpy(p, &v, sizeof(T));
+}
 
 inline u32 elementSize(const SShaderParameterDef& def)
 {
@@ -98,8 +101,14 @@ public:
     {
         return getElement(id, index, ESPVT_FLOAT4, out);
     }
-    bool getParameter(u16 id, u32 index, SColor& out) const { return getElement(id, index, ESPVT_COLOR, out); }
-    bool getParameter(u16 id, u32 index, SColorf& out) const { return getElement(id, index, ESPVT_COLORF, out); }
+    bool getParameter(u16 id, u32 index, SColor& out) const
+    {
+        return getElement(id, index, ESPVT_COLOR, out);
+    }
+    bool getParameter(u16 id, u32 index, SColorf& out) const
+    {
+        return getElement(id, index, ESPVT_COLORF, out);
+    }
     bool getParameter(u16 id, u32 index, TexturePtr& out) const
     {
         const SShaderParameterDef* def = element(id, index);
@@ -128,7 +137,8 @@ public:
         if (!def || def->ValueType != ESPVT_FLOAT4X4) return false;
         if (stride == 0) stride = static_cast<int>(sizeof(core::matrix4));
         for (u32 i = 0; i < def->ArraySize; ++i)
-            *reinterpret_cast<core::matrix4*>(reinterpret_cast<u8*>(out) + static_cast<ptrdiff_t>(i) * stride) =
+            *reinterpret_cast<core::matrix4*>(reinterpret_cast<u8*>(out) +
+                                              static_cast<ptrdiff_t>(i) * stride) =
                 values::matrixAt(at(*def, i));
         return true;
     }
@@ -217,8 +227,9 @@ public:
         self().onParameterWrite();
         if (stride == 0) stride = static_cast<int>(sizeof(core::matrix4));
         for (u32 i = 0; i < def->ArraySize; ++i)
-            values::storeMatrix(at(*def, i), *reinterpret_cast<const core::matrix4*>(
-                                                 reinterpret_cast<const u8*>(source) + static_cast<ptrdiff_t>(i) * stride));
+            values::storeMatrix(at(*def, i),
+                                *reinterpret_cast<const core::matrix4*>(reinterpret_cast<const u8*>(source) +
+                                                                        static_cast<ptrdiff_t>(i) * stride));
         return true;
     }
 
@@ -227,7 +238,8 @@ public:
     // block, and only without a conversion.
     template <class T> bool setParameterCvt(u16 id, const T* source, int stride)
     {
-        static_assert(SIsValidSetMaterialParamaterOverload<T>::value, "no material parameter takes this type");
+        static_assert(SIsValidSetMaterialParamaterOverload<T>::value,
+                      "no material parameter takes this type");
         const SShaderParameterDef* def = self().getParameterDef(id);
         if (!def) return false;
         const u32 vt = def->ValueType;
@@ -237,9 +249,11 @@ public:
             self().onParameterWrite();
             const bool same = (vt == ESPVT_INT) == std::is_same<T, int>::value;
             if (vt == ESPVT_INT)
-                writeArray(*def, source, stride, same, [](u8* p, const T& v) { values::store(p, static_cast<s32>(v)); });
+                writeArray(*def, source, stride, same,
+                           [](u8* p, const T& v) { values::store(p, static_cast<s32>(v)); });
             else
-                writeArray(*def, source, stride, same, [](u8* p, const T& v) { values::store(p, static_cast<f32>(v)); });
+                writeArray(*def, source, stride, same,
+                           [](u8* p, const T& v) { values::store(p, static_cast<f32>(v)); });
         }
         else if constexpr (std::is_same<T, core::vector4d<int>>::value)
         {
@@ -262,7 +276,8 @@ public:
             const u32 sourceType = std::is_same<T, SColor>::value    ? ESPVT_COLOR
                                    : std::is_same<T, SColorf>::value ? ESPVT_COLORF
                                                                      : ESPVT_FLOAT4;
-            writeArray(*def, source, stride, sourceType == vt, [vt](u8* p, const T& v) { storeColorLike(p, vt, v); });
+            writeArray(*def, source, stride, sourceType == vt,
+                       [vt](u8* p, const T& v) { storeColorLike(p, vt, v); });
         }
         return true;
     }
@@ -315,7 +330,8 @@ public:
             self().onParameterWrite();
             if (stride != 0)
                 for (u32 i = 0; i < def->ArraySize; ++i)
-                    values::storeReference(at(*def, i), sourceAt(static_cast<const LightPtr*>(source), i, stride).get());
+                    values::storeReference(at(*def, i),
+                                           sourceAt(static_cast<const LightPtr*>(source), i, stride).get());
             return true;
         }
         default:
@@ -351,13 +367,17 @@ protected:
     static bool differs(float a, float b) { return a - b > 1e-6f || b - a > 1e-6f; }
     template <class T> static const T& sourceAt(const T* source, u32 i, int stride)
     {
-        return *reinterpret_cast<const T*>(reinterpret_cast<const u8*>(source) + static_cast<ptrdiff_t>(i) * stride);
+        return *reinterpret_cast<const T*>(reinterpret_cast<const u8*>(source) +
+                                           static_cast<ptrdiff_t>(i) * stride);
     }
-    template <class T, class Store> void writeArray(const SShaderParameterDef& def, const T* source, int stride, bool same, Store store)
+    template <class T, class Store>
+    void writeArray(const SShaderParameterDef& def, const T* source, int stride, bool same, Store store)
     {
         if (stride == 0)
         {
-            if (same) std::memcpy(at(def, 0), source, static_cast<size_t>(values::elementSize(def)) * def.ArraySize);
+            if (same)
+                std::memcpy(at(def, 0), source,
+                            static_cast<size_t>(values::elementSize(def)) * def.ArraySize);
             return;
         }
         for (u32 i = 0; i < def.ArraySize; ++i)
