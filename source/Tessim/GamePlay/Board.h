@@ -19,8 +19,8 @@ extern float SCALE_TO_SMALL;
 // The board's block in a saved game: 18,664 bytes of little-endian 32-bit ints.
 struct BoardSave
 {
-    static const size_t kSize = 18664;
-    static const int kSeatNum = 4;
+    static constexpr size_t kSize = 18664;
+    static constexpr int kSeatNum = 4;
 
     ostrel::s32 width;
     ostrel::s32 height;
@@ -38,8 +38,8 @@ struct BoardSave
 class CBoard
 {
 public:
-    static const int kSeatNum = 4;
-    static const int kSlotNum = 4;
+    static constexpr int kSeatNum = 4;
+    static constexpr int kSlotNum = 4;
 
     explicit CBoard(IBoardMatch* match);
     // A copy for look-ahead and for a seat's copy of the match: size, match, cells, candidate sets and the

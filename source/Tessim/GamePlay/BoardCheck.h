@@ -10,7 +10,7 @@ class CBoard;
 // One slot's block inside the board's saved block: 4,008 bytes of little-endian 32-bit ints.
 struct BoardCheckSave
 {
-    static const size_t kSize = 4008;
+    static constexpr size_t kSize = 4008;
 
     ostrel::s32 colour; // slot number
     Joint joints[kMaxJointNum];

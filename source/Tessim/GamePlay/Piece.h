@@ -11,7 +11,7 @@ class CTessimPlayerBase;
 // One piece in a saved game: 16 bytes, four little-endian 32-bit ints.
 struct PieceSave
 {
-    static const size_t kSize = 16;
+    static constexpr size_t kSize = 16;
 
     ostrel::s32 type;
     ostrel::s32 trayX;
