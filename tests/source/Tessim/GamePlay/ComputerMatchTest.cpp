@@ -1,0 +1,112 @@
+// Whole computer-only matches through the local players: every GameMode, every level and many openings,
+// played frame by frame to the end, then replayed on a fresh board and scored independently.
+#include "ComputerMatch.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace tessim_test;
+
+namespace
+{
+std::mt19937 g_rng;
+int SeededRandom(int lo, int hi)
+{
+    return std::uniform_int_distribution<int>(lo, hi)(g_rng);
+}
+
+struct RandomGuard
+{
+    explicit RandomGuard(unsigned seed)
+    {
+        g_rng.seed(seed);
+        CTessimPlayer::SetRandomSource(SeededRandom);
+    }
+    ~RandomGuard() { CTessimPlayer::SetRandomSource(nullptr); }
+};
+
+// Checks a finished match: legal replay, identical board, everybody out, scores by the rule.
+void CheckFinished(ComputerMatch& match)
+{
+    ASSERT_TRUE(match.ended);
+    ReplayMatch rm(match.m_eGameMode, match);
+    CBoard replay(&rm);
+    replay.InitStartPoint(match.m_eGameMode);
+    ASSERT_EQ(ReplayMoves(match, replay, rm), -1) << "every placement must be legal on a fresh board";
+    for (int y = 0; y < replay.GetHeight(); ++y)
+        for (int x = 0; x < replay.GetWidth(); ++x)
+            ASSERT_EQ(replay.GetCell(x, y), match.m_pBoard->GetCell(x, y)) << x << "," << y;
+    for (int i = 0; i < match.m_nPlayerNum; ++i)
+    {
+        CTessimPlayer* p = match.player(i);
+        SCOPED_TRACE("player " + std::to_string(i));
+        EXPECT_TRUE(p->m_bOver);
+        int squares = 0, lastType = -1, placed = 0;
+        for (const MoveRecord& m : match.moves)
+            if (m.colour == p->m_eColor && m.laid)
+            {
+                squares += static_cast<int>(m.squares.size());
+                lastType = m.type;
+                ++placed;
+            }
+        EXPECT_EQ(placed, kPieceTypeNum - p->m_nRemain);
+        int expected = squares;
+        if (p->m_nRemain == 0) expected += 15 + (lastType == 19 ? 5 : 0);
+        EXPECT_EQ(p->m_nScore, expected);
+        // Nothing that is left fits anywhere.
+        for (int k = 0; k < p->m_nRemain; ++k)
+            for (int j = 0; j < match.m_pBoard->GetJointNum(p->m_eColor); ++j)
+            {
+                const SquerePos c = match.m_pBoard->GetJointPos(j, p->m_eColor);
+                for (int v = 0; v < p->m_pieces[k]->GetVariantNum(); ++v)
+                    for (int q = 0; q < p->m_pieces[k]->GetJointNum(); ++q)
+                        EXPECT_FALSE(p->m_pieces[k]->CanPut(c.x, c.y, v, q, match.m_pBoard));
+            }
+    }
+}
+
+struct LevelCase
+{
+    GameMode mode;
+    GameLevel level;
+    int matches;
+};
+
+class ComputerMatches : public ::testing::TestWithParam<LevelCase>
+{
+protected:
+    FakeHost host;
+};
+} // namespace
+
+TEST_P(ComputerMatches, PlayToTheEndWithLegalBoardsAndScores)
+{
+    const LevelCase lc = GetParam();
+    for (int s = 0; s < lc.matches; ++s)
+    {
+        SCOPED_TRACE("seed " + std::to_string(s));
+        RandomGuard rg(1000 + s);
+        const int n = lc.mode == GAMEMODE_SMALL_BOARD ? 2 : 4;
+        ComputerMatch match(lc.mode, std::vector<GameLevel>(n, lc.level));
+        ASSERT_TRUE(match.Run(host));
+        CheckFinished(match);
+        if (HasFatalFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryModeAndLevel, ComputerMatches,
+                         ::testing::Values(LevelCase{GAMEMODE_FOUR_COLORS, LEVEL_EASY, 40},
+                                           LevelCase{GAMEMODE_FOUR_COLORS, LEVEL_MEDIUM, 40},
+                                           LevelCase{GAMEMODE_FOUR_COLORS, LEVEL_HARD, 10},
+                                           LevelCase{GAMEMODE_TWO_PLAYERS, LEVEL_EASY, 40},
+                                           LevelCase{GAMEMODE_TWO_PLAYERS, LEVEL_MEDIUM, 40},
+                                           LevelCase{GAMEMODE_TWO_PLAYERS, LEVEL_HARD, 10},
+                                           LevelCase{GAMEMODE_SMALL_BOARD, LEVEL_EASY, 40},
+                                           LevelCase{GAMEMODE_SMALL_BOARD, LEVEL_MEDIUM, 40},
+                                           LevelCase{GAMEMODE_SMALL_BOARD, LEVEL_HARD, 10},
+                                           LevelCase{GAMEMODE_TEAMS, LEVEL_EASY, 40},
+                                           LevelCase{GAMEMODE_TEAMS, LEVEL_MEDIUM, 40},
+                                           LevelCase{GAMEMODE_TEAMS, LEVEL_HARD, 10}),
+                         [](const ::testing::TestParamInfo<LevelCase>& info)
+                         { return "Mode" + std::to_string(info.param.mode) + "Level" + std::to_string(info.param.level); });
