@@ -18,6 +18,36 @@ bool IsStraight(int type)
     return type == 7 || type == 16 || type == 10;
 }
 
+// Square cells of every type and variant inside the bounding box, in the board order of a piece in play,
+// and the box offset of every piece square: the search asks for them millions of times per match.
+struct PieceGeometry
+{
+    bool ready = false;
+    int squNum[kPieceTypeNum];
+    SquerePos squares[kPieceTypeNum][kMaxVariant][kMaxPieceSquare];
+    SquerePos offsets[kPieceTypeNum][kMaxVariant][kMaxPieceJoint];
+};
+
+const PieceGeometry& Geometry()
+{
+    static PieceGeometry g;
+    if (!g.ready && IsPieceDataReady())
+    {
+        for (int t = 0; t < kPieceTypeNum; ++t)
+        {
+            g.squNum[t] = kPieceData[t].squNum;
+            for (int v = 0; v < kPieceData[t].variantNum && v < kMaxVariant; ++v)
+            {
+                CPiece::GetSquArray(t, v, 0, g.squares[t][v]);
+                for (int k = 0; k < kPieceData[t].jointNum && k < kMaxPieceJoint; ++k)
+                    g.offsets[t][v][k] = SquerePos(CPiece::GetJointOff_X(t, v, k), CPiece::GetJointOff_Y(t, v, k));
+            }
+        }
+        g.ready = true;
+    }
+    return g;
+}
+
 // The candidates stop being restricted to five-square pieces below this many remaining pieces.
 const int kFivesOnlyRemain = 18;
 const int kLookAheadFivesOnlyRemain = 16;
@@ -184,22 +214,41 @@ bool CTessimStrategy::LayTrial(int piece, int jointX, int jointY, int variant, i
         return false;
     t.piece = p;
     const int type = p->GetType();
+    const E_COLOR c = p->GetColor();
+    const PieceGeometry& g = Geometry();
+    if (g.ready)
+    {
+        // Most candidates overlap something or touch their own colour along an edge: turn those away
+        // before the rule is asked (the rule decides every candidate that passes).
+        const SquerePos off = g.offsets[type][variant][pieceJoint];
+        t.topLeft = SquerePos(jointX - off.x, jointY - off.y);
+        for (int i = 0; i < g.squNum[type]; ++i)
+        {
+            const int x = t.topLeft.x + g.squares[type][variant][i].x;
+            const int y = t.topLeft.y + g.squares[type][variant][i].y;
+            if (!board->IsEmpty(x, y) || board->GetCell(x - 1, y) == c || board->GetCell(x + 1, y) == c ||
+                board->GetCell(x, y - 1) == c || board->GetCell(x, y + 1) == c)
+            {
+                ResetPiece(p);
+                return false;
+            }
+        }
+    }
+    else
+        t.topLeft = SquerePos(jointX - CPiece::GetJointOff_X(type, variant, pieceJoint),
+                              jointY - CPiece::GetJointOff_Y(type, variant, pieceJoint));
     p->SetVariant(variant);
-    t.topLeft = SquerePos(jointX - CPiece::GetJointOff_X(type, variant, pieceJoint),
-                          jointY - CPiece::GetJointOff_Y(type, variant, pieceJoint));
     p->SetPosX(t.topLeft.x);
     p->SetPosY(t.topLeft.y);
-    if (!board->CanPut(p))
+    // The trial lifts the piece back into the tray state; a piece that fitted nowhere keeps that mark.
+    const CPiece::EPieceState saved = p->GetState();
+    const int before = board->GetJointNum(c);
+    if (!board->PutPiece(p))
     {
         ResetPiece(p);
         return false;
     }
     t.squareNum = p->GetBoardSquArray(t.squares);
-    const int c = p->GetColor();
-    // The trial lifts the piece back into the tray state; a piece that fitted nowhere keeps that mark.
-    const CPiece::EPieceState saved = p->GetState();
-    const int before = board->GetJointNum(c);
-    board->PutPiece(p);
     t.newJoints = board->GetNewJointNum();
     const int after = board->GetJointNum(c);
     t.gain = after + 1 - before;

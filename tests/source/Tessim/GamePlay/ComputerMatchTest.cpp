@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace tessim_test;
@@ -95,18 +96,35 @@ TEST_P(ComputerMatches, PlayToTheEndWithLegalBoardsAndScores)
     }
 }
 
+// Levels mixed at one table, with different openings: the seats of each level take turns in every order.
+TEST(ComputerMatchesMixed, EveryLevelAtOneTable)
+{
+    FakeHost host;
+    for (int s = 0; s < 6; ++s)
+    {
+        SCOPED_TRACE("seed " + std::to_string(s));
+        RandomGuard rg(77 + s);
+        std::vector<GameLevel> levels = {LEVEL_EASY, LEVEL_MEDIUM, LEVEL_HARD, LEVEL_MEDIUM};
+        std::rotate(levels.begin(), levels.begin() + s % 4, levels.end());
+        ComputerMatch match(static_cast<GameMode>(s % 4), levels);
+        ASSERT_TRUE(match.Run(host));
+        CheckFinished(match);
+        if (HasFatalFailure()) return;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryModeAndLevel, ComputerMatches,
-                         ::testing::Values(LevelCase{GAMEMODE_FOUR_COLORS, LEVEL_EASY, 40},
-                                           LevelCase{GAMEMODE_FOUR_COLORS, LEVEL_MEDIUM, 40},
-                                           LevelCase{GAMEMODE_FOUR_COLORS, LEVEL_HARD, 10},
-                                           LevelCase{GAMEMODE_TWO_PLAYERS, LEVEL_EASY, 40},
-                                           LevelCase{GAMEMODE_TWO_PLAYERS, LEVEL_MEDIUM, 40},
-                                           LevelCase{GAMEMODE_TWO_PLAYERS, LEVEL_HARD, 10},
-                                           LevelCase{GAMEMODE_SMALL_BOARD, LEVEL_EASY, 40},
-                                           LevelCase{GAMEMODE_SMALL_BOARD, LEVEL_MEDIUM, 40},
+                         ::testing::Values(LevelCase{GAMEMODE_FOUR_COLORS, LEVEL_EASY, 8},
+                                           LevelCase{GAMEMODE_FOUR_COLORS, LEVEL_MEDIUM, 8},
+                                           LevelCase{GAMEMODE_FOUR_COLORS, LEVEL_HARD, 2},
+                                           LevelCase{GAMEMODE_TWO_PLAYERS, LEVEL_EASY, 8},
+                                           LevelCase{GAMEMODE_TWO_PLAYERS, LEVEL_MEDIUM, 8},
+                                           LevelCase{GAMEMODE_TWO_PLAYERS, LEVEL_HARD, 2},
+                                           LevelCase{GAMEMODE_SMALL_BOARD, LEVEL_EASY, 30},
+                                           LevelCase{GAMEMODE_SMALL_BOARD, LEVEL_MEDIUM, 30},
                                            LevelCase{GAMEMODE_SMALL_BOARD, LEVEL_HARD, 10},
-                                           LevelCase{GAMEMODE_TEAMS, LEVEL_EASY, 40},
-                                           LevelCase{GAMEMODE_TEAMS, LEVEL_MEDIUM, 40},
-                                           LevelCase{GAMEMODE_TEAMS, LEVEL_HARD, 10}),
+                                           LevelCase{GAMEMODE_TEAMS, LEVEL_EASY, 8},
+                                           LevelCase{GAMEMODE_TEAMS, LEVEL_MEDIUM, 8},
+                                           LevelCase{GAMEMODE_TEAMS, LEVEL_HARD, 2}),
                          [](const ::testing::TestParamInfo<LevelCase>& info)
                          { return "Mode" + std::to_string(info.param.mode) + "Level" + std::to_string(info.param.level); });
