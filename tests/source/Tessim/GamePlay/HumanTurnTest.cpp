@@ -4,6 +4,7 @@
 #include "ComputerMatch.h"
 #include "Common/Touchpad.h"
 #include "GamePlay/LocalPlayerServices.h"
+#include "GamePlay/AIBoard.h"
 #include "GamePlay/Panel.h"
 #include "Input.h"
 
@@ -395,4 +396,75 @@ TEST_F(HumanTurn, ResumeWhileConfirmingBringsBackTheTransformButtons)
     EXPECT_TRUE(human->IsHumanOperate());
     human->m_pPanel->m_nState = CPanel::STATE_DRAG;
     EXPECT_FALSE(human->IsHumanOperate());
+}
+
+// Cup 4 round 4 takes the human's single square out of play: its last piece, confirmed, earns no bonus,
+// while the same piece laid automatically after a time-out does.
+TEST(HumanTurnCareer, LastPieceBonusWithTheSingleSquareLocked)
+{
+    for (bool automatic : {false, true})
+    {
+        SCOPED_TRACE(automatic ? "automatic" : "confirmed");
+        FakeHost host;
+        FakeServices services;
+        host.playType = 1;
+        host.cup = 4;
+        host.round = 4;
+        ComputerMatch match(GAMEMODE_FOUR_COLORS, {LEVEL_EASY, LEVEL_EASY, LEVEL_EASY, LEVEL_EASY}, {0});
+        CTessimPlayer* human = match.player(0);
+        ASSERT_EQ(human->GetPieceByType(19)->GetState(), CPiece::PIECE_PLACED);
+        // Everything but the line of five has gone (counted off as placed).
+        for (int i = 0; i < human->m_nRemain; ++i)
+        {
+            CPiece* p = human->m_pieces[i];
+            if (p->GetType() == 10 || p->GetType() == 19) continue;
+            p->SetState(CPiece::PIECE_PLACED);
+            human->MarkPiecePlaced(p);
+        }
+        human->ReOrgnizePiece();
+        ASSERT_EQ(human->m_nRemain, 1);
+        match.Start();
+        ASSERT_EQ(human->m_ePlayerState, PLAYER_CHOOSE);
+        CPiece* line = human->m_pieces[0];
+        if (automatic)
+            human->SetPlayerState(PLAYER_AUTO_CHOOSE);
+        else
+        {
+            human->m_pCurPiece = line;
+            line->SetState(CPiece::PIECE_CHOSEN);
+            line->SetPosX(0);
+            line->SetPosY(15);
+            human->SetPlayerState(PLAYER_CONFIRM);
+            services.input.released = CInput::ENTRY_CONFIRM;
+            services.touch.pos = {100, 100};
+        }
+        for (int f = 0; f < 80 && match.m_nCurPlayer == 0; ++f)
+        {
+            match.Frame(host);
+            services.input.released = -1;
+        }
+        ASSERT_EQ(match.moves.size(), 1u);
+        EXPECT_EQ(human->m_nRemain, 0);
+        EXPECT_EQ(human->m_nScore, automatic ? 20 : 5);
+        EXPECT_TRUE(std::any_of(host.sound.effects.begin(), host.sound.effects.end(),
+                                [](const std::pair<int, float>& e) { return e.first == 10; }))
+            << "the last piece sounds as such";
+    }
+}
+
+// The seat copy of a computer caught at the start of its turn starts thinking at once.
+TEST(HumanTurnCareer, CopiedComputerPlayerThinksAtItsLevel)
+{
+    FakeHost host;
+    ComputerMatch match(GAMEMODE_FOUR_COLORS, {LEVEL_HARD, LEVEL_EASY, LEVEL_EASY, LEVEL_EASY});
+    match.Start();
+    CTessimPlayer* source = match.player(0);
+    ASSERT_EQ(source->m_ePlayerState, PLAYER_CHOOSE);
+    CTessimPlayer copy(&match, source);
+    EXPECT_EQ(copy.m_eLevel, LEVEL_HARD);
+    ASSERT_NE(copy.GetStrategy(), nullptr);
+    EXPECT_EQ(copy.GetStrategy()->GetAIBoard()->m_nSize, 20) << "StartThink analysed the board";
+    EXPECT_TRUE(copy.m_bFirstMove);
+    EXPECT_EQ(copy.m_ePlayerState, PLAYER_CHOOSE);
+    EXPECT_NE(copy.m_pPanel, nullptr);
 }
