@@ -47,8 +47,7 @@ struct LevelStats
     int scoreCount = 0;
 };
 
-template <typename T>
-T Percentile(std::vector<T> v, double q)
+template <typename T> T Percentile(std::vector<T> v, double q)
 {
     if (v.empty()) return T();
     std::sort(v.begin(), v.end());
@@ -87,14 +86,15 @@ int main(int argc, char** argv)
                 g_rng.seed(s);
                 RealTimeHost host;
                 const int n = mode == GAMEMODE_SMALL_BOARD ? 2 : 4;
-                ComputerMatch match(static_cast<GameMode>(mode), std::vector<GameLevel>(n, static_cast<GameLevel>(level)));
+                ComputerMatch match(static_cast<GameMode>(mode),
+                                    std::vector<GameLevel>(n, static_cast<GameLevel>(level)));
                 if (printMoves)
                 {
                     std::printf("G %d %d %d %u\n", matchId, mode, level, s);
                     match.onMove = [&](const MoveRecord& mv)
                     {
-                        std::printf("M %d %d %d %d %d %d %d", matchId, mv.seat, mv.colour, mv.type, mv.variant, mv.x,
-                                    mv.y);
+                        std::printf("M %d %d %d %d %d %d %d", matchId, mv.seat, mv.colour, mv.type,
+                                    mv.variant, mv.x, mv.y);
                         for (const SquerePos& q : mv.squares)
                             std::printf(" %d,%d", q.x, q.y);
                         std::printf("\n");
@@ -145,11 +145,13 @@ int main(int argc, char** argv)
                 ++matchId;
             }
     static const char* kNames[3] = {"easy", "medium", "hard"};
-    std::printf("# computer players: %d matches per GameMode and level, think time per move over whole matches "
-                "(opening-table moves excluded)\n",
-                matchesPer);
-    std::printf("# %-7s %8s %8s %10s %10s %10s %12s %12s %12s %10s\n", "level", "matches", "moves", "think_med",
-                "think_p90", "think_max", "slices_med", "slices_max", "slices_mean", "avg_score");
+    std::printf(
+        "# computer players: %d matches per GameMode and level, think time per move over whole matches "
+        "(opening-table moves excluded)\n",
+        matchesPer);
+    std::printf("# %-7s %8s %8s %10s %10s %10s %12s %12s %12s %10s\n", "level", "matches", "moves",
+                "think_med", "think_p90", "think_max", "slices_med", "slices_max", "slices_mean",
+                "avg_score");
     for (int level = 0; level < 3; ++level)
     {
         const LevelStats& st = stats[level];
@@ -157,8 +159,8 @@ int main(int argc, char** argv)
         for (int s : st.slices)
             mean += s;
         mean = st.slices.empty() ? 0.0 : mean / st.slices.size();
-        std::printf("  %-7s %8d %8zu %8.2fms %8.2fms %8.2fms %12d %12d %12.2f %10.1f\n", kNames[level], st.matches,
-                    st.thinkMs.size(), Percentile(st.thinkMs, 0.5), Percentile(st.thinkMs, 0.9),
+        std::printf("  %-7s %8d %8zu %8.2fms %8.2fms %8.2fms %12d %12d %12.2f %10.1f\n", kNames[level],
+                    st.matches, st.thinkMs.size(), Percentile(st.thinkMs, 0.5), Percentile(st.thinkMs, 0.9),
                     Percentile(st.thinkMs, 1.0), Percentile(st.slices, 0.5), Percentile(st.slices, 1.0), mean,
                     st.scoreCount ? static_cast<double>(st.scoreSum) / st.scoreCount : 0.0);
     }

@@ -132,7 +132,8 @@ int CAIBoard::ParseRegion(CBoard* board)
     return 1;
 }
 
-int CAIBoard::ComputeRegionFromJoint(int x, int y, bool* visited, AIRegion& region, CBoard* board, E_COLOR colour)
+int CAIBoard::ComputeRegionFromJoint(int x, int y, bool* visited, AIRegion& region, CBoard* board,
+                                     E_COLOR colour)
 {
     const int slot = colour % 4;
     // Every cell enters the queue at most once, so the board's cell count bounds it.

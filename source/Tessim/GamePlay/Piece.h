@@ -103,8 +103,8 @@ public:
     bool CanPut(int x, int y, int variant, int joint, CBoard* board);
 
     // Computer scoring of a placement (defined with the strategies): the automatic-placement score of square
-    // `joint` of `variant` on cell (jointX, jointY), -1 when it does not fit (sets m_nBestX/m_nBestY); and how
-    // many of the piece's squares, where it lies now, cover enemy corner candidates.
+    // `joint` of `variant` on cell (jointX, jointY), -1 when it does not fit (sets m_nBestX/m_nBestY); and
+    // how many of the piece's squares, where it lies now, cover enemy corner candidates.
     int GetAIScore(int jointX, int jointY, int variant, int joint, CBoard* board);
     int GetBlockedNum(CBoard* board);
 
@@ -117,7 +117,8 @@ public:
     // Refuses (false, piece unchanged) a record whose type is not a piece type.
     bool Load(const PieceSave* in);
 
-    // The cell of a pixel position p at square width w: p / w, plus one when the remainder passes half a square.
+    // The cell of a pixel position p at square width w: p / w, plus one when the remainder passes half a
+    // square.
     static int CellOf(int p, int w);
 
     // Fields, in the order the piece keeps them.

@@ -85,8 +85,8 @@ bool Trace()
 } // namespace
 
 const int CTessimPlayer::PIECE_FOR_FIRST_STEP[5][12] = {
-    {2, 1, 3, 2, 7, 3, 2, 6, 1, 2, 2, 1},       {11, 3, 1, 11, 2, 2, 11, 1, 1, 11, 2, 1},
-    {12, 0, 4, 12, 1, 1, 12, 3, 4, 12, 2, 1},   {13, 2, 1, 13, 1, 1, 13, 0, 1, 13, 3, 3},
+    {2, 1, 3, 2, 7, 3, 2, 6, 1, 2, 2, 1},     {11, 3, 1, 11, 2, 2, 11, 1, 1, 11, 2, 1},
+    {12, 0, 4, 12, 1, 1, 12, 3, 4, 12, 2, 1}, {13, 2, 1, 13, 1, 1, 13, 0, 1, 13, 3, 3},
     {14, 4, 1, 14, 5, 1, 14, 6, 1, 14, 7, 1},
 };
 
@@ -149,9 +149,9 @@ CTessimPlayer::CTessimPlayer(CGamePlayDataBase* game)
 }
 
 CTessimPlayer::CTessimPlayer(CGamePlayDataBase* game, CTessimPlayerBase* source)
-    : CTessimPlayerBase(game, source), m_nTapSlot(-1), m_nChosenSlot(-1), m_bChosen(false), m_bFirstMove(true),
-      m_nChosenVariant(0), m_nChosenX(0), m_nChosenY(0), m_nDelay(0), m_nTapTime(0), m_nSpinTime(0),
-      m_nTouchX(0), m_nTouchY(0), m_pStrategy(nullptr), m_bLaid(false), m_bBlock3(false)
+    : CTessimPlayerBase(game, source), m_nTapSlot(-1), m_nChosenSlot(-1), m_bChosen(false),
+      m_bFirstMove(true), m_nChosenVariant(0), m_nChosenX(0), m_nChosenY(0), m_nDelay(0), m_nTapTime(0),
+      m_nSpinTime(0), m_nTouchX(0), m_nTouchY(0), m_pStrategy(nullptr), m_bLaid(false), m_bBlock3(false)
 {
     m_pPanel = new CPanel(this);
     m_bFirstMove = m_nRemain == kPieceTypeNum;
@@ -241,13 +241,15 @@ void CTessimPlayer::SetPlayerState(PlayerState s)
         }
         else if (!IsPaused())
         {
-            if (CInput* input = GetLocalPlayerServices().GetInput()) input->SetInputState(CInput::STATE_CHOOSER);
+            if (CInput* input = GetLocalPlayerServices().GetInput())
+                input->SetInputState(CInput::STATE_CHOOSER);
         }
     }
     if (Trace())
     {
         char line[48];
-        std::snprintf(line, sizeof(line), "%d set player state: %d\n", static_cast<int>(m_eColor), static_cast<int>(s));
+        std::snprintf(line, sizeof(line), "%d set player state: %d\n", static_cast<int>(m_eColor),
+                      static_cast<int>(s));
         ostrel::os::Printer::log(line, ostrel::ELL_INFORMATION);
     }
 }
@@ -256,7 +258,8 @@ void CTessimPlayer::Resume()
 {
     CTessimPlayerBase::Resume();
     if (m_ePlayerState == PLAYER_CONFIRM && m_pGame && m_pGame->GetCurPlayer() == this && m_bCpu == 0)
-        if (CInput* input = GetLocalPlayerServices().GetInput()) input->SetInputState(CInput::STATE_TRANSFORM);
+        if (CInput* input = GetLocalPlayerServices().GetInput())
+            input->SetInputState(CInput::STATE_TRANSFORM);
 }
 
 bool CTessimPlayer::IsHumanOperate()
@@ -367,8 +370,7 @@ void CTessimPlayer::QuickChooseJoint(CPiece* piece)
     {
         const SquerePos c = board->GetJointPos(j, m_eColor);
         bool better = best < 0;
-        if (!better)
-            switch (m_nSeat)
+        if (!better) switch (m_nSeat)
             {
             case 0:
                 better = c.y > bp.y || (c.y == bp.y && c.x > bp.x);
@@ -444,7 +446,8 @@ int CTessimPlayer::AIChoosePiece()
         // Before the first move a computer's slots are in type order; look the type up all the same.
         int slot = -1;
         for (int i = 0; i < m_nRemain && i < kPieceTypeNum; ++i)
-            if (m_pieces[i] && m_pieces[i]->GetType() == type && m_pieces[i]->GetState() == CPiece::PIECE_FREE)
+            if (m_pieces[i] && m_pieces[i]->GetType() == type &&
+                m_pieces[i]->GetState() == CPiece::PIECE_FREE)
                 slot = i;
         CBoard* board = GetBoard();
         if (slot >= 0 && board && m_pieces[slot]->CanPut(m_startPos.x, m_startPos.y, t[1], t[2], board))
@@ -542,8 +545,8 @@ void CTessimPlayer::UpdateHumanChoose()
         m_nTouchX = pos.x;
         m_nTouchY = pos.y;
     }
-    else if (up && m_nTapSlot >= 0 && now - static_cast<unsigned int>(m_nTapTime) < static_cast<unsigned int>(kTapMs) &&
-             trayIdle)
+    else if (up && m_nTapSlot >= 0 &&
+             now - static_cast<unsigned int>(m_nTapTime) < static_cast<unsigned int>(kTapMs) && trayIdle)
     {
         const int dx = pos.x - m_nTouchX;
         const int dy = pos.y - m_nTouchY;
@@ -634,7 +637,8 @@ void CTessimPlayer::UpdateMovePiece()
         {
             const int cx = quick ? m_nChosenX : 7;
             const int cy = quick ? m_nChosenY : 7;
-            tx = CBoard::kBoardOffsetSmallX + CBoard::kPieceDrawSmallX + cx * sw - static_cast<int>(board->m_fOffsetX);
+            tx = CBoard::kBoardOffsetSmallX + CBoard::kPieceDrawSmallX + cx * sw -
+                 static_cast<int>(board->m_fOffsetX);
             ty = CBoard::kBoardOffsetSmallY + CBoard::kPieceDrawSmallY + cy * sw + (InTutorial() ? 30 : 0) -
                  static_cast<int>(board->m_fOffsetY);
         }
@@ -654,7 +658,8 @@ void CTessimPlayer::UpdateMovePiece()
         int x, y;
         if (board->m_nZoomMode != 0)
         {
-            x = (static_cast<int>(board->m_fOffsetX + 0.5f) + CBoard::kBoardWidthPixelSmall / 2) / BOARD_SQUARE_WIDTH_BIG;
+            x = (static_cast<int>(board->m_fOffsetX + 0.5f) + CBoard::kBoardWidthPixelSmall / 2) /
+                BOARD_SQUARE_WIDTH_BIG;
             y = (static_cast<int>(board->m_fOffsetY + 0.5f) + CBoard::kBoardHeightPixelSmall / 2) /
                     BOARD_SQUARE_WIDTH_BIG +
                 (InTutorial() ? 3 : 0);
@@ -701,7 +706,8 @@ void CTessimPlayer::UpdateConfirm()
         const SquerePos pos = touch ? touch->GetPosition(0) : SquerePos(0, 0);
         if (pos.x > 289 && pos.y > 449) return;
         PutPiece(m_pCurPiece);
-        if (m_pGame && m_pGame->IsActionRestrict() && m_pGame->m_nCurTutorial == 7) m_pGame->SetCurTutorial(18);
+        if (m_pGame && m_pGame->IsActionRestrict() && m_pGame->m_nCurTutorial == 7)
+            m_pGame->SetCurTutorial(18);
     }
 }
 
@@ -761,10 +767,10 @@ void CTessimPlayer::ExecPut()
         m_nBlockedNum = blocked;
         m_bBlock3 = block3;
         if (blocked >= 1)
-            m_pGame->AddMessage(blocked == 1 ? MSG_BLOCK : MSG_GREAT_BLOCK, -1, 0, 1500, p->GetAbsX(), p->GetAbsY(),
-                                nullptr);
-        if (GetGamePlayHost().GetPlayType() == kPlayTypeCareer && m_pGame->m_eGameMode == GAMEMODE_FOUR_COLORS &&
-            block3)
+            m_pGame->AddMessage(blocked == 1 ? MSG_BLOCK : MSG_GREAT_BLOCK, -1, 0, 1500, p->GetAbsX(),
+                                p->GetAbsY(), nullptr);
+        if (GetGamePlayHost().GetPlayType() == kPlayTypeCareer &&
+            m_pGame->m_eGameMode == GAMEMODE_FOUR_COLORS && block3)
             HandleAchievementAndSendMsg(5);
     }
     m_bFreed = IsPieceFree();

@@ -40,7 +40,8 @@ const PieceGeometry& Geometry()
             {
                 CPiece::GetSquArray(t, v, 0, g.squares[t][v]);
                 for (int k = 0; k < kPieceData[t].jointNum && k < kMaxPieceJoint; ++k)
-                    g.offsets[t][v][k] = SquerePos(CPiece::GetJointOff_X(t, v, k), CPiece::GetJointOff_Y(t, v, k));
+                    g.offsets[t][v][k] =
+                        SquerePos(CPiece::GetJointOff_X(t, v, k), CPiece::GetJointOff_Y(t, v, k));
             }
         }
         g.ready = true;
@@ -157,8 +158,9 @@ int CPiece::GetBlockedNum(CBoard* board)
 // The strategy base: the medium level.
 
 CTessimStrategy::CTessimStrategy(CTessimPlayer* player)
-    : m_pPlayer(player), m_nDepth(0), m_bDone(false), m_nJointIndex(0), m_nPieceIndex(0), m_bDoubleBonus(false),
-      m_bLookAhead(false), m_pAIBoard(nullptr), m_nGameMode(0), m_bAllPieces(false), m_nSlices(0)
+    : m_pPlayer(player), m_nDepth(0), m_bDone(false), m_nJointIndex(0), m_nPieceIndex(0),
+      m_bDoubleBonus(false), m_bLookAhead(false), m_pAIBoard(nullptr), m_nGameMode(0), m_bAllPieces(false),
+      m_nSlices(0)
 {
     m_scores.reserve(kReservedCandidates);
     m_pAIBoard = new CAIBoard(player ? player->GetColor() : COLOR_NONE);
@@ -266,9 +268,11 @@ int CTessimStrategy::LineEndTerm(const Trial& t, int variant, int pieceJoint, CB
     const int len = t.piece->GetSquNum();
     SquerePos end;
     if (variant == 0)
-        end = pieceJoint == 0 ? SquerePos(t.topLeft.x, t.topLeft.y + len) : SquerePos(t.topLeft.x, t.topLeft.y - 1);
+        end = pieceJoint == 0 ? SquerePos(t.topLeft.x, t.topLeft.y + len)
+                              : SquerePos(t.topLeft.x, t.topLeft.y - 1);
     else
-        end = pieceJoint == 0 ? SquerePos(t.topLeft.x + len, t.topLeft.y) : SquerePos(t.topLeft.x - 1, t.topLeft.y);
+        end = pieceJoint == 0 ? SquerePos(t.topLeft.x + len, t.topLeft.y)
+                              : SquerePos(t.topLeft.x - 1, t.topLeft.y);
     return board->IsEmpty(end.x, end.y) ? -1 : 1;
 }
 
@@ -457,12 +461,13 @@ int CTessimStrategy::AIChoose()
                     for (int k = 0; k < p->GetJointNum(); ++k)
                     {
                         int x = 0, y = 0;
-                        const int s = GetSinglePieceScore(i, jp.x, jp.y, v, k, board, m_pAIBoard, x, y, false);
+                        const int s =
+                            GetSinglePieceScore(i, jp.x, jp.y, v, k, board, m_pAIBoard, x, y, false);
                         if (s < 0) continue;
                         int total = s;
                         if (m_bLookAhead)
-                            total += GetPieceScore(i, m_pPlayer->m_pieces, v, SquerePos(x, y), board, m_pAIBoard,
-                                                   m_nDepth);
+                            total += GetPieceScore(i, m_pPlayer->m_pieces, v, SquerePos(x, y), board,
+                                                   m_pAIBoard, m_nDepth);
                         m_scores.push_back(ScoreAccount{total, i, v, SquerePos(x, y)});
                     }
             }

@@ -30,11 +30,11 @@ public:
     CTessimStrategy(const CTessimStrategy&) = delete;
     CTessimStrategy& operator=(const CTessimStrategy&) = delete;
 
-    virtual int GetPieceScore(int piece, CPiece** pieces, int variant, SquerePos pos, CBoard* board, CAIBoard* ai,
-                              int depth);
+    virtual int GetPieceScore(int piece, CPiece** pieces, int variant, SquerePos pos, CBoard* board,
+                              CAIBoard* ai, int depth);
     virtual void StartThink();
-    virtual int GetSinglePieceScore(int piece, int jointX, int jointY, int variant, int pieceJoint, CBoard* board,
-                                    CAIBoard* ai, int& x, int& y, bool lookAhead);
+    virtual int GetSinglePieceScore(int piece, int jointX, int jointY, int variant, int pieceJoint,
+                                    CBoard* board, CAIBoard* ai, int& x, int& y, bool lookAhead);
     virtual int getChoice(const ostrel::core::vector<ScoreAccount>& scores);
 
     // One slice of the search: 0 while it goes on, 1 once finished (m_bDone tells whether it chose).

@@ -74,8 +74,14 @@ public:
     void CheckPut(CPiece* piece) override
     {
         auto* cur = player(m_nCurPlayer);
-        MoveRecord m{cur->m_nSeat, cur->m_eColor, piece->GetType(), piece->GetVariant(), piece->GetPosX(),
-                     piece->GetPosY(), {}, false};
+        MoveRecord m{cur->m_nSeat,
+                     cur->m_eColor,
+                     piece->GetType(),
+                     piece->GetVariant(),
+                     piece->GetPosX(),
+                     piece->GetPosY(),
+                     {},
+                     false};
         SquerePos sq[kMaxPieceSquare];
         const int n = piece->GetBoardSquArray(sq);
         m.squares.assign(sq, sq + n);
@@ -176,7 +182,10 @@ public:
     GameMode GetBoardGameMode() const override { return mode; }
     int GetBoardPlayerNum() const override { return mode == GAMEMODE_SMALL_BOARD ? 2 : 4; }
     int GetBoardCurSeat() const override { return seat; }
-    SquerePos GetBoardStartPos(E_COLOR c) override { return c >= 0 && c < kColorNum ? starts[c] : SquerePos(-1, -1); }
+    SquerePos GetBoardStartPos(E_COLOR c) override
+    {
+        return c >= 0 && c < kColorNum ? starts[c] : SquerePos(-1, -1);
+    }
     GameMode mode;
     int seat = 0;
     SquerePos starts[kColorNum];

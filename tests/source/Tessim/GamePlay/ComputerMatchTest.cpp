@@ -113,18 +113,14 @@ TEST(ComputerMatchesMixed, EveryLevelAtOneTable)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryModeAndLevel, ComputerMatches,
-                         ::testing::Values(LevelCase{GAMEMODE_FOUR_COLORS, LEVEL_EASY, 8},
-                                           LevelCase{GAMEMODE_FOUR_COLORS, LEVEL_MEDIUM, 8},
-                                           LevelCase{GAMEMODE_FOUR_COLORS, LEVEL_HARD, 2},
-                                           LevelCase{GAMEMODE_TWO_PLAYERS, LEVEL_EASY, 8},
-                                           LevelCase{GAMEMODE_TWO_PLAYERS, LEVEL_MEDIUM, 8},
-                                           LevelCase{GAMEMODE_TWO_PLAYERS, LEVEL_HARD, 2},
-                                           LevelCase{GAMEMODE_SMALL_BOARD, LEVEL_EASY, 30},
-                                           LevelCase{GAMEMODE_SMALL_BOARD, LEVEL_MEDIUM, 30},
-                                           LevelCase{GAMEMODE_SMALL_BOARD, LEVEL_HARD, 10},
-                                           LevelCase{GAMEMODE_TEAMS, LEVEL_EASY, 8},
-                                           LevelCase{GAMEMODE_TEAMS, LEVEL_MEDIUM, 8},
-                                           LevelCase{GAMEMODE_TEAMS, LEVEL_HARD, 2}),
-                         [](const ::testing::TestParamInfo<LevelCase>& info)
-                         { return "Mode" + std::to_string(info.param.mode) + "Level" + std::to_string(info.param.level); });
+INSTANTIATE_TEST_SUITE_P(
+    EveryModeAndLevel, ComputerMatches,
+    ::testing::Values(
+        LevelCase{GAMEMODE_FOUR_COLORS, LEVEL_EASY, 8}, LevelCase{GAMEMODE_FOUR_COLORS, LEVEL_MEDIUM, 8},
+        LevelCase{GAMEMODE_FOUR_COLORS, LEVEL_HARD, 2}, LevelCase{GAMEMODE_TWO_PLAYERS, LEVEL_EASY, 8},
+        LevelCase{GAMEMODE_TWO_PLAYERS, LEVEL_MEDIUM, 8}, LevelCase{GAMEMODE_TWO_PLAYERS, LEVEL_HARD, 2},
+        LevelCase{GAMEMODE_SMALL_BOARD, LEVEL_EASY, 30}, LevelCase{GAMEMODE_SMALL_BOARD, LEVEL_MEDIUM, 30},
+        LevelCase{GAMEMODE_SMALL_BOARD, LEVEL_HARD, 10}, LevelCase{GAMEMODE_TEAMS, LEVEL_EASY, 8},
+        LevelCase{GAMEMODE_TEAMS, LEVEL_MEDIUM, 8}, LevelCase{GAMEMODE_TEAMS, LEVEL_HARD, 2}),
+    [](const ::testing::TestParamInfo<LevelCase>& info)
+    { return "Mode" + std::to_string(info.param.mode) + "Level" + std::to_string(info.param.level); });

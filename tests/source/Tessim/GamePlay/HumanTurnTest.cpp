@@ -170,8 +170,8 @@ TEST_F(HumanTurn, TapAndLongPressThresholds)
         int heldFrames; // frames with the finger down on the piece
         int gapMs;      // time from the last down frame to the lift
         int dx;
-        bool flies;    // a tap: the piece flies
-        bool taken;    // a long press: the piece is taken up for dragging
+        bool flies; // a tap: the piece flies
+        bool taken; // a long press: the piece is taken up for dragging
     };
     const Case cases[] = {
         {"quick tap", 1, 33, 2, true, false},

@@ -60,8 +60,8 @@ bool SameCandidates(const ostrel::core::vector<ScoreAccount>& a, const ostrel::c
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].m_nScore != b[i].m_nScore || a[i].m_nPiece != b[i].m_nPiece || a[i].m_nVariant != b[i].m_nVariant ||
-            a[i].m_pos != b[i].m_pos)
+        if (a[i].m_nScore != b[i].m_nScore || a[i].m_nPiece != b[i].m_nPiece ||
+            a[i].m_nVariant != b[i].m_nVariant || a[i].m_pos != b[i].m_pos)
             return false;
     return true;
 }
@@ -90,7 +90,8 @@ TEST(Strategy, EvaluationsOfOneCandidatePerLevel)
         s->StartThink();
         EXPECT_FALSE(s->m_bLookAhead);
         int x = -1, y = -1;
-        EXPECT_EQ(s->GetSinglePieceScore(slot, 1, 18, 0, 1, board, s->GetAIBoard(), x, y, false), expected[level]);
+        EXPECT_EQ(s->GetSinglePieceScore(slot, 1, 18, 0, 1, board, s->GetAIBoard(), x, y, false),
+                  expected[level]);
         EXPECT_EQ(x, 1);
         EXPECT_EQ(y, 16);
         CPiece* piece = p->m_pieces[slot];
@@ -102,11 +103,13 @@ TEST(Strategy, EvaluationsOfOneCandidatePerLevel)
         EXPECT_EQ(s->GetSinglePieceScore(slot, 1, 18, 1, 1, board, s->GetAIBoard(), x, y, false), -1)
             << "off the board";
     }
-    // The medium level's extension list saw the candidate: the box (0,19)-(0,19) grows right by 1 and up by 3.
+    // The medium level's extension list saw the candidate: the box (0,19)-(0,19) grows right by 1 and up
+    // by 3.
     p->InitAI(LEVEL_MEDIUM);
     p->GetStrategy()->StartThink();
     int x, y;
-    p->GetStrategy()->GetSinglePieceScore(slot, 1, 18, 0, 1, board, p->GetStrategy()->GetAIBoard(), x, y, false);
+    p->GetStrategy()->GetSinglePieceScore(slot, 1, 18, 0, 1, board, p->GetStrategy()->GetAIBoard(), x, y,
+                                          false);
     EXPECT_EQ(p->GetStrategy()->m_extend[0].m_nScore, 4);
     EXPECT_EQ(p->GetStrategy()->m_extend[0].m_pos, SquerePos(1, 16));
     EXPECT_EQ(p->GetStrategy()->m_extend[1].m_nScore, 0);
@@ -126,12 +129,12 @@ TEST(Strategy, LineEndTermAtTheEdgeAndBeforeAnEmptyCell)
         p->InitAI(LEVEL_MEDIUM);
         p->GetStrategy()->StartThink();
         int x, y;
-        const int medium =
-            p->GetStrategy()->GetSinglePieceScore(slot, 9, 4, 0, pieceJoint, board, p->GetStrategy()->GetAIBoard(), x, y, false);
+        const int medium = p->GetStrategy()->GetSinglePieceScore(slot, 9, 4, 0, pieceJoint, board,
+                                                                 p->GetStrategy()->GetAIBoard(), x, y, false);
         p->InitAI(LEVEL_EASY);
         p->GetStrategy()->StartThink();
-        const int easy =
-            p->GetStrategy()->GetSinglePieceScore(slot, 9, 4, 0, pieceJoint, board, p->GetStrategy()->GetAIBoard(), x, y, false);
+        const int easy = p->GetStrategy()->GetSinglePieceScore(slot, 9, 4, 0, pieceJoint, board,
+                                                               p->GetStrategy()->GetAIBoard(), x, y, false);
         return medium - easy - 1 - board->GetGridAIScore(9, lastY, COLOR_PURPLE);
     };
     EXPECT_EQ(difference(1, 4), 1) << "(9,0)-(9,4): the cell beyond (9,0) is off the board";
@@ -150,22 +153,26 @@ TEST(Strategy, ChoiceRulesAndTies)
 
     EXPECT_EQ(easy->getChoice(List{}), -1);
     EXPECT_EQ(easy->getChoice(List{{0, 3, 0, {1, 1}}, {0, 4, 0, {2, 2}}}), 0) << "a score of 0 can be chosen";
-    EXPECT_EQ(easy->getChoice(List{{5, 0, 0, {1, 1}}, {7, 1, 0, {2, 2}}, {7, 2, 0, {3, 3}}}), 1) << "the first of a tie";
+    EXPECT_EQ(easy->getChoice(List{{5, 0, 0, {1, 1}}, {7, 1, 0, {2, 2}}, {7, 2, 0, {3, 3}}}), 1)
+        << "the first of a tie";
 
     // Record k of the extension list gives 3, 2, 1, 0.
     medium->m_extend[0] = ScoreAccount{4, 1, 0, SquerePos(2, 2)};
     medium->m_extend[3] = ScoreAccount{1, 2, 0, SquerePos(3, 3)};
     EXPECT_EQ(medium->getChoice(List{{5, 0, 0, {1, 1}}, {3, 1, 0, {2, 2}}}), 1);
-    EXPECT_EQ(medium->getChoice(List{{6, 0, 0, {1, 1}}, {3, 1, 0, {2, 2}}}), 0) << "6 against 3 + 3: the first";
-    EXPECT_EQ(medium->getChoice(List{{5, 0, 0, {1, 1}}, {3, 1, 1, {2, 2}}}), 0) << "another variant is no match";
+    EXPECT_EQ(medium->getChoice(List{{6, 0, 0, {1, 1}}, {3, 1, 0, {2, 2}}}), 0)
+        << "6 against 3 + 3: the first";
+    EXPECT_EQ(medium->getChoice(List{{5, 0, 0, {1, 1}}, {3, 1, 1, {2, 2}}}), 0)
+        << "another variant is no match";
     EXPECT_EQ(medium->getChoice(List{{5, 0, 0, {1, 1}}, {5, 2, 0, {3, 3}}}), 0) << "record 3 gives nothing";
     CTessimStrategy* smallMedium = small.player(0)->GetStrategy();
     smallMedium->m_extend[0] = ScoreAccount{4, 1, 0, SquerePos(2, 2)};
-    EXPECT_EQ(smallMedium->getChoice(List{{5, 0, 0, {1, 1}}, {3, 1, 0, {2, 2}}}), 0) << "the small board: plain maximum";
+    EXPECT_EQ(smallMedium->getChoice(List{{5, 0, 0, {1, 1}}, {3, 1, 0, {2, 2}}}), 0)
+        << "the small board: plain maximum";
 
     // Piece 1 fits at one top-left cell only (in two variants): it goes first, whatever the others score.
-    const List withUnique{{9, 0, 0, {1, 1}}, {9, 0, 1, {3, 3}}, {1, 1, 0, {5, 5}}, {2, 1, 3, {5, 5}}, {8, 2, 0, {6, 6}},
-                          {8, 2, 0, {7, 7}}};
+    const List withUnique{{9, 0, 0, {1, 1}}, {9, 0, 1, {3, 3}}, {1, 1, 0, {5, 5}},
+                          {2, 1, 3, {5, 5}}, {8, 2, 0, {6, 6}}, {8, 2, 0, {7, 7}}};
     EXPECT_EQ(hard->getChoice(withUnique), 3);
     const List noUnique{{9, 0, 0, {1, 1}}, {9, 0, 1, {3, 3}}, {1, 1, 0, {5, 5}}, {2, 1, 3, {6, 5}}};
     EXPECT_EQ(hard->getChoice(noUnique), 0) << "without such a piece the base rule decides";
@@ -250,8 +257,9 @@ TEST(Strategy, SlicedSearchChoosesExactlyAsAnUninterruptedOne)
     g_fixedRow = 3;
     match.Start();
     // Play into the middle game, to the start of a turn.
-    while (match.Frame(host) && !(match.moves.size() >= 30 && match.player(match.m_nCurPlayer)->m_ePlayerState == PLAYER_CHOOSE &&
-                                  !match.player(match.m_nCurPlayer)->m_bChosen))
+    while (match.Frame(host) &&
+           !(match.moves.size() >= 30 && match.player(match.m_nCurPlayer)->m_ePlayerState == PLAYER_CHOOSE &&
+             !match.player(match.m_nCurPlayer)->m_bChosen))
     {
     }
     ASSERT_FALSE(match.ended);
@@ -285,7 +293,8 @@ TEST(Strategy, SlicedSearchChoosesExactlyAsAnUninterruptedOne)
             EXPECT_EQ(p->m_nChosenVariant, chosen[1]);
             EXPECT_EQ(p->m_nChosenX, chosen[2]);
             EXPECT_EQ(p->m_nChosenY, chosen[3]);
-            EXPECT_TRUE(rules_test::stateOf(*match.m_pBoard) == before) << "the search leaves the board as it was";
+            EXPECT_TRUE(rules_test::stateOf(*match.m_pBoard) == before)
+                << "the search leaves the board as it was";
         }
     CTessimPlayer::SetRandomSource(nullptr);
 }
@@ -334,7 +343,7 @@ TEST(Strategy, PieceScorersForTheAutomaticPlacementAndTheBlockCount)
 {
     FakeHost host;
     ComputerMatch match(GAMEMODE_TEAMS, {LEVEL_EASY, LEVEL_EASY, LEVEL_EASY, LEVEL_EASY});
-    Lay(match, 1, 19, 0, 0, 0); // yellow (seat 0) on (0, 0): its joint (1, 1)
+    Lay(match, 1, 19, 0, 0, 0);  // yellow (seat 0) on (0, 0): its joint (1, 1)
     Lay(match, 2, 19, 0, 19, 0); // red (seat 1) on (19, 0): its joint (18, 1)
     CBoard* board = match.m_pBoard;
     // A blue piece over yellow's joint counts one; red, blue's team mate, does not count.
@@ -355,8 +364,9 @@ TEST(Strategy, PieceScorersForTheAutomaticPlacementAndTheBlockCount)
     line->SetPosX(3);
     line->SetPosY(4);
     const int s = line->GetAIScore(0, 19, 0, 1, board);
-    // Squares (0,17) (0,18) (0,19); the start cell is a blue joint (-1); new corners (1, 16) and (1, 20) -> only
-    // (1,16) is on the board (+1); no square has blue in sight (+1); ends: (0,16) empty, (0,20) off (-1).
+    // Squares (0,17) (0,18) (0,19); the start cell is a blue joint (-1); new corners (1, 16) and (1, 20) ->
+    // only (1,16) is on the board (+1); no square has blue in sight (+1); ends: (0,16) empty, (0,20) off
+    // (-1).
     const int w = board->GetGridAIScore(0, 17, COLOR_BLUE) + board->GetGridAIScore(0, 18, COLOR_BLUE) +
                   board->GetGridAIScore(0, 19, COLOR_BLUE);
     EXPECT_EQ(s, w - 1 + 1 + 1 - 1);
