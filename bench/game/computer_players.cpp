@@ -164,6 +164,33 @@ int main(int argc, char** argv)
                     Percentile(st.thinkMs, 1.0), Percentile(st.slices, 0.5), Percentile(st.slices, 1.0), mean,
                     st.scoreCount ? static_cast<double>(st.scoreSum) / st.scoreCount : 0.0);
     }
+    // Strength: the three levels at one four-colour table, seats rotated, average score per level.
+    {
+        long sum[3] = {};
+        int count[3] = {};
+        const GameLevel table[4] = {LEVEL_EASY, LEVEL_MEDIUM, LEVEL_HARD, LEVEL_MEDIUM};
+        const int mixed = std::max(4, matchesPer);
+        for (int m = 0; m < mixed; ++m)
+        {
+            g_rng.seed(seed + 100000u + static_cast<unsigned>(m));
+            FakeHost host;
+            std::vector<GameLevel> levels(4);
+            for (int i = 0; i < 4; ++i)
+                levels[i] = table[(i + m) % 4];
+            ComputerMatch match(GAMEMODE_FOUR_COLORS, levels);
+            match.Run(host);
+            for (int i = 0; i < 4; ++i)
+            {
+                sum[levels[i]] += match.player(i)->m_nScore;
+                ++count[levels[i]];
+            }
+        }
+        std::printf(
+            "# mixed four-colour table (easy, medium, hard, medium; seats rotated), %d matches: average "
+            "score easy %.1f, medium %.1f, hard %.1f\n",
+            mixed, count[0] ? double(sum[0]) / count[0] : 0.0, count[1] ? double(sum[1]) / count[1] : 0.0,
+            count[2] ? double(sum[2]) / count[2] : 0.0);
+    }
     CTessimPlayer::SetRandomSource(nullptr);
     ReleasePieceData();
     return 0;

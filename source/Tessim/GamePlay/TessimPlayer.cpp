@@ -792,7 +792,13 @@ void CTessimPlayer::RecoverRefusedPlacement()
     CPiece* p = m_pCurPiece;
     PlaySound(SFX_PIECE_CANT_BE_LAID, 1.0f);
     m_nDelay = 0;
-    if (!p) return;
+    if (!p)
+    {
+        // Nothing to lay (a late acceptance after the piece went back): the choice starts over.
+        m_bChosen = false;
+        SetPlayerState(m_bAutoChoose ? PLAYER_AUTO_CHOOSE : PLAYER_CHOOSE);
+        return;
+    }
     p->SetColorState(CPiece::PCOLOR_REFUSED);
     if (m_bCpu == 0 && !m_bAutoChoose)
     {

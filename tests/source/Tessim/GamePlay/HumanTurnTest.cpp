@@ -468,3 +468,37 @@ TEST(HumanTurnCareer, CopiedComputerPlayerThinksAtItsLevel)
     EXPECT_EQ(copy.m_ePlayerState, PLAYER_CHOOSE);
     EXPECT_NE(copy.m_pPanel, nullptr);
 }
+
+// A computer whose placement the board refuses when it is carried out scores nothing, takes its piece back
+// and chooses again; a placement carried out with no piece at all starts the choice over.
+TEST(HumanTurnCareer, ComputerPlacementRefusedOnExecutionIsTakenBack)
+{
+    FakeHost host;
+    ComputerMatch match(GAMEMODE_FOUR_COLORS, {LEVEL_MEDIUM, LEVEL_EASY, LEVEL_EASY, LEVEL_EASY});
+    match.Start();
+    CTessimPlayer* cpu = match.player(0);
+    while (cpu->m_ePlayerState != PLAYER_MOVING)
+        ASSERT_TRUE(match.Frame(host));
+    CPiece* piece = cpu->m_pCurPiece;
+    ASSERT_EQ(cpu->m_nRemain, 20);
+    // Another colour takes the start cell meanwhile.
+    BoardSave save;
+    match.m_pBoard->Save(&save);
+    save.grid[19][0] = COLOR_GREEN;
+    ASSERT_TRUE(match.m_pBoard->Load(&save));
+    while (cpu->m_ePlayerState == PLAYER_MOVING)
+        ASSERT_TRUE(match.Frame(host));
+    ASSERT_EQ(match.moves.size(), 1u);
+    EXPECT_FALSE(match.moves[0].laid);
+    EXPECT_EQ(cpu->m_nScore, 0);
+    EXPECT_EQ(cpu->m_nRemain, 21) << "the piece is back among the remaining ones";
+    EXPECT_EQ(piece->GetState(), CPiece::PIECE_FREE);
+    EXPECT_TRUE(cpu->m_bPlaceable[piece->GetType()]);
+    EXPECT_EQ(cpu->m_ePlayerState, PLAYER_CHOOSE);
+    EXPECT_EQ(match.m_nCurPlayer, 0);
+
+    cpu->m_pCurPiece = nullptr;
+    cpu->SetPlayerState(PLAYER_PUT_REQUEST);
+    cpu->ExecPut();
+    EXPECT_EQ(cpu->m_ePlayerState, PLAYER_CHOOSE);
+}
