@@ -502,3 +502,78 @@ TEST(HumanTurnCareer, ComputerPlacementRefusedOnExecutionIsTakenBack)
     cpu->ExecPut();
     EXPECT_EQ(cpu->m_ePlayerState, PLAYER_CHOOSE);
 }
+
+TEST(Achievements, SummaryFlagsFollowTheCountOfHeldOnes)
+{
+    struct Case
+    {
+        int heldBefore; // achievements 0 .. heldBefore-1 held
+        int grant;
+        bool s9, s23, s36;
+        bool notice;
+    };
+    const Case cases[] = {
+        {7, 7, false, false, false, false}, {8, 8, true, false, false, true},
+        {22, 22, true, true, false, true},  {35, 35, true, true, true, true},
+        {9, 3, true, false, false, true}, // already held: the count still runs
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("held " + std::to_string(c.heldBefore) + " grant " + std::to_string(c.grant));
+        FakeHost host;
+        FakeServices services;
+        for (int i = 0; i < c.heldBefore; ++i)
+            services.record.flags[i] = true;
+        HandleAchievementAndSendMsg(c.grant);
+        EXPECT_TRUE(services.record.flags[c.grant]);
+        EXPECT_EQ(services.record.summary9, c.s9);
+        EXPECT_EQ(services.record.summary23, c.s23);
+        EXPECT_EQ(services.record.summary36, c.s36);
+        const bool notice =
+            std::find(host.calls.begin(), host.calls.end(), "AddMessage 5 293") != host.calls.end();
+        EXPECT_EQ(notice, c.notice);
+        EXPECT_EQ(services.trophies.size(), c.grant < c.heldBefore ? 0u : 1u);
+    }
+}
+
+TEST(Achievements, TwelveFivesFirstAndTheRoundFlags)
+{
+    FakeHost host;
+    FakeServices services;
+    host.playType = 1;
+    ComputerMatch match(GAMEMODE_FOUR_COLORS, {LEVEL_EASY, LEVEL_EASY, LEVEL_EASY, LEVEL_EASY}, {0});
+    CTessimPlayer* human = match.player(0);
+    // Eleven fives are down already (counted off); the line of five is the twelfth.
+    for (int i = 0; i < human->m_nRemain; ++i)
+    {
+        CPiece* p = human->m_pieces[i];
+        if (p->GetSquNum() != 5 || p->GetType() == 10) continue;
+        p->SetState(CPiece::PIECE_PLACED);
+        human->MarkPiecePlaced(p);
+    }
+    human->ReOrgnizePiece();
+    ASSERT_EQ(human->m_nRemain, 10);
+    match.player(1)->m_bOver = true; // out with pieces in hand
+    match.player(2)->m_nScore = 10;  // 10 ahead of the human
+    match.Start();
+    CPiece* line = human->GetPieceByType(10);
+    human->m_pCurPiece = line;
+    line->SetState(CPiece::PIECE_CHOSEN);
+    line->SetPosX(0);
+    line->SetPosY(15);
+    human->SetPlayerState(PLAYER_CONFIRM);
+    services.input.released = CInput::ENTRY_CONFIRM;
+    services.touch.pos = {100, 100};
+    for (int f = 0; f < 40 && match.m_nCurPlayer == 0; ++f)
+    {
+        match.Frame(host);
+        services.input.released = -1;
+    }
+    ASSERT_EQ(human->m_nRemain, 9);
+    EXPECT_TRUE(services.record.flags[0]);
+    EXPECT_TRUE(services.flags.allFivesFirst);
+    EXPECT_TRUE(services.flags.shutOut);
+    EXPECT_TRUE(services.flags.behind10);
+    EXPECT_TRUE(services.flags.sizeOrder) << "the pieces went down from the largest";
+    EXPECT_EQ(services.record.placements, 1);
+}
