@@ -400,6 +400,8 @@ int CTessimStrategy::ExtendBonus(const ScoreAccount& a) const
     for (int k = 0; k < 3; ++k)
     {
         const ScoreAccount& e = m_extend[k];
+        // An empty record (nothing enlarged the box that much) is no candidate to favour.
+        if (e.m_nScore <= 0) continue;
         if (a.m_nPiece == e.m_nPiece && a.m_nVariant == e.m_nVariant && a.m_pos == e.m_pos) return 3 - k;
     }
     return 0;

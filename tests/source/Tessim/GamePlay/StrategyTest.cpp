@@ -156,6 +156,8 @@ TEST(Strategy, ChoiceRulesAndTies)
     EXPECT_EQ(easy->getChoice(List{{5, 0, 0, {1, 1}}, {7, 1, 0, {2, 2}}, {7, 2, 0, {3, 3}}}), 1)
         << "the first of a tie";
 
+    EXPECT_EQ(medium->getChoice(List{{5, 1, 0, {2, 2}}, {3, 0, 0, {0, 0}}}), 0)
+        << "an empty extension record favours no candidate";
     // Record k of the extension list gives 3, 2, 1, 0.
     medium->m_extend[0] = ScoreAccount{4, 1, 0, SquerePos(2, 2)};
     medium->m_extend[3] = ScoreAccount{1, 2, 0, SquerePos(3, 3)};
