@@ -3,7 +3,8 @@
 // and worst) and the 49 ms slices each move used. With --moves it prints every match's moves, one line each:
 //   G <match> <mode> <level> <seed>
 //   M <match> <seat> <colour> <type> <variant> <column> <row> <x>,<y> ...   (top-left cell, squares covered)
-//   E <match> <score of colour order 0> <score 1> ...
+//   E <match> <colour>:<score> ...
+// bench/game/check_moves.py replays such output and checks every placement and score on its own.
 // Options: --matches N (matches per mode and level, default 25), --seed S (first seed, default 1), --moves.
 #include "../../tests/source/Tessim/GamePlay/ComputerMatch.h"
 
@@ -90,14 +91,10 @@ int main(int argc, char** argv)
                                     std::vector<GameLevel>(n, static_cast<GameLevel>(level)));
                 if (printMoves)
                 {
-                    std::printf("G %d %d %d %u\n", matchId, mode, level, s);
+                    std::fputs(FormatMatchStart(matchId, mode, level, s).c_str(), stdout);
                     match.onMove = [&](const MoveRecord& mv)
                     {
-                        std::printf("M %d %d %d %d %d %d %d", matchId, mv.seat, mv.colour, mv.type,
-                                    mv.variant, mv.x, mv.y);
-                        for (const SquerePos& q : mv.squares)
-                            std::printf(" %d,%d", q.x, q.y);
-                        std::printf("\n");
+                        if (mv.laid) std::fputs(FormatMove(matchId, mv).c_str(), stdout);
                     };
                 }
                 LevelStats& st = stats[level];
@@ -129,13 +126,7 @@ int main(int argc, char** argv)
                     if (!running) break;
                 }
                 if (!match.ended) std::fprintf(stderr, "match %d did not end\n", matchId);
-                if (printMoves)
-                {
-                    std::printf("E %d", matchId);
-                    for (int i = 0; i < n; ++i)
-                        std::printf(" %d", match.player(i)->m_nScore);
-                    std::printf("\n");
-                }
+                if (printMoves) std::fputs(FormatMatchEnd(matchId, match).c_str(), stdout);
                 for (int i = 0; i < n; ++i)
                 {
                     st.scoreSum += match.player(i)->m_nScore;

@@ -8,7 +8,9 @@
 #include "GamePlay/TessimPlayer.h"
 #include "GamePlay/TessimStrategy.h"
 
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace tessim_test
@@ -168,6 +170,37 @@ private:
     std::vector<int> m_humans;
     bool m_bChange = false;
 };
+
+// The lines in which the match benchmark prints its matches (bench/game/check_moves.py reads them back):
+//   G <match> <mode> <level> <seed>
+//   M <match> <seat> <colour> <type> <variant> <column> <row> <x>,<y> ...   (top-left cell, squares covered)
+//   E <match> <colour>:<score> ...
+inline std::string FormatMatchStart(int match, int mode, int level, unsigned seed)
+{
+    char line[64];
+    std::snprintf(line, sizeof(line), "G %d %d %d %u\n", match, mode, level, seed);
+    return line;
+}
+
+inline std::string FormatMove(int match, const MoveRecord& m)
+{
+    char line[160];
+    int n = std::snprintf(line, sizeof(line), "M %d %d %d %d %d %d %d", match, m.seat, m.colour, m.type,
+                          m.variant, m.x, m.y);
+    for (const SquerePos& q : m.squares)
+        n += std::snprintf(line + n, sizeof(line) - n, " %d,%d", q.x, q.y);
+    std::snprintf(line + n, sizeof(line) - n, "\n");
+    return line;
+}
+
+inline std::string FormatMatchEnd(int match, CGamePlayDataBase& game)
+{
+    std::string line = "E " + std::to_string(match);
+    for (int i = 0; i < game.m_nPlayerNum; ++i)
+        line += " " + std::to_string(game.m_players[i]->m_eColor) + ":" +
+                std::to_string(game.m_players[i]->m_nScore);
+    return line + "\n";
+}
 
 // Replays recorded moves on a fresh board of the mode: every move must be legal there. Returns the index
 // of the first illegal move, -1 when all were legal.

@@ -1,10 +1,12 @@
 // Whole computer-only matches through the local players: every GameMode, every level and many openings,
 // played frame by frame to the end, then replayed on a fresh board and scored independently.
 #include "ComputerMatch.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 
 using namespace tessim_test;
@@ -124,3 +126,58 @@ INSTANTIATE_TEST_SUITE_P(
         LevelCase{GAMEMODE_TEAMS, LEVEL_MEDIUM, 8}, LevelCase{GAMEMODE_TEAMS, LEVEL_HARD, 2}),
     [](const ::testing::TestParamInfo<LevelCase>& info)
     { return "Mode" + std::to_string(info.param.mode) + "Level" + std::to_string(info.param.level); });
+
+// The printed form of whole matches, replayed by the independent checker that ships with the benchmark;
+// the checker must also catch a placement that breaks the rules.
+TEST(ComputerMatchesPrinted, IndependentReplayAcceptsThemAndCatchesABrokenMove)
+{
+    FakeHost host;
+    std::string text;
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        RandomGuard rg(500 + mode);
+        const int n = mode == GAMEMODE_SMALL_BOARD ? 2 : 4;
+        ComputerMatch match(static_cast<GameMode>(mode),
+                            std::vector<GameLevel>(n, static_cast<GameLevel>(mode % 3)));
+        text += FormatMatchStart(mode, mode, mode % 3, 500 + mode);
+        ASSERT_TRUE(match.Run(host));
+        for (const MoveRecord& m : match.moves)
+            text += FormatMove(mode, m);
+        text += FormatMatchEnd(mode, match);
+    }
+    TempDir dir;
+    ASSERT_TRUE(writeAll(dir.file("moves.txt"), text.data(), text.size()));
+    const std::string checker = std::string(TESSIM_SOURCE_DIR) + "/bench/game/check_moves.py";
+    const std::string run = pythonCommand() + " " + checker + " ";
+    EXPECT_EQ(std::system((run + dir.file("moves.txt") + " > " + dir.file("out.txt")).c_str()), 0);
+    const std::vector<unsigned char> out = readAll(dir.file("out.txt"));
+    EXPECT_EQ(std::string(out.begin(), out.end()), "ok: 4 matches\n");
+
+    // Shift the third move of the first match by one cell: the checker must refuse it.
+    size_t at = 0;
+    for (int k = 0; k < 3; ++k)
+        at = text.find("\nM ", at + 1);
+    const size_t end = text.find('\n', at + 1);
+    std::string line = text.substr(at + 1, end - at - 1);
+    std::vector<std::string> f;
+    for (size_t p = 0, q; p <= line.size(); p = q + 1)
+    {
+        q = line.find(' ', p);
+        if (q == std::string::npos) q = line.size();
+        f.push_back(line.substr(p, q - p));
+    }
+    std::string broken = "M";
+    for (size_t i = 1; i < f.size(); ++i)
+    {
+        if (i == 7) f[i] = std::to_string(std::stoi(f[i]) + 1);
+        if (i >= 8)
+        {
+            const size_t comma = f[i].find(',');
+            f[i] = f[i].substr(0, comma) + "," + std::to_string(std::stoi(f[i].substr(comma + 1)) + 1);
+        }
+        broken += " " + f[i];
+    }
+    std::string bad = text.substr(0, at + 1) + broken + text.substr(end);
+    ASSERT_TRUE(writeAll(dir.file("bad.txt"), bad.data(), bad.size()));
+    EXPECT_NE(std::system((run + dir.file("bad.txt") + " > " + dir.file("out2.txt")).c_str()), 0);
+}
