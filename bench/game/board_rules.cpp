@@ -21,7 +21,8 @@ public:
     int GetBoardCurSeat() const override { return seat; }
     SquerePos GetBoardStartPos(E_COLOR c) override
     {
-        static const SquerePos corners[4] = {SquerePos(0, 0), SquerePos(19, 0), SquerePos(19, 19), SquerePos(0, 19)};
+        static const SquerePos corners[4] = {SquerePos(0, 0), SquerePos(19, 0), SquerePos(19, 19),
+                                             SquerePos(0, 19)};
         return c >= 0 && c < 4 ? corners[c] : SquerePos(-1, -1);
     }
     int seat = 0;
@@ -41,8 +42,7 @@ std::vector<Trial> trialsOf(CBoard& board, PieceSet& pieces, E_COLOR c)
     std::vector<Trial> out;
     for (auto& p : pieces)
     {
-        if (p->GetState() == CPiece::PIECE_PLACED)
-            continue;
+        if (p->GetState() == CPiece::PIECE_PLACED) continue;
         for (int i = 0; i < board.GetJointNum(c); ++i)
         {
             const SquerePos j = board.GetJointPos(i, c);
@@ -59,8 +59,7 @@ int enumerate(CBoard& board, PieceSet& pieces, E_COLOR c)
     int fits = 0;
     for (auto& p : pieces)
     {
-        if (p->GetState() == CPiece::PIECE_PLACED)
-            continue;
+        if (p->GetState() == CPiece::PIECE_PLACED) continue;
         const int variants = p->GetVariantNum();
         const int joints = p->GetJointNum();
         for (int i = 0; i < board.GetJointNum(c); ++i)
@@ -116,15 +115,12 @@ int main()
         for (const Trial& t : trialsOf(board, pieces[c], c))
         {
             const int squares = t.piece->GetSquNum();
-            if (squares < best || !t.piece->CanPut(t.x, t.y, t.variant, t.joint, &board))
-                continue;
-            if (squares > best)
-                fits.clear();
+            if (squares < best || !t.piece->CanPut(t.x, t.y, t.variant, t.joint, &board)) continue;
+            if (squares > best) fits.clear();
             best = squares;
             fits.push_back(t);
         }
-        if (fits.empty())
-            continue;
+        if (fits.empty()) continue;
         const Trial& m = fits[rng() % fits.size()];
         m.piece->SetVariant(m.variant);
         m.piece->SetPosX(m.x - CPiece::GetJointOff_X(m.piece->GetType(), m.variant, m.joint));
@@ -137,8 +133,7 @@ int main()
     std::vector<Trial> trials = trialsOf(board, pieces[toMove], toMove);
     std::vector<Trial> legal;
     for (const Trial& t : trials)
-        if (t.piece->CanPut(t.x, t.y, t.variant, t.joint, &board))
-            legal.push_back(t);
+        if (t.piece->CanPut(t.x, t.y, t.variant, t.joint, &board)) legal.push_back(t);
     std::printf("position: %d pieces laid, colour %d to move with %d candidates, %zu tests per enumeration, "
                 "%zu fit\n",
                 laid, toMove, board.GetJointNum(toMove), trials.size(), legal.size());
@@ -146,7 +141,8 @@ int main()
     long long n = 0;
     volatile int sink = 0;
     const double tests = perSecond(
-        [&]() {
+        [&]()
+        {
             int fits = 0;
             for (const Trial& t : trials)
                 fits += t.piece->CanPut(t.x, t.y, t.variant, t.joint, &board);
@@ -157,16 +153,18 @@ int main()
     std::printf("CanPut tests:              %12.0f per second (%lld tests)\n", tests, n);
 
     const double enums = perSecond(
-        [&]() {
+        [&]()
+        {
             sink = enumerate(board, pieces[toMove], toMove);
             return 1LL;
         },
         1.0, n);
-    std::printf("full legal-move enumerations: %9.0f per second (%lld enumerations, %d moves each)\n", enums, n,
-                static_cast<int>(sink));
+    std::printf("full legal-move enumerations: %9.0f per second (%lld enumerations, %d moves each)\n", enums,
+                n, static_cast<int>(sink));
 
     const double trialsPerSecond = perSecond(
-        [&]() {
+        [&]()
+        {
             for (const Trial& t : legal)
             {
                 t.piece->SetVariant(t.variant);

@@ -22,7 +22,8 @@ const size_t HeapBytes = HeapWords * sizeof(s32);
 class ProcessBufferHeap
 {
 public:
-    ProcessBufferHeap() : Begin(nullptr), End(nullptr), Top(nullptr), ExcessEnabled(true) {}
+    // Constant-initialised, so it is ready even for other files' static initialisers.
+    constexpr ProcessBufferHeap() : Begin(nullptr), End(nullptr), Top(nullptr), ExcessEnabled(true) {}
     ~ProcessBufferHeap() { freeHeap("Destroying process buffer heap with allocated blocks:", nullptr); }
 
     void start()

@@ -1,4 +1,5 @@
 #include "ostrel/io/CFileSystem.h"
+#include "ostrel/io/CAttributes.h"
 #include "ostrel/io/CFileList.h"
 #include "ostrel/io/CMemoryReadFile.h"
 #include "ostrel/io/CPakReader.h"
@@ -241,5 +242,13 @@ boost::intrusive_ptr<IFileSystem> createFileSystem()
 {
     return boost::intrusive_ptr<IFileSystem>(new CFileSystem());
 }
+} // namespace io
+} // namespace ostrel
+
+namespace ostrel
+{
+namespace io
+{
+IAttributes* CFileSystem::createEmptyAttributes(video::IVideoDriver* driver) { return new CAttributes(driver); }
 } // namespace io
 } // namespace ostrel

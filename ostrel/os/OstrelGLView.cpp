@@ -23,21 +23,19 @@ FramebufferCalls framebufferCalls()
 {
     static bool known = false;
     static FramebufferCalls calls;
-    if (known)
-        return calls;
+    if (known) return calls;
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (!extensions)
-        return calls;
+    if (!extensions) return calls;
     known = true;
-    if (!std::strstr(extensions, "GL_OES_framebuffer_object"))
-        return calls;
-    calls.bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFEROESPROC>(platform::glProcAddress("glBindFramebufferOES"));
-    calls.checkFramebufferStatus =
-        reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSOESPROC>(platform::glProcAddress("glCheckFramebufferStatusOES"));
+    if (!std::strstr(extensions, "GL_OES_framebuffer_object")) return calls;
+    calls.bindFramebuffer =
+        reinterpret_cast<PFNGLBINDFRAMEBUFFEROESPROC>(platform::glProcAddress("glBindFramebufferOES"));
+    calls.checkFramebufferStatus = reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSOESPROC>(
+        platform::glProcAddress("glCheckFramebufferStatusOES"));
     calls.deleteFramebuffers =
         reinterpret_cast<PFNGLDELETEFRAMEBUFFERSOESPROC>(platform::glProcAddress("glDeleteFramebuffersOES"));
-    calls.deleteRenderbuffers =
-        reinterpret_cast<PFNGLDELETERENDERBUFFERSOESPROC>(platform::glProcAddress("glDeleteRenderbuffersOES"));
+    calls.deleteRenderbuffers = reinterpret_cast<PFNGLDELETERENDERBUFFERSOESPROC>(
+        platform::glProcAddress("glDeleteRenderbuffersOES"));
     return calls;
 }
 } // namespace
@@ -50,14 +48,17 @@ OstrelGLView::~OstrelGLView()
     destroyFrameBuffer();
     Context.reset();
     // The device finds the view through the instance pointer; it must not outlive the view.
-    if (Instance == this)
-        Instance = nullptr;
+    if (Instance == this) Instance = nullptr;
 }
 
-OstrelGLView* OstrelGLView::OstrelViewInstance() { return Instance; }
+OstrelGLView* OstrelGLView::OstrelViewInstance()
+{
+    return Instance;
+}
 
 bool OstrelGLView::initWithCoder(platform::Platform& platform)
 {
+    stopAnimation(); // a second set-up must not leave a driver behind
     Screen = &platform;
     OstrelGLView* previous = Instance;
     Instance = this;
@@ -65,7 +66,11 @@ bool OstrelGLView::initWithCoder(platform::Platform& platform)
     BackingWidth = BackingHeight = 0;
     Context = platform.createContext(1);
     if (!Context || !Context->makeCurrent())
+    {
         ostrel::os::Printer::log("Error while creating OpenGL context....", ostrel::ELL_ERROR);
+        // Without it current, GL queries would answer for whatever context is current instead.
+        Context.reset();
+    }
 
     bool complete = createFrameBuffer();
 
@@ -91,8 +96,7 @@ bool OstrelGLView::createFrameBuffer()
     {
         FramebufferCalls calls = framebufferCalls();
         ViewFramebuffer = ViewRenderbuffer = DepthRenderbuffer = 0;
-        if (calls.bindFramebuffer)
-            calls.bindFramebuffer(GL_FRAMEBUFFER_OES, ViewFramebuffer);
+        if (calls.bindFramebuffer) calls.bindFramebuffer(GL_FRAMEBUFFER_OES, ViewFramebuffer);
         BackingWidth = Screen->drawableWidth();
         BackingHeight = Screen->drawableHeight();
         glGetIntegerv(GL_RED_BITS, &red);
@@ -104,13 +108,14 @@ bool OstrelGLView::createFrameBuffer()
                                               : static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE_OES);
     }
     // GL calls a zero-sized default frame buffer complete; nothing could be drawn into it, so it is not.
-    bool complete = status == GL_FRAMEBUFFER_COMPLETE_OES && BackingWidth > 0 && BackingHeight > 0 && red >= 8 &&
-                    green >= 8 && blue >= 8 && alpha >= 8 && depth >= 16;
+    bool complete = status == GL_FRAMEBUFFER_COMPLETE_OES && BackingWidth > 0 && BackingHeight > 0 &&
+                    red >= 8 && green >= 8 && blue >= 8 && alpha >= 8 && depth >= 16;
     if (!complete)
     {
         char detail[160];
         std::snprintf(detail, sizeof detail, "status 0x%04x, %d x %d, colour %d%d%d%d, depth %d",
-                      static_cast<unsigned>(status), BackingWidth, BackingHeight, red, green, blue, alpha, depth);
+                      static_cast<unsigned>(status), BackingWidth, BackingHeight, red, green, blue, alpha,
+                      depth);
         ostrel::os::Printer::log("failed to make complete framebuffer object.", detail, ostrel::ELL_ERROR);
     }
     return complete;
@@ -123,39 +128,31 @@ void OstrelGLView::destroyFrameBuffer()
     if (ViewFramebuffer || ViewRenderbuffer || DepthRenderbuffer)
     {
         FramebufferCalls calls = framebufferCalls();
-        if (ViewFramebuffer && calls.deleteFramebuffers)
-            calls.deleteFramebuffers(1, &ViewFramebuffer);
-        if (ViewRenderbuffer && calls.deleteRenderbuffers)
-            calls.deleteRenderbuffers(1, &ViewRenderbuffer);
-        if (DepthRenderbuffer && calls.deleteRenderbuffers)
-            calls.deleteRenderbuffers(1, &DepthRenderbuffer);
+        if (ViewFramebuffer && calls.deleteFramebuffers) calls.deleteFramebuffers(1, &ViewFramebuffer);
+        if (ViewRenderbuffer && calls.deleteRenderbuffers) calls.deleteRenderbuffers(1, &ViewRenderbuffer);
+        if (DepthRenderbuffer && calls.deleteRenderbuffers) calls.deleteRenderbuffers(1, &DepthRenderbuffer);
     }
     ViewFramebuffer = ViewRenderbuffer = DepthRenderbuffer = 0;
 }
 
 void OstrelGLView::setCurrentContext()
 {
-    if (Context)
-        Context->makeCurrent();
+    if (Context) Context->makeCurrent();
 }
 
 void OstrelGLView::flush()
 {
-    if (!Context)
-        return;
+    if (!Context) return;
     FramebufferCalls calls = framebufferCalls();
     // Present the view's own frame buffer even if a render target was left bound.
-    if (calls.bindFramebuffer)
-        calls.bindFramebuffer(GL_FRAMEBUFFER_OES, ViewFramebuffer);
+    if (calls.bindFramebuffer) calls.bindFramebuffer(GL_FRAMEBUFFER_OES, ViewFramebuffer);
     Context->presentRenderbuffer();
-    if (calls.bindFramebuffer)
-        calls.bindFramebuffer(GL_FRAMEBUFFER_OES, ViewFramebuffer);
+    if (calls.bindFramebuffer) calls.bindFramebuffer(GL_FRAMEBUFFER_OES, ViewFramebuffer);
 }
 
 void OstrelGLView::startAnimation()
 {
-    if (Animating || !Screen)
-        return;
+    if (Animating || !Screen) return;
     platform::RunLoop& loop = Screen->runLoop();
     if (DisplayLinkSupported)
         DisplayLink = loop.addDisplayLink([this] { drawView(); }, AnimationFrameInterval);
@@ -166,8 +163,7 @@ void OstrelGLView::startAnimation()
 
 void OstrelGLView::stopAnimation()
 {
-    if (!Animating)
-        return;
+    if (!Animating) return;
     Animating = false;
     // The drivers died with their platform if it went first.
     if (Screen != platform::Platform::current())
@@ -190,8 +186,7 @@ void OstrelGLView::stopAnimation()
 
 void OstrelGLView::setAnimationFrameInterval(int frameInterval)
 {
-    if (frameInterval < 1)
-        return;
+    if (frameInterval < 1) return;
     AnimationFrameInterval = frameInterval;
     if (Animating)
     {
@@ -200,9 +195,13 @@ void OstrelGLView::setAnimationFrameInterval(int frameInterval)
     }
 }
 
-void OstrelGLView::layoutSubviews() { startAnimation(); }
+void OstrelGLView::layoutSubviews()
+{
+    startAnimation();
+}
 
 void OstrelGLView::drawView()
 {
-    std::fputs("(void) drawView:(id)sender - reimplement me ! Your gamelogic stuff goes in here :) \n", stdout);
+    std::fputs("(void) drawView:(id)sender - reimplement me ! Your gamelogic stuff goes in here :) \n",
+               stdout);
 }

@@ -1,5 +1,5 @@
 #include "ostrel/os/Timer.h"
-#include <sys/time.h>
+#include "platform/Clock.h"
 
 namespace ostrel
 {
@@ -15,10 +15,9 @@ Timer::RealTimeSource Timer::Source = &Timer::getSystemRealTime;
 
 u32 Timer::getSystemRealTime()
 {
-    timeval tv;
-    gettimeofday(&tv, nullptr);
+    // The time of day of the platform's clock, which tests can replace for the whole program.
     // Wraps like the 32-bit millisecond clock it stands for.
-    return static_cast<u32>(static_cast<u64>(tv.tv_sec) * 1000u + static_cast<u64>(tv.tv_usec) / 1000u);
+    return static_cast<u32>(static_cast<u64>(platform::clock().timeOfDayMs()));
 }
 
 void Timer::setRealTimeSource(RealTimeSource source)

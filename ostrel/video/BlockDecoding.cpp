@@ -113,12 +113,9 @@ bool decodeCompressedBlocks(ECOLOR_FORMAT format, const u8* data, size_t dataSiz
                             u8* targetRGBA)
 {
     const u32 blockBytes = getBytesPerBlock(format);
-    if (!blockBytes || !data || !targetRGBA)
-        return false;
-    if (width == 0 || height == 0)
-        return true;
-    if (getCompressedLevelSize(format, width, height) > dataSize)
-        return false;
+    if (!blockBytes || !data || !targetRGBA) return false;
+    if (width == 0 || height == 0) return true;
+    if (getCompressedLevelSize(format, width, height) > dataSize) return false;
     const u32 blocksX = (width + 3) / 4, blocksY = (height + 3) / 4;
     const size_t pitch = size_t(width) * 4;
     u8 px[16][4];
@@ -140,13 +137,11 @@ bool decodeCompressedBlocks(ECOLOR_FORMAT format, const u8* data, size_t dataSiz
             for (u32 y = 0; y < 4; ++y)
             {
                 const u32 ty = by * 4 + y;
-                if (ty >= height)
-                    break;
+                if (ty >= height) break;
                 for (u32 x = 0; x < 4; ++x)
                 {
                     const u32 tx = bx * 4 + x;
-                    if (tx >= width)
-                        break;
+                    if (tx >= width) break;
                     u8* d = targetRGBA + ty * pitch + size_t(tx) * 4;
                     const u8* s = px[y * 4 + x];
                     d[0] = s[0];

@@ -21,8 +21,7 @@ inline u8* targetRow(void* target, s32 y, s32 height, size_t rowBytes, bool flip
 void CColorConverter::convert_R8G8B8toR8G8B8A8(const void* source, void* target, s32 width, s32 height,
                                                s32 sourceRowGap, bool flip, bool swapRedBlue)
 {
-    if (width <= 0 || height <= 0)
-        return;
+    if (width <= 0 || height <= 0) return;
     const u8* s = static_cast<const u8*>(source);
     const size_t srcRow = static_cast<size_t>(width) * 3 + sourceRowGap;
     for (s32 y = 0; y < height; ++y)
@@ -42,8 +41,7 @@ void CColorConverter::convert_R8G8B8toR8G8B8A8(const void* source, void* target,
 void CColorConverter::convert_A8R8G8B8toR8G8B8A8(const void* source, void* target, s32 width, s32 height,
                                                  s32 sourceRowGap, bool flip)
 {
-    if (width <= 0 || height <= 0)
-        return;
+    if (width <= 0 || height <= 0) return;
     const u8* s = static_cast<const u8*>(source);
     const size_t srcRow = (static_cast<size_t>(width) + sourceRowGap) * 4;
     for (s32 y = 0; y < height; ++y)
@@ -72,23 +70,22 @@ void CColorConverter::convert_A8R8G8B8toR8G8B8A8(void* data, s32 pixelCount)
     }
 }
 
-void CColorConverter::convert16BitTo16Bit(const void* source, void* target, s32 width, s32 height, s32 sourceRowGap,
-                                          bool flip)
+void CColorConverter::convert16BitTo16Bit(const void* source, void* target, s32 width, s32 height,
+                                          s32 sourceRowGap, bool flip)
 {
-    if (width <= 0 || height <= 0)
-        return;
+    if (width <= 0 || height <= 0) return;
     const u8* s = static_cast<const u8*>(source);
     const size_t rowBytes = static_cast<size_t>(width) * 2;
     const size_t srcRow = rowBytes + (sourceRowGap & ~1);
     for (s32 y = 0; y < height; ++y)
-        std::memcpy(targetRow(target, y, height, rowBytes, flip), s + static_cast<size_t>(y) * srcRow, rowBytes);
+        std::memcpy(targetRow(target, y, height, rowBytes, flip), s + static_cast<size_t>(y) * srcRow,
+                    rowBytes);
 }
 
-void CColorConverter::convert24BitTo24Bit(const void* source, void* target, s32 width, s32 height, s32 sourceRowGap,
-                                          bool flip, bool swapRedBlue)
+void CColorConverter::convert24BitTo24Bit(const void* source, void* target, s32 width, s32 height,
+                                          s32 sourceRowGap, bool flip, bool swapRedBlue)
 {
-    if (width <= 0 || height <= 0)
-        return;
+    if (width <= 0 || height <= 0) return;
     const u8* s = static_cast<const u8*>(source);
     const size_t rowBytes = static_cast<size_t>(width) * 3;
     const size_t srcRow = rowBytes + sourceRowGap;
@@ -155,14 +152,12 @@ void CColorConverter::convert_R5G6B5toA1R5G5B5(const void* source, s32 count, vo
 
 void CColorConverter::convert_R8G8B8toR8G8B8(const void* source, s32 count, void* target)
 {
-    if (count > 0)
-        std::memcpy(target, source, static_cast<size_t>(count) * 3);
+    if (count > 0) std::memcpy(target, source, static_cast<size_t>(count) * 3);
 }
 
 void CColorConverter::convert_A8R8G8B8toA8R8G8B8(const void* source, s32 count, void* target)
 {
-    if (count > 0)
-        std::memcpy(target, source, static_cast<size_t>(count) * 4);
+    if (count > 0) std::memcpy(target, source, static_cast<size_t>(count) * 4);
 }
 
 void CColorConverter::convert_A8R8G8B8toR8G8B8(const void* source, s32 count, void* target)
@@ -177,11 +172,10 @@ void CColorConverter::convert_A8R8G8B8toR8G8B8(const void* source, s32 count, vo
     }
 }
 
-bool CColorConverter::convert_viaFormat(const void* source, ECOLOR_FORMAT sourceFormat, s32 count, void* target,
-                                        ECOLOR_FORMAT targetFormat)
+bool CColorConverter::convert_viaFormat(const void* source, ECOLOR_FORMAT sourceFormat, s32 count,
+                                        void* target, ECOLOR_FORMAT targetFormat)
 {
-    if (count <= 0)
-        return true;
+    if (count <= 0) return true;
     const u8* s = static_cast<const u8*>(source);
     u8* d = static_cast<u8*>(target);
     const size_t n = static_cast<size_t>(count);
@@ -189,8 +183,7 @@ bool CColorConverter::convert_viaFormat(const void* source, ECOLOR_FORMAT source
     if (sourceFormat == targetFormat)
     {
         const unsigned bits = getBitsPerPixelFromFormat(sourceFormat);
-        if (bits == 0 || bits > 32)
-            return false;
+        if (bits == 0 || bits > 32) return false;
         std::memcpy(d, s, n * (bits / 8));
         return true;
     }
@@ -250,7 +243,8 @@ bool CColorConverter::convert_viaFormat(const void* source, ECOLOR_FORMAT source
             return true;
         case ECF_A8R8G8B8:
             for (size_t i = 0; i < n; ++i)
-                put32(d + 4 * i, 0xFF000000u | (u32(s[3 * i]) << 16) | (u32(s[3 * i + 1]) << 8) | s[3 * i + 2]);
+                put32(d + 4 * i,
+                      0xFF000000u | (u32(s[3 * i]) << 16) | (u32(s[3 * i + 1]) << 8) | s[3 * i + 2]);
             return true;
         case ECF_R8G8B8A8:
             convert_R8G8B8toR8G8B8A8(s, d, count, 1, 0, false, false);
@@ -263,7 +257,8 @@ bool CColorConverter::convert_viaFormat(const void* source, ECOLOR_FORMAT source
         {
         case ECF_A1R5G5B5:
             for (size_t i = 0; i < n; ++i)
-                put16(d + 2 * i, rgbToA1R5G5B5(s[4 * i + 2], s[4 * i + 1], s[4 * i], (s[4 * i + 3] & 0x80) != 0));
+                put16(d + 2 * i,
+                      rgbToA1R5G5B5(s[4 * i + 2], s[4 * i + 1], s[4 * i], (s[4 * i + 3] & 0x80) != 0));
             return true;
         case ECF_R5G6B5:
             for (size_t i = 0; i < n; ++i)
@@ -283,7 +278,8 @@ bool CColorConverter::convert_viaFormat(const void* source, ECOLOR_FORMAT source
         {
         case ECF_A1R5G5B5:
             for (size_t i = 0; i < n; ++i)
-                put16(d + 2 * i, rgbToA1R5G5B5(s[4 * i], s[4 * i + 1], s[4 * i + 2], (s[4 * i + 3] & 0x80) != 0));
+                put16(d + 2 * i,
+                      rgbToA1R5G5B5(s[4 * i], s[4 * i + 1], s[4 * i + 2], (s[4 * i + 3] & 0x80) != 0));
             return true;
         case ECF_R5G6B5:
             for (size_t i = 0; i < n; ++i)
@@ -305,8 +301,7 @@ bool CColorConverter::convert_viaFormat(const void* source, ECOLOR_FORMAT source
             return false;
         }
     case ECF_A8:
-        if (targetFormat != ECF_R8G8B8A8)
-            return false;
+        if (targetFormat != ECF_R8G8B8A8) return false;
         for (size_t i = 0; i < n; ++i)
         {
             d[4 * i] = d[4 * i + 1] = d[4 * i + 2] = 0xFF;

@@ -10,8 +10,9 @@ namespace video
 {
 CCompressedImage::CCompressedImage(ECOLOR_FORMAT format, const core::dimension2d<s32>& size, void* data,
                                    s32 dataSize, s32 mipMapCount, bool ownForeignMemory, bool deleteMemory)
-    : Data(nullptr), Size(size), Pitch(0), BytesPerBlock(s32(video::getBytesPerBlock(format))), MipMapCount(mipMapCount),
-      DataSize(dataSize < 0 ? 0 : dataSize), Format(format), DeleteMemory(deleteMemory)
+    : Data(nullptr), Size(size), Pitch(0), BytesPerBlock(s32(video::getBytesPerBlock(format))),
+      MipMapCount(mipMapCount), DataSize(dataSize < 0 ? 0 : dataSize), Format(format),
+      DeleteMemory(deleteMemory)
 {
     Pitch = BytesPerBlock * (Size.Width / 4);
     if (ownForeignMemory)
@@ -27,14 +28,12 @@ CCompressedImage::CCompressedImage(ECOLOR_FORMAT format, const core::dimension2d
         DataSize = 0;
         return;
     }
-    if (data && DataSize)
-        std::memcpy(Data, data, size_t(DataSize));
+    if (data && DataSize) std::memcpy(Data, data, size_t(DataSize));
 }
 
 CCompressedImage::~CCompressedImage()
 {
-    if (DeleteMemory)
-        delete[] Data;
+    if (DeleteMemory) delete[] Data;
 }
 } // namespace video
 } // namespace ostrel

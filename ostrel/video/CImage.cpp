@@ -51,8 +51,7 @@ void executeBlit_TextureCopy_x_to_x(const SBlitJob* job)
         std::memcpy(d, s, rowBytes);
 }
 
-template <class F>
-void forEachPixel(const SBlitJob* job, F f)
+template <class F> void forEachPixel(const SBlitJob* job, F f)
 {
     const u8* s = job->src;
     u8* d = job->dst;
@@ -67,12 +66,15 @@ void forEachPixel(const SBlitJob* job, F f)
 
 void executeBlit_TextureCopy_32_to_16(const SBlitJob* job)
 {
-    forEachPixel(job, [](const u8* s, u8* d) {
-        const u32 a = s[3];
-        const u32 f = a + (a >= 128 ? 1 : 0);
-        const u32 r = s[2] * f / 256, g = s[1] * f / 256, b = s[0] * f / 256;
-        put16(d, static_cast<u16>((a >= 128 ? 0x8000 : 0) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)));
-    });
+    forEachPixel(job,
+                 [](const u8* s, u8* d)
+                 {
+                     const u32 a = s[3];
+                     const u32 f = a + (a >= 128 ? 1 : 0);
+                     const u32 r = s[2] * f / 256, g = s[1] * f / 256, b = s[0] * f / 256;
+                     put16(d, static_cast<u16>((a >= 128 ? 0x8000 : 0) | ((r >> 3) << 10) | ((g >> 3) << 5) |
+                                               (b >> 3)));
+                 });
 }
 
 void executeBlit_TextureCopy_24_to_16(const SBlitJob* job)
@@ -92,24 +94,28 @@ void executeBlit_TextureCopy_16_to_32_RGBA(const SBlitJob* job)
 
 void executeBlit_TextureCopy_24_to_32(const SBlitJob* job)
 {
-    forEachPixel(job, [](const u8* s, u8* d) {
-        put32(d, 0xFF000000u | (u32(s[0]) << 16) | (u32(s[1]) << 8) | s[2]);
-    });
+    forEachPixel(job, [](const u8* s, u8* d)
+                 { put32(d, 0xFF000000u | (u32(s[0]) << 16) | (u32(s[1]) << 8) | s[2]); });
 }
 
 // Exchanges bytes 0 and 2: ARGB words to RGBA bytes and back.
 void executeBlit_TextureCopy_32_to_32_swap(const SBlitJob* job)
 {
-    forEachPixel(job, [](const u8* s, u8* d) {
-        const u8 b0 = s[0], b1 = s[1], b2 = s[2], b3 = s[3];
-        d[0] = b2;
-        d[1] = b1;
-        d[2] = b0;
-        d[3] = b3;
-    });
+    forEachPixel(job,
+                 [](const u8* s, u8* d)
+                 {
+                     const u8 b0 = s[0], b1 = s[1], b2 = s[2], b3 = s[3];
+                     d[0] = b2;
+                     d[1] = b1;
+                     d[2] = b0;
+                     d[3] = b3;
+                 });
 }
 
-inline u16 blend16(u16 s, u16 d) { return static_cast<u16>(s | (d & ((s & 0x8000) ? 0x8000 : 0x7FFF))); }
+inline u16 blend16(u16 s, u16 d)
+{
+    return static_cast<u16>(s | (d & ((s & 0x8000) ? 0x8000 : 0x7FFF)));
+}
 
 void executeBlit_TextureBlend_16_to_16(const SBlitJob* job)
 {
@@ -120,8 +126,7 @@ void executeBlit_TextureBlend_16_to_16(const SBlitJob* job)
 inline void blend32(const u8* s, u8* d)
 {
     const s32 a = s[3];
-    if (a == 0)
-        return;
+    if (a == 0) return;
     if (a == 255)
     {
         std::memcpy(d, s, 4);
@@ -133,31 +138,40 @@ inline void blend32(const u8* s, u8* d)
     d[3] = 0;
 }
 
-void executeBlit_TextureBlend_32_to_32(const SBlitJob* job) { forEachPixel(job, blend32); }
+void executeBlit_TextureBlend_32_to_32(const SBlitJob* job)
+{
+    forEachPixel(job, blend32);
+}
 
 void executeBlit_TextureBlendColor_16_to_16(const SBlitJob* job)
 {
     const u32 c = job->argb;
     const u32 cr = (c >> 19) & 0x1F, cg = (c >> 11) & 0x1F, cb = (c >> 3) & 0x1F;
     const u32 ca = c & 0x80000000u;
-    forEachPixel(job, [=](const u8* s, u8* d) {
-        const u16 sv = get16(s);
-        const u32 r = ((sv >> 10) & 0x1F) * cr / 32, g = ((sv >> 5) & 0x1F) * cg / 32, b = (sv & 0x1F) * cb / 32;
-        const u16 t = static_cast<u16>((((sv & 0x8000) && ca) ? 0x8000 : 0) | (r << 10) | (g << 5) | b);
-        put16(d, blend16(t, get16(d)));
-    });
+    forEachPixel(job,
+                 [=](const u8* s, u8* d)
+                 {
+                     const u16 sv = get16(s);
+                     const u32 r = ((sv >> 10) & 0x1F) * cr / 32, g = ((sv >> 5) & 0x1F) * cg / 32,
+                               b = (sv & 0x1F) * cb / 32;
+                     const u16 t =
+                         static_cast<u16>((((sv & 0x8000) && ca) ? 0x8000 : 0) | (r << 10) | (g << 5) | b);
+                     put16(d, blend16(t, get16(d)));
+                 });
 }
 
 void executeBlit_TextureBlendColor_32_to_32(const SBlitJob* job)
 {
     u8 c[4];
     put32(c, job->argb);
-    forEachPixel(job, [&](const u8* s, u8* d) {
-        u8 t[4];
-        for (int i = 0; i < 4; ++i)
-            t[i] = static_cast<u8>(u32(s[i]) * c[i] / 256);
-        blend32(t, d);
-    });
+    forEachPixel(job,
+                 [&](const u8* s, u8* d)
+                 {
+                     u8 t[4];
+                     for (int i = 0; i < 4; ++i)
+                         t[i] = static_cast<u8>(u32(s[i]) * c[i] / 256);
+                     blend32(t, d);
+                 });
 }
 
 tExecuteBlit getBlitter(eBlitter op, ECOLOR_FORMAT sourceFormat, ECOLOR_FORMAT targetFormat)
@@ -200,19 +214,19 @@ tExecuteBlit getBlitter(eBlitter op, ECOLOR_FORMAT sourceFormat, ECOLOR_FORMAT t
 // The one blit routine: clips, picks the worker and runs it row by row. Both the clip and
 // the source rectangle are cut to their images, so no rectangle a caller passes can move
 // the copy outside either image.
-bool Blit(eBlitter op, IImage* dest, const core::rect<s32>* destClipping, const core::position2d<s32>* destPos,
-          IImage* source, const core::rect<s32>* sourceClipping, u32 argb)
+bool Blit(eBlitter op, IImage* dest, const core::rect<s32>* destClipping,
+          const core::position2d<s32>* destPos, IImage* source, const core::rect<s32>* sourceClipping,
+          u32 argb)
 {
-    if (!dest || !source)
-        return false;
+    if (!dest || !source) return false;
     const tExecuteBlit blitter = getBlitter(op, source->getColorFormat(), dest->getColorFormat());
-    if (!blitter)
-        return false;
+    if (!blitter) return false;
 
     const core::dimension2d<s32>& sdim = source->getDimension();
     const core::dimension2d<s32>& ddim = dest->getDimension();
 
-    core::rect<s32> sourceArea = sourceClipping ? *sourceClipping : core::rect<s32>(0, 0, sdim.Width, sdim.Height);
+    core::rect<s32> sourceArea =
+        sourceClipping ? *sourceClipping : core::rect<s32>(0, 0, sdim.Width, sdim.Height);
     core::position2d<s32> pos = destPos ? *destPos : core::position2d<s32>(0, 0);
 
     // Parts of the source rectangle outside the source image are dropped, moving the
@@ -231,8 +245,7 @@ bool Blit(eBlitter op, IImage* dest, const core::rect<s32>* destClipping, const 
     sourceArea.LowerRightCorner.Y = std::min(sourceArea.LowerRightCorner.Y, sdim.Height);
     const s32 sourceWidth = sourceArea.LowerRightCorner.X - sourceArea.UpperLeftCorner.X;
     const s32 sourceHeight = sourceArea.LowerRightCorner.Y - sourceArea.UpperLeftCorner.Y;
-    if (sourceWidth <= 0 || sourceHeight <= 0)
-        return false;
+    if (sourceWidth <= 0 || sourceHeight <= 0) return false;
 
     core::rect<s32> clip = destClipping ? *destClipping : core::rect<s32>(0, 0, ddim.Width, ddim.Height);
     clip.UpperLeftCorner.X = std::max(clip.UpperLeftCorner.X, 0);
@@ -284,33 +297,31 @@ bool Blit(eBlitter op, IImage* dest, const core::rect<s32>* destClipping, const 
 u32 masksOf(ECOLOR_FORMAT f, int channel)
 {
     static const u32 table[][4] = {
-        {0x7C00, 0x03E0, 0x001F, 0x8000},             // A1R5G5B5
-        {0, 0, 0, 0},                                 // R5G5B5A1
-        {0xF800, 0x07E0, 0x001F, 0},                  // R5G6B5
-        {0, 0, 0, 0},                                 // R4G4B4A4
-        {0xFF0000, 0xFF00, 0xFF, 0},                  // R8G8B8
-        {0xFF0000, 0xFF00, 0xFF, 0xFF000000},         // A8R8G8B8
-        {0xFF000000, 0xFF0000, 0xFF00, 0xFF},         // R8G8B8A8
-        {0, 0, 0, 0xFF},                              // A8
+        {0x7C00, 0x03E0, 0x001F, 0x8000},     // A1R5G5B5
+        {0, 0, 0, 0},                         // R5G5B5A1
+        {0xF800, 0x07E0, 0x001F, 0},          // R5G6B5
+        {0, 0, 0, 0},                         // R4G4B4A4
+        {0xFF0000, 0xFF00, 0xFF, 0},          // R8G8B8
+        {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, // A8R8G8B8
+        {0xFF000000, 0xFF0000, 0xFF00, 0xFF}, // R8G8B8A8
+        {0, 0, 0, 0xFF},                      // A8
     };
-    if (f < 0 || f > ECF_A8)
-        return 0;
+    if (f < 0 || f > ECF_A8) return 0;
     return table[f][channel];
 }
 } // namespace
 
 bool CImage::isValidSize(ECOLOR_FORMAT format, const core::dimension2d<s32>& size)
 {
-    if (size.Width < 0 || size.Height < 0)
-        return false;
+    if (size.Width < 0 || size.Height < 0) return false;
     const u64 bytes = u64(size.Width) * u64(size.Height) * (getBitsPerPixelFromFormat(format) / 8);
     return bytes <= u64(INT_MAX);
 }
 
 CImage::CImage(ECOLOR_FORMAT format, const core::dimension2d<s32>& size)
     : Data(nullptr), CustomMipMaps(nullptr), Size(size), BitsPerPixel(0), BytesPerPixel(0), Pitch(0),
-      Format(format), CustomMipMapCount(0), HasCustomMipMaps(false), DeleteMemory(true), RedMask(0), GreenMask(0),
-      BlueMask(0), AlphaMask(0)
+      Format(format), CustomMipMapCount(0), HasCustomMipMaps(false), DeleteMemory(true), RedMask(0),
+      GreenMask(0), BlueMask(0), AlphaMask(0)
 {
     initData();
 }
@@ -327,27 +338,23 @@ CImage::CImage(ECOLOR_FORMAT format, const core::dimension2d<s32>& size, void* d
         initData();
         return;
     }
+    // The copy is this image's own memory: it is freed with the image whatever the flag says.
     DeleteMemory = true;
     initData();
-    if (Data && data)
-        std::memcpy(Data, data, size_t(Pitch) * size_t(Size.Height));
-    DeleteMemory = deleteMemory;
+    if (Data && data) std::memcpy(Data, data, size_t(Pitch) * size_t(Size.Height));
 }
 
 CImage::CImage(ECOLOR_FORMAT format, IImage* source)
     : Data(nullptr), CustomMipMaps(nullptr), Size(0, 0), BitsPerPixel(0), BytesPerPixel(0), Pitch(0),
-      Format(format), CustomMipMapCount(0), HasCustomMipMaps(false), DeleteMemory(true), RedMask(0), GreenMask(0),
-      BlueMask(0), AlphaMask(0)
+      Format(format), CustomMipMapCount(0), HasCustomMipMaps(false), DeleteMemory(true), RedMask(0),
+      GreenMask(0), BlueMask(0), AlphaMask(0)
 {
-    if (!source)
-        return;
+    if (!source) return;
     Size = source->getDimension();
     HasCustomMipMaps = source->hasCustomMipmaps();
     initData();
-    if (!Data || Size.Width == 0 || Size.Height == 0)
-        return;
-    if (Blit(BLITTER_TEXTURE_COPY, this, nullptr, nullptr, source, nullptr, 0))
-        return;
+    if (!Data || Size.Width == 0 || Size.Height == 0) return;
+    if (Blit(BLITTER_TEXTURE_COPY, this, nullptr, nullptr, source, nullptr, 0)) return;
 
     // No blit worker for this pair: convert row by row, decoding block-compressed sources
     // first, so every image has a filled ECF_R8G8B8A8 copy.
@@ -362,23 +369,23 @@ CImage::CImage(ECOLOR_FORMAT format, IImage* source)
     {
         const size_t rgbaBytes = size_t(Size.Width) * size_t(Size.Height) * 4;
         u8* rgba = Format == ECF_R8G8B8A8 ? Data : new (std::nothrow) u8[rgbaBytes];
-        if (rgba && decodeCompressedBlocks(sf, src, size_t(source->getImageDataSizeInBytes()), u32(Size.Width),
-                                           u32(Size.Height), rgba))
+        if (rgba && decodeCompressedBlocks(sf, src, size_t(source->getImageDataSizeInBytes()),
+                                           u32(Size.Width), u32(Size.Height), rgba))
         {
             if (rgba != Data)
-                CColorConverter::convert_viaFormat(rgba, ECF_R8G8B8A8, Size.Width * Size.Height, Data, Format);
+                CColorConverter::convert_viaFormat(rgba, ECF_R8G8B8A8, Size.Width * Size.Height, Data,
+                                                   Format);
         }
         else
             os::Printer::log("Could not decode compressed image data", ELL_WARNING);
-        if (rgba != Data)
-            delete[] rgba;
+        if (rgba != Data) delete[] rgba;
     }
     else if (source->getBytesPerPixel() > 0)
     {
         const size_t srcPitch = size_t(source->getPitch());
         for (s32 y = 0; y < Size.Height; ++y)
-            if (!CColorConverter::convert_viaFormat(src + y * srcPitch, sf, Size.Width, Data + size_t(y) * Pitch,
-                                                    Format))
+            if (!CColorConverter::convert_viaFormat(src + y * srcPitch, sf, Size.Width,
+                                                    Data + size_t(y) * Pitch, Format))
                 break;
     }
     source->unlock();
@@ -387,20 +394,18 @@ CImage::CImage(ECOLOR_FORMAT format, IImage* source)
 CImage::CImage(IImage* source, const core::position2d<s32>& pos, const core::dimension2d<s32>& size)
     : Data(nullptr), CustomMipMaps(nullptr), Size(size), BitsPerPixel(0), BytesPerPixel(0), Pitch(0),
       Format(source ? source->getColorFormat() : ECF_A8R8G8B8), CustomMipMapCount(0),
-      HasCustomMipMaps(source ? source->hasCustomMipmaps() : false), DeleteMemory(true), RedMask(0), GreenMask(0),
-      BlueMask(0), AlphaMask(0)
+      HasCustomMipMaps(source ? source->hasCustomMipmaps() : false), DeleteMemory(true), RedMask(0),
+      GreenMask(0), BlueMask(0), AlphaMask(0)
 {
     initData();
-    if (!source || !Data)
-        return;
+    if (!source || !Data) return;
     const core::rect<s32> sourceRect(pos, size);
     Blit(BLITTER_TEXTURE_COPY, this, nullptr, nullptr, source, &sourceRect, 0);
 }
 
 CImage::~CImage()
 {
-    if (DeleteMemory)
-        delete[] Data;
+    if (DeleteMemory) delete[] Data;
     // The level array and its images are always this image's own.
     if (CustomMipMaps)
     {
@@ -412,8 +417,7 @@ CImage::~CImage()
 
 void CImage::makeEmpty()
 {
-    if (DeleteMemory)
-        delete[] Data;
+    if (DeleteMemory) delete[] Data;
     Data = nullptr;
     Size.set(0, 0);
     Pitch = 0;
@@ -461,8 +465,7 @@ void CImage::initData()
             ++count;
         }
         CustomMipMaps = new (std::nothrow) u8*[count + 1];
-        if (!CustomMipMaps)
-            return;
+        if (!CustomMipMaps) return;
         s32 w = Size.Width, h = Size.Height;
         for (s32 j = 0; j < count; ++j)
         {
@@ -484,8 +487,7 @@ void CImage::initData()
 
 SColor CImage::getPixel(s32 x, s32 y) const
 {
-    if (x < 0 || y < 0 || x >= Size.Width || y >= Size.Height || !Data)
-        return SColor(0, 0, 0, 0);
+    if (x < 0 || y < 0 || x >= Size.Width || y >= Size.Height || !Data) return SColor(0, 0, 0, 0);
     const u8* p = Data + size_t(y) * Pitch + size_t(x) * BytesPerPixel;
     switch (Format)
     {
@@ -511,8 +513,7 @@ SColor CImage::getPixel(s32 x, s32 y) const
 
 void CImage::setPixel(s32 x, s32 y, const SColor& c)
 {
-    if (x < 0 || y < 0 || x >= Size.Width || y >= Size.Height || !Data)
-        return;
+    if (x < 0 || y < 0 || x >= Size.Width || y >= Size.Height || !Data) return;
     u8* p = Data + size_t(y) * Pitch + size_t(x) * BytesPerPixel;
     switch (Format)
     {
@@ -546,8 +547,7 @@ void CImage::setPixel(s32 x, s32 y, const SColor& c)
 
 void CImage::fill(const SColor& color)
 {
-    if (!Data || BytesPerPixel == 0 || BytesPerPixel > 4)
-        return;
+    if (!Data || BytesPerPixel == 0 || BytesPerPixel > 4) return;
     // One pixel in this format, then repeated over every pixel (odd pixel counts included).
     u8 pixel[4] = {0, 0, 0, 0};
     switch (Format)
@@ -574,8 +574,7 @@ void CImage::fill(const SColor& color)
         return;
     }
     const size_t count = size_t(Size.Width) * size_t(Size.Height);
-    if (count == 0)
-        return;
+    if (count == 0) return;
     std::memcpy(Data, pixel, BytesPerPixel);
     // Doubling copies: each pass copies what is already filled.
     size_t filled = 1;
@@ -598,29 +597,25 @@ void CImage::copyTo(IImage* target, const core::position2d<s32>& pos, const core
     Blit(BLITTER_TEXTURE_COPY, target, clipRect, &pos, this, &sourceRect, 0);
 }
 
-void CImage::copyToWithAlpha(IImage* target, const core::position2d<s32>& pos, const core::rect<s32>& sourceRect,
-                             const SColor& color, const core::rect<s32>* clipRect)
+void CImage::copyToWithAlpha(IImage* target, const core::position2d<s32>& pos,
+                             const core::rect<s32>& sourceRect, const SColor& color,
+                             const core::rect<s32>* clipRect)
 {
-    if (!target)
-        return;
+    if (!target) return;
     const ECOLOR_FORMAT tf = target->getColorFormat();
-    const u32 word =
-        (tf == ECF_A8R8G8B8 || tf == ECF_A1R5G5B5) ? color.toA8R8G8B8() : color.toR8G8B8A8Word();
+    const u32 word = (tf == ECF_A8R8G8B8 || tf == ECF_A1R5G5B5) ? color.toA8R8G8B8() : color.toR8G8B8A8Word();
     const bool opaqueWhite = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
-    Blit(opaqueWhite ? BLITTER_TEXTURE_BLEND : BLITTER_TEXTURE_BLEND_COLOR, target, clipRect, &pos, this, &sourceRect,
-         word);
+    Blit(opaqueWhite ? BLITTER_TEXTURE_BLEND : BLITTER_TEXTURE_BLEND_COLOR, target, clipRect, &pos, this,
+         &sourceRect, word);
 }
 
 void CImage::copyToScaling(void* target, s32 width, s32 height, ECOLOR_FORMAT format, u32 pitch)
 {
-    if (!target || width <= 0 || height <= 0 || !Data || Size.Width <= 0 || Size.Height <= 0)
-        return;
+    if (!target || width <= 0 || height <= 0 || !Data || Size.Width <= 0 || Size.Height <= 0) return;
     const u32 bpp = getBitsPerPixelFromFormat(format) / 8;
-    if (bpp == 0)
-        return;
+    if (bpp == 0) return;
     const size_t rowBytes = size_t(width) * bpp;
-    if (pitch == 0)
-        pitch = u32(rowBytes);
+    if (pitch == 0) pitch = u32(rowBytes);
     u8* tgt = static_cast<u8*>(target);
 
     if (Format == format && Size.Width == width && Size.Height == height)
@@ -634,12 +629,13 @@ void CImage::copyToScaling(void* target, s32 width, s32 height, ECOLOR_FORMAT fo
         for (s32 y = 0; y < height; ++y)
         {
             std::memcpy(tgt + size_t(y) * pitch, Data + size_t(y) * Pitch, copy);
-            if (pitch > copy)
-                std::memset(tgt + size_t(y) * pitch + copy, 0, pitch - copy);
+            if (pitch > copy) std::memset(tgt + size_t(y) * pitch + copy, 0, pitch - copy);
         }
         return;
     }
 
+    // Rows that overlap would write past the last row's end.
+    if (pitch < rowBytes) return;
     const f32 sx = f32(Size.Width) / f32(width);
     const f32 sy = f32(Size.Height) / f32(height);
     const bool average = Format == ECF_R8G8B8 || Format == ECF_A8R8G8B8 || Format == ECF_R8G8B8A8;
@@ -654,8 +650,8 @@ void CImage::copyToScaling(void* target, s32 width, s32 height, ECOLOR_FORMAT fo
             const s32 col = std::min(s32(sxVal), Size.Width - 1);
             if (!average)
             {
-                CColorConverter::convert_viaFormat(Data + size_t(row) * Pitch + size_t(col) * BytesPerPixel, Format,
-                                                   1, out, format);
+                CColorConverter::convert_viaFormat(Data + size_t(row) * Pitch + size_t(col) * BytesPerPixel,
+                                                   Format, 1, out, format);
                 continue;
             }
             u32 sum[4] = {0, 0, 0, 0};
@@ -664,8 +660,7 @@ void CImage::copyToScaling(void* target, s32 width, s32 height, ECOLOR_FORMAT fo
             {
                 for (s32 k = 0; f32(k) < sy && row + k < Size.Height; ++k)
                 {
-                    if (!(sx > 0.f))
-                        continue;
+                    if (!(sx > 0.f)) continue;
                     for (s32 m = 0; f32(m) < sx && col + m < Size.Width; ++m)
                     {
                         u8 px[4];
@@ -689,8 +684,7 @@ void CImage::copyToScaling(void* target, s32 width, s32 height, ECOLOR_FORMAT fo
 
 void CImage::copyToScaling(IImage* target)
 {
-    if (!target)
-        return;
+    if (!target) return;
     const core::dimension2d<s32>& dim = target->getDimension();
     if (dim == Size)
     {
@@ -704,11 +698,9 @@ void CImage::copyToScaling(IImage* target)
 
 void CImage::copyToScalingBoxFilter(IImage* target, s32 bias)
 {
-    if (!target)
-        return;
+    if (!target) return;
     const core::dimension2d<s32> dim = target->getDimension();
-    if (dim.Width <= 0 || dim.Height <= 0)
-        return;
+    if (dim.Width <= 0 || dim.Height <= 0) return;
     target->lock();
     const f32 sx = f32(Size.Width) / f32(dim.Width);
     const f32 sy = f32(Size.Height) / f32(dim.Height);

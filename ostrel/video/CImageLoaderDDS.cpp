@@ -18,7 +18,10 @@ const u32 DDSD_PIXELFORMAT = 0x1000;
 const u32 DDSD_DEPTH = 0x800000;
 const u32 DDPF_FOURCC = 0x4;
 
-u32 le32(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24); }
+u32 le32(const u8* p)
+{
+    return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24);
+}
 } // namespace
 
 bool CImageLoaderDDS::isALoadableFileExtension(const c8* fileName) const
@@ -28,18 +31,15 @@ bool CImageLoaderDDS::isALoadableFileExtension(const c8* fileName) const
 
 bool CImageLoaderDDS::isALoadableFileFormat(io::IReadFile* file) const
 {
-    if (!file)
-        return false;
+    if (!file) return false;
     c8 magic[3];
-    if (file->read(magic, 3) != 3)
-        return false;
+    if (file->read(magic, 3) != 3) return false;
     return magic[0] == 'D' && magic[1] == 'D' && magic[2] == 'S';
 }
 
 IImage* CImageLoaderDDS::loadImage(io::IReadFile* file) const
 {
-    if (!file)
-        return nullptr;
+    if (!file) return nullptr;
     const c8* name = file->getFileName();
     u8 h[124];
     if (!file->seek(4) || file->read(h, 124) != 124)
@@ -47,11 +47,9 @@ IImage* CImageLoaderDDS::loadImage(io::IReadFile* file) const
         os::Printer::log("DDS file too short for its header", name, ELL_ERROR);
         return nullptr;
     }
-    if (le32(h) != 124)
-        return nullptr;
+    if (le32(h) != 124) return nullptr;
     const u32 flags = le32(h + 4);
-    if ((flags & (DDSD_PIXELFORMAT | DDSD_CAPS)) != (DDSD_PIXELFORMAT | DDSD_CAPS))
-        return nullptr;
+    if ((flags & (DDSD_PIXELFORMAT | DDSD_CAPS)) != (DDSD_PIXELFORMAT | DDSD_CAPS)) return nullptr;
     const u32 height = le32(h + 8);
     const u32 width = le32(h + 12);
     const u32 depth = le32(h + 20);
@@ -132,6 +130,9 @@ IImage* CImageLoaderDDS::loadImage(io::IReadFile* file) const
                                 s32(mipMapCount > u32(INT_MAX) ? INT_MAX : mipMapCount), true, true);
 }
 
-IImageLoader* createImageLoaderDDS() { return new CImageLoaderDDS(); }
+IImageLoader* createImageLoaderDDS()
+{
+    return new CImageLoaderDDS();
+}
 } // namespace video
 } // namespace ostrel

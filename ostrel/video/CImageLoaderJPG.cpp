@@ -7,7 +7,8 @@
 #include <cstring>
 #include <new>
 
-extern "C" {
+extern "C"
+{
 #include <jerror.h>
 #include <jpeglib.h>
 }
@@ -41,6 +42,16 @@ void output_message(j_common_ptr cinfo)
     os::Printer::log("JPEG FATAL ERROR", buffer, ELL_ERROR);
 }
 
+// Warnings (a file that ends early, a damaged segment) do not stop the decode: log them as
+// warnings, once per file as the library's own handler does, and ignore trace messages.
+void emit_message(j_common_ptr cinfo, int level)
+{
+    if (level >= 0 || cinfo->err->num_warnings++ > 0) return;
+    char buffer[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, buffer);
+    os::Printer::log("JPEG warning", buffer, ELL_WARNING);
+}
+
 void error_exit(j_common_ptr cinfo)
 {
     (*cinfo->err->output_message)(cinfo);
@@ -65,8 +76,7 @@ boolean fill_input_buffer(j_decompress_ptr cinfo)
 void skip_input_data(j_decompress_ptr cinfo, long count)
 {
     jpeg_source_mgr* src = cinfo->src;
-    if (count <= 0)
-        return;
+    if (count <= 0) return;
     if (static_cast<unsigned long>(count) > src->bytes_in_buffer)
     {
         // Skipping past the end: drop what is left; the next read sees the end of the data.
@@ -80,8 +90,7 @@ void skip_input_data(j_decompress_ptr cinfo, long count)
 
 bool decode(SJpegReadState& st, const u8* input, size_t inputSize, const c8* name)
 {
-    if (setjmp(st.err.setjmpBuffer))
-        return false;
+    if (setjmp(st.err.setjmpBuffer)) return false;
 
     jpeg_create_decompress(&st.cinfo);
     st.source.next_input_byte = input;
@@ -117,8 +126,7 @@ bool decode(SJpegReadState& st, const u8* input, size_t inputSize, const c8* nam
     while (st.cinfo.output_scanline < st.cinfo.output_height)
     {
         JSAMPROW row = st.output + rowSize * st.cinfo.output_scanline;
-        if (jpeg_read_scanlines(&st.cinfo, &row, 1) != 1)
-            break;
+        if (jpeg_read_scanlines(&st.cinfo, &row, 1) != 1) break;
     }
     jpeg_finish_decompress(&st.cinfo);
     return true;
@@ -132,19 +140,16 @@ bool CImageLoaderJPG::isALoadableFileExtension(const c8* fileName) const
 
 bool CImageLoaderJPG::isALoadableFileFormat(io::IReadFile* file) const
 {
-    if (!file || file->getSize() <= 5)
-        return false;
+    if (!file || file->getSize() <= 5) return false;
     u8 b[4];
-    if (!file->seek(6) || file->read(b, 4) != 4)
-        return false;
+    if (!file->seek(6) || file->read(b, 4) != 4) return false;
     const u32 word = u32(b[0]) | (u32(b[1]) << 8) | (u32(b[2]) << 16) | (u32(b[3]) << 24);
     return word == 0x4649464A || word == 0x4A464946;
 }
 
 IImage* CImageLoaderJPG::loadImage(io::IReadFile* file) const
 {
-    if (!file)
-        return nullptr;
+    if (!file) return nullptr;
     const c8* name = file->getFileName();
     const s32 fileSize = file->getSize();
     if (fileSize <= 0)
@@ -175,6 +180,7 @@ IImage* CImageLoaderJPG::loadImage(io::IReadFile* file) const
     st->cinfo.err = jpeg_std_error(&st->err.pub);
     st->err.pub.error_exit = error_exit;
     st->err.pub.output_message = output_message;
+    st->err.pub.emit_message = emit_message;
 
     const bool ok = decode(*st, input, size_t(got), name);
     jpeg_destroy_decompress(&st->cinfo);
@@ -189,6 +195,9 @@ IImage* CImageLoaderJPG::loadImage(io::IReadFile* file) const
     return image;
 }
 
-IImageLoader* createImageLoaderJPG() { return new CImageLoaderJPG(); }
+IImageLoader* createImageLoaderJPG()
+{
+    return new CImageLoaderJPG();
+}
 } // namespace video
 } // namespace ostrel

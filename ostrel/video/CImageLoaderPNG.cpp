@@ -41,20 +41,17 @@ void user_read_data_fcn(png_structp png, png_bytep data, png_size_t length)
     {
         const u32 chunk = length - done > 0x40000000u ? 0x40000000u : u32(length - done);
         const s32 got = file->read(data + done, chunk);
-        if (got <= 0)
-            break;
+        if (got <= 0) break;
         done += size_t(got);
     }
-    if (done != length)
-        png_error(png, "Read Error");
+    if (done != length) png_error(png, "Read Error");
 }
 
 // Returns false when libpng reported an error (already logged); st.image is then released.
 bool decode(SPngReadState& st, io::IReadFile* file)
 {
     const c8* name = file->getFileName();
-    if (setjmp(png_jmpbuf(st.png)))
-        return false;
+    if (setjmp(png_jmpbuf(st.png))) return false;
 
     png_set_read_fn(st.png, file, user_read_data_fcn);
     png_set_sig_bytes(st.png, 8);
@@ -64,8 +61,7 @@ bool decode(SPngReadState& st, io::IReadFile* file)
     int bitDepth = 0, colorType = 0;
     png_get_IHDR(st.png, st.info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
 
-    if (colorType == PNG_COLOR_TYPE_PALETTE)
-        png_set_palette_to_rgb(st.png);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(st.png);
     if (bitDepth < 8)
     {
         if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
@@ -73,10 +69,8 @@ bool decode(SPngReadState& st, io::IReadFile* file)
         else
             png_set_packing(st.png);
     }
-    if (png_get_valid(st.png, st.info, PNG_INFO_tRNS))
-        png_set_tRNS_to_alpha(st.png);
-    if (bitDepth == 16)
-        png_set_strip_16(st.png);
+    if (png_get_valid(st.png, st.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(st.png);
+    if (bitDepth == 16) png_set_strip_16(st.png);
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(st.png);
     png_set_interlace_handling(st.png);
@@ -117,26 +111,22 @@ bool decode(SPngReadState& st, io::IReadFile* file)
 
 bool CImageLoaderPng::isALoadableFileExtension(const c8* fileName) const
 {
-    if (!fileName)
-        return false;
+    if (!fileName) return false;
     const c8* dot = std::strrchr(fileName, '.');
     return dot && (std::strcmp(dot, ".PNG") == 0 || std::strcmp(dot, ".png") == 0);
 }
 
 bool CImageLoaderPng::isALoadableFileFormat(io::IReadFile* file) const
 {
-    if (!file)
-        return false;
+    if (!file) return false;
     png_byte signature[8];
-    if (file->read(signature, 8) != 8)
-        return false;
+    if (file->read(signature, 8) != 8) return false;
     return png_sig_cmp(signature, 0, 8) == 0;
 }
 
 IImage* CImageLoaderPng::loadImage(io::IReadFile* file) const
 {
-    if (!file)
-        return nullptr;
+    if (!file) return nullptr;
     const c8* name = file->getFileName();
     png_byte signature[8];
     if (file->read(signature, 8) != 8)
@@ -170,13 +160,15 @@ IImage* CImageLoaderPng::loadImage(io::IReadFile* file) const
     delete[] st.rows;
     if (!ok)
     {
-        if (st.image)
-            st.image->drop();
+        if (st.image) st.image->drop();
         return nullptr;
     }
     return st.image;
 }
 
-IImageLoader* createImageLoaderPNG() { return new CImageLoaderPng(); }
+IImageLoader* createImageLoaderPNG()
+{
+    return new CImageLoaderPng();
+}
 } // namespace video
 } // namespace ostrel

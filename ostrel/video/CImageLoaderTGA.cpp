@@ -30,7 +30,10 @@ struct STGAHeader
     u8 ImageDescriptor;
 };
 
-u16 le16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
+u16 le16(const u8* p)
+{
+    return static_cast<u16>(p[0] | (p[1] << 8));
+}
 
 bool readExactly(io::IReadFile* file, void* buffer, size_t size)
 {
@@ -39,8 +42,7 @@ bool readExactly(io::IReadFile* file, void* buffer, size_t size)
     {
         const u32 chunk = size > 0x40000000u ? 0x40000000u : u32(size);
         const s32 got = file->read(p, chunk);
-        if (got <= 0)
-            return false;
+        if (got <= 0) return false;
         p += got;
         size -= size_t(got);
     }
@@ -55,11 +57,9 @@ bool CImageLoaderTGA::isALoadableFileExtension(const c8* fileName) const
 
 bool CImageLoaderTGA::isALoadableFileFormat(io::IReadFile* file) const
 {
-    if (!file || file->getSize() <= 25)
-        return false;
+    if (!file || file->getSize() <= 25) return false;
     u8 footer[26];
-    if (!file->seek(file->getSize() - 26) || file->read(footer, 26) != 26)
-        return false;
+    if (!file->seek(file->getSize() - 26) || file->read(footer, 26) != 26) return false;
     return std::memcmp(footer + 8, TGA_SIGNATURE, sizeof(TGA_SIGNATURE)) == 0;
 }
 
@@ -70,31 +70,27 @@ bool CImageLoaderTGA::loadCompressedImage(io::IReadFile* file, u8* data, size_t 
     while (filled < size)
     {
         u8 header;
-        if (file->read(&header, 1) != 1)
-            return false;
+        if (file->read(&header, 1) != 1) return false;
         if (header < 128)
         {
             const size_t bytes = (size_t(header) + 1) * bytesPerPixel;
             const size_t room = size - filled;
             if (bytes <= room)
             {
-                if (!readExactly(file, data + filled, bytes))
-                    return false;
+                if (!readExactly(file, data + filled, bytes)) return false;
                 filled += bytes;
             }
             else
             {
                 // A raw packet past the end: keep what fits, step over the rest.
-                if (!readExactly(file, data + filled, room))
-                    return false;
+                if (!readExactly(file, data + filled, room)) return false;
                 file->seek(s32(bytes - room), true);
                 filled = size;
             }
         }
         else
         {
-            if (!readExactly(file, pixel, bytesPerPixel))
-                return false;
+            if (!readExactly(file, pixel, bytesPerPixel)) return false;
             for (u32 n = header - 127; n > 0 && filled < size; --n, filled += bytesPerPixel)
                 std::memcpy(data + filled, pixel, bytesPerPixel);
         }
@@ -104,8 +100,7 @@ bool CImageLoaderTGA::loadCompressedImage(io::IReadFile* file, u8* data, size_t 
 
 IImage* CImageLoaderTGA::loadImage(io::IReadFile* file) const
 {
-    if (!file)
-        return nullptr;
+    if (!file) return nullptr;
     const c8* name = file->getFileName();
     u8 raw[18];
     if (file->read(raw, 18) != 18)
@@ -127,8 +122,7 @@ IImage* CImageLoaderTGA::loadImage(io::IReadFile* file) const
     header.PixelDepth = raw[16];
     header.ImageDescriptor = raw[17];
 
-    if (header.IdLength)
-        file->seek(header.IdLength, true);
+    if (header.IdLength) file->seek(header.IdLength, true);
     if (header.ColorMapType)
     {
         // Entries of 15 bits take two bytes, like those of 16.
@@ -156,7 +150,11 @@ IImage* CImageLoaderTGA::loadImage(io::IReadFile* file) const
         return nullptr;
     }
     const size_t dataSize = size_t(size.Width) * size_t(size.Height) * bytesPerPixel;
-    if (header.ImageType == 2 && s64(dataSize) > s64(file->getSize()) - file->getPos())
+    // Refuse sizes the rest of the file cannot hold before allocating for them: raw data is
+    // all there, and a run-length packet of 1 + bytes-per-pixel bytes gives at most 128 pixels.
+    const u64 pixels = u64(size.Width) * u64(size.Height);
+    const u64 leastBytes = header.ImageType == 2 ? u64(dataSize) : (pixels + 127) / 128 * (1 + bytesPerPixel);
+    if (s64(leastBytes) > s64(file->getSize()) - file->getPos())
     {
         os::Printer::log("TGA file truncated: pixel data missing", name, ELL_ERROR);
         return nullptr;
@@ -200,6 +198,9 @@ IImage* CImageLoaderTGA::loadImage(io::IReadFile* file) const
     return image;
 }
 
-IImageLoader* createImageLoaderTGA() { return new CImageLoaderTGA(); }
+IImageLoader* createImageLoaderTGA()
+{
+    return new CImageLoaderTGA();
+}
 } // namespace video
 } // namespace ostrel

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <new>
 
-extern "C" {
+extern "C"
+{
 #include <jerror.h>
 #include <jpeglib.h>
 }
@@ -77,8 +78,7 @@ void jpeg_term_destination(j_compress_ptr cinfo)
 {
     mem_destination_mgr* dest = reinterpret_cast<mem_destination_mgr*>(cinfo->dest);
     const size_t count = OUTPUT_BUF_SIZE - dest->pub.free_in_buffer;
-    if (count && dest->file->write(dest->buffer, u32(count)) != s32(count))
-        ERREXIT(cinfo, JERR_FILE_WRITE);
+    if (count && dest->file->write(dest->buffer, u32(count)) != s32(count)) ERREXIT(cinfo, JERR_FILE_WRITE);
 }
 
 void jpeg_file_dest(j_compress_ptr cinfo, io::IWriteFile* file)
@@ -95,7 +95,10 @@ void jpeg_file_dest(j_compress_ptr cinfo, io::IWriteFile* file)
 
 typedef void (*tConvert)(const void*, s32, void*);
 
-void copyRGB(const void* source, s32 count, void* target) { CColorConverter::convert_R8G8B8toR8G8B8(source, count, target); }
+void copyRGB(const void* source, s32 count, void* target)
+{
+    CColorConverter::convert_R8G8B8toR8G8B8(source, count, target);
+}
 void rgbaToRGB(const void* source, s32 count, void* target)
 {
     CColorConverter::convert_viaFormat(source, ECF_R8G8B8A8, count, target, ECF_R8G8B8);
@@ -122,8 +125,7 @@ tConvert converterFor(ECOLOR_FORMAT format)
 
 bool encode(SJpegWriteState& st, io::IWriteFile* file, IImage* image, tConvert convert, u32 quality)
 {
-    if (setjmp(st.err.setjmpBuffer))
-        return false;
+    if (setjmp(st.err.setjmpBuffer)) return false;
     jpeg_create_compress(&st.cinfo);
     jpeg_file_dest(&st.cinfo, file);
 
@@ -137,12 +139,10 @@ bool encode(SJpegWriteState& st, io::IWriteFile* file, IImage* image, tConvert c
     jpeg_start_compress(&st.cinfo, TRUE);
 
     st.row = new (std::nothrow) u8[size_t(dim.Width) * 3];
-    if (!st.row)
-        return false;
+    if (!st.row) return false;
     const u8* data = static_cast<const u8*>(image->lock());
     st.locked = true;
-    if (!data)
-        return false;
+    if (!data) return false;
     const size_t pitch = size_t(image->getPitch());
     while (st.cinfo.next_scanline < st.cinfo.image_height)
     {
@@ -159,8 +159,7 @@ bool encode(SJpegWriteState& st, io::IWriteFile* file, IImage* image, tConvert c
 
 bool CImageWriterJPG::isAWriteableFileExtension(const c8* fileName) const
 {
-    if (!fileName)
-        return false;
+    if (!fileName) return false;
     const c8* dot = std::strrchr(fileName, '.');
     return dot && (!std::strcmp(dot, ".jpg") || !std::strcmp(dot, ".jpeg") || !std::strcmp(dot, ".JPG") ||
                    !std::strcmp(dot, ".JPEG"));
@@ -168,31 +167,29 @@ bool CImageWriterJPG::isAWriteableFileExtension(const c8* fileName) const
 
 bool CImageWriterJPG::writeImage(io::IWriteFile* file, IImage* image, u32 param) const
 {
-    if (!file || !image)
-        return false;
+    if (!file || !image) return false;
     const tConvert convert = converterFor(image->getColorFormat());
-    if (!convert)
-        return false;
+    if (!convert) return false;
     const core::dimension2d<s32> dim = image->getDimension();
-    if (dim.Width <= 0 || dim.Height <= 0)
-        return false;
+    if (dim.Width <= 0 || dim.Height <= 0) return false;
 
     SJpegWriteState* st = new (std::nothrow) SJpegWriteState();
-    if (!st)
-        return false;
+    if (!st) return false;
     st->cinfo.err = jpeg_std_error(&st->err.pub);
     st->err.pub.error_exit = error_exit;
     st->err.pub.output_message = output_message;
 
     const bool ok = encode(*st, file, image, convert, param);
-    if (st->locked)
-        image->unlock();
+    if (st->locked) image->unlock();
     jpeg_destroy_compress(&st->cinfo);
     delete[] st->row;
     delete st;
     return ok;
 }
 
-IImageWriter* createImageWriterJPG() { return new CImageWriterJPG(); }
+IImageWriter* createImageWriterJPG()
+{
+    return new CImageWriterJPG();
+}
 } // namespace video
 } // namespace ostrel

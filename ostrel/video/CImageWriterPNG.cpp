@@ -40,18 +40,15 @@ void user_write_data_fcn(png_structp png, png_bytep data, png_size_t length)
     {
         const u32 chunk = length - done > 0x40000000u ? 0x40000000u : u32(length - done);
         const s32 put = file->write(data + done, chunk);
-        if (put <= 0)
-            break;
+        if (put <= 0) break;
         done += size_t(put);
     }
-    if (done != length)
-        png_error(png, "Write Error");
+    if (done != length) png_error(png, "Write Error");
 }
 
 bool encode(SPngWriteState& st, io::IWriteFile* file, s32 width, s32 height, int colorType)
 {
-    if (setjmp(png_jmpbuf(st.png)))
-        return false;
+    if (setjmp(png_jmpbuf(st.png))) return false;
     png_set_write_fn(st.png, file, user_write_data_fcn, nullptr);
     png_set_IHDR(st.png, st.info, png_uint_32(width), png_uint_32(height), 8, colorType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -68,8 +65,7 @@ bool CImageWriterPNG::isAWriteableFileExtension(const c8* fileName) const
 
 bool CImageWriterPNG::writeImage(io::IWriteFile* file, IImage* image, u32) const
 {
-    if (!file || !image)
-        return false;
+    if (!file || !image) return false;
     const c8* name = file->getFileName();
     const ECOLOR_FORMAT format = image->getColorFormat();
     const core::dimension2d<s32> dim = image->getDimension();
@@ -92,7 +88,8 @@ bool CImageWriterPNG::writeImage(io::IWriteFile* file, IImage* image, u32) const
     }
 
     SPngWriteState st;
-    st.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_cpexcept_error, png_cpexcept_warning);
+    st.png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_cpexcept_error, png_cpexcept_warning);
     if (!st.png)
     {
         os::Printer::log("PNGWriter: Internal PNG create write struct failure\n", name, ELL_ERROR);
@@ -124,7 +121,8 @@ bool CImageWriterPNG::writeImage(io::IWriteFile* file, IImage* image, u32) const
     }
     const size_t pitch = size_t(image->getPitch());
     for (s32 y = 0; y < dim.Height; ++y)
-        CColorConverter::convert_viaFormat(data + y * pitch, format, dim.Width, st.pixels + y * rowSize, bufferFormat);
+        CColorConverter::convert_viaFormat(data + y * pitch, format, dim.Width, st.pixels + y * rowSize,
+                                           bufferFormat);
     image->unlock();
 
     st.rows = new (std::nothrow) png_bytep[size_t(dim.Height)];
@@ -138,13 +136,17 @@ bool CImageWriterPNG::writeImage(io::IWriteFile* file, IImage* image, u32) const
     for (s32 i = 0; i < dim.Height; ++i)
         st.rows[i] = st.pixels + size_t(i) * rowSize;
 
-    const bool ok = encode(st, file, dim.Width, dim.Height, rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA);
+    const bool ok =
+        encode(st, file, dim.Width, dim.Height, rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA);
     png_destroy_write_struct(&st.png, &st.info);
     delete[] st.rows;
     delete[] st.pixels;
     return ok;
 }
 
-IImageWriter* createImageWriterPNG() { return new CImageWriterPNG(); }
+IImageWriter* createImageWriterPNG()
+{
+    return new CImageWriterPNG();
+}
 } // namespace video
 } // namespace ostrel

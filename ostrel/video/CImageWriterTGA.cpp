@@ -15,8 +15,7 @@ bool CImageWriterTGA::isAWriteableFileExtension(const c8* fileName) const
 
 bool CImageWriterTGA::writeImage(io::IWriteFile* file, IImage* image, u32) const
 {
-    if (!file || !image)
-        return false;
+    if (!file || !image) return false;
     const ECOLOR_FORMAT format = image->getColorFormat();
     u8 depth, alphaBits;
     switch (format)
@@ -37,8 +36,7 @@ bool CImageWriterTGA::writeImage(io::IWriteFile* file, IImage* image, u32) const
     }
     const core::dimension2d<s32>& dim = image->getDimension();
     // The header holds 16-bit sides; a larger image cannot be described.
-    if (dim.Width < 0 || dim.Height < 0 || dim.Width > 0xFFFF || dim.Height > 0xFFFF)
-        return false;
+    if (dim.Width < 0 || dim.Height < 0 || dim.Width > 0xFFFF || dim.Height > 0xFFFF) return false;
 
     u8 header[18] = {0};
     header[2] = 2;
@@ -46,8 +44,7 @@ bool CImageWriterTGA::writeImage(io::IWriteFile* file, IImage* image, u32) const
     header[14] = u8(dim.Height), header[15] = u8(dim.Height >> 8);
     header[16] = depth;
     header[17] = u8(0x20 | alphaBits);
-    if (file->write(header, 18) < 18)
-        return false;
+    if (file->write(header, 18) < 18) return false;
 
     const u8* data = static_cast<const u8*>(image->lock());
     if (!data)
@@ -92,11 +89,13 @@ bool CImageWriterTGA::writeImage(io::IWriteFile* file, IImage* image, u32) const
 
     u8 footer[26] = {0};
     std::memcpy(footer + 8, "TRUEVISION-XFILE.", 18);
-    if (file->write(footer, 26) < 26)
-        return false;
+    if (file->write(footer, 26) < 26) return false;
     return ok;
 }
 
-IImageWriter* createImageWriterTGA() { return new CImageWriterTGA(); }
+IImageWriter* createImageWriterTGA()
+{
+    return new CImageWriterTGA();
+}
 } // namespace video
 } // namespace ostrel

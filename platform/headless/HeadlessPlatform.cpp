@@ -16,10 +16,12 @@ public:
 
     std::unique_ptr<GLContext> createContext(int api) override
     {
-        return Drawable->createContext(api, [this](const Image& picture) {
-            frameStore() = picture;
-            framePresented();
-        });
+        return Drawable->createContext(api,
+                                       [this](const Image& picture)
+                                       {
+                                           frameStore() = picture;
+                                           framePresented();
+                                       });
     }
     int drawableWidth() const override { return Drawable->width(); }
     int drawableHeight() const override { return Drawable->height(); }
@@ -37,9 +39,9 @@ private:
 
 std::unique_ptr<Platform> createHeadlessPlatform(const PlatformOptions& options, std::string* error)
 {
-    std::shared_ptr<EglDrawable> drawable = EglDrawable::open(options.width, options.height, options.depthBits, error);
-    if (!drawable)
-        return nullptr;
+    std::shared_ptr<EglDrawable> drawable =
+        EglDrawable::open(options.width, options.height, options.depthBits, error);
+    if (!drawable) return nullptr;
     return std::unique_ptr<Platform>(new HeadlessPlatform(options, std::move(drawable)));
 }
 } // namespace platform

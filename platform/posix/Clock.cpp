@@ -23,11 +23,23 @@ SystemClock TheSystemClock;
 Clock* Installed = nullptr;
 } // namespace
 
-Clock& clock() { return Installed ? *Installed : TheSystemClock; }
+Clock& clock()
+{
+    return Installed ? *Installed : TheSystemClock;
+}
 
-void setClock(Clock* replacement) { Installed = replacement; }
+void setClock(Clock* replacement)
+{
+    Installed = replacement;
+}
 
-ScopedClock::ScopedClock(Clock& replacement) : Previous(Installed) { Installed = &replacement; }
+ScopedClock::ScopedClock(Clock& replacement) : Previous(Installed)
+{
+    Installed = &replacement;
+}
 
-ScopedClock::~ScopedClock() { Installed = Previous; }
+ScopedClock::~ScopedClock()
+{
+    Installed = Previous;
+}
 } // namespace platform

@@ -11,15 +11,13 @@ struct File
     FILE* f;
     ~File()
     {
-        if (f)
-            fclose(f);
+        if (f) fclose(f);
     }
 };
 
 void fail(std::string* error, const std::string& text)
 {
-    if (error)
-        *error = text;
+    if (error) *error = text;
 }
 } // namespace
 
@@ -53,7 +51,8 @@ bool writePng(const std::string& path, const Image& image, std::string* error)
     }
     png_init_io(png, file.f);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < image.height; ++y)
         png_write_row(png, const_cast<png_bytep>(image.pixel(0, y)));

@@ -36,81 +36,77 @@ std::unique_ptr<Platform> Platform::create(const PlatformOptions& options, std::
 {
     if (Current)
     {
-        if (error)
-            *error = "a platform is running already";
+        if (error) *error = "a platform is running already";
         return nullptr;
     }
     if (options.width < 0 || options.height < 0)
     {
-        if (error)
-            *error = "negative screen size";
+        if (error) *error = "negative screen size";
         return nullptr;
     }
     if (options.scale < 1 || options.scale > 8)
     {
-        if (error)
-            *error = "window scale must be between 1 and 8";
+        if (error) *error = "window scale must be between 1 and 8";
         return nullptr;
     }
-    if (options.backend == Backend::Sdl)
-        return createSdlPlatform(options, error);
+    if (options.backend == Backend::Sdl) return createSdlPlatform(options, error);
     return createHeadlessPlatform(options, error);
 }
 
-Platform* Platform::current() { return Current; }
+Platform* Platform::current()
+{
+    return Current;
+}
 
 Platform::Platform(const PlatformOptions& options) : Options(options)
 {
     EnvLookup env = processEnvironment();
-    TheServices = Services(resolveBundleDir(options.bundleDir, env), resolveDocumentsDir(options.documentsDir, env),
-                           preferredLanguagesFromLocale(env), options.device);
+    TheServices =
+        Services(resolveBundleDir(options.bundleDir, env), resolveDocumentsDir(options.documentsDir, env),
+                 preferredLanguagesFromLocale(env), options.device);
     // The phone always has a Documents folder; make ours exist too.
     if (TheServices.documentsDir().empty())
         std::fprintf(stderr, "platform: no Documents folder (set HOME, XDG_DATA_HOME or TESSIM_DOCUMENTS)\n");
     else if (!makeDirectories(TheServices.documentsDir()))
-        std::fprintf(stderr, "platform: cannot create the Documents folder %s\n", TheServices.documentsDir().c_str());
+        std::fprintf(stderr, "platform: cannot create the Documents folder %s\n",
+                     TheServices.documentsDir().c_str());
     Current = this;
 }
 
 Platform::~Platform()
 {
-    if (Current == this)
-        Current = nullptr;
+    if (Current == this) Current = nullptr;
 }
 
 void Platform::launch()
 {
-    if (Launched)
-        return;
+    if (Launched) return;
     Launched = true;
-    if (Delegate)
-        Delegate->applicationDidFinishLaunching();
+    if (Delegate) Delegate->applicationDidFinishLaunching();
     becomeActive();
 }
 
 void Platform::terminate()
 {
-    if (!Launched || Terminated)
-        return;
+    if (!Launched || Terminated) return;
     Terminated = true;
     QuitRequested = true;
-    if (Active)
-        resignActive();
-    if (Delegate)
-        Delegate->applicationWillTerminate();
+    if (Active) resignActive();
+    if (Delegate) Delegate->applicationWillTerminate();
 }
 
 bool Platform::step()
 {
-    if (!Launched)
-        launch();
-    if (QuitRequested)
-        return false;
+    if (!Launched) launch();
+    if (QuitRequested) return false;
     double time = nextDisplayTime();
     EventTimeMs = time;
     pumpEvents();
 
-    for (const Pending& p : Script)
+    // Touch handlers may script more touches: those wait for the next frame.
+    std::vector<Pending> script;
+    script.swap(Script);
+    for (const Pending& p : script)
     {
         uint64_t source = 0x100000000ull + static_cast<uint32_t>(p.finger);
         switch (p.kind)
@@ -131,9 +127,7 @@ bool Platform::step()
         // Each scripted change is its own event, as a real finger's would be.
         flushTouches();
     }
-    Script.clear();
-    if (QuitRequested)
-        return false;
+    if (QuitRequested) return false;
 
     Loop.advanceTo(time);
     Loop.displayFrame();
@@ -152,43 +146,51 @@ int Platform::run(long maxFrames)
 
 void Platform::resignActive()
 {
-    if (!Active)
-        return;
+    if (!Active) return;
     Active = false;
     // An interrupted application loses its touches.
-    for (const Tracked& t : Down)
-        inputCancel(t.source);
+    while (!Down.empty())
+        inputCancel(Down.front().source);
     flushTouches();
-    if (Delegate)
-        Delegate->applicationWillResignActive();
+    if (Delegate) Delegate->applicationWillResignActive();
 }
 
 void Platform::becomeActive()
 {
-    if (Active || Terminated)
-        return;
+    if (Active || Terminated) return;
     Active = true;
-    if (Delegate)
-        Delegate->applicationDidBecomeActive();
+    if (Delegate) Delegate->applicationDidBecomeActive();
 }
 
-void Platform::touchDown(int finger, float x, float y) { Script.push_back({Pending::Down, finger, x, y}); }
-void Platform::touchMove(int finger, float x, float y) { Script.push_back({Pending::Move, finger, x, y}); }
-void Platform::touchUp(int finger, float x, float y) { Script.push_back({Pending::Up, finger, x, y}); }
-void Platform::touchCancel(int finger) { Script.push_back({Pending::Cancel, finger, 0, 0}); }
+void Platform::touchDown(int finger, float x, float y)
+{
+    Script.push_back({Pending::Down, finger, x, y});
+}
+void Platform::touchMove(int finger, float x, float y)
+{
+    Script.push_back({Pending::Move, finger, x, y});
+}
+void Platform::touchUp(int finger, float x, float y)
+{
+    Script.push_back({Pending::Up, finger, x, y});
+}
+void Platform::touchCancel(int finger)
+{
+    Script.push_back({Pending::Cancel, finger, 0, 0});
+}
 
 void Platform::inputDown(uint64_t source, float x, float y)
 {
     for (const Tracked& t : Down)
-        if (t.source == source)
-            return; // a finger cannot go down twice
+        if (t.source == source) return; // a finger cannot go down twice
     Touch touch;
     touch.identity = NextIdentity++;
     touch.phase = TouchPhase::Began;
     touch.location = {x, y};
     touch.previousLocation = touch.location;
     touch.timestamp = displayTimeSeconds();
-    bool near = std::fabs(x - LastTapLocation.x) <= MultiTapDistance && std::fabs(y - LastTapLocation.y) <= MultiTapDistance;
+    bool near = std::fabs(x - LastTapLocation.x) <= MultiTapDistance &&
+                std::fabs(y - LastTapLocation.y) <= MultiTapDistance;
     touch.tapCount = (near && touch.timestamp - LastTapTime <= MultiTapSeconds) ? LastTapCount + 1 : 1;
     Down.push_back({source, touch});
     Batch[static_cast<int>(TouchPhase::Began)].push_back(touch);
@@ -198,10 +200,8 @@ void Platform::inputMove(uint64_t source, float x, float y)
 {
     for (Tracked& t : Down)
     {
-        if (t.source != source)
-            continue;
-        if (t.touch.location.x == x && t.touch.location.y == y)
-            return;
+        if (t.source != source) continue;
+        if (t.touch.location.x == x && t.touch.location.y == y) return;
         t.touch.previousLocation = t.touch.location;
         t.touch.location = {x, y};
         t.touch.phase = TouchPhase::Moved;
@@ -215,8 +215,7 @@ void Platform::inputUp(uint64_t source, float x, float y)
 {
     for (size_t i = 0; i < Down.size(); ++i)
     {
-        if (Down[i].source != source)
-            continue;
+        if (Down[i].source != source) continue;
         Touch touch = Down[i].touch;
         touch.previousLocation = touch.location;
         touch.location = {x, y};
@@ -235,8 +234,7 @@ void Platform::inputCancel(uint64_t source)
 {
     for (size_t i = 0; i < Down.size(); ++i)
     {
-        if (Down[i].source != source)
-            continue;
+        if (Down[i].source != source) continue;
         Touch touch = Down[i].touch;
         touch.previousLocation = touch.location;
         touch.phase = TouchPhase::Cancelled;
@@ -252,8 +250,7 @@ void Platform::flushTouches()
     for (TouchPhase phase : {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended, TouchPhase::Cancelled})
     {
         TouchList& list = Batch[static_cast<int>(phase)];
-        if (list.empty())
-            continue;
+        if (list.empty()) continue;
         TouchList out;
         out.swap(list);
         dispatch(phase, out);
@@ -262,8 +259,7 @@ void Platform::flushTouches()
 
 void Platform::dispatch(TouchPhase phase, TouchList& list)
 {
-    if (!RootView)
-        return;
+    if (!RootView) return;
     switch (phase)
     {
     case TouchPhase::Began:
@@ -293,8 +289,7 @@ bool Platform::captureFrame(const std::string& path, std::string* error) const
 {
     if (Presented == 0)
     {
-        if (error)
-            *error = "no frame has been presented";
+        if (error) *error = "no frame has been presented";
         return false;
     }
     return writePng(path, LastFrame, error);

@@ -15,8 +15,7 @@ const double MinimumPeriodMs = 0.1;
 RunLoop::Driver* RunLoop::find(Handle handle)
 {
     for (Driver& d : Drivers)
-        if (d.handle == handle)
-            return &d;
+        if (d.handle == handle) return &d;
     return nullptr;
 }
 
@@ -30,8 +29,7 @@ RunLoop::Handle RunLoop::addDisplayLink(Callback callback, int frameInterval)
 RunLoop::Handle RunLoop::addTimer(double seconds, Callback callback)
 {
     double period = std::max(seconds * 1000.0, MinimumPeriodMs);
-    if (!std::isfinite(period))
-        period = MinimumPeriodMs;
+    if (!std::isfinite(period)) period = MinimumPeriodMs;
     Driver d{NextHandle++, true, 0, 0, period, NowMs + period, std::move(callback)};
     Drivers.push_back(std::move(d));
     return Drivers.back().handle;
@@ -39,31 +37,33 @@ RunLoop::Handle RunLoop::addTimer(double seconds, Callback callback)
 
 void RunLoop::invalidate(Handle handle)
 {
-    Drivers.erase(std::remove_if(Drivers.begin(), Drivers.end(), [&](const Driver& d) { return d.handle == handle; }),
-                  Drivers.end());
+    Drivers.erase(
+        std::remove_if(Drivers.begin(), Drivers.end(), [&](const Driver& d) { return d.handle == handle; }),
+        Drivers.end());
 }
 
 bool RunLoop::isValid(Handle handle) const
 {
-    return handle != 0 && std::any_of(Drivers.begin(), Drivers.end(), [&](const Driver& d) { return d.handle == handle; });
+    return handle != 0 &&
+           std::any_of(Drivers.begin(), Drivers.end(), [&](const Driver& d) { return d.handle == handle; });
 }
 
-size_t RunLoop::activeDrivers() const { return Drivers.size(); }
+size_t RunLoop::activeDrivers() const
+{
+    return Drivers.size();
+}
 
 void RunLoop::advanceTo(double nowMs)
 {
-    if (nowMs > NowMs)
-        NowMs = nowMs;
+    if (nowMs > NowMs) NowMs = nowMs;
     // Callbacks may add or remove drivers: walk a list of handles and look each one up again.
     std::vector<Handle> due;
     for (const Driver& d : Drivers)
-        if (d.isTimer && d.dueMs <= NowMs + Slack)
-            due.push_back(d.handle);
+        if (d.isTimer && d.dueMs <= NowMs + Slack) due.push_back(d.handle);
     for (Handle h : due)
     {
         Driver* d = find(h);
-        if (!d)
-            continue;
+        if (!d) continue;
         double missed = std::floor((NowMs + Slack - d->dueMs) / d->periodMs);
         d->dueMs += (missed + 1) * d->periodMs;
         Callback callback = d->callback;
@@ -76,8 +76,7 @@ void RunLoop::displayFrame()
     std::vector<Handle> due;
     for (Driver& d : Drivers)
     {
-        if (d.isTimer)
-            continue;
+        if (d.isTimer) continue;
         if (++d.framesWaited >= d.frameInterval)
         {
             d.framesWaited = 0;
@@ -87,8 +86,7 @@ void RunLoop::displayFrame()
     for (Handle h : due)
     {
         Driver* d = find(h);
-        if (!d)
-            continue;
+        if (!d) continue;
         Callback callback = d->callback;
         callback();
     }

@@ -14,7 +14,10 @@ std::string variable(const EnvLookup& env, const char* name)
     return value ? std::string(value) : std::string();
 }
 
-bool isCLocale(const std::string& name) { return name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0; }
+bool isCLocale(const std::string& name)
+{
+    return name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0;
+}
 } // namespace
 
 EnvLookup processEnvironment()
@@ -24,38 +27,35 @@ EnvLookup processEnvironment()
 
 std::string resolveDocumentsDir(const std::string& option, const EnvLookup& env)
 {
-    if (!option.empty())
-        return option;
+    if (!option.empty()) return option;
     std::string fromEnv = variable(env, "TESSIM_DOCUMENTS");
-    if (!fromEnv.empty())
-        return fromEnv;
+    if (!fromEnv.empty()) return fromEnv;
     std::string dataHome = variable(env, "XDG_DATA_HOME");
     if (dataHome.empty() || dataHome[0] != '/')
     {
         std::string home = variable(env, "HOME");
-        if (home.empty())
-            return std::string();
+        if (home.empty()) return std::string();
         dataHome = home + "/.local/share";
     }
     return dataHome + "/tessim/Documents";
 }
 
-std::string defaultBundleDir() { return TESSIM_DEFAULT_BUNDLE_DIR; }
+std::string defaultBundleDir()
+{
+    return TESSIM_DEFAULT_BUNDLE_DIR;
+}
 
 std::string resolveBundleDir(const std::string& option, const EnvLookup& env)
 {
-    if (!option.empty())
-        return option;
+    if (!option.empty()) return option;
     std::string fromEnv = variable(env, "TESSIM_BUNDLE");
-    if (!fromEnv.empty())
-        return fromEnv;
+    if (!fromEnv.empty()) return fromEnv;
     return defaultBundleDir();
 }
 
 std::string languageFromLocaleName(const std::string& locale)
 {
-    if (locale.empty() || isCLocale(locale))
-        return std::string();
+    if (locale.empty() || isCLocale(locale)) return std::string();
     // language[_territory][.codeset][@modifier]
     std::string modifier;
     std::string rest = locale;
@@ -66,17 +66,14 @@ std::string languageFromLocaleName(const std::string& locale)
         rest.resize(at);
     }
     size_t dot = rest.find('.');
-    if (dot != std::string::npos)
-        rest.resize(dot);
+    if (dot != std::string::npos) rest.resize(dot);
     size_t sep = rest.find_first_of("_-");
     std::string language = rest.substr(0, sep);
     std::string territory = sep == std::string::npos ? std::string() : rest.substr(sep + 1);
-    if (language.size() < 2 || language.size() > 3)
-        return std::string();
+    if (language.size() < 2 || language.size() > 3) return std::string();
     for (char& c : language)
     {
-        if (!std::isalpha(static_cast<unsigned char>(c)))
-            return std::string();
+        if (!std::isalpha(static_cast<unsigned char>(c))) return std::string();
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     for (char& c : territory)
@@ -84,8 +81,8 @@ std::string languageFromLocaleName(const std::string& locale)
     if (language == "zh")
     {
         // The phone names Chinese by script, not by country.
-        bool traditional = territory == "TW" || territory == "HK" || territory == "MO" || territory == "HANT" ||
-                           modifier == "Hant" || modifier == "hant";
+        bool traditional = territory == "TW" || territory == "HK" || territory == "MO" ||
+                           territory == "HANT" || modifier == "Hant" || modifier == "hant";
         return traditional ? "zh-Hant" : "zh-Hans";
     }
     return language;
@@ -97,8 +94,7 @@ std::vector<std::string> preferredLanguagesFromLocale(const EnvLookup& env)
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
     {
         locale = variable(env, name);
-        if (!locale.empty())
-            break;
+        if (!locale.empty()) break;
     }
     std::vector<std::string> names;
     if (!locale.empty() && !isCLocale(locale))
@@ -108,8 +104,7 @@ std::vector<std::string> preferredLanguagesFromLocale(const EnvLookup& env)
         while (start <= list.size() && !list.empty())
         {
             size_t end = list.find(':', start);
-            if (end == std::string::npos)
-                end = list.size();
+            if (end == std::string::npos) end = list.size();
             names.push_back(list.substr(start, end - start));
             start = end + 1;
         }
@@ -120,17 +115,25 @@ std::vector<std::string> preferredLanguagesFromLocale(const EnvLookup& env)
     for (const std::string& name : names)
     {
         std::string language = languageFromLocaleName(name);
-        if (language.empty())
-            continue;
+        if (language.empty()) continue;
         bool seen = false;
         for (const std::string& l : languages)
             seen = seen || l == language;
-        if (!seen)
-            languages.push_back(language);
+        if (!seen) languages.push_back(language);
     }
-    if (languages.empty())
-        languages.push_back("en");
+    if (languages.empty()) languages.push_back("en");
     return languages;
+}
+
+DeviceInfo deviceFromEnvironment(const EnvLookup& env)
+{
+    DeviceInfo device;
+    std::string version = variable(env, "TESSIM_OS_VERSION");
+    std::string machine = variable(env, "TESSIM_MACHINE");
+    if (!version.empty()) device.systemVersion = version;
+    if (!machine.empty()) device.machine = machine;
+    if (device.machine.rfind("iPod", 0) == 0) device.model = "iPod touch";
+    return device;
 }
 
 int compareVersions(const std::string& a, const std::string& b)
@@ -151,39 +154,37 @@ int compareVersions(const std::string& a, const std::string& b)
                 y = y * 10 + static_cast<unsigned long>(b[j] - '0');
             ++j;
         }
-        if (x != y)
-            return x < y ? -1 : 1;
-        if (i < a.size())
-            ++i;
-        if (j < b.size())
-            ++j;
+        if (x != y) return x < y ? -1 : 1;
+        if (i < a.size()) ++i;
+        if (j < b.size()) ++j;
     }
     return 0;
 }
 
 bool makeDirectories(const std::string& path)
 {
-    if (path.empty())
-        return false;
+    if (path.empty()) return false;
     for (size_t pos = 1; pos <= path.size(); ++pos)
     {
-        if (pos < path.size() && path[pos] != '/')
-            continue;
+        if (pos < path.size() && path[pos] != '/') continue;
         std::string prefix = path.substr(0, pos);
-        if (mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
+        if (mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) return false;
     }
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-Services::Services(std::string bundle, std::string documents, std::vector<std::string> languages, DeviceInfo device)
+Services::Services(std::string bundle, std::string documents, std::vector<std::string> languages,
+                   DeviceInfo device)
     : Bundle(std::move(bundle)), Documents(std::move(documents)), Device(std::move(device))
 {
     setPreferredLanguages(std::move(languages));
 }
 
-const std::string& Services::preferredLanguage() const { return Languages.front(); }
+const std::string& Services::preferredLanguage() const
+{
+    return Languages.front();
+}
 
 void Services::setPreferredLanguages(std::vector<std::string> languages)
 {

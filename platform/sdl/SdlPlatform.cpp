@@ -21,31 +21,31 @@ class SdlPlatform : public Platform
 {
 public:
     SdlPlatform(const PlatformOptions& options, std::shared_ptr<EglDrawable> drawable, SDL_Window* window)
-        : Platform(options), Drawable(std::move(drawable)), Window(window), Start(std::chrono::steady_clock::now())
+        : Platform(options), Drawable(std::move(drawable)), Window(window),
+          Start(std::chrono::steady_clock::now())
     {
-        Frame = SDL_CreateRGBSurfaceWithFormat(0, std::max(Drawable->width(), 1), std::max(Drawable->height(), 1), 32,
-                                               SDL_PIXELFORMAT_RGBA32);
-        if (Frame)
-            SDL_SetSurfaceBlendMode(Frame, SDL_BLENDMODE_NONE);
+        Frame = SDL_CreateRGBSurfaceWithFormat(0, std::max(Drawable->width(), 1),
+                                               std::max(Drawable->height(), 1), 32, SDL_PIXELFORMAT_RGBA32);
+        if (Frame) SDL_SetSurfaceBlendMode(Frame, SDL_BLENDMODE_NONE);
     }
 
     ~SdlPlatform() override
     {
-        if (Frame)
-            SDL_FreeSurface(Frame);
+        if (Frame) SDL_FreeSurface(Frame);
         SDL_DestroyWindow(Window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         // The last user of SDL also lets it close its bus connection.
-        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
-            SDL_Quit();
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
 
     std::unique_ptr<GLContext> createContext(int api) override
     {
-        return Drawable->createContext(api, [this](const Image& picture) {
-            frameStore() = picture;
-            framePresented();
-        });
+        return Drawable->createContext(api,
+                                       [this](const Image& picture)
+                                       {
+                                           frameStore() = picture;
+                                           framePresented();
+                                       });
     }
     int drawableWidth() const override { return Drawable->width(); }
     int drawableHeight() const override { return Drawable->height(); }
@@ -77,8 +77,7 @@ protected:
 
     void showFrame(const Image& picture) override
     {
-        if (!Frame || picture.width != Frame->w || picture.height != Frame->h)
-            return;
+        if (!Frame || picture.width != Frame->w || picture.height != Frame->h) return;
         SDL_LockSurface(Frame);
         const size_t row = static_cast<size_t>(picture.width) * 4;
         for (int y = 0; y < picture.height; ++y)
@@ -97,8 +96,7 @@ private:
     void redraw()
     {
         SDL_Surface* target = SDL_GetWindowSurface(Window);
-        if (!target || !Frame)
-            return;
+        if (!target || !Frame) return;
         SDL_BlitScaled(Frame, nullptr, target, nullptr);
         SDL_UpdateWindowSurface(Window);
     }
@@ -147,8 +145,7 @@ private:
                 AltHeld = event.type == SDL_KEYDOWN;
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
-                break;
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
             {
                 Point p = logical(event.button.x, event.button.y);
                 inputDown(MouseSource, p.x, p.y);
@@ -163,8 +160,7 @@ private:
             }
             break;
         case SDL_MOUSEMOTION:
-            if (event.motion.which == SDL_TOUCH_MOUSEID || !(event.motion.state & SDL_BUTTON_LMASK))
-                break;
+            if (event.motion.which == SDL_TOUCH_MOUSEID || !(event.motion.state & SDL_BUTTON_LMASK)) break;
             {
                 Point p = logical(event.motion.x, event.motion.y);
                 inputMove(MouseSource, p.x, p.y);
@@ -177,8 +173,7 @@ private:
             }
             break;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
-                break;
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
             {
                 Point p = logical(event.button.x, event.button.y);
                 inputUp(MouseSource, p.x, p.y);
@@ -227,8 +222,7 @@ std::unique_ptr<Platform> createSdlPlatform(const PlatformOptions& options, std:
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     {
-        if (error)
-            *error = std::string("cannot open a window: ") + SDL_GetError();
+        if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
     // Without a display SDL falls back to drivers that show nothing; say so unless they were asked for.
@@ -236,24 +230,23 @@ std::unique_ptr<Platform> createSdlPlatform(const PlatformOptions& options, std:
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) && !(asked && *asked))
     {
-        if (error)
-            *error = "no display to open a window on (try --headless)";
+        if (error) *error = "no display to open a window on (try --headless)";
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
-    std::shared_ptr<EglDrawable> drawable = EglDrawable::open(options.width, options.height, options.depthBits, error);
+    std::shared_ptr<EglDrawable> drawable =
+        EglDrawable::open(options.width, options.height, options.depthBits, error);
     if (!drawable)
     {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
-    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          std::max(options.width, 1) * options.scale,
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, std::max(options.width, 1) * options.scale,
                                           std::max(options.height, 1) * options.scale, SDL_WINDOW_SHOWN);
     if (!window)
     {
-        if (error)
-            *error = std::string("cannot open a window: ") + SDL_GetError();
+        if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }

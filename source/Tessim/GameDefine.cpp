@@ -1,14 +1,19 @@
 // The piece tables: the constant geometry of the 21 shapes and the tables built from it at start-up.
 #include "GameDefine.h"
+#include <algorithm>
 #include <cstring>
 
+// clang-format off
 const int k_piecetype_arry[kPieceTypeNum] = {10, 2, 5, 1, 16, 15, 11, 13, 12, 14, 18, 6, 4, 3, 17, 7, 0, 8, 20, 9, 19};
 
+// clang-format on
 SPieceData kPieceData[kPieceTypeNum] = {};
 int kTypeVariant2Frame[kPieceTypeNum][kMaxVariant];
+SPieceShape kPieceShape[kPieceTypeNum][kMaxVariant][kMaxPieceJoint];
 
 // Per type: squares, joints, variants; per variant: change targets for E_CHANGE_TYPE 0-3, squares in their
 // fixed order inside the bounding box (the first square is joint 0), joints in their fixed order.
+// clang-format off
 const SPieceDateRecord kPieceDateBuf[kPieceTypeNum] = {
     // 0
     {4, 4, 1, {
@@ -166,6 +171,8 @@ const SPieceDateRecord kPieceDateBuf[kPieceTypeNum] = {
     }},
 };
 
+// clang-format on
+
 namespace
 {
 // The (dx, dy) pairs from joint square (jx, jy) to every other square, in square order.
@@ -176,11 +183,31 @@ void fillJointPairs(const SPieceDateRecord& rec, const SPieceVariantSource& src,
     {
         const int sx = src.squares[i][0];
         const int sy = src.squares[i][1];
-        if (sx == jx && sy == jy)
-            continue;
+        if (sx == jx && sy == jy) continue;
         out[n++] = sx - jx;
         out[n++] = sy - jy;
     }
+}
+// The shape of a variant seen from joint k, read back from the offset pairs just built.
+void buildShape(int squNum, const int* pairs, SPieceShape& out)
+{
+    int minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (int i = 0; i < squNum - 1; ++i)
+    {
+        minX = std::min(minX, pairs[2 * i]);
+        maxX = std::max(maxX, pairs[2 * i]);
+        minY = std::min(minY, pairs[2 * i + 1]);
+        maxY = std::max(maxY, pairs[2 * i + 1]);
+    }
+    out.offX = -minX;
+    out.offY = -minY;
+    out.width = maxX - minX + 1;
+    out.height = maxY - minY + 1;
+    out.squares[0] = SquerePos(out.offX, out.offY);
+    for (int i = 1; i < kMaxPieceSquare; ++i)
+        out.squares[i] = i < squNum
+                             ? SquerePos(out.offX + pairs[2 * (i - 1)], out.offY + pairs[2 * (i - 1) + 1])
+                             : SquerePos(0, 0);
 }
 } // namespace
 
@@ -200,7 +227,10 @@ void InitPieceData()
             for (int c = 0; c < 4; ++c)
                 block[kPieceChangeOffset + c] = src.change[c];
             for (int k = 0; k < rec.jointNum; ++k)
+            {
                 fillJointPairs(rec, src, src.joints[k][0], src.joints[k][1], block + 8 * k);
+                buildShape(rec.squNum, block + 8 * k, kPieceShape[t][v][k]);
+            }
         }
         kPieceData[t].squNum = rec.squNum;
         kPieceData[t].jointNum = rec.jointNum;
@@ -221,12 +251,14 @@ void ReleasePieceData()
     }
 }
 
-bool IsPieceDataReady() { return kPieceData[kPieceTypeNum - 1].variants != nullptr; }
+bool IsPieceDataReady()
+{
+    return kPieceData[kPieceTypeNum - 1].variants != nullptr;
+}
 
 char* NewString(const char* s)
 {
-    if (!s)
-        return nullptr;
+    if (!s) return nullptr;
     const size_t len = std::strlen(s);
     char* copy = new char[len + 1];
     std::memset(copy, 0, len + 1);

@@ -1,6 +1,7 @@
 #pragma once
 // Definitions shared by every part of the board game: colours, modes, levels, the two small value types,
 // the 21 piece shapes with all their orientations, and the constants every game source sees.
+#include "ostrel/video/SColor.h"
 
 enum E_COLOR : int
 {
@@ -127,21 +128,42 @@ bool IsPieceDataReady();
 // The variant block of a type and variant, or null when either is out of range or the tables are not built.
 inline const int* GetPieceVariantData(int type, int variant)
 {
-    if (type < 0 || type >= kPieceTypeNum)
-        return nullptr;
+    if (type < 0 || type >= kPieceTypeNum) return nullptr;
     const SPieceData& d = kPieceData[type];
-    if (!d.variants || variant < 0 || variant >= d.variantNum)
-        return nullptr;
+    if (!d.variants || variant < 0 || variant >= d.variantNum) return nullptr;
     return d.variants + variant * kPieceVariantInts;
+}
+
+// The geometry of one variant seen from one of its joints, derived from kPieceData when the tables are built
+// so that placement tests need no arithmetic on the offset pairs: the squares in bounding-box cells (the
+// joint's square first, then its pairs in order), the joint square's cell in the box, and the box's size.
+struct SPieceShape
+{
+    SquerePos squares[kMaxPieceSquare];
+    int offX;
+    int offY;
+    int width;
+    int height;
+};
+
+extern SPieceShape kPieceShape[kPieceTypeNum][kMaxVariant][kMaxPieceJoint];
+
+// The shape of a type, variant and joint, or null when any is out of range or the tables are not built.
+inline const SPieceShape* GetPieceShape(int type, int variant, int joint)
+{
+    if (!GetPieceVariantData(type, variant) || joint < 0 || joint >= kPieceData[type].jointNum)
+        return nullptr;
+    return &kPieceShape[type][variant][joint];
 }
 
 // A new zero-terminated copy of s taken with new[]; the caller frees it with delete[]. Null gives null.
 char* NewString(const char* s);
 
 // Shared header constants: one copy per source file.
-static constexpr SquerePos g_EdgeOffset[4] = {SquerePos(-1, 0), SquerePos(1, 0), SquerePos(0, -1), SquerePos(0, 1)};
+static constexpr SquerePos g_EdgeOffset[4] = {SquerePos(-1, 0), SquerePos(1, 0), SquerePos(0, -1),
+                                              SquerePos(0, 1)};
 static constexpr SquerePos g_CornerOffset[4] = {SquerePos(-1, -1), SquerePos(1, -1), SquerePos(-1, 1),
-                                            SquerePos(1, 1)};
+                                                SquerePos(1, 1)};
 
 // Screen positions of a human's tray places (an x beyond 320 lies on the tray's second page).
 static constexpr SquerePos k_piecet_pos[kPieceTypeNum] = {
@@ -158,3 +180,13 @@ static constexpr SquerePos k_cpu_piecet_pos[kPieceTypeNum] = {
     SquerePos(300, 350), SquerePos(10, 410),  SquerePos(42, 410),  SquerePos(82, 410),  SquerePos(119, 410),
     SquerePos(152, 410), SquerePos(188, 400), SquerePos(208, 410), SquerePos(240, 410), SquerePos(264, 410),
     SquerePos(277, 410)};
+
+// Translucent whites for fades and overlays.
+static const ostrel::video::SColor COLOR_ALPHA_0_PERCENT(0, 255, 255, 255);
+static const ostrel::video::SColor COLOR_ALPHA_10_PERCENT(26, 255, 255, 255);
+static const ostrel::video::SColor COLOR_ALPHA_20_PERCENT(52, 255, 255, 255);
+static const ostrel::video::SColor COLOR_ALPHA_40_PERCENT(102, 255, 255, 255);
+static const ostrel::video::SColor COLOR_ALPHA_50_PERCENT(128, 255, 255, 255);
+static const ostrel::video::SColor COLOR_ALPHA_60_PERCENT(153, 255, 255, 255);
+static const ostrel::video::SColor COLOR_ALPHA_80_PERCENT(205, 255, 255, 255);
+static const ostrel::video::SColor COLOR_ALPHA_100_PERCENT(255, 255, 255, 255);

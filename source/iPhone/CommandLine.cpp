@@ -6,13 +6,11 @@ namespace
 {
 bool parseNumber(const std::string& text, long low, long high, long& out)
 {
-    if (text.empty())
-        return false;
+    if (text.empty()) return false;
     errno = 0;
     char* end = nullptr;
     long value = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || value < low || value > high)
-        return false;
+    if (errno != 0 || *end != '\0' || value < low || value > high) return false;
     out = value;
     return true;
 }
@@ -29,14 +27,16 @@ const char* commandLineHelp()
            "                      $XDG_DATA_HOME/tessim/Documents)\n"
            "  --bundle DIR        the folder of the generated game data (default: $TESSIM_BUNDLE,\n"
            "                      else the build's bundle folder)\n"
-           "  --help              show this text\n";
+           "  --help              show this text\n"
+           "Environment: TESSIM_OS_VERSION and TESSIM_MACHINE set the device the game believes it runs on\n"
+           "(default 3.1.3 on iPhone2,1); LANGUAGE, LC_ALL, LC_MESSAGES, LANG its preferred language.\n";
 }
 
 bool parseCommandLine(int argc, const char* const* argv, TessimOptions& options, std::string* error)
 {
-    auto fail = [&](const std::string& text) {
-        if (error)
-            *error = text;
+    auto fail = [&](const std::string& text)
+    {
+        if (error) *error = text;
         return false;
     };
     for (int i = 1; i < argc; ++i)
@@ -51,18 +51,16 @@ bool parseCommandLine(int argc, const char* const* argv, TessimOptions& options,
             arg.resize(eq);
             hasValue = true;
         }
-        auto takeValue = [&]() {
-            if (hasValue)
-                return true;
-            if (i + 1 >= argc)
-                return false;
+        auto takeValue = [&]()
+        {
+            if (hasValue) return true;
+            if (i + 1 >= argc) return false;
             value = argv[++i];
             return true;
         };
         if (arg == "--headless" || arg == "--help" || arg == "-h")
         {
-            if (hasValue)
-                return fail(arg + " takes no value");
+            if (hasValue) return fail(arg + " takes no value");
             (arg == "--headless" ? options.headless : options.help) = true;
         }
         else if (arg == "--frames")
@@ -81,15 +79,14 @@ bool parseCommandLine(int argc, const char* const* argv, TessimOptions& options,
         }
         else if (arg == "--capture" || arg == "--documents" || arg == "--bundle")
         {
-            if (!takeValue() || value.empty())
-                return fail(arg + " needs a path");
-            (arg == "--capture" ? options.capture : arg == "--documents" ? options.documentsDir : options.bundleDir) =
-                value;
+            if (!takeValue() || value.empty()) return fail(arg + " needs a path");
+            (arg == "--capture"     ? options.capture
+             : arg == "--documents" ? options.documentsDir
+                                    : options.bundleDir) = value;
         }
         else
             return fail("unknown option " + std::string(argv[i]));
     }
-    if (options.headless && options.frames == 0)
-        options.frames = 1;
+    if (options.headless && options.frames == 0) options.frames = 1;
     return true;
 }

@@ -9,8 +9,7 @@ const unsigned char StartColour[3] = {0x20, 0x60, 0xA0};
 
 bool EAGLView::initWithCoder(platform::Platform& platform)
 {
-    if (!OstrelGLView::initWithCoder(platform))
-        return false;
+    if (!OstrelGLView::initWithCoder(platform)) return false;
     Paused = false;
     FramesDrawn = 0;
     return true;

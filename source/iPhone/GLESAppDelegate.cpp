@@ -1,10 +1,22 @@
 #include "iPhone/GLESAppDelegate.h"
 #include "iPhone/EAGLView.h"
 
-void GLESAppDelegate::applicationDidFinishLaunching() { GlView->startAnimation(); }
+void GLESAppDelegate::applicationDidFinishLaunching()
+{
+    GlView->startAnimation();
+}
 
-void GLESAppDelegate::applicationWillResignActive() { GlView->stopAnimation(); }
+void GLESAppDelegate::applicationWillResignActive()
+{
+    GlView->stopAnimation();
+}
 
-void GLESAppDelegate::applicationDidBecomeActive() { GlView->startAnimation(); }
+void GLESAppDelegate::applicationDidBecomeActive()
+{
+    GlView->startAnimation();
+}
 
-void GLESAppDelegate::applicationWillTerminate() { GlView->stopAnimation(); }
+void GLESAppDelegate::applicationWillTerminate()
+{
+    GlView->stopAnimation();
+}

@@ -5,6 +5,13 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+// The session-bus client that SDL loads keeps memory to the end; the leak checker of sanitizer builds
+// is told to let it be.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 namespace
 {
 struct Delivered
@@ -16,9 +23,18 @@ struct Delivered
 class Recorder : public platform::Responder, public platform::ApplicationDelegate
 {
 public:
-    void touchesBegan(const platform::TouchList& t) override { Touches.push_back({platform::TouchPhase::Began, t}); }
-    void touchesMoved(const platform::TouchList& t) override { Touches.push_back({platform::TouchPhase::Moved, t}); }
-    void touchesEnded(const platform::TouchList& t) override { Touches.push_back({platform::TouchPhase::Ended, t}); }
+    void touchesBegan(const platform::TouchList& t) override
+    {
+        Touches.push_back({platform::TouchPhase::Began, t});
+    }
+    void touchesMoved(const platform::TouchList& t) override
+    {
+        Touches.push_back({platform::TouchPhase::Moved, t});
+    }
+    void touchesEnded(const platform::TouchList& t) override
+    {
+        Touches.push_back({platform::TouchPhase::Ended, t});
+    }
     void touchesCancelled(const platform::TouchList& t) override
     {
         Touches.push_back({platform::TouchPhase::Cancelled, t});
@@ -116,12 +132,15 @@ TEST(GLPlatform, LifeCycleReachesTheDelegateOnceEach)
     screen->launch();
     screen->launch();
     screen->touchDown(3, 10, 10);
+    screen->touchDown(4, 20, 10);
+    screen->touchDown(5, 30, 10);
     screen->step();
     screen->resignActive();
     screen->resignActive();
-    // Touches in progress are cancelled when the application is interrupted.
-    ASSERT_EQ(r.Touches.size(), 2u);
-    EXPECT_EQ(r.Touches[1].phase, platform::TouchPhase::Cancelled);
+    // Touches in progress are cancelled when the application is interrupted, all in one event.
+    ASSERT_EQ(r.Touches.size(), 4u);
+    EXPECT_EQ(r.Touches[3].phase, platform::TouchPhase::Cancelled);
+    EXPECT_EQ(r.Touches[3].touches.size(), 3u);
     screen->becomeActive();
     EXPECT_EQ(screen->run(3), 0);
     EXPECT_EQ(screen->framesRun(), 3);
@@ -158,8 +177,7 @@ TEST(GLPlatform, ServicesComeFromOptionsAndOnePlatformAtATime)
 TEST(GLPlatform, SdlWindowShowsTheFrames)
 {
     const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no X server";
+    if (!display || !*display) GTEST_SKIP() << "no X server";
     tessim_test::TempDir docs;
     platform::PlatformOptions options;
     options.backend = platform::Backend::Sdl;
@@ -174,14 +192,21 @@ TEST(GLPlatform, SdlWindowShowsTheFrames)
     ASSERT_TRUE(context);
     ASSERT_TRUE(context->makeCurrent());
     int frames = 0;
-    screen->runLoop().addDisplayLink([&] { ++frames; context->presentRenderbuffer(); }, 1);
+    screen->runLoop().addDisplayLink(
+        [&]
+        {
+            ++frames;
+            context->presentRenderbuffer();
+        },
+        1);
     Recorder r;
     screen->setRootView(&r);
     screen->setDelegate(&r);
     screen->launch();
 
     // The mouse is a finger in screen points (window pixels / scale); with Alt a mirrored second finger.
-    auto mouse = [](Uint32 type, int x, int y) {
+    auto mouse = [](Uint32 type, int x, int y)
+    {
         SDL_Event e{};
         e.type = type;
         if (type == SDL_MOUSEMOTION)
@@ -198,7 +223,8 @@ TEST(GLPlatform, SdlWindowShowsTheFrames)
         }
         SDL_PushEvent(&e);
     };
-    auto alt = [](Uint32 type) {
+    auto alt = [](Uint32 type)
+    {
         SDL_Event e{};
         e.type = type;
         e.key.keysym.sym = SDLK_LALT;

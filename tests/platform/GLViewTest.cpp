@@ -99,23 +99,33 @@ TEST_F(GLHeadless, FrameDriverStartsOnceAndFiresEachFrame)
     EXPECT_EQ(view.Frames, 3);
 }
 
-TEST_F(GLHeadless, OlderSystemsDriveFramesByTimer)
+TEST_F(GLHeadless, FrameDriverFollowsTheSystemVersion)
 {
-    platform::PlatformOptions options;
-    options.device.systemVersion = "3.0";
-    auto screen = open(options);
-    ASSERT_TRUE(screen);
-    CountingView view;
-    ASSERT_TRUE(view.initWithCoder(*screen));
-    EXPECT_FALSE(view.isDisplayLinkSupported());
-    view.startAnimation();
-    EXPECT_NE(view.animationTimer(), 0u);
-    EXPECT_EQ(view.displayLink(), 0u);
-    for (int i = 0; i < 10; ++i)
-        screen->step();
-    EXPECT_EQ(view.Frames, 10); // one 1/60 s period per display frame
-    view.stopAnimation();
-    EXPECT_EQ(view.animationTimer(), 0u);
+    struct Case
+    {
+        const char* version;
+        bool displayLink;
+    } cases[] = {{"3.0", false}, {"2.2.1", false}, {"3.1", true}, {"3.1.3", true}, {"4.0", true}};
+    for (const Case& c : cases)
+    {
+        platform::PlatformOptions options;
+        options.device.systemVersion = c.version;
+        auto screen = open(options);
+        ASSERT_TRUE(screen);
+        CountingView view;
+        ASSERT_TRUE(view.initWithCoder(*screen));
+        EXPECT_EQ(view.isDisplayLinkSupported(), c.displayLink) << c.version;
+        view.startAnimation();
+        EXPECT_EQ(view.animationTimer() != 0, !c.displayLink) << c.version;
+        EXPECT_EQ(view.displayLink() != 0, c.displayLink) << c.version;
+        for (int i = 0; i < 10; ++i)
+            screen->step();
+        // The timer's 1/60 s period matches one display frame.
+        EXPECT_EQ(view.Frames, 10) << c.version;
+        view.stopAnimation();
+        EXPECT_EQ(view.animationTimer(), 0u);
+        EXPECT_EQ(screen->runLoop().activeDrivers(), 0u);
+    }
 }
 
 TEST_F(GLHeadless, FlushPresentsTheFrameBuffer)
@@ -137,7 +147,12 @@ TEST_F(GLHeadless, FlushPresentsTheFrameBuffer)
     glScissor(0, 240, 320, 240);
     clearTo(0.0f, 0.0f, 1.0f);
     glDisable(GL_SCISSOR_TEST);
+    // An alignment the driver may choose must neither shift the rows read back nor survive the present.
+    glPixelStorei(GL_PACK_ALIGNMENT, 8);
     view.flush();
+    GLint alignment = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 8);
     ASSERT_EQ(screen->presentedFrames(), 1);
     const platform::Image& frame = screen->lastPresentedFrame();
     ASSERT_EQ(frame.width, 320);
@@ -172,7 +187,8 @@ TEST_F(GLHeadless, CaptureWritesAStandardPng)
     EXPECT_EQ(back.rgba, screen->lastPresentedFrame().rgba);
 
     // An independent reader agrees.
-    std::string command = "convert '" + path + "' -format '%w %h %[pixel:p{5,300}]' info: > '" + docs.file("info") + "'";
+    std::string command =
+        "convert '" + path + "' -format '%w %h %[pixel:p{5,300}]' info: > '" + docs.file("info") + "'";
     if (std::system(command.c_str()) == 0)
     {
         std::vector<unsigned char> text = tessim_test::readAll(docs.file("info"));
@@ -205,4 +221,29 @@ TEST_F(GLHeadless, IncompleteFrameBufferFailsTheSetUp)
         EXPECT_EQ(OstrelGLView::OstrelViewInstance(), nullptr);
         EXPECT_FALSE(view.createFrameBuffer());
     }
+}
+
+TEST_F(GLHeadless, OddWidthsReadBackWhole)
+{
+    platform::PlatformOptions options;
+    options.width = 33;
+    options.height = 20;
+    auto screen = open(options);
+    ASSERT_TRUE(screen);
+    CountingView view;
+    ASSERT_TRUE(view.initWithCoder(*screen));
+    clearTo(0.0f, 1.0f, 0.0f);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(32, 0, 1, 1); // the bottom right pixel
+    clearTo(1.0f, 0.0f, 1.0f);
+    glDisable(GL_SCISSOR_TEST);
+    glPixelStorei(GL_PACK_ALIGNMENT, 8); // rows of 132 bytes would be padded to 136
+    view.flush();
+    const platform::Image& frame = screen->lastPresentedFrame();
+    ASSERT_EQ(frame.width, 33);
+    EXPECT_EQ(frame.pixel(32, 19)[0], 255);
+    EXPECT_EQ(frame.pixel(32, 19)[1], 0);
+    EXPECT_EQ(frame.pixel(31, 19)[1], 255);
+    EXPECT_EQ(frame.pixel(0, 0)[1], 255);
+    EXPECT_EQ(frame.pixel(32, 0)[1], 255);
 }

@@ -40,7 +40,8 @@ TEST(PlatformRunLoop, CallbacksMayChangeTheDrivers)
     int first = 0, second = 0;
     platform::RunLoop::Handle a = 0, b = 0;
     a = loop.addDisplayLink(
-        [&] {
+        [&]
+        {
             ++first;
             // Restart as the GL view does when its interval changes, and stop the other driver.
             loop.invalidate(a);

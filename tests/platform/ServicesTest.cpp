@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "ostrel/os/Timer.h"
 #include "platform/Clock.h"
 #include "platform/Services.h"
 #include <gtest/gtest.h>
@@ -9,7 +10,8 @@ namespace
 {
 platform::EnvLookup envOf(const std::map<std::string, std::string>& vars)
 {
-    return [vars](const char* name) -> const char* {
+    return [vars](const char* name) -> const char*
+    {
         auto it = vars.find(name);
         return it == vars.end() ? nullptr : it->second.c_str();
     };
@@ -76,7 +78,7 @@ TEST(PlatformServices, VersionsCompareByNumber)
         const char* a;
         const char* b;
         int expected;
-    } cases[] = {{"3.1.3", "3.1", 1}, {"3.1", "3.1", 0}, {"3.1.0", "3.1", 0}, {"3.0", "3.1", -1},
+    } cases[] = {{"3.1.3", "3.1", 1}, {"3.1", "3.1", 0},  {"3.1.0", "3.1", 0}, {"3.0", "3.1", -1},
                  {"4.0", "3.1", 1},   {"3.10", "3.9", 1}, {"2.2.1", "3.1", -1}};
     for (const Case& c : cases)
         EXPECT_EQ(platform::compareVersions(c.a, c.b), c.expected) << c.a << " vs " << c.b;
@@ -90,6 +92,20 @@ TEST(PlatformServices, DefaultDeviceEnablesEveryFeature)
     EXPECT_EQ(services.preferredLanguage(), "en");
     services.setPreferredLanguages({});
     EXPECT_EQ(services.preferredLanguage(), "en");
+}
+
+TEST(PlatformServices, DeviceFromEnvironment)
+{
+    platform::DeviceInfo d = platform::deviceFromEnvironment(envOf({}));
+    EXPECT_EQ(d.systemVersion, "3.1.3");
+    EXPECT_EQ(d.machine, "iPhone2,1");
+    EXPECT_EQ(d.model, "iPhone");
+    d = platform::deviceFromEnvironment(envOf({{"TESSIM_OS_VERSION", "3.0"}, {"TESSIM_MACHINE", "iPod1,1"}}));
+    EXPECT_EQ(d.systemVersion, "3.0");
+    EXPECT_EQ(d.machine, "iPod1,1");
+    EXPECT_EQ(d.model, "iPod touch");
+    d = platform::deviceFromEnvironment(envOf({{"TESSIM_OS_VERSION", ""}}));
+    EXPECT_EQ(d.systemVersion, "3.1.3");
 }
 
 TEST(PlatformServices, MakeDirectoriesCreatesParents)
@@ -120,4 +136,14 @@ TEST(PlatformClock, FakeClockReplacesTheSystemClock)
     EXPECT_EQ(&platform::clock(), system);
     int64_t a = platform::clock().monotonicMs();
     EXPECT_LE(a, platform::clock().monotonicMs());
+}
+
+TEST(PlatformClock, EngineClockReadsThePlatformClock)
+{
+    platform::FakeClock fake(0x1234567890LL, 0);
+    platform::ScopedClock scope(fake);
+    ostrel::os::Timer::setRealTimeSource(nullptr);
+    EXPECT_EQ(ostrel::os::Timer::getRealTime(), 0x34567890u); // the low 32 bits, as the engine's clock wraps
+    fake.advance(0x70);
+    EXPECT_EQ(ostrel::os::Timer::getRealTime(), 0x34567900u);
 }

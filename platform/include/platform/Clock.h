@@ -25,7 +25,10 @@ public:
 class FakeClock : public Clock
 {
 public:
-    explicit FakeClock(int64_t timeOfDay = 0, int64_t monotonic = 0) : TimeOfDay(timeOfDay), Monotonic(monotonic) {}
+    explicit FakeClock(int64_t timeOfDay = 0, int64_t monotonic = 0)
+        : TimeOfDay(timeOfDay), Monotonic(monotonic)
+    {
+    }
     int64_t timeOfDayMs() const override { return TimeOfDay; }
     int64_t monotonicMs() const override { return Monotonic; }
     void advance(int64_t ms)

@@ -35,6 +35,10 @@ struct DeviceInfo
     std::string machine = "iPhone2,1";
 };
 
+// The default device with TESSIM_OS_VERSION and TESSIM_MACHINE applied when set, so a user can play
+// as an older or smaller device (OS 3.0 has no display link; an iPod touch of the first kind no Bluetooth).
+DeviceInfo deviceFromEnvironment(const EnvLookup& env);
+
 // Compares dotted version texts numerically, component by component ("3.1.3" > "3.1" > "3.0");
 // missing components count as 0. Returns -1, 0 or 1.
 int compareVersions(const std::string& a, const std::string& b);
@@ -46,7 +50,8 @@ class Services
 {
 public:
     Services() = default;
-    Services(std::string bundle, std::string documents, std::vector<std::string> languages, DeviceInfo device);
+    Services(std::string bundle, std::string documents, std::vector<std::string> languages,
+             DeviceInfo device);
 
     const std::string& bundleDir() const { return Bundle; }
     void setBundleDir(const std::string& dir) { Bundle = dir; }

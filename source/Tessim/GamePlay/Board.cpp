@@ -75,8 +75,7 @@ void BoardSave::WriteBytes(ostrel::u8* out) const
 
 bool BoardSave::ReadBytes(const ostrel::u8* in, size_t size)
 {
-    if (!in || size < kSize)
-        return false;
+    if (!in || size < kSize) return false;
     width = savebytes::GetS32(in + 0);
     height = savebytes::GetS32(in + 4);
     for (int yy = 0; yy < kBoardMaxSize; ++yy)
@@ -164,8 +163,7 @@ CBoard::CBoard(IBoardMatch* match) : m_pGame(match)
 
 CBoard::CBoard(CBoard* source) : CBoard(source ? source->m_pGame : nullptr)
 {
-    if (!source)
-        return;
+    if (!source) return;
     m_nWidth = source->m_nWidth;
     m_nHeight = source->m_nHeight;
     std::memcpy(m_grid, source->m_grid, sizeof(m_grid));
@@ -240,31 +238,27 @@ void CBoard::initViewFields(bool smallBoard)
 
 GameMode CBoard::GetGameMod() const
 {
-    if (m_pGame)
-        return m_pGame->GetBoardGameMode();
+    if (m_pGame) return m_pGame->GetBoardGameMode();
     return m_nWidth == kSmallBoardSize ? GAMEMODE_SMALL_BOARD : GAMEMODE_FOUR_COLORS;
 }
 
 int CBoard::slotCount() const
 {
     const int fallback = m_nWidth == kSmallBoardSize ? 2 : 4;
-    if (!m_pGame)
-        return fallback;
+    if (!m_pGame) return fallback;
     const int n = m_pGame->GetBoardPlayerNum();
     return n >= 1 && n <= kSlotNum ? n : fallback;
 }
 
 int CBoard::GetSlot(E_COLOR c) const
 {
-    if (c < 0 || c >= kColorNum)
-        return -1;
+    if (c < 0 || c >= kColorNum) return -1;
     return c % slotCount();
 }
 
 void CBoard::Save(BoardSave* out) const
 {
-    if (!out)
-        return;
+    if (!out) return;
     out->width = m_nWidth;
     out->height = m_nHeight;
     std::memcpy(out->grid, m_grid, sizeof(m_grid));
@@ -278,8 +272,7 @@ void CBoard::Save(BoardSave* out) const
 
 bool CBoard::Load(const BoardSave* in)
 {
-    if (!in)
-        return refuse("no block");
+    if (!in) return refuse("no block");
     if (in->width != m_nWidth || in->height != m_nHeight)
         return refuse("board size does not match the match");
     const bool small = GetGameMod() == GAMEMODE_SMALL_BOARD;
@@ -289,8 +282,7 @@ bool CBoard::Load(const BoardSave* in)
         for (int xx = 0; xx < m_nWidth; ++xx)
         {
             const int c = in->grid[yy][xx];
-            if (c != COLOR_NONE && (c < minColor || c > maxColor))
-                return refuse("cell colour out of range");
+            if (c != COLOR_NONE && (c < minColor || c > maxColor)) return refuse("cell colour out of range");
         }
     for (int s = 0; s < kSeatNum; ++s)
     {
@@ -321,8 +313,7 @@ bool CBoard::Load(const BoardSave* in)
 
 void CBoard::InitStartPoint(GameMode mode)
 {
-    if (!m_pGame)
-        return;
+    if (!m_pGame) return;
     static const E_COLOR kFourColorOrder[4] = {COLOR_BLUE, COLOR_GREEN, COLOR_YELLOW, COLOR_RED};
     static const E_COLOR kSmallBoardOrder[2] = {COLOR_PURPLE, COLOR_ORANGE};
     const bool small = mode == GAMEMODE_SMALL_BOARD;
@@ -349,8 +340,7 @@ bool CBoard::CheckEdge(int x, int y, E_COLOR c) const
     {
         const int nx = x + g_EdgeOffset[i].x;
         const int ny = y + g_EdgeOffset[i].y;
-        if (IsInsideBoard(nx, ny) && m_grid[ny][nx] == c)
-            return false;
+        if (IsInsideBoard(nx, ny) && m_grid[ny][nx] == c) return false;
     }
     return true;
 }
@@ -361,30 +351,22 @@ bool CBoard::canPutSquares(const SquerePos* squares, int n, E_COLOR c, int slot)
     {
         const int x = squares[i].x;
         const int y = squares[i].y;
-        if (x > m_nWidth - 1 || y > m_nHeight - 1 || x < 0 || y < 0)
-            return false;
-        if (m_grid[y][x] != COLOR_NONE)
-            return false;
-        if (y > 0 && m_grid[y - 1][x] == c)
-            return false;
-        if (y + 1 < m_nHeight && m_grid[y + 1][x] == c)
-            return false;
-        if (x > 0 && m_grid[y][x - 1] == c)
-            return false;
-        if (x + 1 < m_nWidth && m_grid[y][x + 1] == c)
-            return false;
+        if (x > m_nWidth - 1 || y > m_nHeight - 1 || x < 0 || y < 0) return false;
+        if (m_grid[y][x] != COLOR_NONE) return false;
+        if (y > 0 && m_grid[y - 1][x] == c) return false;
+        if (y + 1 < m_nHeight && m_grid[y + 1][x] == c) return false;
+        if (x > 0 && m_grid[y][x - 1] == c) return false;
+        if (x + 1 < m_nWidth && m_grid[y][x + 1] == c) return false;
     }
     return m_pBoardCheck[slot]->IsConnectJoint(squares, n);
 }
 
 bool CBoard::CanPut(CPiece* piece)
 {
-    if (!piece)
-        return false;
+    if (!piece) return false;
     const E_COLOR c = piece->GetColor();
     const int slot = GetSlot(c);
-    if (slot < 0)
-        return false;
+    if (slot < 0) return false;
     SquerePos squares[kMaxPieceSquare];
     const int n = piece->GetBoardSquArray(squares);
     return n > 0 && canPutSquares(squares, n, c, slot);
@@ -392,16 +374,13 @@ bool CBoard::CanPut(CPiece* piece)
 
 bool CBoard::PutPiece(CPiece* piece)
 {
-    if (!piece)
-        return false;
+    if (!piece) return false;
     const E_COLOR c = piece->GetColor();
     const int s = GetSlot(c);
-    if (s < 0)
-        return false;
+    if (s < 0) return false;
     SquerePos squares[kMaxPieceSquare];
     const int n = piece->GetBoardSquArray(squares);
-    if (n <= 0 || !canPutSquares(squares, n, c, s))
-        return false;
+    if (n <= 0 || !canPutSquares(squares, n, c, s)) return false;
 
     m_nNewJointNum = 0;
     for (int i = 0; i < n; ++i)
@@ -412,7 +391,8 @@ bool CBoard::PutPiece(CPiece* piece)
     if (seat >= 0 && seat < kSeatNum && m_nRecordNum[seat] < kPieceTypeNum)
     {
         const int at = m_nRecordNum[seat]++;
-        m_nRecordFrame[seat][at] = c * kFramesPerColor + kTypeVariant2Frame[piece->GetType()][piece->GetVariant()];
+        m_nRecordFrame[seat][at] =
+            c * kFramesPerColor + kTypeVariant2Frame[piece->GetType()][piece->GetVariant()];
         m_nRecordX[seat][at] = piece->GetPosX();
         m_nRecordY[seat][at] = piece->GetPosY();
         m_nLastSeat = seat;
@@ -437,8 +417,7 @@ bool CBoard::PutPiece(CPiece* piece)
             const SquerePos d(squares[i].x + g_CornerOffset[k].x, squares[i].y + g_CornerOffset[k].y);
             if (IsEmpty(d.x, d.y) && own->IsNewJoint(d) && CheckEdge(d.x, d.y, c))
             {
-                if (own->PushJointPos(d, kCornerBits[k]))
-                    ++m_nNewJointNum;
+                if (own->PushJointPos(d, kCornerBits[k])) ++m_nNewJointNum;
             }
         }
     }
@@ -449,8 +428,7 @@ bool CBoard::PutPiece(CPiece* piece)
         for (int k = 0; k < 4; ++k)
         {
             const SquerePos e(squares[i].x + g_EdgeOffset[k].x, squares[i].y + g_EdgeOffset[k].y);
-            if (IsEmpty(e.x, e.y))
-                own->RemoveJointPos(e);
+            if (IsEmpty(e.x, e.y)) own->RemoveJointPos(e);
         }
     }
 
@@ -465,15 +443,13 @@ bool CBoard::PutPiece(CPiece* piece)
 
 bool CBoard::RemovePiece(CPiece* piece)
 {
-    if (!piece || piece->GetState() != CPiece::PIECE_PLACED || piece != m_pLastPut)
-        return false;
+    if (!piece || piece->GetState() != CPiece::PIECE_PLACED || piece != m_pLastPut) return false;
     for (int i = 0; i < m_nLastSquareNum; ++i)
         m_grid[m_lastSquares[i].y][m_lastSquares[i].x] = COLOR_NONE;
     const int slots = slotCount();
     for (int j = 0; j < slots; ++j)
         m_pBoardCheck[j]->Restore();
-    if (m_nLastSeat >= 0 && m_nRecordNum[m_nLastSeat] > 0)
-        --m_nRecordNum[m_nLastSeat];
+    if (m_nLastSeat >= 0 && m_nRecordNum[m_nLastSeat] > 0) --m_nRecordNum[m_nLastSeat];
     piece->SetState(CPiece::PIECE_FREE);
     m_pLastPut = nullptr;
     m_nLastSeat = -1;
@@ -483,11 +459,9 @@ bool CBoard::RemovePiece(CPiece* piece)
 void CBoard::CalcUsefulJoint(CPiece* piece)
 {
     m_nUsefulJointNum = 0;
-    if (!piece)
-        return;
+    if (!piece) return;
     const CBoardCheck* check = GetBoardCheck(GetSlot(piece->GetColor()));
-    if (!check)
-        return;
+    if (!check) return;
     const int variants = piece->GetVariantNum();
     const int joints = piece->GetJointNum();
     for (int i = 0; i < check->GetJointNum() && m_nUsefulJointNum < kMaxJointNum; ++i)
@@ -497,23 +471,20 @@ void CBoard::CalcUsefulJoint(CPiece* piece)
         for (int v = 0; v < variants && !fits; ++v)
             for (int k = 0; k < joints && !fits; ++k)
                 fits = piece->CanPut(j.x, j.y, v, k, this);
-        if (fits)
-            m_usefulJoints[m_nUsefulJointNum++] = j;
+        if (fits) m_usefulJoints[m_nUsefulJointNum++] = j;
     }
 }
 
 bool CBoard::IsBlock3Opponents(CPiece* piece)
 {
-    if (!piece || GetGameMod() != GAMEMODE_FOUR_COLORS)
-        return false;
+    if (!piece || GetGameMod() != GAMEMODE_FOUR_COLORS) return false;
     const int own = GetSlot(piece->GetColor());
     SquerePos squares[kMaxPieceSquare];
     const int n = piece->GetBoardSquArray(squares);
     int blocked = 0;
     const int slots = slotCount();
     for (int j = 0; j < slots; ++j)
-        if (j != own && m_pBoardCheck[j]->IsConnectJoint(squares, n))
-            ++blocked;
+        if (j != own && m_pBoardCheck[j]->IsConnectJoint(squares, n)) ++blocked;
     return blocked > 2;
 }
 
@@ -556,8 +527,7 @@ SquerePos CBoard::GetJointPos(int index, int c) const
 Joint CBoard::GetJoint(int index, int c) const
 {
     const CBoardCheck* check = GetBoardCheck(GetSlot(static_cast<E_COLOR>(c)));
-    if (!check || index < 0 || index >= check->GetJointNum())
-        return Joint(-1, -1, 0);
+    if (!check || index < 0 || index >= check->GetJointNum()) return Joint(-1, -1, 0);
     return check->GetJoint(index);
 }
 
@@ -566,13 +536,13 @@ bool CBoard::CheckJointOfEnemy(SquerePos p, E_COLOR c, int& dirs) const
     dirs = 0;
     const int own = GetSlot(c);
     const GameMode mode = GetGameMod();
-    const int mate = (mode == GAMEMODE_TWO_PLAYERS || mode == GAMEMODE_TEAMS) ? GetSlot(teamMateColor(c)) : -1;
+    const int mate =
+        (mode == GAMEMODE_TWO_PLAYERS || mode == GAMEMODE_TEAMS) ? GetSlot(teamMateColor(c)) : -1;
     bool found = false;
     const int slots = slotCount();
     for (int j = 0; j < slots; ++j)
     {
-        if (j == own || j == mate)
-            continue;
+        if (j == own || j == mate) continue;
         Joint joint;
         if (m_pBoardCheck[j]->FindJoint(p, joint))
         {

@@ -51,16 +51,16 @@ public:
 
     void Save(BoardSave* out) const;
     // Loads a saved block into this (freshly made) board. A block that does not describe a board of this
-    // match's size (size, cell colours, record counts and entries, candidate sets) is refused: false, a logged
-    // error, and the board unchanged.
+    // match's size (size, cell colours, record counts and entries, candidate sets) is refused: false, a
+    // logged error, and the board unchanged.
     bool Load(const BoardSave* in);
     void InitStartPoint(GameMode mode);
 
     // The rule.
     bool CanPut(CPiece* piece);
     bool PutPiece(CPiece* piece);
-    // Lifts the piece laid by the last PutPiece; false, with nothing changed, for any other piece, a piece not
-    // in the placed state, or when that piece was already lifted.
+    // Lifts the piece laid by the last PutPiece; false, with nothing changed, for any other piece, a piece
+    // not in the placed state, or when that piece was already lifted.
     bool RemovePiece(CPiece* piece);
     void CalcUsefulJoint(CPiece* piece);
     bool IsBlock3Opponents(CPiece* piece);

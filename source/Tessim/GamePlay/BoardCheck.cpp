@@ -23,8 +23,7 @@ void BoardCheckSave::WriteBytes(ostrel::u8* out) const
 
 bool BoardCheckSave::ReadBytes(const ostrel::u8* in, size_t size)
 {
-    if (!in || size < kSize)
-        return false;
+    if (!in || size < kSize) return false;
     colour = savebytes::GetS32(in);
     for (int i = 0; i < kMaxJointNum; ++i)
     {
@@ -52,8 +51,7 @@ CBoardCheck::CBoardCheck(E_COLOR colour, CBoard* board)
 
 CBoardCheck::CBoardCheck(CBoardCheck* source) : CBoardCheck(COLOR_NONE, nullptr)
 {
-    if (!source)
-        return;
+    if (!source) return;
     m_nColor = source->m_nColor;
     m_pBoard = source->m_pBoard;
     m_nJointNum = source->m_nJointNum;
@@ -89,15 +87,13 @@ int CBoardCheck::PushJointPos(SquerePos p, int dir)
 
 bool CBoardCheck::IsJoint(SquerePos p) const
 {
-    if (p.x < 0 || p.x >= kBoardMaxSize || p.y < 0 || p.y >= kBoardMaxSize)
-        return false;
+    if (p.x < 0 || p.x >= kBoardMaxSize || p.y < 0 || p.y >= kBoardMaxSize) return false;
     return (m_mark[p.y] >> p.x) & 1u;
 }
 
 bool CBoardCheck::FindJoint(SquerePos p, Joint& out) const
 {
-    if (!IsJoint(p))
-        return false;
+    if (!IsJoint(p)) return false;
     for (int i = 0; i < m_nJointNum; ++i)
     {
         if (m_joints[i].x == p.x && m_joints[i].y == p.y)
@@ -112,15 +108,13 @@ bool CBoardCheck::FindJoint(SquerePos p, Joint& out) const
 bool CBoardCheck::IsConnectJoint(const SquerePos* squares, int n) const
 {
     for (int i = 0; i < n; ++i)
-        if (IsJoint(squares[i]))
-            return true;
+        if (IsJoint(squares[i])) return true;
     return false;
 }
 
 bool CBoardCheck::RemoveJointPos(SquerePos p)
 {
-    if (!IsJoint(p))
-        return false;
+    if (!IsJoint(p)) return false;
     for (int i = 0; i < m_nJointNum; ++i)
     {
         if (m_joints[i].x == p.x && m_joints[i].y == p.y)
@@ -137,8 +131,7 @@ bool CBoardCheck::RemoveJointPos(SquerePos p)
 
 int CBoardCheck::GetGridAIScore(int x, int y) const
 {
-    if (x < 0 || x >= kBoardMaxSize || y < 0 || y >= kBoardMaxSize)
-        return 0;
+    if (x < 0 || x >= kBoardMaxSize || y < 0 || y >= kBoardMaxSize) return 0;
     return m_weights[x][y];
 }
 
@@ -153,8 +146,7 @@ int CBoardCheck::Backup()
 
 int CBoardCheck::Restore()
 {
-    if (!m_bHasBackup)
-        return 0;
+    if (!m_bHasBackup) return 0;
     std::memcpy(m_joints, m_backup, sizeof(Joint) * m_nBackupNum);
     std::memcpy(m_mark, m_backupMark, sizeof(m_mark));
     m_nJointNum = m_nBackupNum;
@@ -163,8 +155,7 @@ int CBoardCheck::Restore()
 
 void CBoardCheck::Save(BoardCheckSave* out) const
 {
-    if (!out)
-        return;
+    if (!out) return;
     out->colour = m_nColor;
     std::memcpy(out->joints, m_joints, sizeof(m_joints));
     out->count = m_nJointNum;
@@ -173,16 +164,13 @@ void CBoardCheck::Save(BoardCheckSave* out) const
 
 bool CBoardCheck::IsValidSave(const BoardCheckSave* in, int slot, int width, int height)
 {
-    if (!in || in->colour != slot || in->count < 0 || in->count > kMaxJointNum)
-        return false;
+    if (!in || in->colour != slot || in->count < 0 || in->count > kMaxJointNum) return false;
     ostrel::u32 seen[kBoardMaxSize] = {};
     for (int i = 0; i < in->count; ++i)
     {
         const Joint& j = in->joints[i];
-        if (j.x < 0 || j.x >= width || j.y < 0 || j.y >= height || j.dir < 0 || j.dir > 15)
-            return false;
-        if ((seen[j.y] >> j.x) & 1u)
-            return false;
+        if (j.x < 0 || j.x >= width || j.y < 0 || j.y >= height || j.dir < 0 || j.dir > 15) return false;
+        if ((seen[j.y] >> j.x) & 1u) return false;
         seen[j.y] |= 1u << j.x;
     }
     return true;
@@ -192,8 +180,7 @@ bool CBoardCheck::Load(const BoardCheckSave* in)
 {
     const int w = m_pBoard ? m_pBoard->GetWidth() : kBoardMaxSize;
     const int h = m_pBoard ? m_pBoard->GetHeight() : kBoardMaxSize;
-    if (!IsValidSave(in, m_nColor, w, h))
-        return false;
+    if (!IsValidSave(in, m_nColor, w, h)) return false;
     m_nColor = in->colour;
     std::memcpy(m_joints, in->joints, sizeof(m_joints));
     m_nJointNum = in->count;
@@ -217,8 +204,7 @@ void CBoardCheck::Init(int x, int y)
     for (int cx = 0; cx < size; ++cx)
         for (int cy = 0; cy < size; ++cy)
             m_weights[cx][cy] = 1;
-    if (m_pBoard && m_pBoard->GetGameMod() == GAMEMODE_SMALL_BOARD)
-        return;
+    if (m_pBoard && m_pBoard->GetGameMod() == GAMEMODE_SMALL_BOARD) return;
     // A band of weight 2, three cells wide, from the colour's corner towards the centre of the board.
     const int half = size / 2;
     const int stepX = x < half ? 1 : -1;
@@ -227,10 +213,8 @@ void CBoardCheck::Init(int x, int y)
     {
         const int cx = x + k * stepX;
         const int cy = y + k * stepY;
-        if (cy < 0 || cy >= size)
-            continue;
+        if (cy < 0 || cy >= size) continue;
         for (int dx = -1; dx <= 1; ++dx)
-            if (cx + dx >= 0 && cx + dx < size)
-                m_weights[cx + dx][cy] = 2;
+            if (cx + dx >= 0 && cx + dx < size) m_weights[cx + dx][cy] = 2;
     }
 }

@@ -4,29 +4,6 @@
 
 CPiece::TouchQuery CPiece::s_touchQuery = nullptr;
 
-namespace
-{
-// Bounding box of a variant's squares relative to a joint's square (the joint itself is (0, 0)).
-bool jointBox(int type, int variant, int joint, int& minX, int& minY, int& maxX, int& maxY)
-{
-    const int* block = GetPieceVariantData(type, variant);
-    if (!block || joint < 0 || joint >= kPieceData[type].jointNum)
-        return false;
-    minX = minY = maxX = maxY = 0;
-    const int* pairs = block + 8 * joint;
-    for (int i = 0; i < kPieceData[type].squNum - 1; ++i)
-    {
-        const int dx = pairs[2 * i];
-        const int dy = pairs[2 * i + 1];
-        minX = dx < minX ? dx : minX;
-        maxX = dx > maxX ? dx : maxX;
-        minY = dy < minY ? dy : minY;
-        maxY = dy > maxY ? dy : maxY;
-    }
-    return true;
-}
-} // namespace
-
 void PieceSave::WriteBytes(ostrel::u8* out) const
 {
     savebytes::PutS32(out + 0, type);
@@ -37,8 +14,7 @@ void PieceSave::WriteBytes(ostrel::u8* out) const
 
 bool PieceSave::ReadBytes(const ostrel::u8* in, size_t size)
 {
-    if (!in || size < kSize)
-        return false;
+    if (!in || size < kSize) return false;
     type = savebytes::GetS32(in + 0);
     trayX = savebytes::GetS32(in + 4);
     trayY = savebytes::GetS32(in + 8);
@@ -65,99 +41,119 @@ CPiece::CPiece(CPiece* source) : CPiece(source ? source->m_pOwner : nullptr)
     }
 }
 
-int CPiece::GetSquNum() const { return kPieceData[m_nType].squNum; }
-int CPiece::GetJointNum() const { return kPieceData[m_nType].jointNum; }
-int CPiece::GetVariantNum() const { return kPieceData[m_nType].variantNum; }
+int CPiece::GetSquNum() const
+{
+    return kPieceData[m_nType].squNum;
+}
+int CPiece::GetJointNum() const
+{
+    return kPieceData[m_nType].jointNum;
+}
+int CPiece::GetVariantNum() const
+{
+    return kPieceData[m_nType].variantNum;
+}
 
 void CPiece::SetType(int type)
 {
-    if (type < 0 || type >= kPieceTypeNum)
-        return;
+    if (type < 0 || type >= kPieceTypeNum) return;
     m_nType = type;
-    if (m_nVariant >= kPieceData[type].variantNum)
-        m_nVariant = 0;
+    if (m_nVariant >= kPieceData[type].variantNum) m_nVariant = 0;
 }
 
 void CPiece::SetVariant(int variant)
 {
-    if (variant >= 0 && variant < kPieceData[m_nType].variantNum)
-        m_nVariant = variant;
+    if (variant >= 0 && variant < kPieceData[m_nType].variantNum) m_nVariant = variant;
 }
 
 void CPiece::Change(E_CHANGE_TYPE t)
 {
-    if (t < 0 || t > 3)
-        return;
+    if (t < 0 || t > 3) return;
     const int* block = GetPieceVariantData(m_nType, m_nVariant);
-    if (block)
-        m_nVariant = block[kPieceChangeOffset + t];
+    if (block) m_nVariant = block[kPieceChangeOffset + t];
 }
 
-int CPiece::GetWidth() const { return GetWidth(m_nType, m_nVariant, m_nJoint); }
-int CPiece::GetHeight() const { return GetHeight(m_nType, m_nVariant, m_nJoint); }
+int CPiece::GetWidth() const
+{
+    return GetWidth(m_nType, m_nVariant, m_nJoint);
+}
+int CPiece::GetHeight() const
+{
+    return GetHeight(m_nType, m_nVariant, m_nJoint);
+}
 
 int CPiece::GetWidth(int type, int variant, int joint)
 {
-    int minX, minY, maxX, maxY;
-    return jointBox(type, variant, joint, minX, minY, maxX, maxY) ? maxX - minX + 1 : 0;
+    const SPieceShape* shape = GetPieceShape(type, variant, joint);
+    return shape ? shape->width : 0;
 }
 
 int CPiece::GetHeight(int type, int variant, int joint)
 {
-    int minX, minY, maxX, maxY;
-    return jointBox(type, variant, joint, minX, minY, maxX, maxY) ? maxY - minY + 1 : 0;
+    const SPieceShape* shape = GetPieceShape(type, variant, joint);
+    return shape ? shape->height : 0;
 }
 
 int CPiece::GetJointOff_X(int type, int variant, int joint)
 {
-    int minX, minY, maxX, maxY;
-    return jointBox(type, variant, joint, minX, minY, maxX, maxY) ? -minX : 0;
+    const SPieceShape* shape = GetPieceShape(type, variant, joint);
+    return shape ? shape->offX : 0;
 }
 
 int CPiece::GetJointOff_Y(int type, int variant, int joint)
 {
-    int minX, minY, maxX, maxY;
-    return jointBox(type, variant, joint, minX, minY, maxX, maxY) ? -minY : 0;
+    const SPieceShape* shape = GetPieceShape(type, variant, joint);
+    return shape ? shape->offY : 0;
 }
 
 int CPiece::GetSquArray(int type, int variant, int joint, SquerePos* out)
 {
-    int minX, minY, maxX, maxY;
-    if (!out || !jointBox(type, variant, joint, minX, minY, maxX, maxY))
-        return 0;
+    const SPieceShape* shape = GetPieceShape(type, variant, joint);
+    if (!out || !shape) return 0;
     const int n = kPieceData[type].squNum;
-    const int* pairs = GetPieceVariantData(type, variant) + 8 * joint;
-    out[0] = SquerePos(-minX, -minY);
-    for (int i = 1; i < n; ++i)
-        out[i] = SquerePos(out[0].x + pairs[2 * (i - 1)], out[0].y + pairs[2 * (i - 1) + 1]);
+    for (int i = 0; i < n; ++i)
+        out[i] = shape->squares[i];
     return n;
 }
 
 int CPiece::GetBoardSquArray(SquerePos* out) const
 {
-    const int n = GetSquArray(m_nType, m_nVariant, m_nJoint, out);
+    const SPieceShape* shape = GetPieceShape(m_nType, m_nVariant, m_nJoint);
+    if (!out || !shape) return 0;
+    const int n = kPieceData[m_nType].squNum;
     const int cx = GetPosX();
     const int cy = GetPosY();
     for (int i = 0; i < n; ++i)
-    {
-        out[i].x += cx;
-        out[i].y += cy;
-    }
+        out[i] = SquerePos(shape->squares[i].x + cx, shape->squares[i].y + cy);
     return n;
 }
 
 int CPiece::CellOf(int p, int w)
 {
-    if (w <= 0)
-        return 0;
+    if (w <= 0) return 0;
     return p / w + (p % w > w / 2 ? 1 : 0);
 }
 
-int CPiece::GetSquareWidth() const { return m_bBig ? BOARD_SQUARE_WIDTH_BIG : BOARD_SQUARE_WIDTH_SMALL; }
-void CPiece::SetPosX(int cell) { m_nPosX = cell * GetSquareWidth(); }
-void CPiece::SetPosY(int cell) { m_nPosY = cell * GetSquareWidth(); }
-int CPiece::GetPosX() const { return CellOf(m_nPosX, GetSquareWidth()); }
-int CPiece::GetPosY() const { return CellOf(m_nPosY, GetSquareWidth()); }
+int CPiece::GetSquareWidth() const
+{
+    return m_bBig ? BOARD_SQUARE_WIDTH_BIG : BOARD_SQUARE_WIDTH_SMALL;
+}
+void CPiece::SetPosX(int cell)
+{
+    m_nPosX = cell * GetSquareWidth();
+}
+void CPiece::SetPosY(int cell)
+{
+    m_nPosY = cell * GetSquareWidth();
+}
+int CPiece::GetPosX() const
+{
+    return CellOf(m_nPosX, GetSquareWidth());
+}
+int CPiece::GetPosY() const
+{
+    return CellOf(m_nPosY, GetSquareWidth());
+}
 
 void CPiece::MoveTo(int screenX, int screenY)
 {
@@ -185,8 +181,7 @@ int CPiece::GetAbsY() const
 
 void CPiece::SetBig(bool big)
 {
-    if (big == m_bBig)
-        return;
+    if (big == m_bBig) return;
     const int oldW = GetSquareWidth();
     const int newW = big ? BOARD_SQUARE_WIDTH_BIG : BOARD_SQUARE_WIDTH_SMALL;
     m_nPosX = CellOf(m_nPosX, oldW) * newW;
@@ -203,15 +198,15 @@ void CPiece::OffsetGrid()
 
 bool CPiece::CanPut(int x, int y, int variant, int joint, CBoard* board)
 {
-    if (!board || !GetPieceVariantData(m_nType, variant) || joint < 0 || joint >= kPieceData[m_nType].jointNum)
-        return false;
+    const SPieceShape* shape = GetPieceShape(m_nType, variant, joint);
+    if (!board || !shape) return false;
     const int savedVariant = m_nVariant;
     const int savedX = m_nPosX;
     const int savedY = m_nPosY;
     const int w = GetSquareWidth();
     m_nVariant = variant;
-    m_nPosX = (x - GetJointOff_X(m_nType, variant, joint)) * w;
-    m_nPosY = (y - GetJointOff_Y(m_nType, variant, joint)) * w;
+    m_nPosX = (x - shape->offX) * w;
+    m_nPosY = (y - shape->offY) * w;
     const bool fits = board->CanPut(this);
     m_nVariant = savedVariant;
     m_nPosX = savedX;
@@ -248,14 +243,12 @@ void CPiece::SetState(EPieceState s)
 void CPiece::SetColorState(EPColor c)
 {
     m_eColorState = c;
-    if (c == PCOLOR_REFUSED)
-        m_nBlink = 10;
+    if (c == PCOLOR_REFUSED) m_nBlink = 10;
 }
 
 void CPiece::Save(PieceSave* out) const
 {
-    if (!out)
-        return;
+    if (!out) return;
     out->type = m_nType;
     out->trayX = m_nTrayX;
     out->trayY = m_nTrayY;
@@ -264,8 +257,7 @@ void CPiece::Save(PieceSave* out) const
 
 bool CPiece::Load(const PieceSave* in)
 {
-    if (!in || in->type < 0 || in->type >= kPieceTypeNum)
-        return false;
+    if (!in || in->type < 0 || in->type >= kPieceTypeNum) return false;
     SetType(in->type);
     m_nTrayX = in->trayX;
     m_nTrayY = in->trayY;

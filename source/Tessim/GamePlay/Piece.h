@@ -117,7 +117,8 @@ public:
     // Refuses (false, piece unchanged) a record whose type is not a piece type.
     bool Load(const PieceSave* in);
 
-    // The cell of a pixel position p at square width w: p / w, plus one when the remainder passes half a square.
+    // The cell of a pixel position p at square width w: p / w, plus one when the remainder passes half a
+    // square.
     static int CellOf(int p, int w);
 
     // Fields, in the order the piece keeps them.

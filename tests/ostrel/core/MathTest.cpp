@@ -218,3 +218,92 @@ TEST(TwoD, RectClipAndContainment)
     EXPECT_EQ(dimension2du(3, 4).getArea(), 12u);
     EXPECT_EQ(vector2df(3, 4).getLength(), 5.0f);
 }
+
+TEST(Matrix, EulerDegreesRoundTripAndLookAt)
+{
+    const vector3df angles[] = {{10, 20, 30}, {0, 0, 90}, {350, 45, 0}, {0, 0, 0}};
+    for (const vector3df& a : angles)
+    {
+        matrix4 m;
+        m.setRotationDegrees(a);
+        const vector3df back = m.getRotationDegrees();
+        for (int i = 0; i < 3; ++i)
+        {
+            const f32 want = (&a.X)[i];
+            f32 got = (&back.X)[i];
+            if (got > 359.99f && want < 0.01f) got -= 360.0f;
+            EXPECT_NEAR(got, want, 1e-3f) << i;
+        }
+    }
+
+    // Left-handed: the view direction becomes +Z; right-handed: -Z.
+    matrix4 lh;
+    lh.buildCameraLookAtMatrixLH(vector3df(1, 2, 3), vector3df(1, 2, 10), vector3df(0, 1, 0));
+    vector3df p(1, 2, 10);
+    lh.transformVect(p);
+    EXPECT_TRUE(p.equals(vector3df(0, 0, 7), 1e-5f));
+    p.set(2, 2, 3); // one unit to the right of the camera
+    lh.transformVect(p);
+    EXPECT_TRUE(p.equals(vector3df(1, 0, 0), 1e-5f));
+
+    matrix4 rh;
+    rh.buildCameraLookAtMatrixRH(vector3df(0, 0, 0), vector3df(0, 0, -4), vector3df(0, 1, 0));
+    p.set(0, 0, -4);
+    rh.transformVect(p);
+    EXPECT_TRUE(p.equals(vector3df(0, 0, -4), 1e-5f));
+    p.set(0, 1, 0);
+    rh.transformVect(p);
+    EXPECT_TRUE(p.equals(vector3df(0, 1, 0), 1e-5f));
+}
+
+TEST(Quaternion, VectorRotationMatchesTheMatrixAndSlerpEnds)
+{
+    quaternion q(0.3f, 1.2f, -0.4f);
+    matrix4 m;
+    q.getMatrix(m);
+    const vector3df v(1.5f, -2.0f, 0.25f);
+    vector3df viaMatrix = v;
+    m.transformVect(viaMatrix);
+    EXPECT_TRUE((q * v).equals(viaMatrix, 1e-5f));
+
+    quaternion a(0, 0, 0, 1), b;
+    b.fromAngleAxis(PI / 2, vector3df(0, 0, 1));
+    quaternion s;
+    s.slerp(a, b, 0.0f);
+    EXPECT_NEAR(s.dotProduct(a), 1.0f, 1e-6f);
+    s.slerp(a, b, 1.0f);
+    EXPECT_NEAR(s.dotProduct(b), 1.0f, 1e-6f);
+    s.slerp(a, b, 0.5f);
+    f32 angle;
+    vector3df axis;
+    s.toAngleAxis(angle, axis);
+    EXPECT_NEAR(angle, PI / 4, 1e-5f);
+    EXPECT_TRUE(axis.equals(vector3df(0, 0, 1), 1e-5f));
+}
+
+TEST(Planes, ThreePointPlaneAndLineIntersection)
+{
+    plane3df ground(vector3df(0, 0, 0), vector3df(0, 1, 0));
+    vector3df hit;
+    EXPECT_TRUE(ground.getIntersectionWithLine(vector3df(1, 5, 2), vector3df(0, -1, 0), hit));
+    EXPECT_EQ(hit, vector3df(1, 0, 2));
+    EXPECT_FALSE(ground.getIntersectionWithLine(vector3df(1, 5, 2), vector3df(1, 0, 0), hit));
+    EXPECT_EQ(ground.classifyPointRelation(vector3df(0, -1, 0)), ISREL3D_BACK);
+
+    // The normal is (b - a).crossProduct(c - a), that is (c - a) x (b - a) in textbook terms.
+    triangle3df t(vector3df(0, 0, 0), vector3df(0, 0, 1), vector3df(1, 0, 0));
+    EXPECT_EQ(t.getNormal(), vector3df(0, -1, 0));
+    EXPECT_NEAR(t.getPlane().D, 0.0f, 1e-7f);
+    EXPECT_EQ(line3df(0, 0, 0, 2, 0, 0).getMiddle(), vector3df(1, 0, 0));
+}
+
+TEST(Quaternion, EulerRoundTrip)
+{
+    const vector3df cases[] = {{0.4f, -0.7f, 1.3f}, {0, 0, 0}, {-1.0f, 0.2f, -2.5f}, {0.1f, 1.2f, 0.3f}};
+    for (const vector3df& e : cases)
+    {
+        vector3df back;
+        quaternion(e).toEuler(back);
+        EXPECT_TRUE(back.equals(e, 1e-5f)) << e.X << " " << e.Y << " " << e.Z;
+    }
+}

@@ -1,6 +1,7 @@
 #include "ArchiveTestHelpers.h"
 #include "TestSupport.h"
 #include "ostrel/io/CFileList.h"
+#include "ostrel/io/IAttributes.h"
 #include "ostrel/io/CFileSystem.h"
 #include "ostrel/io/CUnZipReader.h"
 #include <boost/intrusive_ptr.hpp>
@@ -325,4 +326,15 @@ TEST_F(FileSystem, XmlFactories)
     IReadFile* m = fs->createMemoryReadFile(block, 3, "x", true);
     ASSERT_NE(m, nullptr);
     m->drop();
+}
+
+TEST(FileSystemAttributes, CreateEmptyAttributesGivesAFreshSet)
+{
+    auto fs = ostrel::io::createFileSystem();
+    ostrel::io::IAttributes* a = fs->createEmptyAttributes();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getAttributeCount(), 0);
+    a->addInt("n", 7);
+    EXPECT_EQ(a->getInt("n"), 7);
+    a->drop();
 }

@@ -9,11 +9,20 @@
 #include <malloc.h>
 #include <new>
 
+// AddressSanitizer brings its own global operators (resolved before the engine's), so these
+// checks of the engine's operators only mean something in normal builds.
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIP_WITHOUT_ENGINE_NEW() GTEST_SKIP() << "the sanitizer's operator new is in use"
+#else
+#define SKIP_WITHOUT_ENGINE_NEW() (void)0
+#endif
+
 // The hooks are the application's plain C-heap functions, so what global new hands out must be
 // a C-heap block of at least the requested size, and blocks cross freely between the hooks and
 // the global operators.
 TEST(GlobalNew, ReachesTheHooksBothWays)
 {
+    SKIP_WITHOUT_ENGINE_NEW();
     char* p = new char[1000];
     ASSERT_NE(p, nullptr);
     EXPECT_GE(malloc_usable_size(p), 1000u);
@@ -30,6 +39,7 @@ TEST(GlobalNew, ReachesTheHooksBothWays)
 
 TEST(GlobalNew, ZeroBytesGiveDistinctBlocks)
 {
+    SKIP_WITHOUT_ENGINE_NEW();
     void* a = ::operator new(0);
     void* b = ::operator new(0);
     ASSERT_NE(a, nullptr);
@@ -49,6 +59,7 @@ TEST(GlobalNew, EngineContainersAllocateThroughTheHooks)
 
 TEST(GlobalNewDeathTest, ExhaustedHeapStopsWithAMessage)
 {
+    SKIP_WITHOUT_ENGINE_NEW();
     // new must never hand null to code that does not test for it.
     EXPECT_DEATH(
         {

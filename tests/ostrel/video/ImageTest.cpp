@@ -30,7 +30,10 @@ void put16(u8* p, u16 v)
     p[0] = u8(v);
     p[1] = u8(v >> 8);
 }
-u16 get16(const u8* p) { return u16(p[0] | (p[1] << 8)); }
+u16 get16(const u8* p)
+{
+    return u16(p[0] | (p[1] << 8));
+}
 } // namespace
 
 TEST(SColorTest, ByteOrderAndNumber)
@@ -174,12 +177,9 @@ TEST(ImageTest, ConvertingConstructorFillsRGBAFromEveryPixelFormat)
         std::vector<u8> pixel;
         std::vector<u8> rgba;
     } cases[] = {
-        {ECF_A8R8G8B8, {3, 2, 1, 9}, {1, 2, 3, 9}},
-        {ECF_A1R5G5B5, {0xFF, 0xFF}, {255, 255, 255, 255}},
-        {ECF_R8G8B8, {10, 20, 30}, {10, 20, 30, 255}},
-        {ECF_R5G6B5, {0xFF, 0xFF}, {248, 252, 248, 255}},
-        {ECF_A8, {40}, {255, 255, 255, 40}},
-        {ECF_R8G8B8A8, {1, 2, 3, 4}, {1, 2, 3, 4}},
+        {ECF_A8R8G8B8, {3, 2, 1, 9}, {1, 2, 3, 9}},    {ECF_A1R5G5B5, {0xFF, 0xFF}, {255, 255, 255, 255}},
+        {ECF_R8G8B8, {10, 20, 30}, {10, 20, 30, 255}}, {ECF_R5G6B5, {0xFF, 0xFF}, {248, 252, 248, 255}},
+        {ECF_A8, {40}, {255, 255, 255, 40}},           {ECF_R8G8B8A8, {1, 2, 3, 4}, {1, 2, 3, 4}},
     };
     for (const Case& c : cases)
     {
@@ -189,7 +189,8 @@ TEST(ImageTest, ConvertingConstructorFillsRGBAFromEveryPixelFormat)
         Img dst(new CImage(ECF_R8G8B8A8, src.p));
         ASSERT_EQ(dst->getDimension(), dimension2d<s32>(3, 3));
         for (s32 i = 0; i < 9; ++i)
-            EXPECT_EQ(std::vector<u8>(dst.bytes() + 4 * i, dst.bytes() + 4 * i + 4), c.rgba) << "format " << c.format;
+            EXPECT_EQ(std::vector<u8>(dst.bytes() + 4 * i, dst.bytes() + 4 * i + 4), c.rgba)
+                << "format " << c.format;
     }
     Img empty(new CImage(ECF_R8G8B8A8, static_cast<IImage*>(nullptr)));
     EXPECT_EQ(empty->getDimension(), dimension2d<s32>(0, 0));
@@ -304,7 +305,7 @@ TEST(ImageTest, FillEveryPixelOfEveryFormat)
         ECOLOR_FORMAT format;
         std::vector<u8> pixel;
     } cases[] = {
-        {ECF_A1R5G5B5, {0x00, 0xFC}}, {ECF_R5G6B5, {0x00, 0xF8}},      {ECF_R8G8B8, {255, 0, 0}},
+        {ECF_A1R5G5B5, {0x00, 0xFC}},     {ECF_R5G6B5, {0x00, 0xF8}},       {ECF_R8G8B8, {255, 0, 0}},
         {ECF_A8R8G8B8, {0, 0, 255, 255}}, {ECF_R8G8B8A8, {255, 0, 0, 255}}, {ECF_A8, {255}},
     };
     for (const Case& k : cases)
@@ -312,8 +313,9 @@ TEST(ImageTest, FillEveryPixelOfEveryFormat)
         Img img(k.format, 3, 3); // 9 pixels: the 16-bit forms end in half a 32-bit word
         img->fill(c);
         for (s32 i = 0; i < 9; ++i)
-            EXPECT_EQ(std::vector<u8>(img.bytes() + i * k.pixel.size(), img.bytes() + (i + 1) * k.pixel.size()),
-                      k.pixel)
+            EXPECT_EQ(
+                std::vector<u8>(img.bytes() + i * k.pixel.size(), img.bytes() + (i + 1) * k.pixel.size()),
+                k.pixel)
                 << "format " << k.format << " pixel " << i;
     }
 }
@@ -390,7 +392,8 @@ TEST(ImageTest, RegionConstructorAndCustomMipMaps)
 TEST(CompressedImageTest, LayoutAndNoOps)
 {
     std::vector<u8> blocks(8, 0);
-    CCompressedImage* six = new CCompressedImage(ECF_DXT1, dimension2d<s32>(6, 6), blocks.data(), 8, 0, false, true);
+    CCompressedImage* six =
+        new CCompressedImage(ECF_DXT1, dimension2d<s32>(6, 6), blocks.data(), 8, 0, false, true);
     EXPECT_EQ(six->getPitch(), 8);
     EXPECT_EQ(six->getBytesPerBlock(), 8);
     EXPECT_EQ(six->getImageDataSizeInBytes(), 8);
@@ -402,7 +405,8 @@ TEST(CompressedImageTest, LayoutAndNoOps)
     six->copyTo(dst.p);
     EXPECT_EQ(dst->getPixel(0, 0), SColor(1, 2, 3, 4));
     six->drop();
-    CCompressedImage* two = new CCompressedImage(ECF_DXT5, dimension2d<s32>(2, 2), nullptr, 0, 0, false, true);
+    CCompressedImage* two =
+        new CCompressedImage(ECF_DXT5, dimension2d<s32>(2, 2), nullptr, 0, 0, false, true);
     EXPECT_EQ(two->getPitch(), 0);
     EXPECT_EQ(two->getBytesPerBlock(), 16);
     two->drop();

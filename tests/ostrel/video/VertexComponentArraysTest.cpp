@@ -1,3 +1,4 @@
+#include "ostrel/video/S3DVertex.h"
 #include "ostrel/video/S3DVertexComponentArrays.h"
 #include <cstring>
 #include <gtest/gtest.h>
@@ -200,4 +201,20 @@ TEST(VertexArrays, TexGenNames)
     EXPECT_STREQ(names[ETGT_SPHERE_MAP], "Sphere Map");
     EXPECT_STREQ(names[ETGT_SIMPLE_SPHERE_MAP], "Simple Sphere Map");
     EXPECT_EQ(names[3], nullptr);
+}
+
+TEST(VertexArrays, AssignOverRealRecordsReadsTheirFields)
+{
+    S3DVertex2TCoords v[2];
+    v[1] = S3DVertex2TCoords(core::vector3df(1, 2, 3), core::vector3df(0, 1, 0), SColor(255, 10, 20, 30),
+                             core::vector2df(0.25f, 0.5f), core::vector2df(0.75f, 1.0f));
+    S3DVertexComponentArrays a;
+    a.assign(v, EVT_2TCOORDS);
+    const unsigned char* second = static_cast<const unsigned char*>(a.Position.Pointer) + a.Position.Stride;
+    EXPECT_EQ(*reinterpret_cast<const core::vector3df*>(second), v[1].Pos);
+    const unsigned char* color = static_cast<const unsigned char*>(a.Color.Pointer) + a.Color.Stride;
+    EXPECT_EQ(color[0], 10); // red first in memory
+    const unsigned char* tc1 =
+        static_cast<const unsigned char*>(a.TexCoord[1].Pointer) + a.TexCoord[1].Stride;
+    EXPECT_EQ(*reinterpret_cast<const core::vector2df*>(tc1), v[1].TCoords2);
 }

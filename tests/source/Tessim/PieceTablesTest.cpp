@@ -72,7 +72,8 @@ Shape freeCornerSquares(const Shape& s)
             const std::pair<int, int> d(p.first + g_CornerOffset[k].x, p.second + g_CornerOffset[k].y);
             bool blocked = s.count(d) > 0;
             for (int e = 0; e < 4 && !blocked; ++e)
-                blocked = s.count(std::make_pair(d.first + g_EdgeOffset[e].x, d.second + g_EdgeOffset[e].y)) > 0;
+                blocked =
+                    s.count(std::make_pair(d.first + g_EdgeOffset[e].x, d.second + g_EdgeOffset[e].y)) > 0;
             if (!blocked)
             {
                 out.insert(p);
@@ -108,7 +109,8 @@ TEST(PieceTables, CountsAndFramesFollowTheTypeOrder)
         squares += kPieceData[t].squNum;
         variants += kPieceData[t].variantNum;
         for (int v = 0; v < kMaxVariant; ++v)
-            EXPECT_EQ(v < kPieceData[t].variantNum ? frame++ : -1, kTypeVariant2Frame[t][v]) << "variant " << v;
+            EXPECT_EQ(v < kPieceData[t].variantNum ? frame++ : -1, kTypeVariant2Frame[t][v])
+                << "variant " << v;
     }
     EXPECT_EQ(kPieceSquareNum, squares);
     EXPECT_EQ(kVariantNum, variants);
@@ -136,7 +138,8 @@ TEST(PieceTables, VariantsAreExactlyTheDistinctOrientationsOfOneShape)
         std::set<Shape> variants;
         for (int v = 0; v < kPieceData[t].variantNum; ++v)
         {
-            EXPECT_EQ(normalise(shapeOf(t, v)), shapeOf(t, v)) << "variant " << v << " is not at the top-left";
+            EXPECT_EQ(normalise(shapeOf(t, v)), shapeOf(t, v))
+                << "variant " << v << " is not at the top-left";
             variants.insert(shapeOf(t, v));
         }
         EXPECT_EQ(orientations, variants);
@@ -195,6 +198,13 @@ TEST(PieceTables, JointsAreTheSquaresWithAFreeDiagonal)
                 EXPECT_EQ(sq[0].x, CPiece::GetJointOff_X(t, v, k));
                 EXPECT_EQ(sq[0].y, CPiece::GetJointOff_Y(t, v, k));
                 joints.insert(std::make_pair(sq[0].x, sq[0].y));
+                // The stored pairs themselves: ints 8k onward of the variant block.
+                const int* pairs = GetPieceVariantData(t, v) + 8 * k;
+                Shape fromPairs;
+                fromPairs.insert(std::make_pair(sq[0].x, sq[0].y));
+                for (int i = 0; i < kPieceData[t].squNum - 1; ++i)
+                    fromPairs.insert(std::make_pair(sq[0].x + pairs[2 * i], sq[0].y + pairs[2 * i + 1]));
+                EXPECT_EQ(whole, fromPairs) << "pairs of joint " << k;
             }
             EXPECT_EQ(static_cast<size_t>(kPieceData[t].jointNum), joints.size()) << "a joint repeats";
             EXPECT_EQ(freeCornerSquares(whole), joints);
@@ -257,4 +267,26 @@ TEST(SharedDefinitions, NewStringCopiesWithTerminator)
     EXPECT_EQ('\0', empty[0]);
     delete[] empty;
     EXPECT_EQ(nullptr, NewString(nullptr));
+}
+
+TEST(SharedDefinitions, OffsetsAndTranslucentWhites)
+{
+    EXPECT_EQ(SquerePos(-1, 0), g_EdgeOffset[0]);
+    EXPECT_EQ(SquerePos(0, 1), g_EdgeOffset[3]);
+    EXPECT_EQ(SquerePos(-1, -1), g_CornerOffset[0]);
+    EXPECT_EQ(SquerePos(1, -1), g_CornerOffset[1]);
+    EXPECT_EQ(SquerePos(-1, 1), g_CornerOffset[2]);
+    EXPECT_EQ(SquerePos(1, 1), g_CornerOffset[3]);
+    const ostrel::video::SColor whites[] = {
+        COLOR_ALPHA_0_PERCENT,  COLOR_ALPHA_10_PERCENT, COLOR_ALPHA_20_PERCENT, COLOR_ALPHA_40_PERCENT,
+        COLOR_ALPHA_50_PERCENT, COLOR_ALPHA_60_PERCENT, COLOR_ALPHA_80_PERCENT, COLOR_ALPHA_100_PERCENT};
+    const unsigned alphas[] = {0, 26, 52, 102, 128, 153, 205, 255};
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(alphas[i], whites[i].getAlpha());
+        EXPECT_EQ(0x00FFFFFFu, whites[i].toA8R8G8B8() & 0x00FFFFFFu);
+    }
+    EXPECT_EQ(SquerePos(10, 370), k_piecet_pos[0]);
+    EXPECT_EQ(SquerePos(610, 425), k_piecet_pos[20]);
+    EXPECT_EQ(SquerePos(188, 400), k_cpu_piecet_pos[16]);
 }

@@ -14,8 +14,8 @@ bool parse(std::vector<const char*> args, TessimOptions& options, std::string* e
 TEST(TessimCommandLine, AcceptedOptions)
 {
     TessimOptions o;
-    ASSERT_TRUE(parse({"--headless", "--frames", "3", "--capture", "out.png", "--scale=2", "--documents", "/d",
-                       "--bundle=/b"},
+    ASSERT_TRUE(parse({"--headless", "--frames", "3", "--capture", "out.png", "--scale=2", "--documents",
+                       "/d", "--bundle=/b"},
                       o));
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 3);
@@ -40,9 +40,11 @@ TEST(TessimCommandLine, AcceptedOptions)
 TEST(TessimCommandLine, RejectedOptions)
 {
     std::vector<std::vector<const char*>> bad = {
-        {"--frames"},           {"--frames", "0"},   {"--frames", "3x"}, {"--scale", "9"},
-        {"--scale", "-1"},      {"--capture"},       {"--capture="},     {"--what"},
-        {"--headless=yes"},     {"--frames", "99999999999999999999"},
+        {"--frames"},       {"--frames", "0"},
+        {"--frames", "3x"}, {"--scale", "9"},
+        {"--scale", "-1"},  {"--capture"},
+        {"--capture="},     {"--what"},
+        {"--headless=yes"}, {"--frames", "99999999999999999999"},
     };
     for (const auto& args : bad)
     {

@@ -41,6 +41,16 @@ public:
     }
     quaternion& operator*=(const quaternion& other) { return (*this = (*this) * other); }
 
+    // Rotates v the same way as the matrix from getMatrix does.
+    vector3df operator*(const vector3df& v) const
+    {
+        // Textbook cross products written out: crossProduct has the opposite sign.
+        const vector3df q(X, Y, Z);
+        const vector3df uv(q.Y * v.Z - q.Z * v.Y, q.Z * v.X - q.X * v.Z, q.X * v.Y - q.Y * v.X);
+        const vector3df uuv(q.Y * uv.Z - q.Z * uv.Y, q.Z * uv.X - q.X * uv.Z, q.X * uv.Y - q.Y * uv.X);
+        return v + (uv * W + uuv) * 2.0f;
+    }
+
     f32 dotProduct(const quaternion& q2) const { return (X * q2.X) + (Y * q2.Y) + (Z * q2.Z) + (W * q2.W); }
 
     quaternion& set(f32 x, f32 y, f32 z, f32 w)
@@ -125,6 +135,32 @@ public:
         X = Y = Z = 0.0f;
         W = 1.0f;
         return *this;
+    }
+
+    // Euler angles in radians (X, then Y, then Z, as set() takes them) of a unit quaternion.
+    void toEuler(vector3df& euler) const
+    {
+        const f64 sqw = static_cast<f64>(W) * W;
+        const f64 sqx = static_cast<f64>(X) * X;
+        const f64 sqy = static_cast<f64>(Y) * Y;
+        const f64 sqz = static_cast<f64>(Z) * Z;
+        const f64 test = 2.0 * (static_cast<f64>(Y) * W - static_cast<f64>(X) * Z);
+        if (equals(test, 1.0, 0.000001))
+        {
+            euler.set(0.0f, static_cast<f32>(PI64 / 2.0), static_cast<f32>(-2.0 * std::atan2(X, W)));
+        }
+        else if (equals(test, -1.0, 0.000001))
+        {
+            euler.set(0.0f, static_cast<f32>(PI64 / -2.0), static_cast<f32>(2.0 * std::atan2(X, W)));
+        }
+        else
+        {
+            euler.X = static_cast<f32>(std::atan2(2.0 * (static_cast<f64>(Y) * Z + static_cast<f64>(X) * W),
+                                                  -sqx - sqy + sqz + sqw));
+            euler.Y = static_cast<f32>(std::asin(clamp(test, -1.0, 1.0)));
+            euler.Z = static_cast<f32>(
+                std::atan2(2.0 * (static_cast<f64>(X) * Y + static_cast<f64>(Z) * W), sqx - sqy - sqz + sqw));
+        }
     }
 
     // The axis is used as given, not normalised.

@@ -42,6 +42,7 @@ public:
     IXMLReaderUTF8* createXMLReaderUTF8(IReadFile* file) override;
     IXMLWriter* createXMLWriter(const c8* filename) override;
     IXMLWriter* createXMLWriter(IWriteFile* file) override;
+    IAttributes* createEmptyAttributes(video::IVideoDriver* driver = nullptr) override;
 
     // The C library's stream open; the disk files open their streams here.
     static std::FILE* open(const c8* filename, const c8* mode);

@@ -8,9 +8,14 @@
 
 namespace ostrel
 {
+namespace video
+{
+class IVideoDriver;
+}
 namespace io
 {
 class CFileList;
+class IAttributes;
 
 // Where the engine opens files by name: mounted ZIP, PAK and folder archives first, then the disk.
 // Every operation that returns an object hands out a new reference, which the caller releases.
@@ -45,6 +50,8 @@ public:
     virtual IXMLReaderUTF8* createXMLReaderUTF8(IReadFile* file) = 0;
     virtual IXMLWriter* createXMLWriter(const c8* filename) = 0;
     virtual IXMLWriter* createXMLWriter(IWriteFile* file) = 0;
+    // A new empty attribute set; the driver, when given, resolves texture attributes.
+    virtual IAttributes* createEmptyAttributes(video::IVideoDriver* driver = nullptr) = 0;
 
 protected:
     // Held only through boost::intrusive_ptr, which takes the first reference.

@@ -16,8 +16,8 @@ public:
     // `sourceRowGap` (bytes, or words for the 32-bit form). With `flip` the target is filled from
     // its last row upwards.
     // Bytes B,G,R (swapRedBlue) or R,G,B to R,G,B,255.
-    static void convert_R8G8B8toR8G8B8A8(const void* source, void* target, s32 width, s32 height, s32 sourceRowGap,
-                                         bool flip, bool swapRedBlue);
+    static void convert_R8G8B8toR8G8B8A8(const void* source, void* target, s32 width, s32 height,
+                                         s32 sourceRowGap, bool flip, bool swapRedBlue);
     // Words 0xAARRGGBB (bytes B,G,R,A) to bytes R,G,B,A; the row gap counts words.
     static void convert_A8R8G8B8toR8G8B8A8(const void* source, void* target, s32 width, s32 height,
                                            s32 sourceRowGap, bool flip);
@@ -32,7 +32,8 @@ public:
 
     // Runs of `count` pixels.
     static void convert_A1R5G5B5toA8R8G8B8(const void* source, s32 count, void* target);
-    static void convert_A1R5G5B5toB8G8R8(const void* source, s32 count, void* target); // bytes R,G,B, fields << 3
+    static void convert_A1R5G5B5toB8G8R8(const void* source, s32 count,
+                                         void* target); // bytes R,G,B, fields << 3
     static void convert_R5G6B5toR8G8B8(const void* source, s32 count, void* target);
     static void convert_R5G6B5toA1R5G5B5(const void* source, s32 count, void* target);
     static void convert_R8G8B8toR8G8B8(const void* source, s32 count, void* target);

@@ -43,7 +43,10 @@ public:
     void copyToScaling(void*, s32, s32, ECOLOR_FORMAT = ECF_A8R8G8B8, u32 = 0) override {}
     void copyToScaling(IImage*) override {}
     void copyTo(IImage*, const core::position2d<s32>& = core::position2d<s32>(0, 0)) override {}
-    void copyTo(IImage*, const core::position2d<s32>&, const core::rect<s32>&, const core::rect<s32>* = 0) override {}
+    void copyTo(IImage*, const core::position2d<s32>&, const core::rect<s32>&,
+                const core::rect<s32>* = 0) override
+    {
+    }
     void copyToWithAlpha(IImage*, const core::position2d<s32>&, const core::rect<s32>&, const SColor&,
                          const core::rect<s32>* = 0) override
     {

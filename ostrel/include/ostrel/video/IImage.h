@@ -47,8 +47,9 @@ public:
     virtual void copyTo(IImage* target, const core::position2d<s32>& pos = core::position2d<s32>(0, 0)) = 0;
     virtual void copyTo(IImage* target, const core::position2d<s32>& pos, const core::rect<s32>& sourceRect,
                         const core::rect<s32>* clipRect = 0) = 0;
-    virtual void copyToWithAlpha(IImage* target, const core::position2d<s32>& pos, const core::rect<s32>& sourceRect,
-                                 const SColor& color, const core::rect<s32>* clipRect = 0) = 0;
+    virtual void copyToWithAlpha(IImage* target, const core::position2d<s32>& pos,
+                                 const core::rect<s32>& sourceRect, const SColor& color,
+                                 const core::rect<s32>* clipRect = 0) = 0;
     virtual void fill(const SColor& color) = 0;
 
 protected:

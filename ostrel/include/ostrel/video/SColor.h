@@ -16,7 +16,8 @@ public:
 
     // Arguments in the order of the 32-bit number: alpha, red, green, blue.
     SColor(u32 alpha, u32 red, u32 green, u32 blue)
-        : r(static_cast<u8>(red)), g(static_cast<u8>(green)), b(static_cast<u8>(blue)), a(static_cast<u8>(alpha))
+        : r(static_cast<u8>(red)), g(static_cast<u8>(green)), b(static_cast<u8>(blue)),
+          a(static_cast<u8>(alpha))
     {
     }
 
@@ -73,9 +74,13 @@ public:
     static SColor fromA1R5G5B5(u16 c)
     {
         const u32 rr = (c >> 10) & 0x1F, gg = (c >> 5) & 0x1F, bb = c & 0x1F;
-        return SColor((c & 0x8000) ? 255 : 0, (rr << 3) | (rr >> 2), (gg << 3) | (gg >> 2), (bb << 3) | (bb >> 2));
+        return SColor((c & 0x8000) ? 255 : 0, (rr << 3) | (rr >> 2), (gg << 3) | (gg >> 2),
+                      (bb << 3) | (bb >> 2));
     }
-    static SColor fromR5G6B5(u16 c) { return SColor(255, (c & 0xF800) >> 8, (c & 0x07E0) >> 3, (c & 0x1F) << 3); }
+    static SColor fromR5G6B5(u16 c)
+    {
+        return SColor(255, (c & 0xF800) >> 8, (c & 0x07E0) >> 3, (c & 0x1F) << 3);
+    }
 
     u32 getAverage() const { return (static_cast<u32>(r) + g + b) / 3; }
     f32 getLuminance() const { return 0.3f * r + 0.59f * g + 0.11f * b; }
@@ -83,10 +88,8 @@ public:
     // d = 1 gives this colour, d = 0 the other one.
     SColor getInterpolated(const SColor& other, f32 d) const
     {
-        if (d < 0.f)
-            d = 0.f;
-        if (d > 1.f)
-            d = 1.f;
+        if (d < 0.f) d = 0.f;
+        if (d > 1.f) d = 1.f;
         const f32 inv = 1.0f - d;
         return SColor(static_cast<u32>(other.a * inv + a * d), static_cast<u32>(other.r * inv + r * d),
                       static_cast<u32>(other.g * inv + g * d), static_cast<u32>(other.b * inv + b * d));
@@ -96,8 +99,8 @@ public:
     SColor operator+(const SColor& o) const
     {
         auto sat = [](u32 x) { return x > 255u ? 255u : x; };
-        return SColor(sat(static_cast<u32>(a) + o.a), sat(static_cast<u32>(r) + o.r), sat(static_cast<u32>(g) + o.g),
-                      sat(static_cast<u32>(b) + o.b));
+        return SColor(sat(static_cast<u32>(a) + o.a), sat(static_cast<u32>(r) + o.r),
+                      sat(static_cast<u32>(g) + o.g), sat(static_cast<u32>(b) + o.b));
     }
 
     bool operator==(const SColor& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
@@ -129,10 +132,8 @@ public:
     static u32 toByte(f32 v)
     {
         const f32 x = v * 255.0f;
-        if (!(x > 0.f))
-            return 0;
-        if (x >= 18446744073709551616.0f)
-            return 0;
+        if (!(x > 0.f)) return 0;
+        if (x >= 18446744073709551616.0f) return 0;
         return static_cast<u32>(static_cast<u64>(x) & 0xFFu);
     }
 
@@ -150,7 +151,8 @@ public:
     SColorf getInterpolated(const SColorf& other, f32 d) const
     {
         const f32 inv = 1.0f - d;
-        return SColorf(other.r * inv + r * d, other.g * inv + g * d, other.b * inv + b * d, other.a * inv + a * d);
+        return SColorf(other.r * inv + r * d, other.g * inv + g * d, other.b * inv + b * d,
+                       other.a * inv + a * d);
     }
 
     bool operator==(const SColorf& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }

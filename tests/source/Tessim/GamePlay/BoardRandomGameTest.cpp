@@ -41,9 +41,9 @@ public:
         for (int i = 0; i < n; ++i)
         {
             const int x = sq[i].x, y = sq[i].y;
-            if (at(x, y) != -1)
-                return false;
-            if (at(x - 1, y) == color || at(x + 1, y) == color || at(x, y - 1) == color || at(x, y + 1) == color)
+            if (at(x, y) != -1) return false;
+            if (at(x - 1, y) == color || at(x + 1, y) == color || at(x, y - 1) == color ||
+                at(x, y + 1) == color)
                 return false;
             if (first)
                 anchored = anchored || (x == start.x && y == start.y);
@@ -62,8 +62,7 @@ public:
             for (int x = 0; x < size; ++x)
             {
                 const SquerePos c(x, y);
-                if (fits(color, start, first, &c, 1))
-                    out.insert(std::make_pair(x, y));
+                if (fits(color, start, first, &c, 1)) out.insert(std::make_pair(x, y));
             }
         return out;
     }
@@ -127,8 +126,7 @@ void playGame(GameMode mode, unsigned seed, bool everyPosition, GameStats& stats
     for (int turn = 0; outCount < n; ++turn)
     {
         const int p = turn % n;
-        if (out[p])
-            continue;
+        if (out[p]) continue;
         const E_COLOR color = colors[p];
         const SquerePos start = match.starts[color];
         match.seat = p;
@@ -146,8 +144,7 @@ void playGame(GameMode mode, unsigned seed, bool everyPosition, GameStats& stats
         for (int t = 0; t < kPieceTypeNum; ++t)
         {
             CPiece& piece = *pieces[p][t];
-            if (piece.GetState() == CPiece::PIECE_PLACED)
-                continue;
+            if (piece.GetState() == CPiece::PIECE_PLACED) continue;
             for (int v = 0; v < piece.GetVariantNum(); ++v)
                 for (int i = 0; i < own->GetJointNum(); ++i)
                     for (int k = 0; k < piece.GetJointNum(); ++k)
@@ -176,8 +173,7 @@ void playGame(GameMode mode, unsigned seed, bool everyPosition, GameStats& stats
             for (int t = 0; t < kPieceTypeNum; ++t)
             {
                 CPiece& piece = *pieces[p][t];
-                if (piece.GetState() == CPiece::PIECE_PLACED)
-                    continue;
+                if (piece.GetState() == CPiece::PIECE_PLACED) continue;
                 for (int v = 0; v < piece.GetVariantNum(); ++v)
                     for (int y = -3; y < size + 1; ++y)
                         for (int x = -3; x < size + 1; ++x)
@@ -200,7 +196,8 @@ void playGame(GameMode mode, unsigned seed, bool everyPosition, GameStats& stats
                             if (!first[p])
                             {
                                 ASSERT_EQ(expected, moves.count(Move(t, v, x, y)) > 0)
-                                    << "candidate search and rule disagree: type " << t << " at " << x << "," << y;
+                                    << "candidate search and rule disagree: type " << t << " at " << x << ","
+                                    << y;
                             }
                             ++stats.positionsCompared;
                         }
@@ -216,7 +213,8 @@ void playGame(GameMode mode, unsigned seed, bool everyPosition, GameStats& stats
         }
 
         std::vector<Move> list(moves.begin(), moves.end());
-        auto lay = [&](const Move& m) -> CPiece& {
+        auto lay = [&](const Move& m) -> CPiece&
+        {
             CPiece& piece = *pieces[p][std::get<0>(m)];
             piece.SetVariant(std::get<1>(m));
             piece.SetPosX(std::get<2>(m));
@@ -272,8 +270,7 @@ void playGame(GameMode mode, unsigned seed, bool everyPosition, GameStats& stats
         std::vector<std::pair<int, int>> kept(ownAfter.begin(), ownAfter.end() - added);
         std::vector<std::pair<int, int>> expectedKept;
         for (const auto& c : ownBefore)
-            if (std::find(ownAfter.begin(), ownAfter.end(), c) != ownAfter.end())
-                expectedKept.push_back(c);
+            if (std::find(ownAfter.begin(), ownAfter.end(), c) != ownAfter.end()) expectedKept.push_back(c);
         ASSERT_EQ(expectedKept, kept);
         static const int kBits[4] = {8, 4, 2, 1};
         for (int i = static_cast<int>(kept.size()); i < static_cast<int>(ownAfter.size()); ++i)
@@ -292,8 +289,7 @@ void playGame(GameMode mode, unsigned seed, bool everyPosition, GameStats& stats
     for (int p = 0; p < n; ++p)
         for (int t = 0; t < kPieceTypeNum; ++t)
         {
-            if (pieces[p][t]->GetState() == CPiece::PIECE_PLACED)
-                continue;
+            if (pieces[p][t]->GetState() == CPiece::PIECE_PLACED) continue;
             for (int v = 0; v < kPieceData[t].variantNum; ++v)
                 for (int y = 0; y < size; ++y)
                     for (int x = 0; x < size; ++x)
@@ -318,8 +314,7 @@ TEST(BoardRandomGames, ThousandsOfPlacementsFollowTheRule)
         for (unsigned seed = 1; seed <= 12; ++seed)
         {
             playGame(mode, seed * 7919u + mode, false, stats);
-            if (HasFatalFailure())
-                return;
+            if (HasFatalFailure()) return;
         }
     EXPECT_GT(stats.placements, 2000);
     RecordProperty("placements", stats.placements);
@@ -331,8 +326,7 @@ TEST(BoardRandomGames, EveryPositionAgreesWithThePlainRule)
     for (GameMode mode : {GAMEMODE_FOUR_COLORS, GAMEMODE_SMALL_BOARD})
     {
         playGame(mode, 424242u + mode, true, stats);
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
     }
     EXPECT_GT(stats.positionsCompared, 1000000);
 }

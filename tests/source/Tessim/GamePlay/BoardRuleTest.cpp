@@ -41,14 +41,39 @@ const std::vector<RuleCase>& ruleCases()
     static const std::vector<RuleCase> cases = {
         {"first piece on its start corner", GAMEMODE_FOUR_COLORS, {}, {}, {COLOR_BLUE, MONO, 0, 0, 0}, true},
         {"first piece off its corner", GAMEMODE_FOUR_COLORS, {}, {}, {COLOR_BLUE, MONO, 0, 1, 1}, false},
-        {"first piece on another colour's corner", GAMEMODE_FOUR_COLORS, {}, {}, {COLOR_BLUE, MONO, 0, 19, 0}, false},
+        {"first piece on another colour's corner",
+         GAMEMODE_FOUR_COLORS,
+         {},
+         {},
+         {COLOR_BLUE, MONO, 0, 19, 0},
+         false},
         {"yellow starts top right", GAMEMODE_FOUR_COLORS, {}, {}, {COLOR_YELLOW, MONO, 0, 19, 0}, true},
         {"red starts bottom right", GAMEMODE_TEAMS, {}, {}, {COLOR_RED, CORNER3, 3, 18, 18}, true},
-        {"green line reaching its corner", GAMEMODE_FOUR_COLORS, {}, {}, {COLOR_GREEN, LINE5, VERTICAL, 0, 15}, true},
-        {"overhang at the bottom", GAMEMODE_FOUR_COLORS, {}, {}, {COLOR_GREEN, LINE5, VERTICAL, 0, 16}, false},
-        {"overhang at the left", GAMEMODE_FOUR_COLORS, {}, {}, {COLOR_BLUE, DOMINO, HORIZONTAL, -1, 0}, false},
+        {"green line reaching its corner",
+         GAMEMODE_FOUR_COLORS,
+         {},
+         {},
+         {COLOR_GREEN, LINE5, VERTICAL, 0, 15},
+         true},
+        {"overhang at the bottom",
+         GAMEMODE_FOUR_COLORS,
+         {},
+         {},
+         {COLOR_GREEN, LINE5, VERTICAL, 0, 16},
+         false},
+        {"overhang at the left",
+         GAMEMODE_FOUR_COLORS,
+         {},
+         {},
+         {COLOR_BLUE, DOMINO, HORIZONTAL, -1, 0},
+         false},
         {"overhang at the top", GAMEMODE_FOUR_COLORS, {}, {}, {COLOR_BLUE, DOMINO, VERTICAL, 0, -1}, false},
-        {"overhang at the right", GAMEMODE_TWO_PLAYERS, {}, {}, {COLOR_YELLOW, DOMINO, HORIZONTAL, 19, 0}, false},
+        {"overhang at the right",
+         GAMEMODE_TWO_PLAYERS,
+         {},
+         {},
+         {COLOR_YELLOW, DOMINO, HORIZONTAL, 19, 0},
+         false},
         {"corner contact with its own colour",
          GAMEMODE_FOUR_COLORS,
          {},
@@ -86,7 +111,12 @@ const std::vector<RuleCase>& ruleCases()
          {COLOR_YELLOW, MONO, 0, 0, 0},
          false},
         {"purple starts at (9, 4)", GAMEMODE_SMALL_BOARD, {}, {}, {COLOR_PURPLE, MONO, 0, 9, 4}, true},
-        {"orange starts at (4, 9)", GAMEMODE_SMALL_BOARD, {}, {}, {COLOR_ORANGE, LINE5, HORIZONTAL, 0, 9}, true},
+        {"orange starts at (4, 9)",
+         GAMEMODE_SMALL_BOARD,
+         {},
+         {},
+         {COLOR_ORANGE, LINE5, HORIZONTAL, 0, 9},
+         true},
         {"purple on orange's start", GAMEMODE_SMALL_BOARD, {}, {}, {COLOR_PURPLE, MONO, 0, 4, 9}, false},
         {"column 14 lies outside the small board",
          GAMEMODE_SMALL_BOARD,
@@ -192,7 +222,8 @@ TEST(BoardRule, StartCellsOfTheFourColours)
     {
         E_COLOR c;
         int x, y, dir;
-    } starts[] = {{COLOR_BLUE, 0, 0, 1}, {COLOR_YELLOW, 19, 0, 2}, {COLOR_RED, 19, 19, 8}, {COLOR_GREEN, 0, 19, 4}};
+    } starts[] = {
+        {COLOR_BLUE, 0, 0, 1}, {COLOR_YELLOW, 19, 0, 2}, {COLOR_RED, 19, 19, 8}, {COLOR_GREEN, 0, 19, 4}};
     for (const auto& s : starts)
     {
         ASSERT_EQ(1, board.GetJointNum(s.c));
@@ -239,7 +270,8 @@ TEST(BoardRule, AnExistingCandidateKeepsItsBit)
     FakeMatch match(GAMEMODE_FOUR_COLORS);
     CBoard board(&match);
     board.InitStartPoint(GAMEMODE_FOUR_COLORS);
-    const Move moves[] = {{COLOR_BLUE, MONO, 0, 0, 0}, {COLOR_BLUE, MONO, 0, 1, 1}, {COLOR_BLUE, MONO, 0, 2, 0}};
+    const Move moves[] = {
+        {COLOR_BLUE, MONO, 0, 0, 0}, {COLOR_BLUE, MONO, 0, 1, 1}, {COLOR_BLUE, MONO, 0, 2, 0}};
     CPiece pieces[3] = {CPiece(kNoOwner), CPiece(kNoOwner), CPiece(kNoOwner)};
     for (int i = 0; i < 3; ++i)
     {

@@ -30,12 +30,16 @@ void put32(Bytes& b, size_t at, int32_t v)
 
 int32_t get32(const Bytes& b, size_t at)
 {
-    return static_cast<int32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24));
+    return static_cast<int32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+                                (static_cast<uint32_t>(b[at + 3]) << 24));
 }
 
 const size_t kGrid = 8, kCounts = 1608, kFrames = 1624, kXs = 1960, kYs = 2296, kChecks = 2632;
 
-size_t checkAt(int slot) { return kChecks + 4008 * slot; }
+size_t checkAt(int slot)
+{
+    return kChecks + 4008 * slot;
+}
 
 Bytes bytesOf(const CBoard& board)
 {
@@ -47,7 +51,8 @@ Bytes bytesOf(const CBoard& board)
 }
 
 // Plays `turns` seeded random legal moves, colour after colour.
-void playSome(CBoard& board, FakeMatch& match, std::vector<std::unique_ptr<CPiece>>& keep, int turns, unsigned seed)
+void playSome(CBoard& board, FakeMatch& match, std::vector<std::unique_ptr<CPiece>>& keep, int turns,
+              unsigned seed)
 {
     std::mt19937 rng(seed);
     const bool small = match.mode == GAMEMODE_SMALL_BOARD;
@@ -62,8 +67,7 @@ void playSome(CBoard& board, FakeMatch& match, std::vector<std::unique_ptr<CPiec
             bool used = false;
             for (const auto& k : keep)
                 used = used || (k->GetColor() == color && k->GetType() == t);
-            if (used)
-                continue;
+            if (used) continue;
             for (int i = 0; i < board.GetJointNum(color); ++i)
                 for (int v = 0; v < kPieceData[t].variantNum; ++v)
                     for (int j = 0; j < kPieceData[t].jointNum; ++j)
@@ -81,8 +85,7 @@ void playSome(CBoard& board, FakeMatch& match, std::vector<std::unique_ptr<CPiec
                         }
                     }
         }
-        if (fits.empty())
-            continue;
+        if (fits.empty()) continue;
         std::unique_ptr<CPiece> chosen = std::move(fits[rng() % fits.size()]);
         ASSERT_TRUE(board.PutPiece(chosen.get()));
         keep.push_back(std::move(chosen));
@@ -145,7 +148,8 @@ TEST(BoardSaveBlock, FieldsSitAtTheirOffsetsInLittleEndian)
     save->WriteBytes(bytes.data());
     ASSERT_EQ(expected, bytes);
     EXPECT_EQ((Bytes{0x14, 0, 0, 0, 0xF9, 0xFF, 0xFF, 0xFF}), Bytes(bytes.begin(), bytes.begin() + 8));
-    EXPECT_EQ((Bytes{0x47, 0x33, 0x22, 0x11}), Bytes(bytes.begin() + checkAt(3) + 2404, bytes.begin() + checkAt(3) + 2408));
+    EXPECT_EQ((Bytes{0x47, 0x33, 0x22, 0x11}),
+              Bytes(bytes.begin() + checkAt(3) + 2404, bytes.begin() + checkAt(3) + 2408));
 
     std::unique_ptr<BoardSave> back(new BoardSave);
     EXPECT_FALSE(back->ReadBytes(bytes.data(), bytes.size() - 1));
@@ -183,7 +187,8 @@ TEST(BoardSaveBlock, APlayedBoardSavesItsModelAndLoadsBackEqual)
         EXPECT_EQ(size, get32(bytes, 4));
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 20; ++x)
-                EXPECT_EQ(x < size && y < size ? board.GetCell(x, y) : -1, get32(bytes, kGrid + (20 * y + x) * 4));
+                EXPECT_EQ(x < size && y < size ? board.GetCell(x, y) : -1,
+                          get32(bytes, kGrid + (20 * y + x) * 4));
         for (int s = 0; s < 4; ++s)
         {
             EXPECT_EQ(board.GetRecordNum(s), get32(bytes, kCounts + 4 * s));

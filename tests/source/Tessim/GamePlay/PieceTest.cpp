@@ -74,7 +74,8 @@ TEST_F(PieceTest, CellRoundingOfPositions)
     struct Case
     {
         int pixels, width, cell;
-    } cases[] = {{21, 14, 1}, {22, 14, 2}, {0, 14, 0}, {7, 14, 0}, {8, 14, 1}, {31, 21, 1}, {32, 21, 2}, {30, 20, 1}, {31, 20, 2}};
+    } cases[] = {{21, 14, 1}, {22, 14, 2}, {0, 14, 0},  {7, 14, 0}, {8, 14, 1},
+                 {31, 21, 1}, {32, 21, 2}, {30, 20, 1}, {31, 20, 2}};
     for (const Case& c : cases)
         EXPECT_EQ(c.cell, CPiece::CellOf(c.pixels, c.width)) << c.pixels << " at " << c.width;
 
@@ -209,8 +210,8 @@ TEST_F(PieceTest, SaveBlockBytesAndLoadRules)
     {
         int saved;
         CPiece::EPieceState after;
-    } states[] = {{0, CPiece::PIECE_FREE},      {1, CPiece::PIECE_MOVING}, {2, CPiece::PIECE_MOVING},
-                  {4, CPiece::PIECE_MOVING},    {5, CPiece::PIECE_PLACED}, {6, CPiece::PIECE_DEAD},
+    } states[] = {{0, CPiece::PIECE_FREE},   {1, CPiece::PIECE_MOVING}, {2, CPiece::PIECE_MOVING},
+                  {4, CPiece::PIECE_MOVING}, {5, CPiece::PIECE_PLACED}, {6, CPiece::PIECE_DEAD},
                   {3, CPiece::PIECE_MOVING}};
     for (const auto& s : states)
     {

@@ -32,7 +32,10 @@ public:
     GameMode GetBoardGameMode() const override { return mode; }
     int GetBoardPlayerNum() const override { return playerNum; }
     int GetBoardCurSeat() const override { return seat; }
-    SquerePos GetBoardStartPos(E_COLOR c) override { return c >= 0 && c < kColorNum ? starts[c] : SquerePos(-1, -1); }
+    SquerePos GetBoardStartPos(E_COLOR c) override
+    {
+        return c >= 0 && c < kColorNum ? starts[c] : SquerePos(-1, -1);
+    }
 
     GameMode mode;
     int playerNum;
@@ -62,7 +65,10 @@ struct BoardState
     std::vector<int> cells;
     std::vector<int> record;
     std::vector<std::vector<int>> joints;
-    bool operator==(const BoardState& o) const { return cells == o.cells && record == o.record && joints == o.joints; }
+    bool operator==(const BoardState& o) const
+    {
+        return cells == o.cells && record == o.record && joints == o.joints;
+    }
 };
 
 inline BoardState stateOf(const CBoard& board)
