@@ -577,3 +577,65 @@ TEST(Achievements, TwelveFivesFirstAndTheRoundFlags)
     EXPECT_TRUE(services.flags.sizeOrder) << "the pieces went down from the largest";
     EXPECT_EQ(services.record.placements, 1);
 }
+
+// Where a tapped piece comes to rest after the first three moves: the board's middle, lower in the
+// tutorial, the middle of the visible window when zoomed, and the 14 x 14 board's own middle.
+TEST(HumanTurnCareer, FlightEndsWhereTheViewShowsIt)
+{
+    struct Case
+    {
+        const char* what;
+        GameMode mode;
+        bool tutorial;
+        int zoom;
+        float offX, offY;
+        int cellX, cellY;
+    };
+    const Case cases[] = {
+        {"normal view", GAMEMODE_FOUR_COLORS, false, 0, 0.0f, 0.0f, 10, 10},
+        {"tutorial", GAMEMODE_FOUR_COLORS, true, 0, 0.0f, 0.0f, 10, 13},
+        {"zoomed", GAMEMODE_FOUR_COLORS, false, 3, 100.0f, 50.0f, (100 + 295 / 2) / 21, (50 + 287 / 2) / 21},
+        {"small board", GAMEMODE_SMALL_BOARD, false, 0, 9.0f, 9.0f, 7, 7},
+        {"small board tutorial", GAMEMODE_SMALL_BOARD, true, 0, 9.0f, 9.0f, 7, 10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FakeHost host;
+        FakeServices services;
+        const int n = c.mode == GAMEMODE_SMALL_BOARD ? 2 : 4;
+        ComputerMatch match(c.mode, std::vector<GameLevel>(n, LEVEL_EASY), {0});
+        CTessimPlayer* human = match.player(0);
+        // Three pieces are down: no quick placement any more.
+        for (int k = 0; k < 3; ++k)
+        {
+            human->m_pieces[k]->SetState(CPiece::PIECE_PLACED);
+            human->MarkPiecePlaced(human->m_pieces[k]);
+        }
+        human->ReOrgnizePiece();
+        ASSERT_EQ(human->m_nRemain, 18);
+        match.m_bTutorial = c.tutorial;
+        match.m_nCurTutorial = 12;
+        match.m_pBoard->m_nZoomMode = c.zoom;
+        match.m_pBoard->m_fOffsetX = c.offX;
+        match.m_pBoard->m_fOffsetY = c.offY;
+        match.Start();
+        services.touch.down = true;
+        services.touch.pos = {30, 360};
+        match.Frame(host);
+        services.touch.down = false;
+        services.touch.up = true;
+        match.Frame(host);
+        services.touch.up = false;
+        ASSERT_EQ(human->m_ePlayerState, PLAYER_MOVING);
+        CPiece* piece = human->m_pCurPiece;
+        for (int f = 0; f < 14; ++f)
+            match.Frame(host);
+        ASSERT_EQ(human->m_ePlayerState, PLAYER_CONFIRM);
+        EXPECT_EQ(piece->GetVariant(), 0);
+        EXPECT_EQ(piece->GetPosX(), c.cellX);
+        EXPECT_EQ(piece->GetPosY(), c.cellY);
+        EXPECT_EQ(piece->IsBig(), c.zoom != 0);
+        EXPECT_EQ(match.m_pBoard->m_pActivePiece, piece);
+    }
+}
