@@ -1,4 +1,5 @@
-// A 2D frame of the 2D driver on Mesa compared with tests/golden/frame2d_rectangles.png.
+// A 2D frame of the 2D driver on Mesa (rectangles with corner colours, clipping, blending and
+// images) compared with tests/golden/frame2d_rectangles.png.
 // Tolerance: every channel of every pixel within 2 of the reference. The GL renderer the
 // reference was made with is recorded beside it (frame2d_rectangles.txt). Set
 // TESSIM_UPDATE_GOLDEN=1 to write a new reference after checking it by eye.
@@ -21,7 +22,7 @@
 using namespace ostrel;
 using namespace ostrel::video;
 
-TEST(GL2DGolden, RectanglesWithCornerColoursAndClipping)
+TEST(GL2DGolden, RectanglesClippingBlendingAndImages)
 {
     tessim_test::TempDir docs;
     platform::PlatformOptions options;
@@ -42,6 +43,24 @@ TEST(GL2DGolden, RectanglesWithCornerColoursAndClipping)
     IVideoDriver* driver = device->getVideoDriver();
     C2DDriver* d2 = device->get2DDriver();
 
+    // A 4 x 4 checker of two colours, opaque, and a sprite with a transparent half.
+    CImage* checker = new CImage(ECF_R8G8B8A8, core::dimension2d<s32>(4, 4));
+    for (s32 y = 0; y < 4; ++y)
+        for (s32 x = 0; x < 4; ++x)
+            checker->setPixel(x, y, ((x + y) & 1) ? SColor(255, 250, 230, 30) : SColor(255, 30, 160, 90));
+    boost::intrusive_ptr<ITexture> board = driver->getTextureManager().addTexture("checker", checker, false);
+    checker->drop();
+    board->setMinFilter(0);
+    board->setMagFilter(0);
+    CImage* halves = new CImage(ECF_R8G8B8A8, core::dimension2d<s32>(8, 8));
+    for (s32 y = 0; y < 8; ++y)
+        for (s32 x = 0; x < 8; ++x)
+            halves->setPixel(x, y, x < 4 ? SColor(255, 240, 60, 200) : SColor(0, 0, 0, 0));
+    boost::intrusive_ptr<ITexture> sprite = driver->getTextureManager().addTexture("halves", halves, false);
+    halves->drop();
+    sprite->setMinFilter(0);
+    sprite->setMagFilter(0);
+
     driver->setClearColorImpl(SColor(255, 20, 20, 40));
     driver->clearBuffers(3);
     driver->beginScene();
@@ -53,8 +72,15 @@ TEST(GL2DGolden, RectanglesWithCornerColoursAndClipping)
     const core::rect<s32> clip(16, 40, 48, 90);
     d2->draw2DRectangle(core::rect<s32>(0, 50, 64, 70), SColor(255, 255, 200, 0), SColor(255, 255, 200, 0),
                         SColor(255, 0, 100, 255), SColor(255, 0, 100, 255), &clip);
-    // An opaque square over both, through the static form.
-    C2DDriver::draw2DRectangle(driver, SColor(255, 255, 255, 255), core::rect<s32>(24, 30, 40, 80));
+    // A half-transparent square over both, through the static form.
+    C2DDriver::draw2DRectangle(driver, SColor(128, 255, 255, 255), core::rect<s32>(24, 30, 40, 80));
+    // Images: the checker stretched to 16 x 16 and clipped to its left half, the sprite with
+    // its alpha and a tint.
+    const core::rect<s32> left(0, 72, 16, 96);
+    d2->draw2DImage(board, core::rect<s32>(4, 76, 20, 92), core::rect<s32>(0, 0, 4, 4), &left);
+    const SColor tint[4] = {SColor(255, 255, 255, 255), SColor(255, 255, 255, 255), SColor(255, 128, 128, 128),
+                            SColor(255, 128, 128, 128)};
+    d2->draw2DImage(sprite, core::rect<s32>(40, 76, 56, 92), core::rect<s32>(0, 0, 8, 8), nullptr, tint, true);
     driver->endScene2D();
     driver->endScene();
 
