@@ -5,11 +5,13 @@
 #include "ostrel/os/OstrelGLView.h"
 #include "ostrel/scene/CBatchMeshManager.h"
 #include "ostrel/video/C2DDriver.h"
+#include "ostrel/video/CMaterial.h"
 #include "ostrel/video/CImage.h"
 #include "ostrel/video/COpenGLESDriver.h"
 #include "ostrel/video/GLCalls.h"
 #include "platform/Platform.h"
 #include <gtest/gtest.h>
+#include <cstring>
 #include <memory>
 
 using namespace ostrel;
@@ -164,5 +166,31 @@ TEST_F(GLBatching, BatchedPositionsCarryTheirOwnWorldTransform)
     EXPECT_EQ(pixel(25, 105), SColor(255, 255, 255, 0));
     EXPECT_EQ(pixel(105, 105), SColor(255, 255, 255, 0));
     EXPECT_EQ(pixel(75, 105), SColor(255, 0, 0, 0));
+    driver->endScene();
+}
+
+TEST_F(GLBatching, VerticesWithoutColoursTakeTheMaterialsDiffuseColour)
+{
+    boost::intrusive_ptr<CMaterial> material =
+        driver->getMaterialRendererManager().createMaterialInstance(EMT_UNLIT_NON_TEXTURED_BLEND_NO_DEPTH);
+    ASSERT_TRUE(material);
+    const u16 diffuse = material->getMaterialRenderer()->getParameterID(ESPT_DIFFUSE_COLOR, 0);
+    ASSERT_NE(diffuse, 0xffff);
+    ASSERT_TRUE(material->setParameter(diffuse, 0, SColor(255, 0, 128, 255)));
+    begin2D();
+    driver->setMaterial(material);
+    f32 positions[4][3] = {{10, 200, 0}, {10, 240, 0}, {50, 240, 0}, {50, 200, 0}};
+    S3DVertexComponentArrays arrays;
+    arrays.Position.set(EVAT_FLOAT, positions, 12);
+    const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+    driver->drawVertexPrimitiveList(&arrays, indices, 0, 4, 2, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES, EIT_16BIT,
+                                    nullptr);
+    scene::CBatchBuffer* batch = driver->getBatchMeshManager()->getBuffer();
+    ASSERT_EQ(batch->getVertexCount(), 4u);
+    SColor stored;
+    std::memcpy(&stored, batch->getVertexMemory() + 12, 4);
+    EXPECT_EQ(stored, SColor(255, 0, 128, 255));
+    driver->endScene2D();
+    EXPECT_EQ(pixel(30, 220), SColor(255, 0, 128, 255));
     driver->endScene();
 }
