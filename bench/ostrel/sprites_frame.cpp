@@ -41,17 +41,16 @@ int main()
         return 1;
     }
     OstrelGLView view;
-    if (!view.initWithCoder(*screen))
-        return 1;
+    if (!view.initWithCoder(*screen)) return 1;
     SCreationParameters params;
     IDevice* device = createDeviceEx(params);
-    if (!device)
-        return 1;
+    if (!device) return 1;
     video::IVideoDriver* driver = device->getVideoDriver();
     video::C2DDriver* d2 = device->get2DDriver();
     video::CImage* image = new video::CImage(video::ECF_R8G8B8A8, core::dimension2d<s32>(32, 32));
     image->fill(video::SColor(255, 200, 120, 40));
-    boost::intrusive_ptr<video::ITexture> sprite = driver->getTextureManager().addTexture("sprite", image, false);
+    boost::intrusive_ptr<video::ITexture> sprite =
+        driver->getTextureManager().addTexture("sprite", image, false);
     image->drop();
 
     const int frames = 200;

@@ -65,26 +65,21 @@ CBatchBuffer::CBatchBuffer(const CBatchBuffer* source)
       VertexWrite(nullptr), VertexEnd(nullptr), IndexStart(nullptr), IndexWrite(nullptr), IndexEnd(nullptr),
       OwnsVertices(false), OwnsIndices(false), VertexChangedId(0), Hint(EHM_NEVER)
 {
-    if (source->Material)
-        Material = source->Material->clone();
+    if (source->Material) Material = source->Material->clone();
     const u32 vertexBytes = static_cast<u32>(source->VertexWrite - source->VertexStart);
     const u32 indexBytes = source->getIndexCount() * 2;
     setVertexBuffer(nullptr, vertexBytes, true, false);
     setIndexBuffer(nullptr, indexBytes, true, false);
-    if (vertexBytes)
-        std::memcpy(VertexStart, source->VertexStart, vertexBytes);
-    if (indexBytes)
-        std::memcpy(IndexStart, source->IndexStart, indexBytes);
+    if (vertexBytes) std::memcpy(VertexStart, source->VertexStart, vertexBytes);
+    if (indexBytes) std::memcpy(IndexStart, source->IndexStart, indexBytes);
     VertexWrite = VertexStart + vertexBytes;
     IndexWrite = IndexStart + indexBytes / 2;
 }
 
 CBatchBuffer::~CBatchBuffer()
 {
-    if (OwnsVertices)
-        delete[] VertexStart;
-    if (OwnsIndices)
-        delete[] IndexStart;
+    if (OwnsVertices) delete[] VertexStart;
+    if (OwnsIndices) delete[] IndexStart;
 }
 
 void CBatchBuffer::layout()
@@ -93,9 +88,9 @@ void CBatchBuffer::layout()
     Arrays = S3DVertexComponentArrays();
     u32 offset = 0;
     u8* base = VertexStart;
-    auto place = [&](S3DVertexComponentArrays::SComponent& c, u32 bit, u32 type, u32 bytes) {
-        if (!(Mask & bit))
-            return;
+    auto place = [&](S3DVertexComponentArrays::SComponent& c, u32 bit, u32 type, u32 bytes)
+    {
+        if (!(Mask & bit)) return;
         c.Type = type;
         c.Pointer = base ? base + offset : nullptr;
         offset += bytes;
@@ -123,12 +118,12 @@ void CBatchBuffer::setVertexBuffer(void* memory, u32 bytes, bool own, bool keepC
 {
     u8* fresh = static_cast<u8*>(memory);
     if (!fresh && own && bytes)
-        fresh = (OwnsVertices && VertexStart && getVertexBufferBytes() == bytes) ? VertexStart : new u8[bytes];
+        fresh =
+            (OwnsVertices && VertexStart && getVertexBufferBytes() == bytes) ? VertexStart : new u8[bytes];
     const u32 used = static_cast<u32>(VertexWrite - VertexStart);
     if (keepContents && fresh != VertexStart && fresh && used)
         std::memcpy(fresh, VertexStart, used < bytes ? used : bytes);
-    if (OwnsVertices && VertexStart && VertexStart != fresh)
-        delete[] VertexStart;
+    if (OwnsVertices && VertexStart && VertexStart != fresh) delete[] VertexStart;
     OwnsVertices = own && fresh;
     VertexStart = fresh;
     VertexEnd = fresh ? fresh + bytes : nullptr;
@@ -141,13 +136,13 @@ void CBatchBuffer::setIndexBuffer(void* memory, u32 bytes, bool own, bool keepCo
     const u32 count = (bytes + 1) / 2;
     u16* fresh = static_cast<u16*>(memory);
     if (!fresh && own && count)
-        fresh = (OwnsIndices && IndexStart && static_cast<u32>(IndexEnd - IndexStart) == count) ? IndexStart
-                                                                                                 : new u16[count];
+        fresh = (OwnsIndices && IndexStart && static_cast<u32>(IndexEnd - IndexStart) == count)
+                    ? IndexStart
+                    : new u16[count];
     const u32 used = getIndexCount();
     if (keepContents && fresh != IndexStart && fresh && used)
         std::memcpy(fresh, IndexStart, 2 * (used < count ? used : count));
-    if (OwnsIndices && IndexStart && IndexStart != fresh)
-        delete[] IndexStart;
+    if (OwnsIndices && IndexStart && IndexStart != fresh) delete[] IndexStart;
     OwnsIndices = own && fresh;
     IndexStart = fresh;
     // Memory from outside may be odd-sized; only whole indices count.
@@ -161,11 +156,11 @@ void CBatchBuffer::rewind()
     IndexWrite = IndexStart;
 }
 
-u32 CBatchBuffer::append(const u16* indices, u16 vertexStart, u32 primitiveCount, video::E_PRIMITIVE_TYPE type)
+u32 CBatchBuffer::append(const u16* indices, u16 vertexStart, u32 primitiveCount,
+                         video::E_PRIMITIVE_TYPE type)
 {
     const u32 first = getIndexCount();
-    if (!canBatch(type) || !indices || 3 * primitiveCount > getFreeIndices())
-        return first;
+    if (!canBatch(type) || !indices || 3 * primitiveCount > getFreeIndices()) return first;
     const s32 rebase = static_cast<s32>(getVertexCount()) - vertexStart;
     u16* out = IndexWrite;
     auto at = [&](u32 i) { return static_cast<u16>(indices[i] + rebase); };
@@ -204,14 +199,16 @@ u32 CBatchBuffer::append(const u16* indices, u16 vertexStart, u32 primitiveCount
 u32 CBatchBuffer::append(const video::S3DVertexComponentArrays& arrays, u16 vertexStart, u16 vertexEnd)
 {
     const u32 first = getVertexCount();
-    if (vertexEnd <= vertexStart || static_cast<u32>(vertexEnd - vertexStart) * VertexSize > getFreeVertexBytes())
+    if (vertexEnd <= vertexStart ||
+        static_cast<u32>(vertexEnd - vertexStart) * VertexSize > getFreeVertexBytes())
         return first;
     overwrite(arrays, vertexStart, vertexEnd, VertexWrite);
     VertexWrite += static_cast<size_t>(vertexEnd - vertexStart) * VertexSize;
     return first;
 }
 
-void CBatchBuffer::overwrite(const video::S3DVertexComponentArrays& arrays, u32 start, u32 end, u8* destination)
+void CBatchBuffer::overwrite(const video::S3DVertexComponentArrays& arrays, u32 start, u32 end,
+                             u8* destination)
 {
     static core::CMatrix4<f32> identity;
     const core::CMatrix4<f32>& world = Driver ? Driver->getTransform(video::ETS_WORLD) : identity;
@@ -224,8 +221,7 @@ void CBatchBuffer::overwrite(const video::S3DVertexComponentArrays& arrays, u32 
     {
         const boost::intrusive_ptr<video::CMaterialRenderer>& renderer = Material->getMaterialRenderer();
         const u16 diffuse = renderer->getParameterID(video::ESPT_DIFFUSE_COLOR, 0);
-        if (diffuse != 0xffff)
-            Material->getParameter(diffuse, 0, colour);
+        if (diffuse != 0xffff) Material->getParameter(diffuse, 0, colour);
         const u16 matrix = renderer->getParameterID(video::ESPT_TEXTURE_MATRIX, 0);
         if (matrix != 0xffff && Material->getParameter(matrix, 0, textureMatrix))
             textureIdentity = textureMatrix.isIdentity();
@@ -235,9 +231,9 @@ void CBatchBuffer::overwrite(const video::S3DVertexComponentArrays& arrays, u32 
     {
         u8* out = destination;
         // Position
-        core::vector3d<f32> p = readVector(arrays.Position, i, arrays.PositionScale, arrays.PositionOffset, 1.f);
-        if (!worldIdentity)
-            world.transformVect(p);
+        core::vector3d<f32> p =
+            readVector(arrays.Position, i, arrays.PositionScale, arrays.PositionOffset, 1.f);
+        if (!worldIdentity) world.transformVect(p);
         std::memcpy(out, &p.X, 12);
         out += 12;
         if (Mask & video::EVAM_NORMAL)
@@ -247,8 +243,7 @@ void CBatchBuffer::overwrite(const video::S3DVertexComponentArrays& arrays, u32 
             {
                 const f32 norm = arrays.Normal.Type == video::EVAT_BYTE ? 1.f / 127.f : 1.f / 32767.f;
                 n = readVector(arrays.Normal, i, nullptr, nullptr, norm);
-                if (!worldIdentity)
-                    world.rotateVect(n);
+                if (!worldIdentity) world.rotateVect(n);
             }
             std::memcpy(out, &n.X, 12);
             out += 12;
@@ -256,7 +251,9 @@ void CBatchBuffer::overwrite(const video::S3DVertexComponentArrays& arrays, u32 
         if (Mask & video::EVAM_COLOR)
         {
             if (arrays.Color.Pointer)
-                std::memcpy(out, static_cast<const u8*>(arrays.Color.Pointer) + static_cast<size_t>(i) * arrays.Color.Stride,
+                std::memcpy(out,
+                            static_cast<const u8*>(arrays.Color.Pointer) +
+                                static_cast<size_t>(i) * arrays.Color.Stride,
                             4);
             else
                 std::memcpy(out, &colour, 4);
@@ -264,8 +261,7 @@ void CBatchBuffer::overwrite(const video::S3DVertexComponentArrays& arrays, u32 
         }
         for (u32 set = 0; set < 2; ++set)
         {
-            if (!(Mask & TexCoordBits[set]))
-                continue;
+            if (!(Mask & TexCoordBits[set])) continue;
             const S3DVertexComponentArrays::STexCoordComponent& c = arrays.TexCoord[set];
             f32 uv[2] = {0.f, 0.f};
             if (c.Pointer)
@@ -299,11 +295,15 @@ const core::vector3d<f32>& CBatchBuffer::getPosition(u32 i) const
 }
 core::vector3d<f32>& CBatchBuffer::getPosition(u32 i)
 {
-    return Arrays.Position.Pointer ? *reinterpret_cast<core::vector3d<f32>*>(static_cast<u8*>(Arrays.Position.Pointer) +
-                                                                            static_cast<size_t>(i) * VertexSize)
-                                   : noVector3();
+    return Arrays.Position.Pointer
+               ? *reinterpret_cast<core::vector3d<f32>*>(static_cast<u8*>(Arrays.Position.Pointer) +
+                                                         static_cast<size_t>(i) * VertexSize)
+               : noVector3();
 }
-const core::vector3d<f32>& CBatchBuffer::getNormal(u32 i) const { return const_cast<CBatchBuffer*>(this)->getNormal(i); }
+const core::vector3d<f32>& CBatchBuffer::getNormal(u32 i) const
+{
+    return const_cast<CBatchBuffer*>(this)->getNormal(i);
+}
 core::vector3d<f32>& CBatchBuffer::getNormal(u32 i)
 {
     return (Mask & video::EVAM_NORMAL) && Arrays.Normal.Pointer
@@ -325,17 +325,17 @@ core::vector2d<f32>& CBatchBuffer::getTCoords(u32 i, u32 set)
 
 void CBatchBuffer::append(const void* componentArrays, u32 vertexCount, const u16* indices, u32 indexCount)
 {
-    if (!componentArrays || vertexCount > 0xFFFF)
-        return;
+    if (!componentArrays || vertexCount > 0xFFFF) return;
     // Indices first: they are rebased onto the vertex count before the new vertices.
     append(indices, 0, indexCount / 3, video::EPT_TRIANGLES);
-    append(*static_cast<const video::S3DVertexComponentArrays*>(componentArrays), 0, static_cast<u16>(vertexCount));
+    append(*static_cast<const video::S3DVertexComponentArrays*>(componentArrays), 0,
+           static_cast<u16>(vertexCount));
 }
 
 void CBatchBuffer::append(const IMeshBuffer* other)
 {
-    if (!other || other->getVertexType() != video::EVT_COMPONENT_ARRAYS || other->getIndexType() != video::EIT_16BIT ||
-        other->getVertexCount() > 0xFFFF)
+    if (!other || other->getVertexType() != video::EVT_COMPONENT_ARRAYS ||
+        other->getIndexType() != video::EIT_16BIT || other->getVertexCount() > 0xFFFF)
         return;
     append(other->getVertices(), other->getVertexCount(), static_cast<const u16*>(other->getIndices()),
            other->getIndexCount());

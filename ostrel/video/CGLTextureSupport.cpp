@@ -26,8 +26,14 @@ const GLint TextureFilterMap[6] = {GL_NEAREST,
 const GLint TextureWrapModeMap[5] = {GL_REPEAT, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE,
                                      GL_MIRRORED_REPEAT_OES};
 
-GLint filterOf(u8 index) { return TextureFilterMap[index < 6 ? index : 1]; }
-GLint wrapOf(u8 index) { return TextureWrapModeMap[index < 5 ? index : 0]; }
+GLint filterOf(u8 index)
+{
+    return TextureFilterMap[index < 6 ? index : 1];
+}
+GLint wrapOf(u8 index)
+{
+    return TextureWrapModeMap[index < 5 ? index : 0];
+}
 
 // The OES frame-buffer entry points, looked up once per context.
 struct SFrameBufferCalls
@@ -45,12 +51,14 @@ struct SFrameBufferCalls
 
     bool load()
     {
-        genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSOESPROC>(platform::glProcAddress("glGenFramebuffersOES"));
-        bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFEROESPROC>(platform::glProcAddress("glBindFramebufferOES"));
-        deleteFramebuffers =
-            reinterpret_cast<PFNGLDELETEFRAMEBUFFERSOESPROC>(platform::glProcAddress("glDeleteFramebuffersOES"));
-        framebufferTexture2D =
-            reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DOESPROC>(platform::glProcAddress("glFramebufferTexture2DOES"));
+        genFramebuffers =
+            reinterpret_cast<PFNGLGENFRAMEBUFFERSOESPROC>(platform::glProcAddress("glGenFramebuffersOES"));
+        bindFramebuffer =
+            reinterpret_cast<PFNGLBINDFRAMEBUFFEROESPROC>(platform::glProcAddress("glBindFramebufferOES"));
+        deleteFramebuffers = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSOESPROC>(
+            platform::glProcAddress("glDeleteFramebuffersOES"));
+        framebufferTexture2D = reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DOESPROC>(
+            platform::glProcAddress("glFramebufferTexture2DOES"));
         framebufferRenderbuffer = reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFEROESPROC>(
             platform::glProcAddress("glFramebufferRenderbufferOES"));
         checkFramebufferStatus = reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSOESPROC>(
@@ -59,10 +67,10 @@ struct SFrameBufferCalls
             reinterpret_cast<PFNGLGENRENDERBUFFERSOESPROC>(platform::glProcAddress("glGenRenderbuffersOES"));
         bindRenderbuffer =
             reinterpret_cast<PFNGLBINDRENDERBUFFEROESPROC>(platform::glProcAddress("glBindRenderbufferOES"));
-        deleteRenderbuffers =
-            reinterpret_cast<PFNGLDELETERENDERBUFFERSOESPROC>(platform::glProcAddress("glDeleteRenderbuffersOES"));
-        renderbufferStorage =
-            reinterpret_cast<PFNGLRENDERBUFFERSTORAGEOESPROC>(platform::glProcAddress("glRenderbufferStorageOES"));
+        deleteRenderbuffers = reinterpret_cast<PFNGLDELETERENDERBUFFERSOESPROC>(
+            platform::glProcAddress("glDeleteRenderbuffersOES"));
+        renderbufferStorage = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEOESPROC>(
+            platform::glProcAddress("glRenderbufferStorageOES"));
         return genFramebuffers && bindFramebuffer && deleteFramebuffers && framebufferTexture2D &&
                framebufferRenderbuffer && checkFramebufferStatus && genRenderbuffers && bindRenderbuffer &&
                deleteRenderbuffers && renderbufferStorage;
@@ -79,12 +87,10 @@ SFrameBufferCalls& fbo(const char* name)
 
 bool hasExtension(const char* extensions, const char* name)
 {
-    if (!extensions)
-        return false;
+    if (!extensions) return false;
     const size_t length = std::strlen(name);
     for (const char* p = std::strstr(extensions, name); p; p = std::strstr(p + 1, name))
-        if ((p == extensions || p[-1] == ' ') && (p[length] == ' ' || p[length] == 0))
-            return true;
+        if ((p == extensions || p[-1] == ' ') && (p[length] == ' ' || p[length] == 0)) return true;
     return false;
 }
 
@@ -93,15 +99,44 @@ bool uploadFormatOf(ECOLOR_FORMAT format, GLint& internal, GLenum& pixelFormat, 
 {
     switch (format)
     {
-    case ECF_R5G5B5A1: internal = GL_RGBA; pixelFormat = GL_RGBA; type = GL_UNSIGNED_SHORT_5_5_5_1; return true;
-    case ECF_R5G6B5: internal = GL_RGB; pixelFormat = GL_RGB; type = GL_UNSIGNED_SHORT_5_6_5; return true;
-    case ECF_R4G4B4A4: internal = GL_RGBA; pixelFormat = GL_RGBA; type = GL_UNSIGNED_SHORT_4_4_4_4; return true;
-    case ECF_A8R8G8B8: internal = GL_RGBA; pixelFormat = GL_BGRA_EXT; type = GL_UNSIGNED_BYTE; return true;
-    case ECF_R8G8B8A8: internal = GL_RGBA; pixelFormat = GL_RGBA; type = GL_UNSIGNED_BYTE; return true;
-    case ECF_A8: internal = GL_ALPHA; pixelFormat = GL_ALPHA; type = GL_UNSIGNED_BYTE; return true;
+    case ECF_R5G5B5A1:
+        internal = GL_RGBA;
+        pixelFormat = GL_RGBA;
+        type = GL_UNSIGNED_SHORT_5_5_5_1;
+        return true;
+    case ECF_R5G6B5:
+        internal = GL_RGB;
+        pixelFormat = GL_RGB;
+        type = GL_UNSIGNED_SHORT_5_6_5;
+        return true;
+    case ECF_R4G4B4A4:
+        internal = GL_RGBA;
+        pixelFormat = GL_RGBA;
+        type = GL_UNSIGNED_SHORT_4_4_4_4;
+        return true;
+    case ECF_A8R8G8B8:
+        internal = GL_RGBA;
+        pixelFormat = GL_BGRA_EXT;
+        type = GL_UNSIGNED_BYTE;
+        return true;
+    case ECF_R8G8B8A8:
+        internal = GL_RGBA;
+        pixelFormat = GL_RGBA;
+        type = GL_UNSIGNED_BYTE;
+        return true;
+    case ECF_A8:
+        internal = GL_ALPHA;
+        pixelFormat = GL_ALPHA;
+        type = GL_UNSIGNED_BYTE;
+        return true;
     // Byte RGB rows are tightly packed; uploads use an alignment of 1.
-    case ECF_R8G8B8: internal = GL_RGB; pixelFormat = GL_RGB; type = GL_UNSIGNED_BYTE; return true;
-    default: return false;
+    case ECF_R8G8B8:
+        internal = GL_RGB;
+        pixelFormat = GL_RGB;
+        type = GL_UNSIGNED_BYTE;
+        return true;
+    default:
+        return false;
     }
 }
 } // namespace
@@ -124,14 +159,15 @@ void CGLTextureSupport::initTextureSupport()
 {
     GLint units = 1;
     gl::GetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
-    UnitCount = units < 1 ? 1 : (units > MaxTextureUnits ? static_cast<u32>(MaxTextureUnits) : static_cast<u32>(units));
+    UnitCount = units < 1
+                    ? 1
+                    : (units > MaxTextureUnits ? static_cast<u32>(MaxTextureUnits) : static_cast<u32>(units));
     const char* extensions = reinterpret_cast<const char*>(gl::GetString(GL_EXTENSIONS));
     Anisotropy = hasExtension(extensions, "GL_EXT_texture_filter_anisotropic");
-    if (Anisotropy)
-        gl::GetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &MaxAnisotropy);
+    if (Anisotropy) gl::GetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &MaxAnisotropy);
     LODBiasControl = hasExtension(extensions, "GL_EXT_texture_lod_bias");
-    PackedDepthStencil =
-        hasExtension(extensions, "GL_EXT_packed_depth_stencil") || hasExtension(extensions, "GL_OES_packed_depth_stencil");
+    PackedDepthStencil = hasExtension(extensions, "GL_EXT_packed_depth_stencil") ||
+                         hasExtension(extensions, "GL_OES_packed_depth_stencil");
     CompressedPVRTC = hasExtension(extensions, "GL_IMG_texture_compression_pvrtc");
     FrameBufferObjects = hasExtension(extensions, "GL_OES_framebuffer_object") && FBO.load();
     ActiveUnit = 0xFFFFFFFFu;
@@ -139,16 +175,14 @@ void CGLTextureSupport::initTextureSupport()
 
 void CGLTextureSupport::activateUnit(u32 unit)
 {
-    if (unit == ActiveUnit)
-        return;
+    if (unit == ActiveUnit) return;
     gl::ActiveTexture(GL_TEXTURE0 + unit);
     ActiveUnit = unit;
 }
 
 bool CGLTextureSupport::setTexture(u32 unit, ITexture* texture)
 {
-    if (unit >= UnitCount)
-        return false;
+    if (unit >= UnitCount) return false;
     if (BoundTextures[unit] == texture)
     {
         if (texture && (texture->getFlags() & ITexture::ESF_DIRTY_MASK))
@@ -159,8 +193,7 @@ bool CGLTextureSupport::setTexture(u32 unit, ITexture* texture)
         return true;
     }
     BoundTextures[unit] = texture;
-    if (!texture)
-        return true;
+    if (!texture) return true;
     if ((texture->getDriverType() & VideoDriver->getDriverType()) == 0)
     {
         BoundTextures[unit] = nullptr;
@@ -171,8 +204,7 @@ bool CGLTextureSupport::setTexture(u32 unit, ITexture* texture)
     countTextureBind();
     activateUnit(unit);
     gl::BindTexture(GL_TEXTURE_2D, gl->TextureName);
-    if (gl->getFlags() & ITexture::ESF_DIRTY_MASK)
-        updateTextureParameters(gl);
+    if (gl->getFlags() & ITexture::ESF_DIRTY_MASK) updateTextureParameters(gl);
     if (LODBiasControl && gl->getLODBias() != UnitLODBias[unit])
     {
         gl::TexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, gl->getLODBias());
@@ -194,7 +226,8 @@ void CGLTextureSupport::updateTextureParameters(CGLTexture* texture)
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapOf(texture->getWrapT()));
     if ((flags & ITexture::ESF_ANISOTROPY) && Anisotropy)
         gl::TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
-                        texture->getMaxAnisotropy() < MaxAnisotropy ? texture->getMaxAnisotropy() : MaxAnisotropy);
+                          texture->getMaxAnisotropy() < MaxAnisotropy ? texture->getMaxAnisotropy()
+                                                                      : MaxAnisotropy);
     if ((flags & ITexture::ESF_LOD_BIAS) && LODBiasControl)
         gl::TexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, texture->getLODBias());
     texture->setFlags(flags & ~static_cast<u32>(ITexture::ESF_DIRTY_MASK));
@@ -241,8 +274,7 @@ void CGLTextureSupport::copyTexture(CGLTexture* texture, bool newTexture)
     // Rows of 8-bit and 24-bit images need not start on 4 bytes.
     GLint alignment = 4;
     gl::GetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    if (alignment != 1)
-        gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (alignment != 1) gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
     const core::dimension2d<s32>& size = image->getDimension();
     void* pixels = image->lock();
@@ -256,11 +288,9 @@ void CGLTextureSupport::copyTexture(CGLTexture* texture, bool newTexture)
         regenerateTextureMipMapLevelsFlags(texture);
         gl::TexImage2D(GL_TEXTURE_2D, 0, internal, size.Width, size.Height, 0, format, type, pixels);
         image->unlock();
-        if (!texture->MipMapsByGL)
-            regenerateTextureMipMapLevels(texture);
+        if (!texture->MipMapsByGL) regenerateTextureMipMapLevels(texture);
     }
-    if (alignment != 1)
-        gl::PixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    if (alignment != 1) gl::PixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
 void CGLTextureSupport::regenerateTextureMipMapLevelsFlags(CGLTexture* texture)
@@ -289,17 +319,14 @@ void CGLTextureSupport::regenerateTextureMipMapLevelsFlags(CGLTexture* texture)
 void CGLTextureSupport::regenerateTextureMipMapLevels(CGLTexture* texture)
 {
     IImage* image = texture->getImage();
-    if (texture->MipMapsByGL || !(texture->getFlags() & ITexture::ESF_WANTS_MIPMAPS) || !image)
-        return;
+    if (texture->MipMapsByGL || !(texture->getFlags() & ITexture::ESF_WANTS_MIPMAPS) || !image) return;
     core::dimension2d<s32> size = image->getDimension();
-    if (size.Width <= 1 && size.Height <= 1)
-        return;
+    if (size.Width <= 1 && size.Height <= 1) return;
     const ECOLOR_FORMAT format = image->getColorFormat();
     GLint internal = 0;
     GLenum pixelFormat = 0;
     GLenum type = 0;
-    if (!uploadFormatOf(format, internal, pixelFormat, type))
-        return;
+    if (!uploadFormatOf(format, internal, pixelFormat, type)) return;
     u8* buffer = new u8[image->getImageDataSizeInBytes()];
     u32 levels = 0;
     for (s32 w = size.Width, h = size.Height; w > 1 || h > 1;)
@@ -320,12 +347,12 @@ void CGLTextureSupport::regenerateTextureMipMapLevels(CGLTexture* texture)
         if (!custom)
             image->copyToScaling(buffer, size.Width, size.Height, format);
         else if (static_cast<s32>(level - 1) < image->getCustomMipMapCount() && custom[level - 1])
-            std::memcpy(buffer, custom[level - 1], static_cast<size_t>(bytesPerPixel) * size.Width * size.Height);
-        gl::TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), internal, size.Width, size.Height, 0, pixelFormat, type,
-                     buffer);
+            std::memcpy(buffer, custom[level - 1],
+                        static_cast<size_t>(bytesPerPixel) * size.Width * size.Height);
+        gl::TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), internal, size.Width, size.Height, 0,
+                       pixelFormat, type, buffer);
     }
-    if (custom)
-        image->unlockCustomLod();
+    if (custom) image->unlockCustomLod();
     delete[] buffer;
     image->unlock();
 }
@@ -334,25 +361,20 @@ void CGLTextureSupport::deleteTextureObject(CGLTexture* texture)
 {
     const u32 none = CGLTexture::DeletedName;
     GLuint name = texture->TextureName;
-    if (name && name != none)
-        gl::DeleteTextures(1, &name);
+    if (name && name != none) gl::DeleteTextures(1, &name);
     name = texture->SecondTextureName;
-    if (name && name != none)
-        gl::DeleteTextures(1, &name);
+    if (name && name != none) gl::DeleteTextures(1, &name);
     if (FrameBufferObjects)
     {
         name = texture->FrameBufferName;
-        if (name && name != none)
-            fbo("glDeleteFramebuffersOES").deleteFramebuffers(1, &name);
+        if (name && name != none) fbo("glDeleteFramebuffersOES").deleteFramebuffers(1, &name);
         // A depth texture is the second texture name (and the stencil one shares it); the
         // depth name is always a renderbuffer.
         name = texture->DepthName;
-        if (name && name != none)
-            fbo("glDeleteRenderbuffersOES").deleteRenderbuffers(1, &name);
+        if (name && name != none) fbo("glDeleteRenderbuffersOES").deleteRenderbuffers(1, &name);
     }
     for (u32 i = 0; i < MaxTextureUnits; ++i)
-        if (BoundTextures[i] == texture)
-            BoundTextures[i] = nullptr;
+        if (BoundTextures[i] == texture) BoundTextures[i] = nullptr;
     texture->TextureName = texture->SecondTextureName = texture->FrameBufferName = 0;
     texture->DepthName = texture->StencilName = 0;
 }
@@ -368,8 +390,7 @@ CGLTextureSupport::TexturePtr CGLTextureSupport::addRenderTargetTexture(const co
     if (!FrameBufferObjects)
     {
         texture = VideoDriver->getTextureManager().addTexture(size, name, ECF_A8R8G8B8, false);
-        if (texture)
-            texture->setFlags(texture->getFlags() | ITexture::ESF_BOTTOM_UP);
+        if (texture) texture->setFlags(texture->getFlags() | ITexture::ESF_BOTTOM_UP);
     }
     else if (CGLTexture* made = createDeviceDependentRTTexture(size, name, depthTexture, second))
     {
@@ -381,8 +402,9 @@ CGLTextureSupport::TexturePtr CGLTextureSupport::addRenderTargetTexture(const co
     return texture;
 }
 
-CGLTexture* CGLTextureSupport::createDeviceDependentRTTexture(const core::dimension2d<s32>& size, const char* name,
-                                                              bool depthTexture, bool second)
+CGLTexture* CGLTextureSupport::createDeviceDependentRTTexture(const core::dimension2d<s32>& size,
+                                                              const char* name, bool depthTexture,
+                                                              bool second)
 {
     CGLTexture* texture = new CGLTexture(name, nullptr, GL_RGBA, this);
     texture->grab();
@@ -408,7 +430,8 @@ void CGLTextureSupport::createRTTextureImpl(CGLTexture* texture, bool depthTextu
     {
         fbo("glGenRenderbuffersOES").genRenderbuffers(1, &name);
         fbo("glBindRenderbufferOES").bindRenderbuffer(GL_RENDERBUFFER_OES, name);
-        fbo("glRenderbufferStorageOES").renderbufferStorage(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, w, h);
+        fbo("glRenderbufferStorageOES")
+            .renderbufferStorage(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, w, h);
         texture->DepthName = name;
     }
     else
@@ -421,12 +444,12 @@ void CGLTextureSupport::createRTTextureImpl(CGLTexture* texture, bool depthTextu
         if (PackedDepthStencil)
         {
             gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_STENCIL_OES, w, h, 0, GL_DEPTH_STENCIL_OES,
-                         GL_UNSIGNED_INT_24_8_OES, nullptr);
+                           GL_UNSIGNED_INT_24_8_OES, nullptr);
             texture->StencilName = name;
         }
         else
             gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24_OES, w, h, 0, GL_DEPTH_COMPONENT16_OES,
-                         GL_UNSIGNED_BYTE, nullptr);
+                           GL_UNSIGNED_BYTE, nullptr);
         texture->SecondTextureName = name;
     }
 
@@ -443,19 +466,23 @@ void CGLTextureSupport::createRTTextureImpl(CGLTexture* texture, bool depthTextu
     gl::GenTextures(1, &colour);
     texture->TextureName = colour;
     gl::BindTexture(GL_TEXTURE_2D, colour);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(texture->InternalFormat), w, h, 0, texture->PixelFormat,
-                 texture->PixelType, nullptr);
-    fbo("glFramebufferTexture2DOES").framebufferTexture2D(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, colour, 0);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(texture->InternalFormat), w, h, 0,
+                   texture->PixelFormat, texture->PixelType, nullptr);
+    fbo("glFramebufferTexture2DOES")
+        .framebufferTexture2D(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, colour, 0);
     if (!depthTexture)
-        fbo("glFramebufferRenderbufferOES").framebufferRenderbuffer(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES,
-                                    texture->DepthName);
+        fbo("glFramebufferRenderbufferOES")
+            .framebufferRenderbuffer(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES,
+                                     texture->DepthName);
     else
     {
         if (texture->StencilName)
-            fbo("glFramebufferTexture2DOES").framebufferTexture2D(GL_FRAMEBUFFER_OES, GL_STENCIL_ATTACHMENT_OES, GL_TEXTURE_2D,
-                                     texture->StencilName, 0);
-        fbo("glFramebufferTexture2DOES").framebufferTexture2D(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_TEXTURE_2D,
-                                 texture->SecondTextureName, 0);
+            fbo("glFramebufferTexture2DOES")
+                .framebufferTexture2D(GL_FRAMEBUFFER_OES, GL_STENCIL_ATTACHMENT_OES, GL_TEXTURE_2D,
+                                      texture->StencilName, 0);
+        fbo("glFramebufferTexture2DOES")
+            .framebufferTexture2D(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_TEXTURE_2D,
+                                  texture->SecondTextureName, 0);
     }
 
     gl::GetError();
@@ -474,7 +501,8 @@ void CGLTextureSupport::createRTTextureImpl(CGLTexture* texture, bool depthTextu
             os::Printer::log("FBO has one or several image attachments with different dimensions", ELL_ERROR);
             break;
         case GL_FRAMEBUFFER_INCOMPLETE_FORMATS_OES:
-            os::Printer::log("FBO has one or several image attachments with different internal formats", ELL_ERROR);
+            os::Printer::log("FBO has one or several image attachments with different internal formats",
+                             ELL_ERROR);
             break;
         case GL_FRAMEBUFFER_UNSUPPORTED_OES:
             os::Printer::log("FBO format unsupported", ELL_ERROR);
@@ -483,8 +511,9 @@ void CGLTextureSupport::createRTTextureImpl(CGLTexture* texture, bool depthTextu
             break;
         }
         os::Printer::log("FBO error", ELL_ERROR);
-        std::printf("FBO=%u, Color=%u, Depth=%u, Stencil=%u\n", texture->FrameBufferName, texture->TextureName,
-                    texture->DepthName ? texture->DepthName : texture->SecondTextureName, texture->StencilName);
+        std::printf(
+            "FBO=%u, Color=%u, Depth=%u, Stencil=%u\n", texture->FrameBufferName, texture->TextureName,
+            texture->DepthName ? texture->DepthName : texture->SecondTextureName, texture->StencilName);
         // Drawing then falls back to copying the screen into the colour texture.
         GLuint dead = texture->FrameBufferName;
         fbo("glDeleteFramebuffersOES").deleteFramebuffers(1, &dead);
@@ -514,8 +543,7 @@ bool CGLTextureSupport::setRenderTarget(const TexturePtr& texture, int clearFlag
     }
     flushBeforeRenderTargetChange();
     setTexture(0, nullptr);
-    if (CurrentRenderTarget)
-        unbindRTTexture(static_cast<CGLTexture*>(CurrentRenderTarget.get()));
+    if (CurrentRenderTarget) unbindRTTexture(static_cast<CGLTexture*>(CurrentRenderTarget.get()));
 
     if (!texture)
     {
@@ -541,8 +569,7 @@ bool CGLTextureSupport::setRenderTarget(const TexturePtr& texture, int clearFlag
         gl->setFlags(gl->getFlags() | ITexture::ESF_BOTTOM_UP);
         RenderTargetSize = size;
     }
-    if (clearFlags)
-        VideoDriver->clearBuffers(clearFlags);
+    if (clearFlags) VideoDriver->clearBuffers(clearFlags);
     return true;
 }
 
@@ -554,8 +581,7 @@ void CGLTextureSupport::unbindRTTexture(CGLTexture* texture)
     {
         const core::dimension2d<s32>& size = texture->getSize();
         // Binding behind the unit record: forget what the active unit holds.
-        if (ActiveUnit < MaxTextureUnits)
-            BoundTextures[ActiveUnit] = nullptr;
+        if (ActiveUnit < MaxTextureUnits) BoundTextures[ActiveUnit] = nullptr;
         gl::BindTexture(GL_TEXTURE_2D, texture->TextureName);
         gl::CopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, size.Width, size.Height, 0);
     }
@@ -572,8 +598,7 @@ CGLTexture* CGLTextureSupport::createNativeTexture(io::IReadFile* file, const ch
     texture->setWrapT(0);
     if (VideoDriver->getOption(EDO_MIPMAPS))
         texture->setFlags(texture->getFlags() | ITexture::ESF_WANTS_MIPMAPS);
-    if (!file)
-        return texture;
+    if (!file) return texture;
 
     const s32 fileSize = file->getSize() - file->getPos();
     u8* bytes = fileSize > 0 ? new u8[fileSize] : nullptr;
@@ -584,7 +609,8 @@ CGLTexture* CGLTextureSupport::createNativeTexture(io::IReadFile* file, const ch
     if (error == ENTE_NONE && parsed.Format.Compressed && !CompressedPVRTC)
     {
         // No decoder of ours: such a file shows as a texture without GL object, and says why.
-        os::Printer::log("PVRTC textures are not supported by this GL; texture left empty", name, ELL_WARNING);
+        os::Printer::log("PVRTC textures are not supported by this GL; texture left empty", name,
+                         ELL_WARNING);
         error = ENTE_FORMAT;
     }
     else if (error != ENTE_NONE && error != ENTE_NOT_NATIVE)
@@ -601,25 +627,26 @@ CGLTexture* CGLTextureSupport::createNativeTexture(io::IReadFile* file, const ch
             gl::BindTexture(GL_TEXTURE_2D, glName);
             GLint alignment = 4;
             gl::GetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-            if (alignment != 1)
-                gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            if (alignment != 1) gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
             const u8* data = bytes + SNativeTextureFile::DataOffset;
             for (u32 i = 0; i < parsed.LevelCount; ++i)
             {
                 const SNativeTextureLevel& l = parsed.Levels[i];
                 if (parsed.Format.Compressed)
-                    gl::CompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), parsed.Format.InternalFormat,
-                                           static_cast<GLsizei>(l.Width), static_cast<GLsizei>(l.Height), 0,
-                                           static_cast<GLsizei>(l.Size), data + l.Offset);
+                    gl::CompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i),
+                                             parsed.Format.InternalFormat, static_cast<GLsizei>(l.Width),
+                                             static_cast<GLsizei>(l.Height), 0, static_cast<GLsizei>(l.Size),
+                                             data + l.Offset);
                 else
-                    gl::TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), static_cast<GLint>(parsed.Format.InternalFormat),
-                                 static_cast<GLsizei>(l.Width), static_cast<GLsizei>(l.Height), 0,
-                                 parsed.Format.Format, parsed.Format.Type, data + l.Offset);
+                    gl::TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i),
+                                   static_cast<GLint>(parsed.Format.InternalFormat),
+                                   static_cast<GLsizei>(l.Width), static_cast<GLsizei>(l.Height), 0,
+                                   parsed.Format.Format, parsed.Format.Type, data + l.Offset);
             }
-            if (alignment != 1)
-                gl::PixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+            if (alignment != 1) gl::PixelStorei(GL_UNPACK_ALIGNMENT, alignment);
             texture->TextureName = glName;
-            texture->CreationSize = core::dimension2d<s32>(static_cast<s32>(parsed.Width), static_cast<s32>(parsed.Height));
+            texture->CreationSize =
+                core::dimension2d<s32>(static_cast<s32>(parsed.Width), static_cast<s32>(parsed.Height));
             texture->InternalFormat = parsed.Format.InternalFormat;
             texture->PixelFormat = parsed.Format.Format;
             texture->PixelType = parsed.Format.Type;

@@ -44,8 +44,7 @@ CTextureManager::CTextureManager()
 
 CTextureManager::~CTextureManager()
 {
-    if (PlaceHolderImage)
-        PlaceHolderImage->drop();
+    if (PlaceHolderImage) PlaceHolderImage->drop();
     PlaceHolderImage = nullptr;
     PlaceHolderTexture = nullptr;
 
@@ -74,30 +73,24 @@ void CTextureManager::init(IVideoDriver* driver, IDevice* device)
 
 core::stringc CTextureManager::makeKey(const char* path, const char* name) const
 {
-    if (name)
-        return core::stringc(name);
-    if (!path)
-        return core::stringc();
-    if (KeyByAbsolutePath && FileSystem)
-        return FileSystem->getAbsolutePath(core::stringc(path));
+    if (name) return core::stringc(name);
+    if (!path) return core::stringc();
+    if (KeyByAbsolutePath && FileSystem) return FileSystem->getAbsolutePath(core::stringc(path));
     return core::stringc(path);
 }
 
 void CTextureManager::registerLoaded(const TexturePtr& texture, const char* path)
 {
     const u16 id = insert(texture->getName().c_str(), texture, false);
-    if (id != InvalidID)
-        getProperties(id)->Path = path ? path : "";
+    if (id != InvalidID) getProperties(id)->Path = path ? path : "";
 }
 
 CTextureManager::TexturePtr CTextureManager::getTexture(const char* path, const char* name)
 {
-    if (!path)
-        return TexturePtr();
+    if (!path) return TexturePtr();
     const core::stringc key = makeKey(path, name);
     const u16 existing = getId(key.c_str());
-    if (existing != InvalidID)
-        return get(existing);
+    if (existing != InvalidID) return get(existing);
 
     io::IReadFile* file = FileSystem ? FileSystem->createAndOpenFile(path) : nullptr;
     if (!file)
@@ -134,12 +127,10 @@ CTextureManager::TexturePtr CTextureManager::getTexture(const char* path, const 
 
 CTextureManager::TexturePtr CTextureManager::getTexture(io::IReadFile* file, const char* name, bool flag)
 {
-    if (!file)
-        return TexturePtr();
+    if (!file) return TexturePtr();
     const core::stringc key = makeKey(file->getFileName(), name);
     const u16 existing = getId(key.c_str());
-    if (existing != InvalidID)
-        return get(existing);
+    if (existing != InvalidID) return get(existing);
 
     TexturePtr texture = loadTextureFromFile(file, key.c_str(), flag);
     if (texture)
@@ -149,20 +140,18 @@ CTextureManager::TexturePtr CTextureManager::getTexture(io::IReadFile* file, con
     return texture;
 }
 
-CTextureManager::TexturePtr CTextureManager::loadTextureFromFile(io::IReadFile* file, const char* name, bool flag)
+CTextureManager::TexturePtr CTextureManager::loadTextureFromFile(io::IReadFile* file, const char* name,
+                                                                 bool flag)
 {
-    if (!file || !Driver)
-        return TexturePtr();
+    if (!file || !Driver) return TexturePtr();
     const s32 start = file->getPos();
     char tag[4] = {0, 0, 0, 0};
     if (file->read(tag, 4) == 4 && std::memcmp(tag, "BTEX", 4) == 0 && file->seek(start))
         return Driver->createDeviceDependentNativeTextureFromFile(file, name, flag);
-    if (!file->seek(start))
-        return TexturePtr();
+    if (!file->seek(start)) return TexturePtr();
 
     IImage* image = createImageFromFile(file);
-    if (!image)
-        return TexturePtr();
+    if (!image) return TexturePtr();
     TexturePtr texture = Driver->createTexture(image, name);
     os::Printer::log("Loaded texture", file->getFileName(), ELL_INFORMATION);
     image->drop();
@@ -171,8 +160,7 @@ CTextureManager::TexturePtr CTextureManager::loadTextureFromFile(io::IReadFile* 
 
 IImage* CTextureManager::createImageFromFile(const char* path)
 {
-    if (!path)
-        return nullptr;
+    if (!path) return nullptr;
     io::IReadFile* file = FileSystem ? FileSystem->createAndOpenFile(path) : nullptr;
     if (!file)
     {
@@ -186,8 +174,7 @@ IImage* CTextureManager::createImageFromFile(const char* path)
 
 IImage* CTextureManager::createImageFromFile(io::IReadFile* file)
 {
-    if (!file || Loaders.empty())
-        return nullptr;
+    if (!file || Loaders.empty()) return nullptr;
     // The content decides first; the name only for files whose content does not say (TGA
     // files without their footer).
     for (IImageLoader* loader : Loaders)
@@ -196,8 +183,7 @@ IImage* CTextureManager::createImageFromFile(io::IReadFile* file)
         if (loader->isALoadableFileFormat(file))
         {
             file->seek(0);
-            if (IImage* image = loader->loadImage(file))
-                return image;
+            if (IImage* image = loader->loadImage(file)) return image;
         }
     }
     for (IImageLoader* loader : Loaders)
@@ -205,8 +191,7 @@ IImage* CTextureManager::createImageFromFile(io::IReadFile* file)
         if (loader->isALoadableFileExtension(file->getFileName()))
         {
             file->seek(0);
-            if (IImage* image = loader->loadImage(file))
-                return image;
+            if (IImage* image = loader->loadImage(file)) return image;
         }
     }
     return nullptr;
@@ -215,8 +200,7 @@ IImage* CTextureManager::createImageFromFile(io::IReadFile* file)
 CTextureManager::TexturePtr CTextureManager::addTexture(const core::dimension2d<s32>& size, const char* name,
                                                         ECOLOR_FORMAT format, bool returnExisting)
 {
-    if (!name || !Driver)
-        return TexturePtr();
+    if (!name || !Driver) return TexturePtr();
     char* unique = nullptr;
     const u16 existing = getId(name);
     if (existing != InvalidID)
@@ -238,17 +222,14 @@ CTextureManager::TexturePtr CTextureManager::addTexture(const core::dimension2d<
     CImage* image = new CImage(format, size);
     TexturePtr texture = Driver->createTexture(image, name);
     image->drop();
-    if (texture)
-        insert(texture->getName().c_str(), texture, false);
-    if (unique)
-        core::releaseProcessBuffer(unique);
+    if (texture) insert(texture->getName().c_str(), texture, false);
+    if (unique) core::releaseProcessBuffer(unique);
     return texture;
 }
 
 CTextureManager::TexturePtr CTextureManager::addTexture(const char* name, IImage* image, bool returnExisting)
 {
-    if (!name || !image || !Driver)
-        return TexturePtr();
+    if (!name || !image || !Driver) return TexturePtr();
     char* unique = nullptr;
     const u16 existing = getId(name);
     if (existing != InvalidID)
@@ -268,17 +249,14 @@ CTextureManager::TexturePtr CTextureManager::addTexture(const char* name, IImage
         name = unique;
     }
     TexturePtr texture = Driver->createTexture(image, name);
-    if (texture)
-        insert(texture->getName().c_str(), texture, false);
-    if (unique)
-        core::releaseProcessBuffer(unique);
+    if (texture) insert(texture->getName().c_str(), texture, false);
+    if (unique) core::releaseProcessBuffer(unique);
     return texture;
 }
 
 void CTextureManager::makeColorKeyTexture(ITexture* texture, const core::position2d<s32>& position)
 {
-    if (!texture)
-        return;
+    if (!texture) return;
     // The locked pixels of a texture are 16-bit words with alpha in bit 15, or 32-bit texels
     // with alpha in the top byte of the little-endian word (both byte orders of 8-bit RGBA).
     const ECOLOR_FORMAT format = texture->getColorFormat();
@@ -320,8 +298,7 @@ void CTextureManager::makeColorKeyTexture(ITexture* texture, const core::positio
             {
                 u16& t = texels[y * rowTexels + x];
                 t = static_cast<u16>(t | 0x8000);
-                if (t == key)
-                    t = 0;
+                if (t == key) t = 0;
             }
     }
     else
@@ -333,8 +310,7 @@ void CTextureManager::makeColorKeyTexture(ITexture* texture, const core::positio
             {
                 u32& t = texels[y * rowTexels + x];
                 t |= 0xFF000000u;
-                if (t == key)
-                    t = 0;
+                if (t == key) t = 0;
             }
     }
     texture->unlock();

@@ -78,9 +78,10 @@ TEST(GL2DGolden, RectanglesClippingBlendingAndImages)
     // its alpha and a tint.
     const core::rect<s32> left(0, 72, 16, 96);
     d2->draw2DImage(board, core::rect<s32>(4, 76, 20, 92), core::rect<s32>(0, 0, 4, 4), &left);
-    const SColor tint[4] = {SColor(255, 255, 255, 255), SColor(255, 255, 255, 255), SColor(255, 128, 128, 128),
-                            SColor(255, 128, 128, 128)};
-    d2->draw2DImage(sprite, core::rect<s32>(40, 76, 56, 92), core::rect<s32>(0, 0, 8, 8), nullptr, tint, true);
+    const SColor tint[4] = {SColor(255, 255, 255, 255), SColor(255, 255, 255, 255),
+                            SColor(255, 128, 128, 128), SColor(255, 128, 128, 128)};
+    d2->draw2DImage(sprite, core::rect<s32>(40, 76, 56, 92), core::rect<s32>(0, 0, 8, 8), nullptr, tint,
+                    true);
     driver->endScene2D();
     driver->endScene();
 
@@ -97,8 +98,8 @@ TEST(GL2DGolden, RectanglesClippingBlendingAndImages)
         png->drop();
         out->drop();
         const std::string note = std::string("GL renderer: ") + renderer + "\n";
-        tessim_test::writeAll(std::string(TESSIM_SOURCE_DIR) + "/tests/golden/frame2d_rectangles.txt", note.data(),
-                              note.size());
+        tessim_test::writeAll(std::string(TESSIM_SOURCE_DIR) + "/tests/golden/frame2d_rectangles.txt",
+                              note.data(), note.size());
     }
     IImage* reference = driver->getTextureManager().createImageFromFile(golden.c_str());
     ASSERT_NE(reference, nullptr) << golden;

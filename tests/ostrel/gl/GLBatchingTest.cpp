@@ -42,8 +42,7 @@ protected:
     }
     void TearDown() override
     {
-        if (device)
-            device->drop();
+        if (device) device->drop();
         view.reset();
         screen.reset();
     }
@@ -58,8 +57,7 @@ protected:
     {
         IImage* shot = driver->createScreenShot();
         const SColor c = shot ? shot->getPixel(x, y) : SColor(0);
-        if (shot)
-            shot->drop();
+        if (shot) shot->drop();
         return c;
     }
     u32 draws(const gl::CCallRecorder& calls) const
@@ -98,7 +96,8 @@ TEST_F(GLBatching, FiveHundredSpritesOfOneTextureTakeTwoDraws)
     begin2D();
     gl::CCallRecorder calls;
     for (int i = 0; i < 500; ++i)
-        d2->draw2DImage(sprite, core::position2d<s32>((i * 7) % 300, (i * 13) % 460), core::rect<s32>(0, 0, 16, 16));
+        d2->draw2DImage(sprite, core::position2d<s32>((i * 7) % 300, (i * 13) % 460),
+                        core::rect<s32>(0, 0, 16, 16));
     EXPECT_EQ(draws(calls), 1u) << "the first full batch goes out while drawing";
     driver->endScene2D();
     EXPECT_EQ(draws(calls), 2u);
@@ -128,12 +127,12 @@ TEST_F(GLBatching, FansAreConvertedAndQuadsDrawnUnbatched)
     gl::CCallRecorder calls;
     driver->drawVertexPrimitiveList(&fanArrays, fanIndices, 0, 4, 2, EVT_COMPONENT_ARRAYS, EPT_TRIANGLE_FAN,
                                     EIT_16BIT, nullptr);
-    driver->drawVertexPrimitiveList(&stripArrays, fanIndices, 0, 4, 2, EVT_COMPONENT_ARRAYS, EPT_TRIANGLE_STRIP,
-                                    EIT_16BIT, nullptr);
+    driver->drawVertexPrimitiveList(&stripArrays, fanIndices, 0, 4, 2, EVT_COMPONENT_ARRAYS,
+                                    EPT_TRIANGLE_STRIP, EIT_16BIT, nullptr);
     EXPECT_EQ(draws(calls), 0u);
     // A quad cannot join the batch: the batch goes first, then the quad on its own.
-    driver->drawVertexPrimitiveList(&quadArrays, fanIndices, 0, 4, 1, EVT_COMPONENT_ARRAYS, EPT_QUADS, EIT_16BIT,
-                                    nullptr);
+    driver->drawVertexPrimitiveList(&quadArrays, fanIndices, 0, 4, 1, EVT_COMPONENT_ARRAYS, EPT_QUADS,
+                                    EIT_16BIT, nullptr);
     EXPECT_EQ(draws(calls), 2u);
     driver->endScene2D();
     EXPECT_EQ(pixel(30, 30), SColor(255, 255, 0, 0));
@@ -156,8 +155,8 @@ TEST_F(GLBatching, BatchedPositionsCarryTheirOwnWorldTransform)
         core::CMatrix4<f32> world;
         world.setTranslation(core::vector3d<f32>(20.f + 40.f * i, 100.f, 0.f));
         driver->setTransform(ETS_WORLD, world);
-        driver->drawVertexPrimitiveList(&arrays, indices, 0, 4, 2, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES, EIT_16BIT,
-                                        nullptr);
+        driver->drawVertexPrimitiveList(&arrays, indices, 0, 4, 2, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES,
+                                        EIT_16BIT, nullptr);
     }
     scene::CBatchBuffer* batch = driver->getBatchMeshManager()->getBuffer();
     ASSERT_EQ(batch->getVertexCount(), 12u);

@@ -38,8 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        if (device)
-            device->drop();
+        if (device) device->drop();
         view.reset();
         screen.reset();
     }
@@ -64,8 +63,8 @@ TEST_F(GLDriverTextures, FilesBecomeGLTexturesAndTargetsReturnToTheViewsFrameBuf
 
     GLint viewFrameBuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &viewFrameBuffer);
-    boost::intrusive_ptr<ITexture> target = driver->addRenderTargetTexture(core::dimension2d<s32>(32, 32), "rt",
-                                                                          ECF_A8R8G8B8);
+    boost::intrusive_ptr<ITexture> target =
+        driver->addRenderTargetTexture(core::dimension2d<s32>(32, 32), "rt", ECF_A8R8G8B8);
     ASSERT_TRUE(target);
     EXPECT_TRUE(driver->setRenderTarget(target, 0));
     EXPECT_EQ(driver->getCurrentRenderTargetSize(), core::dimension2d<s32>(32, 32));

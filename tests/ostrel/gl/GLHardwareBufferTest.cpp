@@ -69,10 +69,8 @@ public:
     void setHardwareMappingHint(scene::E_HARDWARE_MAPPING, scene::E_BUFFER_TYPE) override {}
     void setDirty(scene::E_BUFFER_TYPE type) override
     {
-        if (type & scene::EBT_VERTEX)
-            ++VertexId;
-        if (type & scene::EBT_INDEX)
-            ++IndexId;
+        if (type & scene::EBT_VERTEX) ++VertexId;
+        if (type & scene::EBT_INDEX) ++IndexId;
     }
     u32 getChangedID_Vertex() const override { return VertexId; }
     u32 getChangedID_Index() const override { return IndexId; }
@@ -107,8 +105,7 @@ protected:
     }
     void TearDown() override
     {
-        if (device)
-            device->drop();
+        if (device) device->drop();
         view.reset();
         screen.reset();
     }

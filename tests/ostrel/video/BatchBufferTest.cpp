@@ -16,8 +16,7 @@ public:
     TransformDriver() : CNullDriver(nullptr) { World.makeIdentity(); }
     void setTransform(E_TRANSFORMATION_STATE state, const core::CMatrix4<f32>& m) override
     {
-        if (state == ETS_WORLD)
-            World = m;
+        if (state == ETS_WORLD) World = m;
     }
     const core::CMatrix4<f32>& getTransform(E_TRANSFORMATION_STATE state) const override
     {

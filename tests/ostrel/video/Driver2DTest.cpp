@@ -16,7 +16,10 @@ class Recording2DDriver : public tessim_test::SoftwareTextureDriver
 {
 public:
     explicit Recording2DDriver(IDevice* device) : SoftwareTextureDriver(device) {}
-    void setMaterial(const boost::intrusive_ptr<CMaterial>& material) override { materials.push_back(material.get()); }
+    void setMaterial(const boost::intrusive_ptr<CMaterial>& material) override
+    {
+        materials.push_back(material.get());
+    }
     void draw2DRectangle(const core::rect<s32>& d, const core::rect<s32>& s, const SColor* c,
                          const core::rect<s32>* clip) override
     {
@@ -47,12 +50,9 @@ protected:
     }
     void TearDown() override
     {
-        if (d2)
-            d2->drop();
-        if (driver)
-            driver->drop();
-        if (device)
-            device->drop();
+        if (d2) d2->drop();
+        if (driver) driver->drop();
+        if (device) device->drop();
     }
     boost::intrusive_ptr<ITexture> texture(s32 w, s32 h)
     {
@@ -84,7 +84,6 @@ TEST_F(Driver2D, MaterialsAreMadeOnceAndChosenByWhatIsDrawn)
     EXPECT_EQ(driver->materials[1], d2->getAlphaImageMaterial().get());
     EXPECT_EQ(driver->materials[2], d2->getImageMaterial().get());
     EXPECT_EQ(driver->materials[3], rectangle);
-
 }
 
 TEST_F(Driver2D, CornersPositionsAndSourceRectangles)

@@ -12,7 +12,8 @@ using tessim_test::RecordingLogger;
 
 namespace tessim_test
 {
-std::vector<u8> nativeTextureFile(u32 width, u32 height, u32 mipCount, u32 flags, u32 bitsPerPixel, u32 dataBytes);
+std::vector<u8> nativeTextureFile(u32 width, u32 height, u32 mipCount, u32 flags, u32 bitsPerPixel,
+                                  u32 dataBytes);
 }
 
 namespace
@@ -32,10 +33,8 @@ protected:
     }
     void TearDown() override
     {
-        if (driver)
-            driver->drop();
-        if (device)
-            device->drop();
+        if (driver) driver->drop();
+        if (device) device->drop();
     }
     CGLTexture* make(ECOLOR_FORMAT format, s32 w, s32 h, SColor colour = SColor(255, 0, 255, 0))
     {
@@ -238,7 +237,8 @@ TEST_F(GLTextures, RenderTargetIsDrawnIntoAndThenSampled)
         driver->addRenderTargetTexture(core::dimension2d<s32>(64, 32), "rt", ECF_A8R8G8B8);
     ASSERT_TRUE(target);
     EXPECT_TRUE(target->getFlags() & ITexture::ESF_BOTTOM_UP);
-    EXPECT_EQ(driver->getTextureManager().getId("rt"), driver->getTextureManager().getId(target->getName().c_str()));
+    EXPECT_EQ(driver->getTextureManager().getId("rt"),
+              driver->getTextureManager().getId(target->getName().c_str()));
     EXPECT_TRUE(driver->getOption(EDO_MIPMAPS));
 
     driver->setViewport(core::rect<s32>(10, 20, 110, 220));
@@ -287,7 +287,8 @@ TEST_F(GLTextures, NativeTextureFilesUploadOrAreRefused)
 {
     tessim_test::TempDir dir;
     int files = 0;
-    auto load = [&](const std::vector<u8>& bytes) {
+    auto load = [&](const std::vector<u8>& bytes)
+    {
         const std::string path = dir.file("n" + std::to_string(++files) + ".btx");
         tessim_test::writeAll(path, bytes.data(), bytes.size());
         return driver->getTextureManager().getTexture(path.c_str());

@@ -10,10 +10,12 @@ using namespace ostrel::video;
 namespace tessim_test
 {
 // A native texture file, field by field, little-endian.
-std::vector<u8> nativeTextureFile(u32 width, u32 height, u32 mipCount, u32 flags, u32 bitsPerPixel, u32 dataBytes)
+std::vector<u8> nativeTextureFile(u32 width, u32 height, u32 mipCount, u32 flags, u32 bitsPerPixel,
+                                  u32 dataBytes)
 {
     std::vector<u8> f;
-    auto put32 = [&f](u32 v) {
+    auto put32 = [&f](u32 v)
+    {
         for (int i = 0; i < 4; ++i)
             f.push_back(static_cast<u8>(v >> (8 * i)));
     };
@@ -86,10 +88,10 @@ TEST(NativeTextureFile, DamagedFilesAreRefused)
     for (const Case& c : cases)
     {
         std::vector<u8> file = nativeTextureFile(c.width, c.height, c.mips, c.flags, c.bpp, c.data);
-        if (c.dataDelta > 0)
-            file.push_back(0);
+        if (c.dataDelta > 0) file.push_back(0);
         SNativeTextureFile parsed;
-        EXPECT_EQ(parseNativeTextureFile(file.data(), static_cast<u32>(file.size()), parsed), c.expected) << c.what;
+        EXPECT_EQ(parseNativeTextureFile(file.data(), static_cast<u32>(file.size()), parsed), c.expected)
+            << c.what;
     }
 
     // All ones as the mip count loads the full-size level alone.

@@ -22,7 +22,10 @@ SCreationParameters nullParams()
     return p;
 }
 
-void run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+void run(const std::string& command)
+{
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
 
 class TextureManagerTest : public ::testing::Test
 {
@@ -35,10 +38,8 @@ protected:
     }
     void TearDown() override
     {
-        if (driver)
-            driver->drop();
-        if (device)
-            device->drop();
+        if (driver) driver->drop();
+        if (device) device->drop();
     }
     CTextureManager& textures() { return driver->getTextureManager(); }
     // A small picture made by ImageMagick.

@@ -17,17 +17,19 @@ class SoftwareTextureDriver : public ostrel::video::CNullDriver
 public:
     explicit SoftwareTextureDriver(ostrel::IDevice* device) : CNullDriver(device) {}
 
-    boost::intrusive_ptr<ostrel::video::ITexture> createTexture(ostrel::video::IImage* image, const char* name) override
+    boost::intrusive_ptr<ostrel::video::ITexture> createTexture(ostrel::video::IImage* image,
+                                                                const char* name) override
     {
         ++texturesMade;
-        return boost::intrusive_ptr<ostrel::video::ITexture>(new ostrel::video::CGLTexture(name, image, GL_RGBA, nullptr));
+        return boost::intrusive_ptr<ostrel::video::ITexture>(
+            new ostrel::video::CGLTexture(name, image, GL_RGBA, nullptr));
     }
-    boost::intrusive_ptr<ostrel::video::ITexture> createDeviceDependentNativeTextureFromFile(ostrel::io::IReadFile* file,
-                                                                                          const char* name,
-                                                                                          bool) override
+    boost::intrusive_ptr<ostrel::video::ITexture>
+    createDeviceDependentNativeTextureFromFile(ostrel::io::IReadFile* file, const char* name, bool) override
     {
         nativeReads.push_back(file->getPos());
-        return boost::intrusive_ptr<ostrel::video::ITexture>(new ostrel::video::CGLTexture(name, nullptr, GL_RGBA, nullptr));
+        return boost::intrusive_ptr<ostrel::video::ITexture>(
+            new ostrel::video::CGLTexture(name, nullptr, GL_RGBA, nullptr));
     }
 
     int texturesMade = 0;
@@ -51,23 +53,25 @@ public:
         initTextureSupport();
     }
     ostrel::u32 getDriverType() const override { return ostrel::video::EDTB_OPENGL_ES; }
-    boost::intrusive_ptr<ostrel::video::ITexture> createTexture(ostrel::video::IImage* image, const char* name) override
+    boost::intrusive_ptr<ostrel::video::ITexture> createTexture(ostrel::video::IImage* image,
+                                                                const char* name) override
     {
-        return boost::intrusive_ptr<ostrel::video::ITexture>(CGLTextureSupport::createTexture(name, image), false);
+        return boost::intrusive_ptr<ostrel::video::ITexture>(CGLTextureSupport::createTexture(name, image),
+                                                             false);
     }
-    boost::intrusive_ptr<ostrel::video::ITexture> createDeviceDependentNativeTextureFromFile(ostrel::io::IReadFile* file,
-                                                                                          const char* name,
-                                                                                          bool) override
+    boost::intrusive_ptr<ostrel::video::ITexture>
+    createDeviceDependentNativeTextureFromFile(ostrel::io::IReadFile* file, const char* name, bool) override
     {
         return boost::intrusive_ptr<ostrel::video::ITexture>(createNativeTexture(file, name), false);
     }
-    boost::intrusive_ptr<ostrel::video::ITexture> addRenderTargetTexture(const ostrel::core::dimension2d<ostrel::s32>& size,
-                                                                      const char* name,
-                                                                      ostrel::video::ECOLOR_FORMAT) override
+    boost::intrusive_ptr<ostrel::video::ITexture>
+    addRenderTargetTexture(const ostrel::core::dimension2d<ostrel::s32>& size, const char* name,
+                           ostrel::video::ECOLOR_FORMAT) override
     {
         return CGLTextureSupport::addRenderTargetTexture(size, name, false, false);
     }
-    bool setRenderTarget(const boost::intrusive_ptr<ostrel::video::ITexture>& texture, int clearFlags) override
+    bool setRenderTarget(const boost::intrusive_ptr<ostrel::video::ITexture>& texture,
+                         int clearFlags) override
     {
         return CGLTextureSupport::setRenderTarget(texture, clearFlags);
     }
@@ -78,7 +82,8 @@ public:
     void setViewport(const ostrel::core::rect<ostrel::s32>& area) override
     {
         ViewPort = area;
-        ostrel::video::gl::Viewport(area.UpperLeftCorner.X, area.UpperLeftCorner.Y, area.getWidth(), area.getHeight());
+        ostrel::video::gl::Viewport(area.UpperLeftCorner.X, area.UpperLeftCorner.Y, area.getWidth(),
+                                    area.getHeight());
     }
     void clearBuffers(int) override { ostrel::video::gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
 };
@@ -96,8 +101,7 @@ public:
         options.documentsDir = docs.path();
         std::string error;
         screen = platform::Platform::create(options, &error);
-        if (!screen)
-            return false;
+        if (!screen) return false;
         context = screen->createContext(1);
         return context && context->makeCurrent();
     }

@@ -26,14 +26,18 @@ public:
     // Whether appended indices of this primitive type can be drawn from the batch.
     static bool canBatch(video::E_PRIMITIVE_TYPE type)
     {
-        return type == video::EPT_TRIANGLE_STRIP || type == video::EPT_TRIANGLE_FAN || type == video::EPT_TRIANGLES;
+        return type == video::EPT_TRIANGLE_STRIP || type == video::EPT_TRIANGLE_FAN ||
+               type == video::EPT_TRIANGLES;
     }
 
     video::E_PRIMITIVE_TYPE getPrimitiveType() const override { return video::EPT_TRIANGLES; }
     video::E_VERTEX_TYPE getVertexType() const override { return video::EVT_COMPONENT_ARRAYS; }
     const void* getVertices() const override { return &Arrays; }
     void* getVertices() override { return &Arrays; }
-    u32 getVertexCount() const override { return VertexSize ? static_cast<u32>(VertexWrite - VertexStart) / VertexSize : 0; }
+    u32 getVertexCount() const override
+    {
+        return VertexSize ? static_cast<u32>(VertexWrite - VertexStart) / VertexSize : 0;
+    }
     video::E_INDEX_TYPE getIndexType() const override { return video::EIT_16BIT; }
     const void* getIndices() const override { return IndexStart; }
     void* getIndices() override { return IndexStart; }
@@ -50,13 +54,11 @@ public:
     E_HARDWARE_MAPPING getHardwareMappingHint_Index() const override { return EHM_NEVER; }
     void setHardwareMappingHint(E_HARDWARE_MAPPING hint, E_BUFFER_TYPE type) override
     {
-        if (type == EBT_VERTEX || type == EBT_VERTEX_AND_INDEX)
-            Hint = hint;
+        if (type == EBT_VERTEX || type == EBT_VERTEX_AND_INDEX) Hint = hint;
     }
     void setDirty(E_BUFFER_TYPE type) override
     {
-        if (type == EBT_VERTEX || type == EBT_VERTEX_AND_INDEX)
-            ++VertexChangedId;
+        if (type == EBT_VERTEX || type == EBT_VERTEX_AND_INDEX) ++VertexChangedId;
     }
     u32 getChangedID_Vertex() const override { return VertexChangedId; }
     u32 getChangedID_Index() const override { return 0; }

@@ -43,8 +43,9 @@ public:
     // Whether a draw of that many vertices, primitives and type goes into the batch now.
     bool accepts(u32 vertexCount, u32 primitiveCount, video::E_PRIMITIVE_TYPE type, u32 mask) const;
     // Appends an accepted draw (the driver has checked accepts and set the layout).
-    void drawVertexPrimitiveList(const video::S3DVertexComponentArrays& arrays, const u16* indices, u32 vertexStart,
-                                 u32 vertexEnd, u32 primitiveCount, video::E_PRIMITIVE_TYPE type);
+    void drawVertexPrimitiveList(const video::S3DVertexComponentArrays& arrays, const u16* indices,
+                                 u32 vertexStart, u32 vertexEnd, u32 primitiveCount,
+                                 video::E_PRIMITIVE_TYPE type);
     // Rewinds the shared buffer; the memory stays.
     void flush() { Buffer->rewind(); }
     bool hasPendingDraw() const { return Buffer->getIndexCount() != 0; }

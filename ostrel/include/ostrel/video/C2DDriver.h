@@ -34,17 +34,17 @@ public:
                          const core::rect<s32>* clip = nullptr);
     void draw2DRectangle(SColor colour, const core::rect<s32>& rect, const core::rect<s32>* clip = nullptr);
     // The source region stretched into destRect; colours null means opaque white.
-    void draw2DImage(const TexturePtr& texture, const core::rect<s32>& destRect, const core::rect<s32>& sourceRect,
-                     const core::rect<s32>* clip = nullptr, const SColor* colours = nullptr,
-                     bool useAlphaChannel = false);
+    void draw2DImage(const TexturePtr& texture, const core::rect<s32>& destRect,
+                     const core::rect<s32>& sourceRect, const core::rect<s32>* clip = nullptr,
+                     const SColor* colours = nullptr, bool useAlphaChannel = false);
     // The source region at its own size at pos.
-    void draw2DImage(const TexturePtr& texture, const core::position2d<s32>& pos, const core::rect<s32>& sourceRect,
-                     const core::rect<s32>* clip = nullptr, SColor colour = SColor(255, 255, 255, 255),
-                     bool useAlphaChannel = false);
+    void draw2DImage(const TexturePtr& texture, const core::position2d<s32>& pos,
+                     const core::rect<s32>& sourceRect, const core::rect<s32>* clip = nullptr,
+                     SColor colour = SColor(255, 255, 255, 255), bool useAlphaChannel = false);
 
     // The same through the 2D driver of the video driver's device.
-    static void draw2DRectangle(IVideoDriver* driver, const core::rect<s32>& rect, SColor c0, SColor c1, SColor c2,
-                                SColor c3, const core::rect<s32>* clip = nullptr);
+    static void draw2DRectangle(IVideoDriver* driver, const core::rect<s32>& rect, SColor c0, SColor c1,
+                                SColor c2, SColor c3, const core::rect<s32>* clip = nullptr);
     static void draw2DRectangle(IVideoDriver* driver, SColor colour, const core::rect<s32>& rect,
                                 const core::rect<s32>* clip = nullptr);
     static void draw2DImage(IVideoDriver* driver, const TexturePtr& texture, const core::rect<s32>& destRect,
@@ -54,7 +54,8 @@ public:
                             const core::rect<s32>& sourceRect, const core::rect<s32>* clip = nullptr,
                             SColor colour = SColor(255, 255, 255, 255), bool useAlphaChannel = false);
     // The whole texture at pos, untinted.
-    static void draw2DImage(IVideoDriver* driver, const TexturePtr& texture, const core::position2d<s32>& pos);
+    static void draw2DImage(IVideoDriver* driver, const TexturePtr& texture,
+                            const core::position2d<s32>& pos);
 
     IVideoDriver* getVideoDriver() const { return Driver; }
     bool isInitialised() const { return Initialised; }

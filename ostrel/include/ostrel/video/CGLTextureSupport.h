@@ -59,7 +59,10 @@ public:
     // the file is damaged or its format cannot be uploaded here.
     CGLTexture* createNativeTexture(io::IReadFile* file, const char* name);
 
-    ITexture* getBoundTexture(u32 unit) const { return unit < MaxTextureUnits ? BoundTextures[unit] : nullptr; }
+    ITexture* getBoundTexture(u32 unit) const
+    {
+        return unit < MaxTextureUnits ? BoundTextures[unit] : nullptr;
+    }
     u32 getUnitCount() const { return UnitCount; }
     bool hasFrameBufferObjects() const { return FrameBufferObjects; }
     bool hasCompressedPVRTC() const { return CompressedPVRTC; }

@@ -9,14 +9,14 @@ namespace video
 {
 struct SNativeTextureFormat
 {
-    s8 PixelFormat;       // the header's pixel-format byte
-    u32 InternalFormat;   // GL internal format (the compressed format for PVRTC)
-    u32 Format;           // GL format (0 for compressed data)
-    u32 Type;             // GL type (0 for compressed data)
-    u32 BitsPerPixel;     // what the level sizes follow
+    s8 PixelFormat;     // the header's pixel-format byte
+    u32 InternalFormat; // GL internal format (the compressed format for PVRTC)
+    u32 Format;         // GL format (0 for compressed data)
+    u32 Type;           // GL type (0 for compressed data)
+    u32 BitsPerPixel;   // what the level sizes follow
     u32 BlockWidth;
     u32 BlockHeight;
-    u32 MinBlocks;        // blocks per side a level never goes below
+    u32 MinBlocks; // blocks per side a level never goes below
     bool Compressed;
 };
 
@@ -56,11 +56,11 @@ u32 getNativeTextureLevelSize(const SNativeTextureFormat& format, u32 width, u32
 enum E_NATIVE_TEXTURE_ERROR
 {
     ENTE_NONE = 0,
-    ENTE_NOT_NATIVE,   // tags missing
-    ENTE_HEADER,       // header size, "PVR!" tag or data size do not match the file
-    ENTE_FORMAT,       // pixel format outside the table
-    ENTE_BAD_SIZE,     // zero or overflowing size, bits per pixel that do not fit the format, bad mip count
-    ENTE_TRUNCATED     // a level ends beyond the data
+    ENTE_NOT_NATIVE, // tags missing
+    ENTE_HEADER,     // header size, "PVR!" tag or data size do not match the file
+    ENTE_FORMAT,     // pixel format outside the table
+    ENTE_BAD_SIZE,   // zero or overflowing size, bits per pixel that do not fit the format, bad mip count
+    ENTE_TRUNCATED   // a level ends beyond the data
 };
 
 // Checks the whole file (`bytes` from its first byte, `size` bytes) and lays out its levels.
