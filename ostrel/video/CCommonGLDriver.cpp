@@ -1,5 +1,8 @@
+#include "ostrel/scene/CBatchMeshManager.h"
+#include "ostrel/video/CMaterial.h"
 #include "ostrel/os/Printer.h"
 #include "ostrel/video/COpenGLESDriver.h"
+#include "ostrel/video/CGLTexture.h"
 #include "ostrel/video/GLCalls.h"
 #include "ostrel/video/CFixedGLShader.h"
 #include "ostrel/video/CGLTexture.h"
@@ -50,14 +53,16 @@ GLenum glCompareFunc(u32 f)
 
 template <class Final>
 CCommonGLDriver<Final>::CCommonGLDriver(IDevice* device, IShaderManager* shaderManager)
-    : CCommonGLDriverBase(device, shaderManager), CGLTextureSupport(this), Passes(nullptr), PassCount(0),
-      LastAppliedPass(nullptr), MatrixDirty(0), BatchFlushing(false), PreviousBatchFlushing(false)
+    : CCommonGLDriverBase(device, shaderManager), Passes(nullptr), PassCount(0), LastAppliedPass(nullptr),
+      MatrixDirty(0), BatchFlushing(false), PreviousBatchFlushing(false)
 {
 }
 
 template <class Final> bool CCommonGLDriver<Final>::beginScene()
 {
     IVideoDriver::beginScene();
+    flush();
+    if (BatchMeshManager) BatchMeshManager->beginScene();
     return true;
 }
 
@@ -109,8 +114,8 @@ template <class Final> bool CCommonGLDriver<Final>::endScene2D()
     return true;
 }
 
-// The batcher is not part of this build yet: every draw goes to GL at once (the path of a draw
-// that cannot be batched), which keeps what reaches the screen the same.
+// Small indexed triangle draws go into the shared batch while batching is on; the rest flush
+// what is pending and go to GL at once.
 template <class Final>
 void CCommonGLDriver<Final>::drawVertexPrimitiveList(const void* vertices, const void* indices,
                                                      u32 vertexStart, u32 vertexEnd, u32 primitiveCount,
@@ -118,6 +123,44 @@ void CCommonGLDriver<Final>::drawVertexPrimitiveList(const void* vertices, const
                                                      E_INDEX_TYPE indexType, IDriverBinding**)
 {
     if (isCompiling()) return;
+    if (getOption(EDO_BATCHING) && BatchMeshManager && vertices && indices && indexType == EIT_16BIT &&
+        vertexEnd > vertexStart && vertexEnd <= 0xFFFF)
+    {
+        S3DVertexComponentArrays local;
+        const S3DVertexComponentArrays* arrays = static_cast<const S3DVertexComponentArrays*>(vertices);
+        if (vertexType != EVT_COMPONENT_ARRAYS)
+        {
+            local.assign(const_cast<void*>(vertices), vertexType);
+            arrays = &local;
+        }
+        u32 mask = EVAM_POSITION | EVAM_COLOR;
+        if (arrays->Normal.Pointer) mask |= EVAM_NORMAL;
+        if (arrays->TexCoord[0].Pointer) mask |= EVAM_TEXCOORD0;
+        if (arrays->TexCoord[1].Pointer) mask |= EVAM_TEXCOORD1;
+        scene::CBatchBuffer* batch = BatchMeshManager->getBuffer();
+        bool accepted =
+            arrays->Position.Pointer &&
+            BatchMeshManager->accepts(vertexEnd - vertexStart, primitiveCount, primitiveType, mask);
+        // A draw that only lacks room starts the next batch.
+        if (!accepted && arrays->Position.Pointer && BatchMeshManager->hasPendingDraw())
+        {
+            flush();
+            accepted =
+                BatchMeshManager->accepts(vertexEnd - vertexStart, primitiveCount, primitiveType, mask);
+        }
+        if (accepted)
+        {
+            if (batch->getAttributeMask() != mask)
+            {
+                flush();
+                batch->commitMaterialChanges(mask);
+            }
+            batch->setMaterial(boost::intrusive_ptr<CMaterial>(CurrentMaterial));
+            BatchMeshManager->drawVertexPrimitiveList(*arrays, static_cast<const u16*>(indices), vertexStart,
+                                                      vertexEnd, primitiveCount, primitiveType);
+            return;
+        }
+    }
     if (getOption(EDO_BATCHING) && !getOption(EDO_BATCH_NO_FLUSH)) flush();
     drawVertexPrimitiveListImpl(vertices, indices, vertexStart, vertexEnd, primitiveCount, vertexType,
                                 primitiveType, indexType, false);
@@ -260,7 +303,7 @@ template <class Final> void CCommonGLDriver<Final>::refreshMaterialPasses()
                         ++stage;
                     if (stage < 4)
                     {
-                        TexturePtr texture;
+                        boost::intrusive_ptr<ITexture> texture;
                         material.getParameter(id, 0, texture);
                         pass.Textures[stage++] = texture.get();
                         pass.Has |= SFixedGLPass::HasTextures;
@@ -355,18 +398,28 @@ template <class Final> void CCommonGLDriver<Final>::setViewport(const core::rect
     ViewPort = r;
 }
 
+// Textures are the texture code's (CGLTextureSupport), which the final driver holds.
 template <class Final>
 boost::intrusive_ptr<ITexture> CCommonGLDriver<Final>::createTexture(IImage* image, const char* name)
 {
-    return boost::intrusive_ptr<ITexture>(CGLTextureSupport::createTexture(name, image), false);
+    return boost::intrusive_ptr<ITexture>(
+        static_cast<Final*>(this)->getTextureSupport().createTexture(name, image), false);
 }
-
 template <class Final>
 boost::intrusive_ptr<ITexture>
 CCommonGLDriver<Final>::createDeviceDependentNativeTextureFromFile(io::IReadFile* file, const char* name,
                                                                    bool)
 {
-    return boost::intrusive_ptr<ITexture>(createNativeTexture(file, name), false);
+    return boost::intrusive_ptr<ITexture>(
+        static_cast<Final*>(this)->getTextureSupport().createNativeTexture(file, name), false);
+}
+template <class Final> void CCommonGLDriver<Final>::copyTexture(CGLTexture* texture, bool flag)
+{
+    static_cast<Final*>(this)->getTextureSupport().copyTexture(texture, flag);
+}
+template <class Final> void CCommonGLDriver<Final>::deleteTextureObject(CGLTexture* texture)
+{
+    static_cast<Final*>(this)->getTextureSupport().deleteTextureObject(texture);
 }
 
 // The setter family: compare with the cache, flush batched draws recorded under the old value,

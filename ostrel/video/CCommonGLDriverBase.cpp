@@ -1,3 +1,4 @@
+#include "ostrel/scene/CBatchMeshManager.h"
 #include "ostrel/video/CCommonGLDriverBase.h"
 #include "ostrel/core/ProcessBuffer.h"
 #include "ostrel/scene/IMeshBuffer.h"
@@ -28,7 +29,7 @@ CCommonGLDriverBase::CCommonGLDriverBase(IDevice* device, IShaderManager* shader
     std::memset(static_cast<void*>(QuadVertices), 0, sizeof(QuadVertices));
 }
 
-CCommonGLDriverBase::~CCommonGLDriverBase() {}
+CCommonGLDriverBase::~CCommonGLDriverBase() { delete BatchMeshManager; }
 
 // The batch mesh manager comes with the draw batcher; until it is part of the build the driver
 // draws every primitive at once, and this only points the quad arrays at the quad vertices.
@@ -38,6 +39,8 @@ void CCommonGLDriverBase::batchingDriverInit()
     QuadArrays.TexCoord[0].set(EVAT_FLOAT, &QuadVertices[0].U, sizeof(SQuadVertex));
     QuadArrays.Color.set(EVAT_UBYTE, &QuadVertices[0].Colour, sizeof(SQuadVertex));
     BatchingUsesScratchHeap = true;
+    if (!BatchMeshManager)
+        BatchMeshManager = new scene::CBatchMeshManager(this, nullptr);
 }
 
 bool CCommonGLDriverBase::isCompiling() const

@@ -1,3 +1,4 @@
+#include "ostrel/scene/CBatchMeshManager.h"
 #include "ostrel/CIPhoneOSDevice.h"
 #include "ostrel/video/ITexture.h"
 #include "ostrel/core/ProcessBuffer.h"
@@ -121,7 +122,7 @@ CFixedGLDriver<Final>::CFixedGLDriver(IDevice* device, IShaderManager* shaderMan
     : Base(device, shaderManager), MaxUserClipPlanes(0), MaxLights(1),
       Extensions(new CFixedGLExtensionHandler), TexCoordSetToUnit{0, 0, 0, 0}, ConstantColour{255, 255, 255,
                                                                                               255},
-      TextureMatrixIdentity(0), EnabledArrays(0), LastCommittedPass(nullptr)
+      TextureMatrixIdentity(0), EnabledArrays(0), LastCommittedPass(nullptr), Textures(this)
 {
 }
 
@@ -165,7 +166,6 @@ bool CFixedGLDriver<Final>::genericDriverInit(const core::dimension2d<s32>& scre
     }
     this->batchingDriverInit();
     if (!Extensions->initExtensions(stencilBuffer)) return false;
-    this->initTextureSupport();
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     this->ScreenSize = screenSize;
     this->setViewport(core::rect<s32>(0, 0, screenSize.Width, screenSize.Height));
@@ -198,6 +198,7 @@ template <class Final> bool CFixedGLDriver<Final>::driverInit()
     MaxLights = static_cast<u32>(std::min(std::max(lights, 0), 8));
     gl::PointParameterf(GL_POINT_FADE_THRESHOLD_SIZE, 60.f);
     TextureMatrixIdentity = 0;
+    Textures.initTextureSupport();
     return true;
 }
 
@@ -309,7 +310,7 @@ template <class Final> void CFixedGLDriver<Final>::applyMatricesChanges(bool for
             m[10] = 2.f * m[10] - 1.f;
             m[14] = 2.f * m[14];
         }
-        if (this->getCurrentRenderTarget())
+        if (Textures.getCurrentRenderTarget())
             for (u32 i = 4; i < 8; ++i)
                 m[i] = -m[i];
         gl::MatrixMode(GL_PROJECTION);
@@ -362,7 +363,7 @@ template <class Final> void CFixedGLDriver<Final>::restoreShadowState()
     gl::Fogf(GL_FOG_END, s.FogEnd);
     gl::Fogf(GL_FOG_DENSITY, s.FogDensity);
     for (u32 i = 0; i < this->TextureUnitCount; ++i)
-        this->setTexture(i, nullptr);
+        Textures.setTexture(i, nullptr);
     for (u32 i = 0; i < this->TextureUnitCount; ++i)
     {
         selectUnit(i);
@@ -386,23 +387,23 @@ boost::intrusive_ptr<ITexture>
 CFixedGLDriver<Final>::addRenderTargetTexture(const core::dimension2d<s32>& size, const char* name,
                                               ECOLOR_FORMAT)
 {
-    return CGLTextureSupport::addRenderTargetTexture(size, name, false, false);
+    return Textures.addRenderTargetTexture(size, name, false, false);
 }
 
 template <class Final>
 bool CFixedGLDriver<Final>::setRenderTarget(const boost::intrusive_ptr<ITexture>& texture, int clearFlags)
 {
     flush();
-    const bool done = CGLTextureSupport::setRenderTarget(texture, clearFlags);
+    if (!Textures.setRenderTarget(texture, clearFlags)) return false;
     // The viewport follows the target's size.
     const core::dimension2d<s32>& size = getCurrentRenderTargetSize();
     this->setViewport(core::rect<s32>(0, 0, size.Width, size.Height));
-    return done;
+    return true;
 }
 
 template <class Final> const core::dimension2d<s32>& CFixedGLDriver<Final>::getCurrentRenderTargetSize() const
 {
-    const core::dimension2d<s32>& target = CGLTextureSupport::getCurrentRenderTargetSize();
+    const core::dimension2d<s32>& target = Textures.getCurrentRenderTargetSize();
     return target.Width ? target : this->ScreenSize;
 }
 
@@ -444,8 +445,19 @@ template <class Final> bool CFixedGLDriver<Final>::swapBuffers(int clearFlags)
     return true;
 }
 
-// Nothing is held back while the driver draws every primitive at once.
-template <class Final> void CFixedGLDriver<Final>::flush() {}
+// Draws the pending batch once, its positions already in world space, and rewinds it.
+template <class Final> void CFixedGLDriver<Final>::flush()
+{
+    scene::CBatchMeshManager* manager = this->BatchMeshManager;
+    if (!manager || this->BatchFlushing || !manager->hasPendingDraw()) return;
+    scene::CBatchBuffer* batch = manager->getBuffer();
+    this->BatchFlushing = true;
+    drawVertexPrimitiveListImpl(batch->getVertices(), batch->getIndices(), 0, batch->getVertexCount(),
+                                batch->getIndexCount() / 3, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES, EIT_16BIT,
+                                false);
+    this->BatchFlushing = false;
+    manager->flush();
+}
 
 template <class Final>
 IVideoDriver::SHWBufferLink*
@@ -707,8 +719,7 @@ template <class Final> void CFixedGLDriver<Final>::applyParameters(const SFixedG
             ITexture* texture = pass.Textures[k];
             if (!texture) texture = this->getTextureManager().getMissingTexturePlaceHolder();
             if (set < 4) TexCoordSetToUnit[set++] = static_cast<u8>(k);
-            this->setTexture(k, texture);
-            Extensions->setUnitCaches(GL_TEXTURE0 + this->ActiveUnit, Extensions->getClientActiveTexture());
+            Textures.setTexture(k, texture);
         }
     }
     if ((pass.Has & SFixedGLPass::HasShininess) && pass.Shininess != s.Shininess)

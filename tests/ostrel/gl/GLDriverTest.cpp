@@ -57,6 +57,28 @@ protected:
         return c;
     }
 
+    // Clears to opaque black and sets a 3D projection in pixel coordinates (origin top left,
+    // like the 2D mode, but without the 2D mode's batching: every draw reaches GL at once).
+    void beginPixels()
+    {
+        driver->setClearColorImpl(SColor(255, 0, 0, 0));
+        driver->clearBuffers(3);
+        driver->beginScene();
+        core::matrix4 ortho;
+        ortho.makeZero();
+        ortho[0] = 2.f / 320.f;
+        ortho[5] = -2.f / 480.f;
+        ortho[10] = 0.5f;
+        ortho[14] = 0.5f;
+        ortho[15] = 1.f;
+        ortho[12] = -1.f + ortho[0] * 0.375f;
+        ortho[13] = 1.f + ortho[5] * 0.375f;
+        driver->setTransform(ETS_PROJECTION, ortho);
+        driver->setTransform(ETS_VIEW, core::matrix4());
+        driver->setTransform(ETS_WORLD, core::matrix4());
+    }
+    void endPixels() { driver->endScene(); }
+
     // Clears to opaque black and enters 2D mode (pixel coordinates, origin top left).
     void begin2D()
     {
@@ -358,11 +380,10 @@ TEST_F(GLDriver, EveryPrimitiveTypeInFillLineAndPointMode)
         {
             SCOPED_TRACE(testing::Message() << "type " << c.Type << " mode " << mode);
             driver->setPolygonModeFrontImpl(mode);
-            begin2D();
+            beginPixels();
             driver->drawVertexPrimitiveList(mesh.arrays(), c.Indices.data(), 0, 4, c.Primitives,
                                             EVT_COMPONENT_ARRAYS, c.Type, EIT_16BIT, nullptr);
-            driver->endScene2D();
-            driver->endScene();
+            endPixels();
             const bool points = c.Type <= EPT_POINT_SPRITES || (c.Surface && mode == EPM_POINT);
             const bool lines = !points && (!c.Surface || mode == EPM_LINE);
             // The top edge (0 to 1) belongs to every shape here; the corner (40, 40) to all.
@@ -385,22 +406,21 @@ TEST_F(GLDriver, TriangleListIsOneDrawPerPassAndEmptyRangesDrawNothing)
     mesh.add(100.f, 10.f, Red);
     mesh.add(10.f, 100.f, Red);
     const u16 indices[6] = {0, 1, 2, 0, 1, 2};
-    begin2D();
+    beginPixels();
     gl::CCallRecorder calls;
     driver->drawVertexPrimitiveList(mesh.arrays(), indices, 0, 3, 2, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES,
                                     EIT_16BIT, nullptr);
     EXPECT_EQ(calls.count("glDrawElements"), 1u);
     EXPECT_EQ(calls.count("glDrawElements", GL_TRIANGLES), 1u);
     EXPECT_EQ(driver->getFrameCounter(0), 2u);
-    EXPECT_EQ(driver->getFrameCounter(2), 1u); // a 2D draw call
+    EXPECT_EQ(driver->getFrameCounter(1), 1u); // a 3D draw call
     calls.reset();
     driver->drawVertexPrimitiveList(mesh.arrays(), indices, 3, 3, 2, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES,
                                     EIT_16BIT, nullptr);
     driver->drawVertexPrimitiveList(mesh.arrays(), indices, 0, 3, 0, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES,
                                     EIT_16BIT, nullptr);
     EXPECT_EQ(calls.total(), 0u);
-    driver->endScene2D();
-    driver->endScene();
+    endPixels();
 }
 
 // A pass that asks for colours of vertices without colours draws with its constant colour.
@@ -419,7 +439,7 @@ TEST_F(GLDriver, TwoPassMaterialDrawsTwiceWithEachPassState)
     mesh.add(200.f, 20.f, Red);
     mesh.add(20.f, 200.f, Red);
     const u16 indices[3] = {0, 1, 2};
-    begin2D();
+    beginPixels();
     driver->setFixedPasses(passes, 2);
     gl::CCallRecorder calls;
     driver->drawVertexPrimitiveList(mesh.arrays(false), indices, 0, 3, 1, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES,
@@ -427,8 +447,7 @@ TEST_F(GLDriver, TwoPassMaterialDrawsTwiceWithEachPassState)
     EXPECT_EQ(calls.count("glDrawElements"), 2u);
     EXPECT_EQ(calls.count("glEnableClientState", GL_COLOR_ARRAY), 0u);
     driver->setFixedPasses(nullptr, 0);
-    driver->endScene2D();
-    driver->endScene();
+    endPixels();
     EXPECT_TRUE(isColour(pixel(50, 50), 200, 0, 200));
     EXPECT_TRUE(isColour(pixel(250, 250), 0, 0, 0));
     EXPECT_TRUE(driver->getBlendEnable()); // the second pass's state stays cached
@@ -459,13 +478,12 @@ TEST_F(GLDriver, LitTriangleTakesTheLightsColour)
         *const_cast<core::matrix4*>(light->getTransformation()) = place;
         driver->deleteAllDynamicLights();
         if (withLight) driver->addDynamicLight(light);
-        begin2D();
+        beginPixels();
         driver->setFixedPasses(&pass, 1);
         driver->drawVertexPrimitiveList(mesh.arrays(false, true), indices, 0, 3, 1, EVT_COMPONENT_ARRAYS,
                                         EPT_TRIANGLES, EIT_16BIT, nullptr);
         driver->setFixedPasses(nullptr, 0);
-        driver->endScene2D();
-        driver->endScene();
+        endPixels();
         return pixel(60, 60);
     };
     EXPECT_TRUE(isColour(draw(true), 0, 255, 0, 20));
@@ -491,13 +509,12 @@ TEST_F(GLDriver, LinearFogBlendsTowardsTheFogColour)
     mesh.add(300.f, 20.f, Red, -0.5f);
     mesh.add(20.f, 300.f, Red, -0.5f);
     const u16 indices[3] = {0, 1, 2};
-    begin2D();
+    beginPixels();
     driver->setFixedPasses(&pass, 1);
     driver->drawVertexPrimitiveList(mesh.arrays(), indices, 0, 3, 1, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES,
                                     EIT_16BIT, nullptr);
     driver->setFixedPasses(nullptr, 0);
-    driver->endScene2D();
-    driver->endScene();
+    endPixels();
     EXPECT_TRUE(glIsEnabled(GL_FOG));
     EXPECT_TRUE(isColour(pixel(60, 60), 128, 128, 0, 20));
 }
@@ -617,14 +634,13 @@ TEST_F(GLDriver, TwoPassMaterialOfTheMaterialSystem)
     mesh.add(200.f, 20.f, half);
     mesh.add(20.f, 200.f, half);
     const u16 indices[3] = {0, 1, 2};
-    begin2D();
+    beginPixels();
     driver->setMaterial(material);
     gl::CCallRecorder calls;
     driver->drawVertexPrimitiveList(mesh.arrays(), indices, 0, 3, 1, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES,
                                     EIT_16BIT, nullptr);
     EXPECT_EQ(calls.count("glDrawElements"), 2u);
-    driver->endScene2D();
-    driver->endScene();
+    endPixels();
     EXPECT_TRUE(isColour(pixel(50, 50), 240, 0, 0));
     driver->setMaterial(nullptr);
 }

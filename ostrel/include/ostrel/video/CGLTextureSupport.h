@@ -70,7 +70,7 @@ protected:
     virtual void flushBeforeRenderTargetChange() {}
     virtual void countTextureBind() {}
 
-    void activateUnit(u32 unit);
+    virtual void activateUnit(u32 unit);
 
     IVideoDriver* VideoDriver;
     ITexture* BoundTextures[MaxTextureUnits];
