@@ -3,6 +3,7 @@
 #include "GamePlay/Board.h"
 #include "GamePlay/GamePlayDataBase.h"
 #include "GamePlay/Piece.h"
+#include "GamePlay/Placements.h"
 #include "GamePlay/TessimPlayerBase.h"
 
 #include <algorithm>
@@ -32,21 +33,10 @@ public:
             int slot, v, x, y;
         };
         std::vector<Move> moves;
-        CBoard* b = GetBoard();
-        for (int i = 0; i < m_nRemain; ++i)
-        {
-            CPiece* p = m_pieces[i];
-            if (p->GetState() != CPiece::PIECE_FREE) continue;
-            for (int j = 0; j < b->GetJointNum(m_eColor); ++j)
-            {
-                const SquerePos c = b->GetJointPos(j, m_eColor);
-                for (int v = 0; v < p->GetVariantNum(); ++v)
-                    for (int k = 0; k < p->GetJointNum(); ++k)
-                        if (p->CanPut(c.x, c.y, v, k, b))
-                            moves.push_back({i, v, c.x - CPiece::GetJointOff_X(p->GetType(), v, k),
-                                             c.y - CPiece::GetJointOff_Y(p->GetType(), v, k)});
-            }
-        }
+        ForEachPlacement(*this,
+                         [&](int slot, int variant, int x, int y) {
+                             moves.push_back({slot, variant, x, y});
+                         });
         if (moves.empty()) return false;
         const Move m = moves[std::uniform_int_distribution<size_t>(0, moves.size() - 1)(rng)];
         CPiece* p = m_pieces[m.slot];

@@ -1,26 +1,18 @@
 // Figures for the engine's core runtime: scratch heap against the general heap, interned-name
 // lookups, matrix inversion and the random generator.
+#include "BenchHarness.h"
 #include "ostrel/OstrelInit.h"
 #include "ostrel/core/CMatrix4.h"
 #include "ostrel/core/ProcessBuffer.h"
 #include "ostrel/core/SSharedString.h"
 #include "ostrel/os/Timer.h"
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace
 {
-template <class F> void measure(const char* name, int iterations, F&& body)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < iterations; ++i)
-        body(i);
-    const auto end = std::chrono::steady_clock::now();
-    const double ns = std::chrono::duration<double, std::nano>(end - start).count() / iterations;
-    std::printf("%-44s %10.1f ns/op\n", name, ns);
-}
+using bench::measure;
 
 volatile unsigned g_sink;
 } // namespace

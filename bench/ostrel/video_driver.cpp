@@ -1,21 +1,13 @@
 // Figures for the driver base on the null driver: 2D clipping with colours, orientation maps,
 // lines through the generic path and the frame bracket.
+#include "BenchHarness.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/video/CNullDriver.h"
-#include <chrono>
 #include <cstdio>
 
 namespace
 {
-template <class F> void measure(const char* name, int iterations, F&& body)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < iterations; ++i)
-        body(i);
-    const auto end = std::chrono::steady_clock::now();
-    const double ns = std::chrono::duration<double, std::nano>(end - start).count() / iterations;
-    std::printf("%-44s %10.1f ns/op\n", name, ns);
-}
+using bench::measure;
 
 volatile int g_sink;
 } // namespace

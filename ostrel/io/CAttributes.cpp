@@ -359,7 +359,7 @@ void removeFirst(core::vector<IAttribute*>& list, const char* attributeName)
 }
 } // namespace
 
-void CAttributes::setAttribute(const char* attributeName, const char* value)
+template <class Char> void CAttributes::setTextAttribute(const char* attributeName, const Char* value)
 {
     if (!value)
     {
@@ -372,17 +372,14 @@ void CAttributes::setAttribute(const char* attributeName, const char* value)
         append(new CStringAttribute(attributeName, value, false));
 }
 
+void CAttributes::setAttribute(const char* attributeName, const char* value)
+{
+    setTextAttribute(attributeName, value);
+}
+
 void CAttributes::setAttribute(const char* attributeName, const wchar_t* value)
 {
-    if (!value)
-    {
-        removeFirst(*CurrentList, attributeName);
-        return;
-    }
-    if (IAttribute* attribute = getAttributeP(attributeName))
-        attribute->setString(value);
-    else
-        append(new CStringAttribute(attributeName, value, false));
+    setTextAttribute(attributeName, value);
 }
 
 core::stringc CAttributes::getString(const char* attributeName)

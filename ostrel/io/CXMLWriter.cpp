@@ -81,20 +81,16 @@ void CXMLWriter::writeAttribute(const wchar_t* name, const wchar_t* value)
     writeUnits(L"\"", 1);
 }
 
-void CXMLWriter::writeElement(const wchar_t* name, bool empty, const wchar_t* attr1Name,
-                              const wchar_t* attr1Value, const wchar_t* attr2Name, const wchar_t* attr2Value,
-                              const wchar_t* attr3Name, const wchar_t* attr3Value, const wchar_t* attr4Name,
-                              const wchar_t* attr4Value, const wchar_t* attr5Name, const wchar_t* attr5Value)
+void CXMLWriter::openStartTag(const wchar_t* name)
 {
-    if (!File || !name) return;
     writeTabs(Tabs);
     writeUnits(L"<", 1);
     writeString(name);
-    writeAttribute(attr1Name, attr1Value);
-    writeAttribute(attr2Name, attr2Value);
-    writeAttribute(attr3Name, attr3Value);
-    writeAttribute(attr4Name, attr4Value);
-    writeAttribute(attr5Name, attr5Value);
+}
+
+// An empty element closes at once; otherwise what follows is its content, one level deeper.
+void CXMLWriter::closeStartTag(bool empty)
+{
     if (empty)
         writeUnits(L" />", 3);
     else
@@ -105,24 +101,30 @@ void CXMLWriter::writeElement(const wchar_t* name, bool empty, const wchar_t* at
     TextWrittenLast = false;
 }
 
+void CXMLWriter::writeElement(const wchar_t* name, bool empty, const wchar_t* attr1Name,
+                              const wchar_t* attr1Value, const wchar_t* attr2Name, const wchar_t* attr2Value,
+                              const wchar_t* attr3Name, const wchar_t* attr3Value, const wchar_t* attr4Name,
+                              const wchar_t* attr4Value, const wchar_t* attr5Name, const wchar_t* attr5Value)
+{
+    if (!File || !name) return;
+    openStartTag(name);
+    writeAttribute(attr1Name, attr1Value);
+    writeAttribute(attr2Name, attr2Value);
+    writeAttribute(attr3Name, attr3Value);
+    writeAttribute(attr4Name, attr4Value);
+    writeAttribute(attr5Name, attr5Value);
+    closeStartTag(empty);
+}
+
 void CXMLWriter::writeElement(const wchar_t* name, bool empty, const core::vector<core::stringw>& names,
                               const core::vector<core::stringw>& values)
 {
     if (!File || !name) return;
-    writeTabs(Tabs);
-    writeUnits(L"<", 1);
-    writeString(name);
+    openStartTag(name);
     const size_t n = names.size() < values.size() ? names.size() : values.size();
     for (size_t i = 0; i < n; ++i)
         writeAttribute(names[i].c_str(), values[i].c_str());
-    if (empty)
-        writeUnits(L" />", 3);
-    else
-    {
-        writeUnits(L">", 1);
-        ++Tabs;
-    }
-    TextWrittenLast = false;
+    closeStartTag(empty);
 }
 
 void CXMLWriter::writeComment(const wchar_t* comment)

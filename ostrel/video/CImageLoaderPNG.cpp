@@ -1,4 +1,5 @@
 #include "CImageLoaderPNG.h"
+#include "PngCallbacks.h"
 #include "ostrel/io/IReadFile.h"
 #include "ostrel/os/Printer.h"
 #include "ostrel/video/CImage.h"
@@ -21,31 +22,6 @@ struct SPngReadState
     CImage* image = nullptr;
     png_bytep* rows = nullptr;
 };
-
-void png_cpexcept_error(png_structp png, png_const_charp message)
-{
-    os::Printer::log("PNG FATAL ERROR", message, ELL_ERROR);
-    png_longjmp(png, 1);
-}
-
-void png_cpexcept_warning(png_structp, png_const_charp message)
-{
-    os::Printer::log("PNG warning", message, ELL_WARNING);
-}
-
-void user_read_data_fcn(png_structp png, png_bytep data, png_size_t length)
-{
-    io::IReadFile* file = static_cast<io::IReadFile*>(png_get_io_ptr(png));
-    size_t done = 0;
-    while (done < length)
-    {
-        const u32 chunk = length - done > 0x40000000u ? 0x40000000u : u32(length - done);
-        const s32 got = file->read(data + done, chunk);
-        if (got <= 0) break;
-        done += size_t(got);
-    }
-    if (done != length) png_error(png, "Read Error");
-}
 
 // Returns false when libpng reported an error (already logged); st.image is then released.
 bool decode(SPngReadState& st, io::IReadFile* file)

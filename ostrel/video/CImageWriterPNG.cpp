@@ -1,4 +1,5 @@
 #include "CImageWriterPNG.h"
+#include "PngCallbacks.h"
 #include "ostrel/io/IWriteFile.h"
 #include "ostrel/os/Printer.h"
 #include "ostrel/video/CColorConverter.h"
@@ -20,31 +21,6 @@ struct SPngWriteState
     u8* pixels = nullptr;
     png_bytep* rows = nullptr;
 };
-
-void png_cpexcept_error(png_structp png, png_const_charp message)
-{
-    os::Printer::log("PNG FATAL ERROR", message, ELL_ERROR);
-    png_longjmp(png, 1);
-}
-
-void png_cpexcept_warning(png_structp, png_const_charp message)
-{
-    os::Printer::log("PNG warning", message, ELL_WARNING);
-}
-
-void user_write_data_fcn(png_structp png, png_bytep data, png_size_t length)
-{
-    io::IWriteFile* file = static_cast<io::IWriteFile*>(png_get_io_ptr(png));
-    size_t done = 0;
-    while (done < length)
-    {
-        const u32 chunk = length - done > 0x40000000u ? 0x40000000u : u32(length - done);
-        const s32 put = file->write(data + done, chunk);
-        if (put <= 0) break;
-        done += size_t(put);
-    }
-    if (done != length) png_error(png, "Write Error");
-}
 
 bool encode(SPngWriteState& st, io::IWriteFile* file, s32 width, s32 height, int colorType)
 {

@@ -26,24 +26,6 @@ namespace
 const int kSmallBoardSize = 14;
 const int kFramesPerColor = kVariantNum;
 
-// The partner colour in the two-sided modes; -1 for colours without one.
-E_COLOR teamMateColor(E_COLOR c)
-{
-    switch (c)
-    {
-    case COLOR_BLUE:
-        return COLOR_RED;
-    case COLOR_YELLOW:
-        return COLOR_GREEN;
-    case COLOR_RED:
-        return COLOR_BLUE;
-    case COLOR_GREEN:
-        return COLOR_YELLOW;
-    default:
-        return COLOR_NONE;
-    }
-}
-
 bool refuse(const char* why)
 {
     ostrel::os::Printer::log("Saved board refused", why, ostrel::ELL_ERROR);
@@ -531,13 +513,30 @@ Joint CBoard::GetJoint(int index, int c) const
     return check->GetJoint(index);
 }
 
+E_COLOR CBoard::GetTeamMateColor(E_COLOR c)
+{
+    switch (c)
+    {
+    case COLOR_BLUE:
+        return COLOR_RED;
+    case COLOR_YELLOW:
+        return COLOR_GREEN;
+    case COLOR_RED:
+        return COLOR_BLUE;
+    case COLOR_GREEN:
+        return COLOR_YELLOW;
+    default:
+        return COLOR_NONE;
+    }
+}
+
 bool CBoard::CheckJointOfEnemy(SquerePos p, E_COLOR c, int& dirs) const
 {
     dirs = 0;
     const int own = GetSlot(c);
     const GameMode mode = GetGameMod();
     const int mate =
-        (mode == GAMEMODE_TWO_PLAYERS || mode == GAMEMODE_TEAMS) ? GetSlot(teamMateColor(c)) : -1;
+        (mode == GAMEMODE_TWO_PLAYERS || mode == GAMEMODE_TEAMS) ? GetSlot(GetTeamMateColor(c)) : -1;
     bool found = false;
     const int slots = slotCount();
     for (int j = 0; j < slots; ++j)

@@ -87,6 +87,9 @@ public:
     // Corner candidates of a colour (held by the colour's slot, the colour modulo the player count). A colour
     // without a slot has no candidates.
     int GetSlot(E_COLOR c) const;
+    // The partner colour in the two-sided modes (blue with red, yellow with green); COLOR_NONE for colours
+    // without one.
+    static E_COLOR GetTeamMateColor(E_COLOR c);
     CBoardCheck* GetBoardCheck(int slot) const
     {
         return slot >= 0 && slot < kSlotNum ? m_pBoardCheck[slot] : nullptr;

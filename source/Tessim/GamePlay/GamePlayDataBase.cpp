@@ -187,19 +187,7 @@ CTessimPlayerBase* CGamePlayDataBase::GetPlayerByColor(int color)
 
 E_COLOR CGamePlayDataBase::GetTeamMateColor(E_COLOR color)
 {
-    switch (color)
-    {
-    case COLOR_BLUE:
-        return COLOR_RED;
-    case COLOR_YELLOW:
-        return COLOR_GREEN;
-    case COLOR_RED:
-        return COLOR_BLUE;
-    case COLOR_GREEN:
-        return COLOR_YELLOW;
-    default:
-        return COLOR_NONE;
-    }
+    return CBoard::GetTeamMateColor(color);
 }
 
 CTessimPlayerBase* CGamePlayDataBase::GetTeamMate(CTessimPlayerBase* player)

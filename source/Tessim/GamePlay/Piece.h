@@ -102,6 +102,12 @@ public:
     // back before it returns, whatever the answer.
     bool CanPut(int x, int y, int variant, int joint, CBoard* board);
 
+    // Computer scoring of a placement (defined with the strategies): the automatic-placement score of square
+    // `joint` of `variant` on cell (jointX, jointY), -1 when it does not fit (sets m_nBestX/m_nBestY); and
+    // how many of the piece's squares, where it lies now, cover enemy corner candidates.
+    int GetAIScore(int jointX, int jointY, int variant, int joint, CBoard* board);
+    int GetBlockedNum(CBoard* board);
+
     EPieceState GetState() const { return m_eState; }
     void SetState(EPieceState s);
     EPColor GetColorState() const { return m_eColorState; }
@@ -140,6 +146,9 @@ public:
     float m_fScale;
     int m_nFlash;
     bool m_bFitSound;
+    // Top-left cell of the last placement GetAIScore found fitting.
+    int m_nBestX = 0;
+    int m_nBestY = 0;
 
 private:
     static TouchQuery s_touchQuery;

@@ -302,39 +302,25 @@ void CTessimPlayerBase::ReOrgnizePiece()
                 p->SetTrayPos(x, secondRow ? 445 - 10 * p->GetHeight() : 355);
             }
         }
-        else if (n > 0 && m_pieces[0] && m_pieces[0]->GetType() == kLineOfFiveType)
-        {
-            // The line of five keeps its place across both rows.
-            const int r = (n - 8) / 2;
-            for (int j = 1; j < n; ++j)
-            {
-                int x, y;
-                if (j <= 4)
-                    x = 10 + 60 * j, y = 350;
-                else if (j <= 8)
-                    x = 60 * j - 230, y = 412;
-                else if (j - 9 < r)
-                    x = 60 * j - 230, y = 350;
-                else
-                    x = 310 + 60 * (j - 9 - r), y = 412;
-                if (m_pieces[j]) m_pieces[j]->SetTrayPos(x, y);
-                a = std::max(a, x + 60);
-            }
-        }
         else
         {
-            const int r = (n - 9) / 2;
-            for (int j = 0; j < n; ++j)
+            // Five places on the top row, the next ones under them from the left, the rest to the right
+            // of both, shared between the rows. The line of five keeps its place across both rows, so
+            // after it the lower row starts one place further right and holds one piece fewer.
+            const int first = n > 0 && m_pieces[0] && m_pieces[0]->GetType() == kLineOfFiveType ? 1 : 0;
+            const int lowerEnd = 9 - first; // last slot of the lower row's left part
+            const int r = (n - lowerEnd) / 2;
+            for (int j = first; j < n; ++j)
             {
                 int x, y;
                 if (j <= 4)
                     x = 10 + 60 * j, y = 350;
-                else if (j <= 9)
-                    x = 60 * j - 290, y = 412;
-                else if (j - 10 < r)
-                    x = 60 * j - 290, y = 350;
+                else if (j <= lowerEnd)
+                    x = 10 + 60 * (j - 5 + first), y = 412;
+                else if (j - lowerEnd - 1 < r)
+                    x = 10 + 60 * (j - 5 + first), y = 350;
                 else
-                    x = 310 + 60 * (j - 10 - r), y = 412;
+                    x = 310 + 60 * (j - lowerEnd - 1 - r), y = 412;
                 if (m_pieces[j]) m_pieces[j]->SetTrayPos(x, y);
                 a = std::max(a, x + 60);
             }

@@ -1,4 +1,5 @@
 #include "ostrel/io/CAttributeImpl.h"
+#include "Held.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdint>
@@ -6,19 +7,10 @@
 
 using namespace ostrel;
 using namespace ostrel::io;
+using tessim_test::Held;
 
 namespace
 {
-// Attributes are reference counted; tests hold them for one scope.
-template <class T> struct Held
-{
-    explicit Held(T* p) : a(p) {}
-    ~Held() { a->drop(); }
-    T* operator->() const { return a; }
-    T& operator*() const { return *a; }
-    T* a;
-};
-
 TEST(AttributeValues, TypeCodesAndNames)
 {
     struct Case

@@ -1,21 +1,15 @@
 #include "ostrel/io/CNumbersAttribute.h"
+#include "Held.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
 
 using namespace ostrel;
 using namespace ostrel::io;
+using tessim_test::Held;
 
 namespace
 {
-template <class T> struct Held
-{
-    explicit Held(T* p) : a(p) {}
-    ~Held() { a->drop(); }
-    T* operator->() const { return a; }
-    T* a;
-};
-
 std::vector<float> elements(const CNumbersAttribute& a)
 {
     const core::vector<f32> v = a.getFloatArray();

@@ -13,6 +13,17 @@ using archive_test::runPython;
 
 namespace
 {
+// A python stream `w` that collects what is written to it and cannot seek, so that zipfile puts every
+// member's sizes after its data (flag bit 3); the bytes are in w.b.
+const char* const kUnseekableStream = R"(
+class W(io.RawIOBase):
+    def __init__(s): s.b = bytearray()
+    def writable(s): return True
+    def write(s, d): s.b += d; return len(d)
+    def seekable(s): return False
+w = W()
+)";
+
 std::string contentOf(IReadFile* f)
 {
     std::string s(static_cast<size_t>(f->getSize()), '\0');
@@ -189,13 +200,7 @@ TEST_F(ZipArchive, IsValidReadsAtPositionAndRewinds)
 TEST_F(ZipArchive, DataDescriptorMembersAreWalked)
 {
     // Written to a stream that cannot seek, so every member carries its sizes after the data (flag bit 3).
-    ASSERT_TRUE(runPython(dir, R"(
-class W(io.RawIOBase):
-    def __init__(s): s.b = bytearray()
-    def writable(s): return True
-    def write(s, d): s.b += d; return len(d)
-    def seekable(s): return False
-w = W()
+    ASSERT_TRUE(runPython(dir, std::string(kUnseekableStream) + R"(
 with zipfile.ZipFile(w, 'w') as z:
     z.writestr(zipfile.ZipInfo('one.txt'), b'first member ' * 50, compress_type=zipfile.ZIP_DEFLATED)
     z.writestr(zipfile.ZipInfo('two.txt'), b'stored member', compress_type=zipfile.ZIP_STORED)
@@ -218,13 +223,7 @@ open('dd.zip', 'wb').write(b)
 TEST_F(ZipArchive, DataDescriptorThatCannotBeWalkedIsRefused)
 {
     // A deflate stream cut short: the walk cannot find where the member ends.
-    ASSERT_TRUE(runPython(dir, R"(
-class W(io.RawIOBase):
-    def __init__(s): s.b = bytearray()
-    def writable(s): return True
-    def write(s, d): s.b += d; return len(d)
-    def seekable(s): return False
-w = W()
+    ASSERT_TRUE(runPython(dir, std::string(kUnseekableStream) + R"(
 with zipfile.ZipFile(w, 'w') as z:
     z.writestr(zipfile.ZipInfo('one.txt'), os.urandom(3000), compress_type=zipfile.ZIP_DEFLATED)
 open('cut.zip', 'wb').write(bytes(w.b)[:1000])

@@ -228,6 +228,8 @@ private:
     IAttribute* getAttributeP(const char* attributeName) const;
     IAttribute* getAttributeP(s32 index) const;
     void append(IAttribute* attribute);
+    // Both text setters: null removes the first attribute of that name, else it is set or added as text.
+    template <class Char> void setTextAttribute(const char* attributeName, const Char* value);
     // Appends, then hands the text to the new attribute's wide setString.
     void appendFromText(IAttribute* attribute, const wchar_t* value);
     void enter(SContext* context);

@@ -33,6 +33,9 @@ private:
     void writeUnits(const wchar_t* s, size_t count);
     void writeString(const wchar_t* s);
     void writeTabs(s32 count);
+    // "<name" on a new indented line, and the ">" or " />" that ends the start tag after its attributes.
+    void openStartTag(const wchar_t* name);
+    void closeStartTag(bool empty);
     static core::stringw escape(const wchar_t* text);
 
     IWriteFile* File;

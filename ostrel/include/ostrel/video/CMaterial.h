@@ -63,6 +63,7 @@ public:
     // Recomputes the word when its dirty bit is set, and answers it.
     u32 getUpdatedHashCode(u8 technique) const
     {
+        if (technique >= Renderer->getTechniqueCount()) return 0;
         if (State.HashDirty & (1u << technique)) updateHashCode(technique);
         return HashCodes[technique];
     }
