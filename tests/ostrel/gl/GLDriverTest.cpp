@@ -644,3 +644,62 @@ TEST_F(GLDriver, TwoPassMaterialOfTheMaterialSystem)
     EXPECT_TRUE(isColour(pixel(50, 50), 240, 0, 0));
     driver->setMaterial(nullptr);
 }
+
+// A stage in blend mode over a white texture shows the environment colour; the stage after a
+// two-stage pass is switched off again.
+TEST_F(GLDriver, TextureEnvironmentColourAndStageCount)
+{
+    CImage* image = new CImage(ECF_A8R8G8B8, core::dimension2d<s32>(4, 4));
+    image->fill(SColor(255, 255, 255, 255));
+    boost::intrusive_ptr<ITexture> texture = driver->createTexture(image, "white");
+    image->drop();
+    ASSERT_TRUE(texture);
+    SFixedGLPass pass;
+    pass.AttributeMask = EVAM_POSITION | EVAM_COLOR | EVAM_TEXCOORD0;
+    pass.FragmentState = 1u << 4;
+    pass.Stages[0].EnvMode = 3;             // blend with the constant colour
+    pass.Stages[0].Combiner |= 0x80000000u; // reads the constant colour
+    pass.Has = SFixedGLPass::HasTextures | SFixedGLPass::HasEnvColor;
+    pass.Textures[0] = texture.get();
+    pass.EnvColors[0] = SColor(255, 0, 255, 0);
+    struct SVertex
+    {
+        f32 X, Y, Z;
+        SColor C;
+        f32 U, V;
+    } vertices[3] = {{20, 20, 0, Red, 0, 0}, {200, 20, 0, Red, 1, 0}, {20, 200, 0, Red, 0, 1}};
+    S3DVertexComponentArrays arrays;
+    arrays.Position.set(EVAT_FLOAT, &vertices[0].X, sizeof(SVertex));
+    arrays.Color.set(EVAT_UBYTE, &vertices[0].C, sizeof(SVertex));
+    arrays.TexCoord[0].set(EVAT_FLOAT, &vertices[0].U, sizeof(SVertex));
+    const u16 indices[3] = {0, 1, 2};
+    beginPixels();
+    driver->setFixedPasses(&pass, 1);
+    driver->drawVertexPrimitiveList(&arrays, indices, 0, 3, 1, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES, EIT_16BIT,
+                                    nullptr);
+    endPixels();
+    EXPECT_TRUE(isColour(pixel(50, 50), 0, 255, 0));
+    GLfloat env[4];
+    glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, env);
+    EXPECT_EQ(env[1], 1.f);
+
+    // Two stages, then one: unit 1 alone is switched off.
+    SFixedGLPass two = pass, one = pass;
+    two.FragmentState = 2u << 4;
+    two.Textures[1] = texture.get();
+    one.Stages[0].EnvMode = 0;
+    one.Has = SFixedGLPass::HasTextures;
+    beginPixels();
+    driver->setFixedPasses(&two, 1);
+    driver->drawVertexPrimitiveList(&arrays, indices, 0, 3, 1, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES, EIT_16BIT,
+                                    nullptr);
+    gl::CCallRecorder calls;
+    driver->setFixedPasses(&one, 1);
+    driver->drawVertexPrimitiveList(&arrays, indices, 0, 3, 1, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES, EIT_16BIT,
+                                    nullptr);
+    EXPECT_EQ(calls.count("glDisable", GL_TEXTURE_2D), 1u);
+    EXPECT_EQ(calls.count("glEnable", GL_TEXTURE_2D), 0u);
+    endPixels();
+    driver->setFixedPasses(nullptr, 0);
+    EXPECT_EQ(driver->getShadowState().EnabledTextureUnits, 1u);
+}
