@@ -1,8 +1,6 @@
 #include "ostrel/scene/CBatchMeshManager.h"
-#include "ostrel/video/CMaterial.h"
 #include "ostrel/os/Printer.h"
 #include "ostrel/video/COpenGLESDriver.h"
-#include "ostrel/video/CGLTexture.h"
 #include "ostrel/video/GLCalls.h"
 #include "ostrel/video/CFixedGLShader.h"
 #include "ostrel/video/CGLTexture.h"
@@ -53,8 +51,8 @@ GLenum glCompareFunc(u32 f)
 
 template <class Final>
 CCommonGLDriver<Final>::CCommonGLDriver(IDevice* device, IShaderManager* shaderManager)
-    : CCommonGLDriverBase(device, shaderManager), Passes(nullptr), PassCount(0), LastAppliedPass(nullptr),
-      MatrixDirty(0), BatchFlushing(false), PreviousBatchFlushing(false)
+    : CCommonGLDriverBase(device, shaderManager), CGLTextureSupport(this), Passes(nullptr), PassCount(0),
+      LastAppliedPass(nullptr), MatrixDirty(0), BatchFlushing(false), PreviousBatchFlushing(false)
 {
 }
 
@@ -62,7 +60,8 @@ template <class Final> bool CCommonGLDriver<Final>::beginScene()
 {
     IVideoDriver::beginScene();
     flush();
-    if (BatchMeshManager) BatchMeshManager->beginScene();
+    if (BatchMeshManager)
+        BatchMeshManager->beginScene();
     return true;
 }
 
@@ -114,17 +113,22 @@ template <class Final> bool CCommonGLDriver<Final>::endScene2D()
     return true;
 }
 
+// The batcher is not part of this build yet: every draw goes to GL at once (the path of a draw
 // Small indexed triangle draws go into the shared batch while batching is on; the rest flush
 // what is pending and go to GL at once.
 template <class Final>
-void CCommonGLDriver<Final>::drawVertexPrimitiveList(const void* vertices, const void* indices,
-                                                     u32 vertexStart, u32 vertexEnd, u32 primitiveCount,
-                                                     E_VERTEX_TYPE vertexType, E_PRIMITIVE_TYPE primitiveType,
-                                                     E_INDEX_TYPE indexType, IDriverBinding**)
+void CCommonGLDriver<Final>::drawVertexPrimitiveList(const void* vertices, const void* indices, u32 vertexStart,
+                                                     u32 vertexEnd, u32 primitiveCount, E_VERTEX_TYPE vertexType,
+                                                     E_PRIMITIVE_TYPE primitiveType, E_INDEX_TYPE indexType,
+                                                     IDriverBinding**)
 {
-    if (isCompiling()) return;
+    if (isCompiling())
+        return;
+    if (vertexStart >= vertexEnd || primitiveCount == 0)
+        return;
+    // Multi-pass materials and the emulated line and point modes draw as they come.
     if (getOption(EDO_BATCHING) && BatchMeshManager && vertices && indices && indexType == EIT_16BIT &&
-        vertexEnd > vertexStart && vertexEnd <= 0xFFFF)
+        vertexEnd <= 0xFFFF && PassCount <= 1 && PolygonModeFront == EPM_FILL)
     {
         S3DVertexComponentArrays local;
         const S3DVertexComponentArrays* arrays = static_cast<const S3DVertexComponentArrays*>(vertices);
@@ -134,19 +138,20 @@ void CCommonGLDriver<Final>::drawVertexPrimitiveList(const void* vertices, const
             arrays = &local;
         }
         u32 mask = EVAM_POSITION | EVAM_COLOR;
-        if (arrays->Normal.Pointer) mask |= EVAM_NORMAL;
-        if (arrays->TexCoord[0].Pointer) mask |= EVAM_TEXCOORD0;
-        if (arrays->TexCoord[1].Pointer) mask |= EVAM_TEXCOORD1;
+        if (arrays->Normal.Pointer)
+            mask |= EVAM_NORMAL;
+        if (arrays->TexCoord[0].Pointer)
+            mask |= EVAM_TEXCOORD0;
+        if (arrays->TexCoord[1].Pointer)
+            mask |= EVAM_TEXCOORD1;
         scene::CBatchBuffer* batch = BatchMeshManager->getBuffer();
-        bool accepted =
-            arrays->Position.Pointer &&
-            BatchMeshManager->accepts(vertexEnd - vertexStart, primitiveCount, primitiveType, mask);
+        bool accepted = arrays->Position.Pointer &&
+                        BatchMeshManager->accepts(vertexEnd - vertexStart, primitiveCount, primitiveType, mask);
         // A draw that only lacks room starts the next batch.
         if (!accepted && arrays->Position.Pointer && BatchMeshManager->hasPendingDraw())
         {
             flush();
-            accepted =
-                BatchMeshManager->accepts(vertexEnd - vertexStart, primitiveCount, primitiveType, mask);
+            accepted = BatchMeshManager->accepts(vertexEnd - vertexStart, primitiveCount, primitiveType, mask);
         }
         if (accepted)
         {
@@ -161,7 +166,8 @@ void CCommonGLDriver<Final>::drawVertexPrimitiveList(const void* vertices, const
             return;
         }
     }
-    if (getOption(EDO_BATCHING) && !getOption(EDO_BATCH_NO_FLUSH)) flush();
+    if (getOption(EDO_BATCHING) && !getOption(EDO_BATCH_NO_FLUSH))
+        flush();
     drawVertexPrimitiveListImpl(vertices, indices, vertexStart, vertexEnd, primitiveCount, vertexType,
                                 primitiveType, indexType, false);
 }
@@ -304,7 +310,7 @@ template <class Final> void CCommonGLDriver<Final>::refreshMaterialPasses()
                         ++stage;
                     if (stage < 4)
                     {
-                        boost::intrusive_ptr<ITexture> texture;
+                        TexturePtr texture;
                         material.getParameter(id, 0, texture);
                         pass.Textures[stage++] = texture.get();
                         pass.Has |= SFixedGLPass::HasTextures;
@@ -425,28 +431,18 @@ template <class Final> void CCommonGLDriver<Final>::setViewport(const core::rect
     ViewPort = r;
 }
 
-// Textures are the texture code's (CGLTextureSupport), which the final driver holds.
 template <class Final>
 boost::intrusive_ptr<ITexture> CCommonGLDriver<Final>::createTexture(IImage* image, const char* name)
 {
-    return boost::intrusive_ptr<ITexture>(
-        static_cast<Final*>(this)->getTextureSupport().createTexture(name, image), false);
+    return boost::intrusive_ptr<ITexture>(CGLTextureSupport::createTexture(name, image), false);
 }
+
 template <class Final>
 boost::intrusive_ptr<ITexture>
 CCommonGLDriver<Final>::createDeviceDependentNativeTextureFromFile(io::IReadFile* file, const char* name,
                                                                    bool)
 {
-    return boost::intrusive_ptr<ITexture>(
-        static_cast<Final*>(this)->getTextureSupport().createNativeTexture(file, name), false);
-}
-template <class Final> void CCommonGLDriver<Final>::copyTexture(CGLTexture* texture, bool flag)
-{
-    static_cast<Final*>(this)->getTextureSupport().copyTexture(texture, flag);
-}
-template <class Final> void CCommonGLDriver<Final>::deleteTextureObject(CGLTexture* texture)
-{
-    static_cast<Final*>(this)->getTextureSupport().deleteTextureObject(texture);
+    return boost::intrusive_ptr<ITexture>(createNativeTexture(file, name), false);
 }
 
 // The setter family: compare with the cache, flush batched draws recorded under the old value,

@@ -122,7 +122,7 @@ CFixedGLDriver<Final>::CFixedGLDriver(IDevice* device, IShaderManager* shaderMan
     : Base(device, shaderManager), MaxUserClipPlanes(0), MaxLights(1),
       Extensions(new CFixedGLExtensionHandler), TexCoordSetToUnit{0, 0, 0, 0}, ConstantColour{255, 255, 255,
                                                                                               255},
-      TextureMatrixIdentity(0), EnabledArrays(0), LastCommittedPass(nullptr), Textures(this)
+      TextureMatrixIdentity(0), EnabledArrays(0), LastCommittedPass(nullptr)
 {
 }
 
@@ -166,6 +166,7 @@ bool CFixedGLDriver<Final>::genericDriverInit(const core::dimension2d<s32>& scre
     }
     this->batchingDriverInit();
     if (!Extensions->initExtensions(stencilBuffer)) return false;
+    this->initTextureSupport();
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     this->ScreenSize = screenSize;
     this->setViewport(core::rect<s32>(0, 0, screenSize.Width, screenSize.Height));
@@ -198,7 +199,6 @@ template <class Final> bool CFixedGLDriver<Final>::driverInit()
     MaxLights = static_cast<u32>(std::min(std::max(lights, 0), 8));
     gl::PointParameterf(GL_POINT_FADE_THRESHOLD_SIZE, 60.f);
     TextureMatrixIdentity = 0;
-    Textures.initTextureSupport();
     return true;
 }
 
@@ -310,7 +310,7 @@ template <class Final> void CFixedGLDriver<Final>::applyMatricesChanges(bool for
             m[10] = 2.f * m[10] - 1.f;
             m[14] = 2.f * m[14];
         }
-        if (Textures.getCurrentRenderTarget())
+        if (this->getCurrentRenderTarget())
             for (u32 i = 4; i < 8; ++i)
                 m[i] = -m[i];
         gl::MatrixMode(GL_PROJECTION);
@@ -363,7 +363,7 @@ template <class Final> void CFixedGLDriver<Final>::restoreShadowState()
     gl::Fogf(GL_FOG_END, s.FogEnd);
     gl::Fogf(GL_FOG_DENSITY, s.FogDensity);
     for (u32 i = 0; i < this->TextureUnitCount; ++i)
-        Textures.setTexture(i, nullptr);
+        this->setTexture(i, nullptr);
     for (u32 i = 0; i < this->TextureUnitCount; ++i)
     {
         selectUnit(i);
@@ -387,23 +387,23 @@ boost::intrusive_ptr<ITexture>
 CFixedGLDriver<Final>::addRenderTargetTexture(const core::dimension2d<s32>& size, const char* name,
                                               ECOLOR_FORMAT)
 {
-    return Textures.addRenderTargetTexture(size, name, false, false);
+    return CGLTextureSupport::addRenderTargetTexture(size, name, false, false);
 }
 
 template <class Final>
 bool CFixedGLDriver<Final>::setRenderTarget(const boost::intrusive_ptr<ITexture>& texture, int clearFlags)
 {
     flush();
-    if (!Textures.setRenderTarget(texture, clearFlags)) return false;
+    const bool done = CGLTextureSupport::setRenderTarget(texture, clearFlags);
     // The viewport follows the target's size.
     const core::dimension2d<s32>& size = getCurrentRenderTargetSize();
     this->setViewport(core::rect<s32>(0, 0, size.Width, size.Height));
-    return true;
+    return done;
 }
 
 template <class Final> const core::dimension2d<s32>& CFixedGLDriver<Final>::getCurrentRenderTargetSize() const
 {
-    const core::dimension2d<s32>& target = Textures.getCurrentRenderTargetSize();
+    const core::dimension2d<s32>& target = CGLTextureSupport::getCurrentRenderTargetSize();
     return target.Width ? target : this->ScreenSize;
 }
 
@@ -449,24 +449,184 @@ template <class Final> bool CFixedGLDriver<Final>::swapBuffers(int clearFlags)
 template <class Final> void CFixedGLDriver<Final>::flush()
 {
     scene::CBatchMeshManager* manager = this->BatchMeshManager;
-    if (!manager || this->BatchFlushing || !manager->hasPendingDraw()) return;
+    if (!manager || this->BatchFlushing || !manager->hasPendingDraw())
+        return;
     scene::CBatchBuffer* batch = manager->getBuffer();
     this->BatchFlushing = true;
     drawVertexPrimitiveListImpl(batch->getVertices(), batch->getIndices(), 0, batch->getVertexCount(),
-                                batch->getIndexCount() / 3, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES, EIT_16BIT,
-                                false);
+                                batch->getIndexCount() / 3, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES, EIT_16BIT, false);
     this->BatchFlushing = false;
     manager->flush();
 }
 
-template <class Final>
-IVideoDriver::SHWBufferLink*
-CFixedGLDriver<Final>::createHardwareBuffer(const boost::intrusive_ptr<const scene::IMeshBuffer>&)
+namespace
 {
-    return nullptr;
+// GL usage of the mapping hints: never and stream have none (a stream upload fails in GL).
+const GLenum HWMappingMap[4] = {0, GL_STATIC_DRAW, GL_DYNAMIC_DRAW, 0};
+} // namespace
+
+template <class Final>
+CFixedGLDriver<Final>::SHWBufferLink_opengl::SHWBufferLink_opengl(
+    const boost::intrusive_ptr<const scene::IMeshBuffer>& buffer)
+    : SHWBufferLink(buffer), ChangedID_Vertex(0), ChangedID_Index(0), Mapped_Vertex(0), Mapped_Index(0),
+      vbo_verticesID(0), vbo_indicesID(0), vbo_verticesSize(0), vbo_indicesSize(0)
+{
 }
 
-template <class Final> void CFixedGLDriver<Final>::drawHardwareBuffer(IVideoDriver::SHWBufferLink*) {}
+template <class Final> CFixedGLDriver<Final>::SHWBufferLink_opengl::~SHWBufferLink_opengl()
+{
+    if (vbo_verticesID)
+    {
+        GLuint name = vbo_verticesID;
+        gl::DeleteBuffers(1, &name);
+    }
+    if (vbo_indicesID)
+    {
+        GLuint name = vbo_indicesID;
+        gl::DeleteBuffers(1, &name);
+    }
+}
+
+template <class Final>
+IVideoDriver::SHWBufferLink* CFixedGLDriver<Final>::createHardwareBuffer(
+    const boost::intrusive_ptr<const scene::IMeshBuffer>& buffer)
+{
+    if (!buffer || (buffer->getHardwareMappingHint_Vertex() == scene::EHM_NEVER &&
+                    buffer->getHardwareMappingHint_Index() == scene::EHM_NEVER))
+        return nullptr;
+    SHWBufferLink_opengl* link = new SHWBufferLink_opengl(buffer);
+    this->registerHardwareBuffer(link);
+    link->ChangedID_Vertex = buffer->getChangedID_Vertex();
+    link->ChangedID_Index = buffer->getChangedID_Index();
+    link->Mapped_Vertex = buffer->getHardwareMappingHint_Vertex();
+    link->Mapped_Index = buffer->getHardwareMappingHint_Index();
+    // A fresh link has no objects yet: the first update makes them.
+    if (!updateHardwareBuffer(link))
+    {
+        deleteHardwareBuffer(link);
+        return nullptr;
+    }
+    return link;
+}
+
+template <class Final> bool CFixedGLDriver<Final>::updateHardwareBuffer(IVideoDriver::SHWBufferLink* base)
+{
+    if (!base)
+        return false;
+    SHWBufferLink_opengl* link = static_cast<SHWBufferLink_opengl*>(base);
+    const scene::IMeshBuffer* mb = link->MeshBuffer.get();
+    if (link->Mapped_Vertex != scene::EHM_NEVER &&
+        (link->ChangedID_Vertex != mb->getChangedID_Vertex() || !link->vbo_verticesID))
+    {
+        link->ChangedID_Vertex = mb->getChangedID_Vertex();
+        if (!updateVertexHardwareBuffer(link))
+            return false;
+    }
+    if (link->Mapped_Index == scene::EHM_NEVER)
+        return true;
+    if (link->ChangedID_Index == mb->getChangedID_Index() && link->vbo_indicesID)
+        return true;
+    link->ChangedID_Index = mb->getChangedID_Index();
+    return updateIndexHardwareBuffer(link);
+}
+
+namespace
+{
+// Uploads `size` bytes into the link's object of `target`, growing its storage only when needed.
+bool uploadBufferObject(GLenum target, u32& name, u32& storedSize, u32 size, const void* data, s32 hint)
+{
+    if (!name)
+    {
+        GLuint made = 0;
+        gl::GenBuffers(1, &made);
+        if (!made)
+            return false;
+        name = made;
+        gl::BindBuffer(target, name);
+        gl::GetError();
+        storedSize = size;
+        gl::BufferData(target, static_cast<GLsizeiptr>(size), data, HWMappingMap[hint & 3]);
+    }
+    else if (size > storedSize)
+    {
+        gl::BindBuffer(target, name);
+        gl::GetError();
+        storedSize = size;
+        gl::BufferData(target, static_cast<GLsizeiptr>(size), data, HWMappingMap[hint & 3]);
+    }
+    else
+    {
+        gl::BindBuffer(target, name);
+        gl::GetError();
+        gl::BufferSubData(target, 0, static_cast<GLsizeiptr>(size), data);
+    }
+    gl::BindBuffer(target, 0);
+    return gl::GetError() == GL_NO_ERROR;
+}
+} // namespace
+
+template <class Final> bool CFixedGLDriver<Final>::updateVertexHardwareBuffer(SHWBufferLink_opengl* link)
+{
+    scene::IMeshBuffer* mb = const_cast<scene::IMeshBuffer*>(link->MeshBuffer.get());
+    const S3DVertexComponentArrays* arrays;
+    if (mb->getVertexType() == EVT_COMPONENT_ARRAYS)
+        arrays = static_cast<const S3DVertexComponentArrays*>(mb->getVertices());
+    else
+    {
+        this->ScratchArrays.assign(mb->getVertices(), mb->getVertexType());
+        arrays = &this->ScratchArrays;
+    }
+    const u32 size = arrays->Position.Stride * mb->getVertexCount();
+    // The whole interleaved stream is copied from its first byte.
+    const bool ok = uploadBufferObject(GL_ARRAY_BUFFER, link->vbo_verticesID, link->vbo_verticesSize, size,
+                                       arrays->Position.Pointer, link->Mapped_Vertex);
+    this->BoundArrayBuffer = 0;
+    return ok;
+}
+
+template <class Final> bool CFixedGLDriver<Final>::updateIndexHardwareBuffer(SHWBufferLink_opengl* link)
+{
+    const scene::IMeshBuffer* mb = link->MeshBuffer.get();
+    const u32 indexSize = mb->getIndexType() == EIT_16BIT ? 2 : 4;
+    const bool ok = uploadBufferObject(GL_ELEMENT_ARRAY_BUFFER, link->vbo_indicesID, link->vbo_indicesSize,
+                                       mb->getIndexCount() * indexSize, mb->getIndices(), link->Mapped_Index);
+    this->BoundElementBuffer = 0;
+    return ok;
+}
+
+template <class Final> void CFixedGLDriver<Final>::drawHardwareBuffer(IVideoDriver::SHWBufferLink* base)
+{
+    if (!base)
+        return;
+    // Batched draws made before this one reach the screen first.
+    flush();
+    SHWBufferLink_opengl* link = static_cast<SHWBufferLink_opengl*>(base);
+    updateHardwareBuffer(link);
+    link->IdleFrames = 0;
+    scene::IMeshBuffer* mb = const_cast<scene::IMeshBuffer*>(link->MeshBuffer.get());
+    const void* indices = mb->getIndices();
+    if (link->Mapped_Vertex != scene::EHM_NEVER)
+        gl::BindBuffer(GL_ARRAY_BUFFER, link->vbo_verticesID);
+    if (link->Mapped_Index != scene::EHM_NEVER)
+    {
+        gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, link->vbo_indicesID);
+        indices = nullptr;
+    }
+    drawVertexPrimitiveListImpl(mb->getVertices(), indices, 0, mb->getVertexCount(), mb->getIndexCount() / 3,
+                                mb->getVertexType(), mb->getPrimitiveType(), mb->getIndexType(),
+                                link->Mapped_Vertex != scene::EHM_NEVER);
+    if (link->Mapped_Vertex != scene::EHM_NEVER)
+        gl::BindBuffer(GL_ARRAY_BUFFER, 0);
+    if (link->Mapped_Index != scene::EHM_NEVER)
+        gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+template <class Final> void CFixedGLDriver<Final>::deleteHardwareBuffer(IVideoDriver::SHWBufferLink* link)
+{
+    // The link's destructor deletes its buffer objects.
+    IVideoDriver::deleteHardwareBuffer(link);
+}
+
 
 template <class Final> void CFixedGLDriver<Final>::setFixedPasses(const SFixedGLPass* passes, u32 count)
 {
@@ -719,7 +879,8 @@ template <class Final> void CFixedGLDriver<Final>::applyParameters(const SFixedG
             ITexture* texture = pass.Textures[k];
             if (!texture) texture = this->getTextureManager().getMissingTexturePlaceHolder();
             if (set < 4) TexCoordSetToUnit[set++] = static_cast<u8>(k);
-            Textures.setTexture(k, texture);
+            this->setTexture(k, texture);
+            Extensions->setUnitCaches(GL_TEXTURE0 + this->ActiveUnit, Extensions->getClientActiveTexture());
         }
     }
     if (pass.Has & SFixedGLPass::HasEnvColor)

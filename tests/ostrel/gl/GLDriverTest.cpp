@@ -410,6 +410,7 @@ TEST_F(GLDriver, TriangleListIsOneDrawPerPassAndEmptyRangesDrawNothing)
     gl::CCallRecorder calls;
     driver->drawVertexPrimitiveList(mesh.arrays(), indices, 0, 3, 2, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES,
                                     EIT_16BIT, nullptr);
+    // Outside 2D mode batching is off: the draw reaches GL at once.
     EXPECT_EQ(calls.count("glDrawElements"), 1u);
     EXPECT_EQ(calls.count("glDrawElements", GL_TRIANGLES), 1u);
     EXPECT_EQ(driver->getFrameCounter(0), 2u);

@@ -115,10 +115,11 @@ struct SShadowState
 
 class COpenGLESDriver;
 
-template <class Final> class CCommonGLDriver : public CCommonGLDriverBase
+template <class Final> class CCommonGLDriver : public CCommonGLDriverBase, public CGLTextureSupport
 {
 public:
     CCommonGLDriver(IDevice* device, IShaderManager* shaderManager);
+    using CCommonGLDriverBase::getCurrentRenderTargetSize;
 
     bool beginScene() override;
     bool endScene() override;
@@ -177,8 +178,14 @@ public:
     boost::intrusive_ptr<ITexture> createTexture(IImage* image, const char* name) override;
     boost::intrusive_ptr<ITexture>
     createDeviceDependentNativeTextureFromFile(io::IReadFile* file, const char* name, bool flag) override;
-    void copyTexture(CGLTexture* texture, bool flag) override;
-    void deleteTextureObject(CGLTexture* texture) override;
+    void copyTexture(CGLTexture* texture, bool flag) override
+    {
+        CGLTextureSupport::copyTexture(texture, flag);
+    }
+    void deleteTextureObject(CGLTexture* texture) override
+    {
+        CGLTextureSupport::deleteTextureObject(texture);
+    }
 
     // The passes of the current material's technique as the driver commits them.
     void refreshMaterialPasses();
@@ -199,6 +206,8 @@ protected:
     // GL state, using every component the vertices have.
     const SFixedGLPass* Passes;
     u32 PassCount;
+    void countTextureBind() override { ++FrameCounters[3]; }
+
     const void* LastAppliedPass;
     boost::intrusive_ptr<CMaterial> MaterialRef;
     core::vector<SFixedGLPass> MaterialPasses;
@@ -240,6 +249,26 @@ public:
     void drawHardwareBuffer(IVideoDriver::SHWBufferLink* link) override;
     void commitCurrentMaterial(bool parametersOnly) override;
 
+    // A mesh buffer's GL copy: one vertex and one index buffer object. The objects go with the
+    // link, so that a link dropped by the base's idle ageing frees them too.
+    struct SHWBufferLink_opengl : public IVideoDriver::SHWBufferLink
+    {
+        explicit SHWBufferLink_opengl(const boost::intrusive_ptr<const scene::IMeshBuffer>& buffer);
+        ~SHWBufferLink_opengl() override;
+        u32 ChangedID_Vertex;
+        u32 ChangedID_Index;
+        s32 Mapped_Vertex;
+        s32 Mapped_Index;
+        u32 vbo_verticesID;
+        u32 vbo_indicesID;
+        u32 vbo_verticesSize;
+        u32 vbo_indicesSize;
+    };
+    bool updateHardwareBuffer(IVideoDriver::SHWBufferLink* link);
+    bool updateVertexHardwareBuffer(SHWBufferLink_opengl* link);
+    bool updateIndexHardwareBuffer(SHWBufferLink_opengl* link);
+    void deleteHardwareBuffer(IVideoDriver::SHWBufferLink* link);
+
     void applyMatricesChanges(bool force);
     // Points GL's client arrays at the components in `mask`; returns the mask really enabled.
     u32 setupArrays(u32 mask, const S3DVertexComponentArrays& arrays, bool fromHardwareBuffer,
@@ -251,8 +280,18 @@ public:
     bool genericDriverInit(const core::dimension2d<s32>& screenSize, bool stencilBuffer);
 
 protected:
+    // Pending draws reach the old target; the new one needs its projection (and its flip).
+    void flushBeforeRenderTargetChange() override
+    {
+        flush();
+        this->MatrixDirty |= 4;
+    }
     // One cache of the active unit for the texture code and the fixed-function state.
-    void selectUnit(u32 unit) { Textures.activateUnit(unit); }
+    void selectUnit(u32 unit)
+    {
+        this->activateUnit(unit);
+        Extensions->setUnitCaches(GL_TEXTURE0 + unit, Extensions->getClientActiveTexture());
+    }
     void drawVertexPrimitiveListImpl(const void* vertices, const void* indices, u32 vertexStart,
                                      u32 vertexEnd, u32 primitiveCount, E_VERTEX_TYPE vertexType,
                                      E_PRIMITIVE_TYPE primitiveType, E_INDEX_TYPE indexType,
@@ -272,30 +311,6 @@ protected:
     u8 TextureMatrixIdentity;
     u32 EnabledArrays;
     const void* LastCommittedPass;
-
-public:
-    // The texture code of this driver: binding with sampler state, uploads, render targets and
-    // native texture files. Units are switched through the extension handler's cache.
-    struct STextures : public CGLTextureSupport
-    {
-        explicit STextures(CFixedGLDriver* owner) : CGLTextureSupport(owner), Owner(owner) {}
-        void activateUnit(u32 unit) override
-        {
-            Owner->Extensions->setActiveTexture(0x84C0u /* GL_TEXTURE0 */ + unit);
-            ActiveUnit = unit;
-        }
-        void flushBeforeRenderTargetChange() override
-        {
-            Owner->flush();
-            Owner->MatrixDirty |= 4;
-        }
-        void countTextureBind() override { ++Owner->FrameCounters[3]; }
-        CFixedGLDriver* Owner;
-    };
-    STextures& getTextureSupport() { return Textures; }
-
-protected:
-    STextures Textures;
 };
 
 class COpenGLESDriver : public CFixedGLDriver<COpenGLESDriver>
