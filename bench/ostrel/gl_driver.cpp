@@ -1,6 +1,6 @@
 // Figures for the OpenGL ES driver on Mesa's software renderer (headless EGL): what a setter
-// costs when the cache already holds the value and when it changes, and the cost of sprites
-// drawn one by one (every rectangle reaches GL until draws are batched).
+// costs when the cache already holds the value and when it changes, and a frame of untextured
+// rectangles in 2D mode (batched, then drawn by the software renderer).
 #include "ostrel/IDevice.h"
 #include "ostrel/os/OstrelGLView.h"
 #include "ostrel/video/COpenGLESDriver.h"

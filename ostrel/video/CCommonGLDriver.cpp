@@ -292,6 +292,7 @@ template <class Final> void CCommonGLDriver<Final>::refreshMaterialPasses()
         // Shader parameters in order, stage 0 first; each bound to a material parameter or not.
         u32 slot = 0;
         u32 stage = 0;
+        u32 envStage = 0;
         for (u32 st = 0; st < ESS_COUNT; ++st)
         {
             const u16 count = shader->getParameterCount(static_cast<E_SHADER_STAGE>(st));
@@ -313,6 +314,32 @@ template <class Final> void CCommonGLDriver<Final>::refreshMaterialPasses()
                         material.getParameter(id, 0, texture);
                         pass.Textures[stage++] = texture.get();
                         pass.Has |= SFixedGLPass::HasTextures;
+                    }
+                    break;
+                }
+                case ESPT_TEXTURE_ENV_COLOR:
+                {
+                    // Goes to the next stage that reads the constant colour.
+                    u32 k = envStage;
+                    while (k < 4 && !(pass.Stages[k].Combiner & 0x80000000u))
+                        ++k;
+                    if (k < 4 && material.getParameter(id, 0, pass.EnvColors[k]))
+                    {
+                        pass.Has |= SFixedGLPass::HasEnvColor;
+                        envStage = k + 1;
+                    }
+                    break;
+                }
+                case ESPT_CLIP_PLANE:
+                {
+                    core::vector4d<f32> plane;
+                    if (material.getParameter(id, 0, plane))
+                    {
+                        pass.ClipPlane[0] = plane.X;
+                        pass.ClipPlane[1] = plane.Y;
+                        pass.ClipPlane[2] = plane.Z;
+                        pass.ClipPlane[3] = plane.W;
+                        pass.Has |= SFixedGLPass::HasClipPlane;
                     }
                     break;
                 }

@@ -883,6 +883,22 @@ template <class Final> void CFixedGLDriver<Final>::applyParameters(const SFixedG
             Extensions->setUnitCaches(GL_TEXTURE0 + this->ActiveUnit, Extensions->getClientActiveTexture());
         }
     }
+    if (pass.Has & SFixedGLPass::HasEnvColor)
+    {
+        const u32 stages =
+            std::min<u32>((pass.FragmentState >> 4) & 7, std::min<u32>(this->TextureUnitCount, 4));
+        for (u32 k = 0; k < stages; ++k)
+        {
+            if (!(pass.Stages[k].Combiner & 0x80000000u) || pass.EnvColors[k] == s.Units[k].EnvColor)
+                continue;
+            selectUnit(k);
+            GLfloat v[4];
+            toFloats(pass.EnvColors[k], v);
+            gl::TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, v);
+            s.Units[k].EnvColor = pass.EnvColors[k];
+        }
+    }
+    if (pass.Has & SFixedGLPass::HasClipPlane) gl::ClipPlanef(GL_CLIP_PLANE0, pass.ClipPlane);
     if ((pass.Has & SFixedGLPass::HasShininess) && pass.Shininess != s.Shininess)
     {
         gl::Materialf(GL_FRONT_AND_BACK, GL_SHININESS, pass.Shininess);

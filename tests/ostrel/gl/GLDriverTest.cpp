@@ -57,6 +57,28 @@ protected:
         return c;
     }
 
+    // Clears to opaque black and sets a 3D projection in pixel coordinates (origin top left,
+    // like the 2D mode, but without the 2D mode's batching: every draw reaches GL at once).
+    void beginPixels()
+    {
+        driver->setClearColorImpl(SColor(255, 0, 0, 0));
+        driver->clearBuffers(3);
+        driver->beginScene();
+        core::matrix4 ortho;
+        ortho.makeZero();
+        ortho[0] = 2.f / 320.f;
+        ortho[5] = -2.f / 480.f;
+        ortho[10] = 0.5f;
+        ortho[14] = 0.5f;
+        ortho[15] = 1.f;
+        ortho[12] = -1.f + ortho[0] * 0.375f;
+        ortho[13] = 1.f + ortho[5] * 0.375f;
+        driver->setTransform(ETS_PROJECTION, ortho);
+        driver->setTransform(ETS_VIEW, core::matrix4());
+        driver->setTransform(ETS_WORLD, core::matrix4());
+    }
+    void endPixels() { driver->endScene(); }
+
     // Clears to opaque black and enters 2D mode (pixel coordinates, origin top left).
     void begin2D()
     {
@@ -358,11 +380,10 @@ TEST_F(GLDriver, EveryPrimitiveTypeInFillLineAndPointMode)
         {
             SCOPED_TRACE(testing::Message() << "type " << c.Type << " mode " << mode);
             driver->setPolygonModeFrontImpl(mode);
-            begin2D();
+            beginPixels();
             driver->drawVertexPrimitiveList(mesh.arrays(), c.Indices.data(), 0, 4, c.Primitives,
                                             EVT_COMPONENT_ARRAYS, c.Type, EIT_16BIT, nullptr);
-            driver->endScene2D();
-            driver->endScene();
+            endPixels();
             const bool points = c.Type <= EPT_POINT_SPRITES || (c.Surface && mode == EPM_POINT);
             const bool lines = !points && (!c.Surface || mode == EPM_LINE);
             // The top edge (0 to 1) belongs to every shape here; the corner (40, 40) to all.
@@ -385,25 +406,22 @@ TEST_F(GLDriver, TriangleListIsOneDrawPerPassAndEmptyRangesDrawNothing)
     mesh.add(100.f, 10.f, Red);
     mesh.add(10.f, 100.f, Red);
     const u16 indices[6] = {0, 1, 2, 0, 1, 2};
-    begin2D();
+    beginPixels();
     gl::CCallRecorder calls;
     driver->drawVertexPrimitiveList(mesh.arrays(), indices, 0, 3, 2, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES,
                                     EIT_16BIT, nullptr);
-    // Small 2D draws wait in the batch until the next flush.
-    EXPECT_EQ(calls.count("glDrawElements"), 0u);
-    driver->flush();
+    // Outside 2D mode batching is off: the draw reaches GL at once.
     EXPECT_EQ(calls.count("glDrawElements"), 1u);
     EXPECT_EQ(calls.count("glDrawElements", GL_TRIANGLES), 1u);
     EXPECT_EQ(driver->getFrameCounter(0), 2u);
-    EXPECT_EQ(driver->getFrameCounter(2), 1u); // a 2D draw call
+    EXPECT_EQ(driver->getFrameCounter(1), 1u); // a 3D draw call
     calls.reset();
     driver->drawVertexPrimitiveList(mesh.arrays(), indices, 3, 3, 2, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES,
                                     EIT_16BIT, nullptr);
     driver->drawVertexPrimitiveList(mesh.arrays(), indices, 0, 3, 0, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES,
                                     EIT_16BIT, nullptr);
     EXPECT_EQ(calls.total(), 0u);
-    driver->endScene2D();
-    driver->endScene();
+    endPixels();
 }
 
 // A pass that asks for colours of vertices without colours draws with its constant colour.
@@ -422,7 +440,7 @@ TEST_F(GLDriver, TwoPassMaterialDrawsTwiceWithEachPassState)
     mesh.add(200.f, 20.f, Red);
     mesh.add(20.f, 200.f, Red);
     const u16 indices[3] = {0, 1, 2};
-    begin2D();
+    beginPixels();
     driver->setFixedPasses(passes, 2);
     gl::CCallRecorder calls;
     driver->drawVertexPrimitiveList(mesh.arrays(false), indices, 0, 3, 1, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES,
@@ -430,8 +448,7 @@ TEST_F(GLDriver, TwoPassMaterialDrawsTwiceWithEachPassState)
     EXPECT_EQ(calls.count("glDrawElements"), 2u);
     EXPECT_EQ(calls.count("glEnableClientState", GL_COLOR_ARRAY), 0u);
     driver->setFixedPasses(nullptr, 0);
-    driver->endScene2D();
-    driver->endScene();
+    endPixels();
     EXPECT_TRUE(isColour(pixel(50, 50), 200, 0, 200));
     EXPECT_TRUE(isColour(pixel(250, 250), 0, 0, 0));
     EXPECT_TRUE(driver->getBlendEnable()); // the second pass's state stays cached
@@ -462,13 +479,12 @@ TEST_F(GLDriver, LitTriangleTakesTheLightsColour)
         *const_cast<core::matrix4*>(light->getTransformation()) = place;
         driver->deleteAllDynamicLights();
         if (withLight) driver->addDynamicLight(light);
-        begin2D();
+        beginPixels();
         driver->setFixedPasses(&pass, 1);
         driver->drawVertexPrimitiveList(mesh.arrays(false, true), indices, 0, 3, 1, EVT_COMPONENT_ARRAYS,
                                         EPT_TRIANGLES, EIT_16BIT, nullptr);
         driver->setFixedPasses(nullptr, 0);
-        driver->endScene2D();
-        driver->endScene();
+        endPixels();
         return pixel(60, 60);
     };
     EXPECT_TRUE(isColour(draw(true), 0, 255, 0, 20));
@@ -494,13 +510,12 @@ TEST_F(GLDriver, LinearFogBlendsTowardsTheFogColour)
     mesh.add(300.f, 20.f, Red, -0.5f);
     mesh.add(20.f, 300.f, Red, -0.5f);
     const u16 indices[3] = {0, 1, 2};
-    begin2D();
+    beginPixels();
     driver->setFixedPasses(&pass, 1);
     driver->drawVertexPrimitiveList(mesh.arrays(), indices, 0, 3, 1, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES,
                                     EIT_16BIT, nullptr);
     driver->setFixedPasses(nullptr, 0);
-    driver->endScene2D();
-    driver->endScene();
+    endPixels();
     EXPECT_TRUE(glIsEnabled(GL_FOG));
     EXPECT_TRUE(isColour(pixel(60, 60), 128, 128, 0, 20));
 }
@@ -620,14 +635,72 @@ TEST_F(GLDriver, TwoPassMaterialOfTheMaterialSystem)
     mesh.add(200.f, 20.f, half);
     mesh.add(20.f, 200.f, half);
     const u16 indices[3] = {0, 1, 2};
-    begin2D();
+    beginPixels();
     driver->setMaterial(material);
     gl::CCallRecorder calls;
     driver->drawVertexPrimitiveList(mesh.arrays(), indices, 0, 3, 1, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES,
                                     EIT_16BIT, nullptr);
     EXPECT_EQ(calls.count("glDrawElements"), 2u);
-    driver->endScene2D();
-    driver->endScene();
+    endPixels();
     EXPECT_TRUE(isColour(pixel(50, 50), 240, 0, 0));
     driver->setMaterial(nullptr);
+}
+
+// A stage in blend mode over a white texture shows the environment colour; the stage after a
+// two-stage pass is switched off again.
+TEST_F(GLDriver, TextureEnvironmentColourAndStageCount)
+{
+    CImage* image = new CImage(ECF_A8R8G8B8, core::dimension2d<s32>(4, 4));
+    image->fill(SColor(255, 255, 255, 255));
+    boost::intrusive_ptr<ITexture> texture = driver->createTexture(image, "white");
+    image->drop();
+    ASSERT_TRUE(texture);
+    SFixedGLPass pass;
+    pass.AttributeMask = EVAM_POSITION | EVAM_COLOR | EVAM_TEXCOORD0;
+    pass.FragmentState = 1u << 4;
+    pass.Stages[0].EnvMode = 3;             // blend with the constant colour
+    pass.Stages[0].Combiner |= 0x80000000u; // reads the constant colour
+    pass.Has = SFixedGLPass::HasTextures | SFixedGLPass::HasEnvColor;
+    pass.Textures[0] = texture.get();
+    pass.EnvColors[0] = SColor(255, 0, 255, 0);
+    struct SVertex
+    {
+        f32 X, Y, Z;
+        SColor C;
+        f32 U, V;
+    } vertices[3] = {{20, 20, 0, Red, 0, 0}, {200, 20, 0, Red, 1, 0}, {20, 200, 0, Red, 0, 1}};
+    S3DVertexComponentArrays arrays;
+    arrays.Position.set(EVAT_FLOAT, &vertices[0].X, sizeof(SVertex));
+    arrays.Color.set(EVAT_UBYTE, &vertices[0].C, sizeof(SVertex));
+    arrays.TexCoord[0].set(EVAT_FLOAT, &vertices[0].U, sizeof(SVertex));
+    const u16 indices[3] = {0, 1, 2};
+    beginPixels();
+    driver->setFixedPasses(&pass, 1);
+    driver->drawVertexPrimitiveList(&arrays, indices, 0, 3, 1, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES, EIT_16BIT,
+                                    nullptr);
+    endPixels();
+    EXPECT_TRUE(isColour(pixel(50, 50), 0, 255, 0));
+    GLfloat env[4];
+    glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, env);
+    EXPECT_EQ(env[1], 1.f);
+
+    // Two stages, then one: unit 1 alone is switched off.
+    SFixedGLPass two = pass, one = pass;
+    two.FragmentState = 2u << 4;
+    two.Textures[1] = texture.get();
+    one.Stages[0].EnvMode = 0;
+    one.Has = SFixedGLPass::HasTextures;
+    beginPixels();
+    driver->setFixedPasses(&two, 1);
+    driver->drawVertexPrimitiveList(&arrays, indices, 0, 3, 1, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES, EIT_16BIT,
+                                    nullptr);
+    gl::CCallRecorder calls;
+    driver->setFixedPasses(&one, 1);
+    driver->drawVertexPrimitiveList(&arrays, indices, 0, 3, 1, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES, EIT_16BIT,
+                                    nullptr);
+    EXPECT_EQ(calls.count("glDisable", GL_TEXTURE_2D), 1u);
+    EXPECT_EQ(calls.count("glEnable", GL_TEXTURE_2D), 0u);
+    endPixels();
+    driver->setFixedPasses(nullptr, 0);
+    EXPECT_EQ(driver->getShadowState().EnabledTextureUnits, 1u);
 }

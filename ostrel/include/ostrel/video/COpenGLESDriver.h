@@ -56,7 +56,9 @@ struct SFixedGLPass
         HasShininess = 16,
         HasAlphaRef = 32,
         HasFog = 64,
-        HasTextures = 128
+        HasTextures = 128,
+        HasEnvColor = 256,
+        HasClipPlane = 512
     };
     u32 Has = 0;
     SColor Diffuse, Ambient, Specular, Emission;
@@ -64,6 +66,9 @@ struct SFixedGLPass
     f32 AlphaRef = 0.f;
     SColor FogColor;
     f32 FogDensity = 0.f, FogStart = 0.f, FogEnd = 1.f;
+    // Texture-environment colour per stage (the stage must read the constant colour).
+    SColor EnvColors[4];
+    f32 ClipPlane[4] = {0.f, 0.f, 0.f, 0.f};
     ITexture* Textures[4] = {nullptr, nullptr, nullptr, nullptr};
 
     // What makes two passes the same for the caches: the shader's states (Key) and the render
