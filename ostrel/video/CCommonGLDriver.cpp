@@ -7,6 +7,7 @@
 #include "ostrel/video/CMaterial.h"
 #include "ostrel/video/CMaterialRenderer.h"
 #include "ostrel/video/ITexture.h"
+#include <cstring>
 
 namespace ostrel
 {
@@ -232,11 +233,44 @@ template <class Final> void CCommonGLDriver<Final>::endCompile()
     IVideoDriver::setOption(EDO_BATCHING, BatchingCompileMemory);
 }
 
+template <class Final> bool CCommonGLDriver<Final>::continuesBatch(const CMaterial* next) const
+{
+    const CMaterial* current = CurrentMaterial;
+    if (!current || !next) return false;
+    const u8 technique = current->getTechnique();
+    // Writing a value of the bound material sends the draws made before it, so whatever is
+    // pending was drawn with the values the material has now.
+    if (next == current) return true;
+    if (current->getUpdatedHashCode(technique) != next->getUpdatedHashCode(next->getTechnique())) return false;
+    const STechnique& a = current->getTechniqueRef();
+    const STechnique& b = next->getTechniqueRef();
+    if (a.PassCount != b.PassCount) return false;
+    for (u32 p = 0; p < a.PassCount; ++p)
+    {
+        const detail::renderpass::SRenderState& x = a.Passes[p].RenderState;
+        const detail::renderpass::SRenderState& y = b.Passes[p].RenderState;
+        if (x.WordA != y.WordA || x.WordB != y.WordB || x.Reserved != y.Reserved ||
+            std::memcmp(&x.LineWidth, &y.LineWidth, sizeof(f32)) != 0 ||
+            std::memcmp(&x.PointSize, &y.PointSize, sizeof(f32)) != 0 ||
+            std::memcmp(&x.PolygonOffsetFactor, &y.PolygonOffsetFactor, sizeof(f32)) != 0 ||
+            std::memcmp(&x.PolygonOffsetUnits, &y.PolygonOffsetUnits, sizeof(f32)) != 0 ||
+            std::memcmp(&x.SampleCoverageValue, &y.SampleCoverageValue, sizeof(f32)) != 0)
+            return false;
+        if (a.Passes[p].Shader != b.Passes[p].Shader) return false;
+    }
+    return current->areParametersEqual(a.PassCount, *next);
+}
+
 template <class Final>
 void CCommonGLDriver<Final>::setMaterial(const boost::intrusive_ptr<CMaterial>& material)
 {
+    // An equivalent material draws exactly as the current one: the pending batch goes on.
+    if (!(getOption(EDO_BATCHING) && continuesBatch(material.get())))
+    {
+        flush();
+        if (BatchMeshManager && material) BatchMeshManager->getBuffer()->setMaterial(material);
+    }
     if (material.get() == CurrentMaterial) return;
-    flush();
     if (CurrentMaterial) CurrentMaterial->setCurrent(false);
     MaterialRef = material;
     CurrentMaterial = material.get();
@@ -293,11 +327,17 @@ template <class Final> void CCommonGLDriver<Final>::refreshMaterialPasses()
         u32 slot = 0;
         u32 stage = 0;
         u32 envStage = 0;
+        // The stage of the texture last seen: its matrix parameter follows it.
+        u32 textureStage = 4;
+        // Light slot of the shader parameters being read (each slot starts with its position).
+        s32 lightSlot = -1;
         for (u32 st = 0; st < ESS_COUNT; ++st)
         {
             const u16 count = shader->getParameterCount(static_cast<E_SHADER_STAGE>(st));
+            const SShaderParameterDef* own = shader->getParameters(static_cast<E_SHADER_STAGE>(st));
             for (u16 i = 0; i < count; ++i, ++slot)
             {
+                if (own && own[i].Type == ESPT_LIGHT_POSITION) ++lightSlot;
                 const u16 id = source.ParameterIds ? source.ParameterIds[slot] : 0xffff;
                 if (id == 0xffff) continue;
                 const SShaderParameterDef* def = material.getParameterDef(id);
@@ -312,9 +352,39 @@ template <class Final> void CCommonGLDriver<Final>::refreshMaterialPasses()
                     {
                         TexturePtr texture;
                         material.getParameter(id, 0, texture);
+                        textureStage = stage;
                         pass.Textures[stage++] = texture.get();
                         pass.Has |= SFixedGLPass::HasTextures;
                     }
+                    break;
+                }
+                case ESPT_TEXTURE_MATRIX:
+                {
+                    core::matrix4 m;
+                    if (textureStage < 4 && material.getParameter(id, 0, m) &&
+                        !(m.getDefinitelyIdentityMatrix() || m.isIdentity()))
+                    {
+                        // GL gets the 2D affine part: the parameter's first two columns and, as
+                        // translation, its third.
+                        f32* g = pass.TextureMatrices[textureStage];
+                        for (u32 k = 0; k < 16; ++k)
+                            g[k] = 0.f;
+                        g[0] = m[0];
+                        g[1] = m[1];
+                        g[4] = m[4];
+                        g[5] = m[5];
+                        g[12] = m[8];
+                        g[13] = m[9];
+                        g[10] = g[15] = 1.f;
+                        pass.TextureMatrixStages |= static_cast<u8>(1u << textureStage);
+                    }
+                    break;
+                }
+                case ESPT_LIGHT:
+                {
+                    detail::LightPtr light;
+                    if (lightSlot >= 0 && lightSlot < 8 && material.getParameter(id, 0, light) && light)
+                        pass.Lights[lightSlot] = light.get();
                     break;
                 }
                 case ESPT_TEXTURE_ENV_COLOR:
@@ -391,10 +461,16 @@ template <class Final> void CCommonGLDriver<Final>::refreshMaterialPasses()
 template <class Final> void CCommonGLDriver<Final>::commitPass(u32 pass)
 {
     CurrentPass = static_cast<u8>(pass);
-    if (!MaterialCommitted || PassCount > 1)
+    // A material whose values changed since it was bound is committed whole; its hash word is
+    // brought up to date with it, which also clears the change mark.
+    const CMaterial* material = CurrentMaterial;
+    const u8 technique = material ? material->getTechnique() : 0;
+    const bool changed = material && technique < 8 && (material->getState().HashDirty & (1u << technique));
+    if (!MaterialCommitted || changed || PassCount > 1 || (pass < PassCount && Passes[pass].Dirty))
     {
         MaterialCommitted = true;
         commitCurrentMaterial(false);
+        if (changed && PassCount == 1) material->getUpdatedHashCode(technique);
     }
     else
         commitCurrentMaterial(true);

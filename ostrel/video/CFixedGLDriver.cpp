@@ -122,7 +122,7 @@ CFixedGLDriver<Final>::CFixedGLDriver(IDevice* device, IShaderManager* shaderMan
     : Base(device, shaderManager), MaxUserClipPlanes(0), MaxLights(1),
       Extensions(new CFixedGLExtensionHandler), TexCoordSetToUnit{0, 0, 0, 0}, ConstantColour{255, 255, 255,
                                                                                               255},
-      TextureMatrixIdentity(0), EnabledArrays(0), LastCommittedPass(nullptr)
+      TextureMatrixIdentity(0), LoadedTextureMatrix{}, EnabledArrays(0), LastCommittedPass(nullptr)
 {
 }
 
@@ -882,6 +882,7 @@ template <class Final> void CFixedGLDriver<Final>::applyParameters(const SFixedG
             this->setTexture(k, texture);
             Extensions->setUnitCaches(GL_TEXTURE0 + this->ActiveUnit, Extensions->getClientActiveTexture());
         }
+        applyTextureMatrices(pass, stages);
     }
     if (pass.Has & SFixedGLPass::HasEnvColor)
     {
@@ -939,8 +940,91 @@ template <class Final> void CFixedGLDriver<Final>::applyParameters(const SFixedG
             s.FogColor = pass.FogColor;
         }
     }
-    if (!lightCount) return;
+    applyLights(pass, lightCount);
+}
 
+template <class Final> void CFixedGLDriver<Final>::applyTextureMatrices(const SFixedGLPass& pass, u32 stages)
+{
+    // Batched vertices carry their texture matrix already; a stage without a matrix draws with
+    // the identity, not with what an earlier material left on its unit.
+    bool textureMode = false;
+    const auto enter = [&](u32 unit)
+    {
+        if (!textureMode)
+        {
+            gl::MatrixMode(GL_TEXTURE);
+            textureMode = true;
+        }
+        selectUnit(unit);
+    };
+    for (u32 k = 0; k < stages; ++k)
+    {
+        if (!(pass.Stages[k].Combiner & 0x40000000u)) continue;
+        const u8 bit = static_cast<u8>(1u << k);
+        if (this->BatchFlushing || !(pass.TextureMatrixStages & bit))
+        {
+            if (TextureMatrixIdentity & bit) continue;
+            enter(k);
+            gl::LoadIdentity();
+            TextureMatrixIdentity |= bit;
+            continue;
+        }
+        const f32* m = pass.TextureMatrices[k];
+        if (!(TextureMatrixIdentity & bit) && std::memcmp(LoadedTextureMatrix[k], m, sizeof(f32) * 16) == 0)
+            continue;
+        enter(k);
+        gl::LoadMatrixf(m);
+        std::memcpy(LoadedTextureMatrix[k], m, sizeof(f32) * 16);
+        TextureMatrixIdentity = static_cast<u8>(TextureMatrixIdentity & ~bit);
+    }
+    if (textureMode) gl::MatrixMode(GL_MODELVIEW);
+}
+
+template <class Final> void CFixedGLDriver<Final>::commitLight(u32 index, const CLight& light)
+{
+    f32* shadow = Shadow.Lights[index];
+    const GLenum id = GL_LIGHT0 + index;
+    const core::matrix4* t = light.getTransformation();
+    const GLfloat position[4] = {t ? (*t)[12] : 0.f, t ? (*t)[13] : 0.f, t ? (*t)[14] : 0.f, 1.f};
+    gl::Lightfv(id, GL_POSITION, position);
+    std::memcpy(shadow, position, sizeof(position));
+    const GLfloat direction[3] = {t ? (*t)[8] : 0.f, t ? (*t)[9] : 0.f, t ? (*t)[10] : 1.f};
+    gl::Lightfv(id, GL_SPOT_DIRECTION, direction);
+    std::memcpy(shadow + 4, direction, sizeof(direction));
+    const GLfloat attenuation[3] = {light.Attenuation.X, light.Attenuation.Y, light.Attenuation.Z};
+    const GLenum attenuationNames[3] = {GL_CONSTANT_ATTENUATION, GL_LINEAR_ATTENUATION, GL_QUADRATIC_ATTENUATION};
+    for (u32 k = 0; k < 3; ++k)
+        if (shadow[19 + k] != attenuation[k])
+        {
+            gl::Lightf(id, attenuationNames[k], attenuation[k]);
+            shadow[19 + k] = attenuation[k];
+        }
+    const SColorf* colours[3] = {&light.AmbientColor, &light.DiffuseColor, &light.SpecularColor};
+    const GLenum colourNames[3] = {GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR};
+    for (u32 k = 0; k < 3; ++k)
+    {
+        const GLfloat v[4] = {colours[k]->r, colours[k]->g, colours[k]->b, colours[k]->a};
+        gl::Lightfv(id, colourNames[k], v);
+        std::memcpy(shadow + 7 + 4 * k, v, sizeof(v));
+    }
+    const bool spot = light.getType() == ELT_SPOT;
+    const f32 exponent = spot ? light.Falloff : 0.f;
+    const f32 cutoff = spot ? light.OuterConeAngle : 180.f;
+    if (shadow[22] != exponent)
+    {
+        gl::Lightf(id, GL_SPOT_EXPONENT, exponent);
+        shadow[22] = exponent;
+    }
+    if (shadow[23] != cutoff)
+    {
+        gl::Lightf(id, GL_SPOT_CUTOFF, cutoff);
+        shadow[23] = cutoff;
+    }
+}
+
+template <class Final> void CFixedGLDriver<Final>::applyLights(const SFixedGLPass& pass, u32 lightCount)
+{
+    SShadowState& s = Shadow;
     // Light positions are given in view space: load the view alone while they are sent.
     const core::CMatrix4<f32>* M = this->Matrices;
     if (!(M[ETS_VIEW].getDefinitelyIdentityMatrix() && M[ETS_WORLD].getDefinitelyIdentityMatrix()))
@@ -949,53 +1033,24 @@ template <class Final> void CFixedGLDriver<Final>::applyParameters(const SFixedG
         this->Matrices[ETS_VIEW].setDefinitelyIdentityMatrix(false);
         this->MatrixDirty |= DirtyWorld;
     }
+    // Slots the material binds take its light; the others take the scene's dynamic lights in
+    // turn, as far as there are any. GL lights are filled from 0 without gaps.
     const u32 available = std::min(lightCount, this->getDynamicLightCount());
-    for (u32 i = 0; i < available; ++i)
+    u32 used = 0;
+    u32 dynamic = 0;
+    for (u32 slot = 0; slot < lightCount && slot < 8; ++slot)
     {
-        const CLight* light = this->getDynamicLight(i).get();
-        if (!light) continue;
-        f32* shadow = s.Lights[i];
-        const GLenum id = GL_LIGHT0 + i;
-        const core::matrix4* t = light->getTransformation();
-        const GLfloat position[4] = {t ? (*t)[12] : 0.f, t ? (*t)[13] : 0.f, t ? (*t)[14] : 0.f, 1.f};
-        gl::Lightfv(id, GL_POSITION, position);
-        std::memcpy(shadow, position, sizeof(position));
-        const GLfloat direction[3] = {t ? (*t)[8] : 0.f, t ? (*t)[9] : 0.f, t ? (*t)[10] : 1.f};
-        gl::Lightfv(id, GL_SPOT_DIRECTION, direction);
-        std::memcpy(shadow + 4, direction, sizeof(direction));
-        const GLfloat attenuation[3] = {light->Attenuation.X, light->Attenuation.Y, light->Attenuation.Z};
-        const GLenum attenuationNames[3] = {GL_CONSTANT_ATTENUATION, GL_LINEAR_ATTENUATION,
-                                            GL_QUADRATIC_ATTENUATION};
-        for (u32 k = 0; k < 3; ++k)
-            if (shadow[19 + k] != attenuation[k])
-            {
-                gl::Lightf(id, attenuationNames[k], attenuation[k]);
-                shadow[19 + k] = attenuation[k];
-            }
-        const SColorf* colours[3] = {&light->AmbientColor, &light->DiffuseColor, &light->SpecularColor};
-        const GLenum colourNames[3] = {GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR};
-        for (u32 k = 0; k < 3; ++k)
+        const CLight* light = pass.Lights[slot];
+        if (!light)
         {
-            const GLfloat v[4] = {colours[k]->r, colours[k]->g, colours[k]->b, colours[k]->a};
-            gl::Lightfv(id, colourNames[k], v);
-            std::memcpy(shadow + 7 + 4 * k, v, sizeof(v));
+            if (dynamic >= available) continue;
+            light = this->getDynamicLight(dynamic++).get();
+            if (!light) continue;
         }
-        const bool spot = light->getType() == ELT_SPOT;
-        const f32 exponent = spot ? light->Falloff : 0.f;
-        const f32 cutoff = spot ? light->OuterConeAngle : 180.f;
-        if (shadow[22] != exponent)
-        {
-            gl::Lightf(id, GL_SPOT_EXPONENT, exponent);
-            shadow[22] = exponent;
-        }
-        if (shadow[23] != cutoff)
-        {
-            gl::Lightf(id, GL_SPOT_CUTOFF, cutoff);
-            shadow[23] = cutoff;
-        }
+        commitLight(used++, *light);
     }
-    // Lights the pass counts but the scene does not supply stay dark.
-    for (u32 i = available; i < lightCount; ++i)
+    // Lights the pass counts but nothing supplies stay dark.
+    for (u32 i = used; i < lightCount; ++i)
     {
         const GLenum id = GL_LIGHT0 + i;
         f32* shadow = s.Lights[i];

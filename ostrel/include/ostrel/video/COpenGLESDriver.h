@@ -70,6 +70,13 @@ struct SFixedGLPass
     SColor EnvColors[4];
     f32 ClipPlane[4] = {0.f, 0.f, 0.f, 0.f};
     ITexture* Textures[4] = {nullptr, nullptr, nullptr, nullptr};
+    // Texture matrix per sampling stage, as GL loads it (a 2D affine map); a stage whose bit is
+    // clear in TextureMatrixStages draws with the identity.
+    u8 TextureMatrixStages = 0;
+    f32 TextureMatrices[4][16];
+    // Per light slot of the shader, the light the material binds; null takes the scene's next
+    // dynamic light.
+    const CLight* Lights[8] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
     // What makes two passes the same for the caches: the shader's states (Key) and the render
     // state record (StateKey); null means the pass record itself.
@@ -189,6 +196,8 @@ public:
 
     // The passes of the current material's technique as the driver commits them.
     void refreshMaterialPasses();
+    // Whether draws batched under the current material may go on under `next` without a flush.
+    bool continuesBatch(const CMaterial* next) const;
 
     // Sends the whole render-state cache to GL.
     void restoreRenderState();
@@ -300,6 +309,10 @@ protected:
     void applyVertexState(u32 state);
     void applyFragmentState(const SFixedGLPass& pass);
     void applyParameters(const SFixedGLPass& pass);
+    void applyTextureMatrices(const SFixedGLPass& pass, u32 stages);
+    void applyLights(const SFixedGLPass& pass, u32 lightCount);
+    // Sends one light to GL light `index` (guarded by the light's shadow where GL keeps a value).
+    void commitLight(u32 index, const CLight& light);
     void issueDraw(const void* indices, u32 n, E_PRIMITIVE_TYPE type, u32 indexType, u32 polygonMode);
 
     u32 MaxUserClipPlanes;
@@ -309,6 +322,8 @@ protected:
     u8 TexCoordSetToUnit[4];
     u8 ConstantColour[4];
     u8 TextureMatrixIdentity;
+    // The matrix last loaded on each unit while its identity bit is clear.
+    f32 LoadedTextureMatrix[4][16];
     u32 EnabledArrays;
     const void* LastCommittedPass;
 };
