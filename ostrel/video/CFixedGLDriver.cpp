@@ -6,6 +6,7 @@
 #include "ostrel/video/CImage.h"
 #include "ostrel/video/CLight.h"
 #include "ostrel/video/CMaterial.h"
+#include "ostrel/video/ETexGenType.h"
 #include "ostrel/video/COpenGLESDriver.h"
 #include "ostrel/video/GLCalls.h"
 #include <cmath>
@@ -122,12 +123,13 @@ CFixedGLDriver<Final>::CFixedGLDriver(IDevice* device, IShaderManager* shaderMan
     : Base(device, shaderManager), MaxUserClipPlanes(0), MaxLights(1),
       Extensions(new CFixedGLExtensionHandler), TexCoordSetToUnit{0, 0, 0, 0}, ConstantColour{255, 255, 255,
                                                                                               255},
-      TextureMatrixIdentity(0), LoadedTextureMatrix{}, EnabledArrays(0), LastCommittedPass(nullptr)
+      TextureMatrixIdentity(0), LoadedTextureMatrix{}, TexGenBuffers{}, EnabledArrays(0), LastCommittedPass(nullptr)
 {
 }
 
 template <class Final> CFixedGLDriver<Final>::~CFixedGLDriver()
 {
+    releaseTexGenBuffers();
     this->clearImplementationDependentData();
     delete Extensions;
 }
@@ -1348,14 +1350,42 @@ void CFixedGLDriver<Final>::drawVertexPrimitiveListImpl(const void* vertices, co
     // Without passes the draw uses the GL state as it stands and every component present.
     SFixedGLPass implicitPass;
     const u32 passes = this->PassCount ? this->PassCount : 1;
+    const S3DVertexComponentArrays* given = arrays;
+    S3DVertexComponentArrays generated;
     for (u32 p = 0; p < passes; ++p)
     {
         u32 mask;
         u32 polygonMode;
+        arrays = given;
         if (this->PassCount)
         {
             const SFixedGLPass& pass = this->Passes[p];
             mask = pass.AttributeMask;
+            if (primitiveType == EPT_POINTS || primitiveType == EPT_POINT_SPRITES)
+                mask &= ~(static_cast<u32>(EVAM_NORMAL) | (0xffu << 1));
+            // The shader's texgen mode applies to every coordinate set it reads.
+            const u32 mode = (pass.VertexState >> 12) & 7;
+            Shadow.SoftTexGenUnits = 0;
+            for (u32 set = 0; set < 4; ++set)
+            {
+                const bool on = (mode == ETGT_SPHERE_MAP || mode == ETGT_SIMPLE_SPHERE_MAP) &&
+                                set < MAX_TEXCOORD_SETS && (mask & texCoordMaskBit(set));
+                Shadow.Units[set].TexGenMode = on ? static_cast<s32>(mode) : 0;
+                if (on) Shadow.SoftTexGenUnits |= 1u << set;
+            }
+            const u32 units = ((mask >> 1) & 0xffu) & Shadow.SoftTexGenUnits;
+            if (units)
+            {
+                if (fromHardwareBuffer)
+                    os::Printer::log("software texgen from VBO not supported",
+                                     "CFixedGLDriver::drawVertexPrimitiveListImpl", ELL_WARNING);
+                else
+                {
+                    generated = *given;
+                    softTexGen(units, generated, *given, vertexStart, vertexEnd);
+                    arrays = &generated;
+                }
+            }
             this->commitPass(p);
             polygonMode = (pass.StateB >> 12) & 3;
         }
@@ -1383,6 +1413,99 @@ void CFixedGLDriver<Final>::drawVertexPrimitiveListImpl(const void* vertices, co
         if (textureMatrixUsed) gl::MatrixMode(GL_MODELVIEW);
         if (arrays->Position.Type != EVAT_FLOAT) gl::PopMatrix();
         EnabledArrays = mask;
+    }
+    releaseTexGenBuffers();
+}
+
+template <class Final> void CFixedGLDriver<Final>::releaseTexGenBuffers()
+{
+    for (void*& buffer : TexGenBuffers)
+        if (buffer)
+        {
+            core::releaseProcessBuffer(buffer);
+            buffer = nullptr;
+        }
+}
+
+template <class Final>
+void CFixedGLDriver<Final>::softTexGen(u32 units, S3DVertexComponentArrays& buffers,
+                                       const S3DVertexComponentArrays& arrays, u32 vertexStart, u32 vertexEnd)
+{
+    // Normals and positions are taken to eye space with what the model-view holds.
+    const core::CMatrix4<f32>& view = this->Matrices[ETS_VIEW];
+    const core::CMatrix4<f32>& world = this->Matrices[ETS_WORLD];
+    core::CMatrix4<f32> eye;
+    if (view.getDefinitelyIdentityMatrix())
+        eye = world;
+    else if (world.getDefinitelyIdentityMatrix())
+        eye = view;
+    else
+    {
+        for (u32 c = 0; c < 4; ++c)
+            for (u32 r = 0; r < 4; ++r)
+            {
+                f32 sum = 0.f;
+                for (u32 k = 0; k < 4; ++k)
+                    sum += view[4 * k + r] * world[4 * c + k];
+                eye[4 * c + r] = sum;
+            }
+    }
+    const S3DVertexComponentArrays::SComponent& position = arrays.Position;
+    const S3DVertexComponentArrays::SComponent& normal = arrays.Normal;
+    const E_ORTHO_ORIENTATION orientation = this->getOrientation3D();
+    for (u32 set = 0; set < MAX_TEXCOORD_SETS; ++set)
+    {
+        if (!(units & (1u << set))) continue;
+        const s32 mode = Shadow.Units[set].TexGenMode;
+        if (mode != ETGT_SPHERE_MAP && mode != ETGT_SIMPLE_SPHERE_MAP) continue;
+        if (TexGenBuffers[set])
+        {
+            core::releaseProcessBuffer(TexGenBuffers[set]);
+            TexGenBuffers[set] = nullptr;
+        }
+        if (!normal.Pointer)
+        {
+            os::Printer::log("requesting sphere map tex gen with no normals", "COpenGLESDriver::softTexGen",
+                             ELL_ERROR);
+            continue;
+        }
+        if (normal.Type != EVAT_FLOAT)
+        {
+            os::Printer::log("software texgen from non float normals not supported",
+                             "CProgrammableGLDriver::softTexGen", ELL_ERROR);
+            continue;
+        }
+        if (mode == ETGT_SPHERE_MAP && (!position.Pointer || position.Type != EVAT_FLOAT))
+        {
+            os::Printer::log("software texgen from non float position not supported",
+                             "CProgrammableGLDriver::softTexGen", ELL_ERROR);
+            continue;
+        }
+        const size_t bytes = static_cast<size_t>(vertexEnd) * 8;
+        void* buffer = bytes <= 0x7fffffff ? core::allocProcessBuffer(static_cast<int>(bytes)) : nullptr;
+        if (!buffer)
+        {
+            os::Printer::log("failed to allocate process buffer for tex gen", "CProgrammableGLDriver::softTexGen",
+                             ELL_ERROR);
+            continue;
+        }
+        TexGenBuffers[set] = buffer;
+        core::vector2d<f32>* out = reinterpret_cast<core::vector2d<f32>*>(static_cast<u8*>(buffer) + 8u * vertexStart);
+        const core::vector3d<f32>* normals = reinterpret_cast<const core::vector3d<f32>*>(
+            static_cast<const u8*>(normal.Pointer) + static_cast<size_t>(normal.Stride) * vertexStart);
+        if (mode == ETGT_SPHERE_MAP)
+        {
+            const core::vector3d<f32>* positions = reinterpret_cast<const core::vector3d<f32>*>(
+                static_cast<const u8*>(position.Pointer) + static_cast<size_t>(position.Stride) * vertexStart);
+            computeSphereMapTexCoords(eye, nullptr, vertexStart, vertexEnd, positions, position.Stride, normals,
+                                      normal.Stride, out, 8, orientation);
+        }
+        else
+            computeSimpleSphereMapTexCoords(eye, vertexStart, vertexEnd, normals, normal.Stride, out, 8, true,
+                                            orientation);
+        buffers.TexCoord[set].set(EVAT_FLOAT, buffer, 8);
+        buffers.TexCoord[set].Scale[0] = buffers.TexCoord[set].Scale[1] = 1.f;
+        buffers.TexCoord[set].Offset[0] = buffers.TexCoord[set].Offset[1] = 0.f;
     }
 }
 

@@ -284,3 +284,59 @@ TEST_F(GLMaterialBinding, LightOfTheMaterialLightsTheTriangle)
     EXPECT_TRUE(near(draw(), 255, 0, 0)) << "no light value: the dynamic light";
     driver->deleteAllDynamicLights();
 }
+
+// A shader asking for simple sphere mapping takes its texture coordinates from the normals:
+// normals towards +x read the right half of the texture whatever coordinates the vertices hold.
+// Without normals it logs and draws with the given coordinates.
+TEST_F(GLMaterialBinding, SoftwareSphereMapFollowsTheNormals)
+{
+    tessim_test::RecordingLogger log;
+    CImage* image = new CImage(ECF_A8R8G8B8, core::dimension2d<s32>(8, 8));
+    for (s32 y = 0; y < 8; ++y)
+        for (s32 x = 0; x < 8; ++x)
+            image->setPixel(x, y, x < 4 ? SColor(255, 255, 0, 0) : SColor(255, 0, 255, 0));
+    boost::intrusive_ptr<ITexture> texture = driver->createTexture(image, "halves");
+    image->drop();
+    ASSERT_TRUE(texture);
+    SFixedGLShaderVertexState vertex;
+    vertex.setShadeModel(1);
+    vertex.setTexGen(ETGT_SIMPLE_SPHERE_MAP);
+    SFixedGLShaderFragmentState fragment;
+    fragment.setActiveUnitCount(1);
+    boost::intrusive_ptr<CMaterial> material = materialOf("SphereMapped", vertex, fragment, 0);
+    ASSERT_TRUE(material);
+    ASSERT_TRUE(set(*material, ESPT_TEXTURE, texture));
+    ASSERT_TRUE(set(*material, ESPT_DIFFUSE_COLOR, SColor(255, 255, 255, 255)));
+
+    struct SVertex
+    {
+        f32 X, Y, Z;
+        SColor C;
+        f32 NX, NY, NZ;
+        f32 U, V;
+    } vertices[3] = {{20, 20, 0, SColor(255, 255, 255, 255), 0.6f, 0.f, 0.8f, 0.2f, 0.2f},
+                     {300, 20, 0, SColor(255, 255, 255, 255), 0.6f, 0.f, 0.8f, 0.2f, 0.2f},
+                     {20, 300, 0, SColor(255, 255, 255, 255), 0.6f, 0.f, 0.8f, 0.2f, 0.2f}};
+    const u16 indices[3] = {0, 1, 2};
+    const auto draw = [&](bool normals)
+    {
+        S3DVertexComponentArrays arrays;
+        arrays.Position.set(EVAT_FLOAT, &vertices[0].X, sizeof(SVertex));
+        arrays.Color.set(EVAT_UBYTE, &vertices[0].C, sizeof(SVertex));
+        if (normals) arrays.Normal.set(EVAT_FLOAT, &vertices[0].NX, sizeof(SVertex));
+        arrays.TexCoord[0].set(EVAT_FLOAT, &vertices[0].U, sizeof(SVertex));
+        beginPixels();
+        driver->setMaterial(material);
+        driver->drawVertexPrimitiveList(&arrays, indices, 0, 3, 1, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES,
+                                        EIT_16BIT, nullptr);
+        driver->endScene();
+        driver->setMaterial(nullptr);
+        return pixel(60, 60);
+    };
+    EXPECT_TRUE(near(draw(true), 0, 255, 0)) << "u = 0.5 + 0.5 * 0.6";
+    EXPECT_EQ(driver->getShadowState().Units[0].TexGenMode, ETGT_SIMPLE_SPHERE_MAP);
+    EXPECT_FALSE(log.contains("tex gen"));
+    const SColor without = draw(false);
+    EXPECT_TRUE(near(without, 255, 0, 0)) << without.getRed() << " " << without.getGreen() << " " << without.getBlue();
+    EXPECT_TRUE(log.contains("requesting sphere map tex gen with no normals"));
+}

@@ -314,6 +314,12 @@ protected:
     // Sends one light to GL light `index` (guarded by the light's shadow where GL keeps a value).
     void commitLight(u32 index, const CLight& light);
     void issueDraw(const void* indices, u32 n, E_PRIMITIVE_TYPE type, u32 indexType, u32 polygonMode);
+    // Sphere-mapped texture coordinates for the texture-coordinate sets in `units` (by each set's
+    // texgen mode in the shadow), written to scratch buffers that `buffers` points at and
+    // `texGenBuffers` keeps until releaseTexGenBuffers.
+    void softTexGen(u32 units, S3DVertexComponentArrays& buffers, const S3DVertexComponentArrays& arrays,
+                    u32 vertexStart, u32 vertexEnd);
+    void releaseTexGenBuffers();
 
     u32 MaxUserClipPlanes;
     u32 MaxLights;
@@ -324,6 +330,7 @@ protected:
     u8 TextureMatrixIdentity;
     // The matrix last loaded on each unit while its identity bit is clear.
     f32 LoadedTextureMatrix[4][16];
+    void* TexGenBuffers[MAX_TEXCOORD_SETS];
     u32 EnabledArrays;
     const void* LastCommittedPass;
 };
