@@ -1,4 +1,6 @@
 #include "ostrel/scene/CBatchMeshManager.h"
+#include "ostrel/video/CCommonGLDriverBase.h"
+#include <algorithm>
 
 namespace ostrel
 {
@@ -7,7 +9,8 @@ namespace scene
 CBatchMeshManager::CBatchMeshManager(video::IVideoDriver* driver, Allocator* allocator)
     : Driver(driver), Buffer(new CBatchBuffer(driver)), Alloc(allocator ? allocator : new DefaultAlloc),
       MaxVerticesPerDraw(DefaultMaxVerticesPerDraw), VertexBufferBytes(DefaultVertexBytes),
-      IndexBufferBytes(DefaultIndexBytes)
+      IndexBufferBytes(DefaultIndexBytes), CompileData(nullptr), CurrentBatch(-1), LastSegment(-1),
+      SavedMaxVerticesPerDraw(DefaultMaxVerticesPerDraw), PendingVertexBytes(0), PendingIndexBytes(0)
 {
 }
 
@@ -65,10 +68,68 @@ bool CBatchMeshManager::accepts(u32 vertexCount, u32 primitiveCount, video::E_PR
 
 void CBatchMeshManager::drawVertexPrimitiveList(const video::S3DVertexComponentArrays& arrays,
                                                 const u16* indices, u32 vertexStart, u32 vertexEnd,
-                                                u32 primitiveCount, video::E_PRIMITIVE_TYPE type)
+                                                u32 primitiveCount, video::E_PRIMITIVE_TYPE type,
+                                                video::IBatchBinding* binding)
 {
-    Buffer->append(indices, static_cast<u16>(vertexStart), primitiveCount, type);
-    Buffer->append(arrays, static_cast<u16>(vertexStart), static_cast<u16>(vertexEnd));
+    const u32 firstIndex = Buffer->append(indices, static_cast<u16>(vertexStart), primitiveCount, type);
+    const u32 firstVertex = Buffer->append(arrays, static_cast<u16>(vertexStart), static_cast<u16>(vertexEnd));
+    if (!CompileData || !CompileData->Mesh) return;
+    CBatchMesh& mesh = *CompileData->Mesh;
+    if (CurrentBatch < 0) CurrentBatch = static_cast<s32>(mesh.addBatch());
+    const u32 segment =
+        mesh.addSegment(static_cast<u32>(CurrentBatch), static_cast<u16>(firstVertex),
+                        static_cast<u16>(firstVertex + vertexEnd - vertexStart), firstIndex,
+                        firstIndex + 3 * primitiveCount);
+    LastSegment = static_cast<s32>(segment);
+    if (binding)
+    {
+        binding->BatchMesh = &mesh;
+        binding->Segment = segment;
+    }
+}
+
+void CBatchMeshManager::flush()
+{
+    if (CompileData && CompileData->Mesh && CurrentBatch >= 0)
+    {
+        CBatchMesh::SBatch& batch = CompileData->Mesh->getBatch(static_cast<u32>(CurrentBatch));
+        if (batch.EndSegment != batch.FirstSegment)
+            batch.setBuffer(boost::intrusive_ptr<CBatchBuffer>(new CBatchBuffer(Buffer.get())));
+        CurrentBatch = -1;
+    }
+    Buffer->rewind();
+}
+
+void CBatchMeshManager::begin(CBatchListCompileData* data)
+{
+    CompileData = data;
+    CurrentBatch = -1;
+    LastSegment = -1;
+    u32 vertexBytes = Buffer->getVertexBufferBytes();
+    if (data && (data->VertexBytes > vertexBytes || data->IndexBytes > Buffer->getIndexBufferBytes()))
+    {
+        deallocate(&PendingVertexBytes, &PendingIndexBytes);
+        allocate(std::max(data->VertexBytes, PendingVertexBytes), std::max(data->IndexBytes, PendingIndexBytes));
+        vertexBytes = Buffer->getVertexBufferBytes();
+    }
+    SavedMaxVerticesPerDraw = MaxVerticesPerDraw;
+    MaxVerticesPerDraw = vertexBytes / 12;
+}
+
+void CBatchMeshManager::end()
+{
+    if (!CompileData) return;
+    flush();
+    CompileData = nullptr;
+    LastSegment = -1;
+    if (PendingVertexBytes || PendingIndexBytes)
+    {
+        deallocate(nullptr, nullptr);
+        allocate(PendingVertexBytes, PendingIndexBytes);
+        PendingVertexBytes = PendingIndexBytes = 0;
+    }
+    // The per-draw limit of ordinary batching comes back whether or not the buffers grew.
+    MaxVerticesPerDraw = SavedMaxVerticesPerDraw;
 }
 } // namespace scene
 } // namespace ostrel

@@ -114,17 +114,14 @@ template <class Final> bool CCommonGLDriver<Final>::endScene2D()
     return true;
 }
 
-// The batcher is not part of this build yet: every draw goes to GL at once (the path of a draw
 // Small indexed triangle draws go into the shared batch while batching is on; the rest flush
 // what is pending and go to GL at once.
 template <class Final>
 void CCommonGLDriver<Final>::drawVertexPrimitiveList(const void* vertices, const void* indices, u32 vertexStart,
                                                      u32 vertexEnd, u32 primitiveCount, E_VERTEX_TYPE vertexType,
                                                      E_PRIMITIVE_TYPE primitiveType, E_INDEX_TYPE indexType,
-                                                     IDriverBinding**)
+                                                     IDriverBinding** binding)
 {
-    if (isCompiling())
-        return;
     if (vertexStart >= vertexEnd || primitiveCount == 0)
         return;
     // Multi-pass materials and the emulated line and point modes draw as they come.
@@ -162,11 +159,16 @@ void CCommonGLDriver<Final>::drawVertexPrimitiveList(const void* vertices, const
                 batch->commitMaterialChanges(mask);
             }
             batch->setMaterial(boost::intrusive_ptr<CMaterial>(CurrentMaterial));
+            IBatchBinding* batchBinding =
+                binding ? dynamic_cast<IBatchBinding*>(ensureBinding(binding)) : nullptr;
             BatchMeshManager->drawVertexPrimitiveList(*arrays, static_cast<const u16*>(indices), vertexStart,
-                                                      vertexEnd, primitiveCount, primitiveType);
+                                                      vertexEnd, primitiveCount, primitiveType, batchBinding);
             return;
         }
     }
+    // A compiled batch list holds batched draws only.
+    if (isCompiling())
+        return;
     if (getOption(EDO_BATCHING) && !getOption(EDO_BATCH_NO_FLUSH))
         flush();
     drawVertexPrimitiveListImpl(vertices, indices, vertexStart, vertexEnd, primitiveCount, vertexType,
@@ -221,15 +223,17 @@ void CCommonGLDriver<Final>::draw2DRectangle(const core::rect<s32>& destination,
     drawQuads(d, t, drawn);
 }
 
-template <class Final> void CCommonGLDriver<Final>::beginCompile(ICompileData*)
+template <class Final> void CCommonGLDriver<Final>::beginCompile(ICompileData* data)
 {
     flush();
     BatchingCompileMemory = getOption(EDO_BATCHING);
     IVideoDriver::setOption(EDO_BATCHING, true);
+    if (BatchMeshManager) BatchMeshManager->begin(static_cast<scene::CBatchListCompileData*>(data));
 }
 
 template <class Final> void CCommonGLDriver<Final>::endCompile()
 {
+    if (BatchMeshManager) BatchMeshManager->end();
     IVideoDriver::setOption(EDO_BATCHING, BatchingCompileMemory);
 }
 

@@ -45,7 +45,7 @@ void CCommonGLDriverBase::batchingDriverInit()
 
 bool CCommonGLDriverBase::isCompiling() const
 {
-    return false;
+    return BatchMeshManager && BatchMeshManager->isCompiling();
 }
 
 void CCommonGLDriverBase::setOption(u32 bits, bool on)
@@ -235,6 +235,14 @@ void CCommonGLDriverBase::drawMeshBuffer(const boost::intrusive_ptr<const scene:
     drawVertexPrimitiveList(mb->getVertices(), mb->getIndices(), mb->getVertexIndexStart(),
                             mb->getVertexIndexEnd(), mb->getIndexCount() / 3, mb->getVertexType(),
                             mb->getPrimitiveType(), mb->getIndexType(), mb->getDriverBindingSlot());
+    // A compiled segment remembers the mesh buffer that made it.
+    if (isCompiling())
+    {
+        scene::CBatchListCompileData* data = BatchMeshManager->getCompileData();
+        const s32 segment = BatchMeshManager->getLastSegment();
+        if (data->Mesh && segment >= 0)
+            data->Mesh->setSegmentCompileInfo(static_cast<u32>(segment), {buffer.get(), data});
+    }
 }
 } // namespace video
 } // namespace ostrel

@@ -453,6 +453,12 @@ template <class Final> void CFixedGLDriver<Final>::flush()
     scene::CBatchMeshManager* manager = this->BatchMeshManager;
     if (!manager || this->BatchFlushing || !manager->hasPendingDraw())
         return;
+    // While compiling, a flush closes the open batch of the list instead of drawing it.
+    if (manager->isCompiling())
+    {
+        manager->flush();
+        return;
+    }
     scene::CBatchBuffer* batch = manager->getBuffer();
     this->BatchFlushing = true;
     drawVertexPrimitiveListImpl(batch->getVertices(), batch->getIndices(), 0, batch->getVertexCount(),

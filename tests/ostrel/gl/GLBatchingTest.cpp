@@ -193,3 +193,65 @@ TEST_F(GLBatching, VerticesWithoutColoursTakeTheMaterialsDiffuseColour)
     EXPECT_EQ(pixel(30, 220), SColor(255, 0, 128, 255));
     driver->endScene();
 }
+
+// Between beginCompile and endCompile batched draws become segments of a compiled batch list
+// and nothing reaches GL; a flush closes a batch, a draw that cannot be batched is dropped and
+// batching cannot be switched off.
+TEST_F(GLBatching, CompiledBatchListKeepsTheDrawsInsteadOfDrawingThem)
+{
+    driver->clearBuffers(3);
+    driver->beginScene();
+    SColouredVertex v[4] = {{0, 0, 0, SColor(255, 255, 0, 0)},
+                            {0, 10, 0, SColor(255, 255, 0, 0)},
+                            {10, 10, 0, SColor(255, 255, 0, 0)},
+                            {10, 0, 0, SColor(255, 255, 0, 0)}};
+    const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+    S3DVertexComponentArrays arrays = arraysOf(v);
+    const auto quad = [&](f32 x)
+    {
+        core::CMatrix4<f32> world;
+        world.setTranslation(core::vector3d<f32>(x, 0.f, 0.f));
+        driver->setTransform(ETS_WORLD, world);
+        driver->drawVertexPrimitiveList(&arrays, indices, 0, 4, 2, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES,
+                                        EIT_16BIT, nullptr);
+    };
+    scene::CBatchMesh mesh;
+    scene::CBatchListCompileData data(&mesh);
+    gl::CCallRecorder calls;
+    driver->beginCompile(&data);
+    EXPECT_TRUE(driver->isCompiling());
+    driver->setOption(EDO_BATCHING, false);
+    EXPECT_TRUE(driver->getOption(EDO_BATCHING));
+    quad(0.f);
+    quad(20.f);
+    driver->drawVertexPrimitiveList(&arrays, indices, 0, 4, 2, EVT_COMPONENT_ARRAYS, EPT_LINES, EIT_16BIT,
+                                    nullptr);
+    driver->flush();
+    quad(40.f);
+    driver->endCompile();
+    EXPECT_FALSE(driver->isCompiling());
+    EXPECT_FALSE(driver->getOption(EDO_BATCHING));
+    EXPECT_EQ(draws(calls), 0u);
+    EXPECT_EQ(driver->getBatchMeshManager()->getMaxVerticesPerDraw(), 16u);
+
+    ASSERT_EQ(mesh.getBatchCount(), 2u);
+    ASSERT_EQ(mesh.getSegmentCount(), 3u);
+    const scene::CBatchMesh::SBatch& first = mesh.getBatch(0);
+    EXPECT_EQ(first.FirstSegment, 0u);
+    EXPECT_EQ(first.EndSegment, 2u);
+    ASSERT_TRUE(first.Buffer);
+    EXPECT_EQ(first.Buffer->getVertexCount(), 8u);
+    EXPECT_EQ(first.Buffer->getIndexCount(), 12u);
+    EXPECT_EQ(first.Buffer->getPosition(6), core::vector3d<f32>(30.f, 10.f, 0.f));
+    const scene::CBatchMesh::SSegment& second = mesh.getSegment(1);
+    EXPECT_EQ(second.FirstVertex, 4u);
+    EXPECT_EQ(second.EndVertex, 8u);
+    EXPECT_EQ(second.FirstIndex, 6u);
+    EXPECT_EQ(second.EndIndex, 12u);
+    EXPECT_EQ(mesh.getSegmentInfo(1).IndexInBatch, 1u);
+    const scene::CBatchMesh::SBatch& last = mesh.getBatch(1);
+    ASSERT_TRUE(last.Buffer);
+    EXPECT_EQ(last.Buffer->getVertexCount(), 4u);
+    EXPECT_EQ(mesh.getSegmentInfo(2).Batch, 1u);
+    driver->endScene();
+}

@@ -2,9 +2,14 @@
 // Owns the shared batch buffer of a GL driver: fresh memory each frame, appends of accepted
 // draws, and the rewind after each flush.
 #include "ostrel/scene/CBatchBuffer.h"
+#include "ostrel/scene/CBatchMesh.h"
 
 namespace ostrel
 {
+namespace video
+{
+class IBatchBinding;
+}
 namespace scene
 {
 class CBatchMeshManager
@@ -42,12 +47,22 @@ public:
     void endScene() {}
     // Whether a draw of that many vertices, primitives and type goes into the batch now.
     bool accepts(u32 vertexCount, u32 primitiveCount, video::E_PRIMITIVE_TYPE type, u32 mask) const;
-    // Appends an accepted draw (the driver has checked accepts and set the layout).
+    // Appends an accepted draw (the driver has checked accepts and set the layout). While
+    // compiling the draw becomes a segment of the open batch; a given binding learns where.
     void drawVertexPrimitiveList(const video::S3DVertexComponentArrays& arrays, const u16* indices,
                                  u32 vertexStart, u32 vertexEnd, u32 primitiveCount,
-                                 video::E_PRIMITIVE_TYPE type);
-    // Rewinds the shared buffer; the memory stays.
-    void flush() { Buffer->rewind(); }
+                                 video::E_PRIMITIVE_TYPE type, video::IBatchBinding* binding = nullptr);
+    // Rewinds the shared buffer; the memory stays. While compiling, the open batch keeps a copy
+    // of what was appended and is closed.
+    void flush();
+
+    // Compilation of a batch list into the compile data's mesh.
+    void begin(CBatchListCompileData* data);
+    void end();
+    bool isCompiling() const { return CompileData != nullptr; }
+    CBatchListCompileData* getCompileData() const { return CompileData; }
+    // The segment the last compiled draw made, -1 when none.
+    s32 getLastSegment() const { return LastSegment; }
     bool hasPendingDraw() const { return Buffer->getIndexCount() != 0; }
 
     void allocate(u32 vertexBytes, u32 indexBytes);
@@ -64,6 +79,12 @@ private:
     u32 MaxVerticesPerDraw;
     u32 VertexBufferBytes;
     u32 IndexBufferBytes;
+    CBatchListCompileData* CompileData;
+    s32 CurrentBatch;
+    s32 LastSegment;
+    u32 SavedMaxVerticesPerDraw;
+    u32 PendingVertexBytes;
+    u32 PendingIndexBytes;
 };
 } // namespace scene
 } // namespace ostrel

@@ -143,9 +143,10 @@ public:
     scene::CBatchMeshManager* getBatchMeshManager() const { return BatchMeshManager; }
     u32 getGLPixelFormat() const { return GLPixelFormat; }
 
-protected:
     // Whether a batch-list compilation is open in the batch mesh manager.
     bool isCompiling() const;
+
+protected:
 
     void* LastAppliedRenderStates;
     void* LastCommittedShader;
