@@ -227,6 +227,16 @@ TEST_F(GLBatching, CompiledBatchListKeepsTheDrawsInsteadOfDrawingThem)
     driver->drawVertexPrimitiveList(&arrays, indices, 0, 4, 2, EVT_COMPONENT_ARRAYS, EPT_LINES, EIT_16BIT,
                                     nullptr);
     driver->flush();
+    // A stream with a binding learns where its draw lies in the list.
+    IDriverBinding* binding = nullptr;
+    driver->setTransform(ETS_WORLD, core::CMatrix4<f32>());
+    driver->drawVertexPrimitiveList(&arrays, indices, 0, 4, 2, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES, EIT_16BIT,
+                                    &binding);
+    IBatchBinding* batchBinding = dynamic_cast<IBatchBinding*>(binding);
+    ASSERT_NE(batchBinding, nullptr);
+    EXPECT_EQ(batchBinding->BatchMesh, &mesh);
+    EXPECT_EQ(batchBinding->Segment, 2u);
+    delete binding;
     quad(40.f);
     driver->endCompile();
     EXPECT_FALSE(driver->isCompiling());
@@ -235,7 +245,7 @@ TEST_F(GLBatching, CompiledBatchListKeepsTheDrawsInsteadOfDrawingThem)
     EXPECT_EQ(driver->getBatchMeshManager()->getMaxVerticesPerDraw(), 16u);
 
     ASSERT_EQ(mesh.getBatchCount(), 2u);
-    ASSERT_EQ(mesh.getSegmentCount(), 3u);
+    ASSERT_EQ(mesh.getSegmentCount(), 4u);
     const scene::CBatchMesh::SBatch& first = mesh.getBatch(0);
     EXPECT_EQ(first.FirstSegment, 0u);
     EXPECT_EQ(first.EndSegment, 2u);
@@ -251,7 +261,9 @@ TEST_F(GLBatching, CompiledBatchListKeepsTheDrawsInsteadOfDrawingThem)
     EXPECT_EQ(mesh.getSegmentInfo(1).IndexInBatch, 1u);
     const scene::CBatchMesh::SBatch& last = mesh.getBatch(1);
     ASSERT_TRUE(last.Buffer);
-    EXPECT_EQ(last.Buffer->getVertexCount(), 4u);
-    EXPECT_EQ(mesh.getSegmentInfo(2).Batch, 1u);
+    EXPECT_EQ(last.Buffer->getVertexCount(), 8u);
+    EXPECT_EQ(last.Buffer->getPosition(5), core::vector3d<f32>(40.f, 10.f, 0.f));
+    EXPECT_EQ(mesh.getSegmentInfo(3).Batch, 1u);
+    EXPECT_EQ(mesh.getSegmentInfo(3).IndexInBatch, 1u);
     driver->endScene();
 }
