@@ -1,6 +1,7 @@
 // CPU time of one 320 x 480 frame of 500 sprites of one texture drawn through the 2D driver on
-// the OpenGL ES driver (Mesa, headless): the batching path as the game uses it. Prints the time
-// of the draw calls alone and of the whole frame including the GL flushes and glFinish.
+// the OpenGL ES driver (Mesa, headless): the batching path as the game uses it. Prints this
+// thread's CPU time for the 500 draw calls (the first full batch goes to GL among them) and the
+// process's CPU time for the whole frame up to glFinish, Mesa's rasteriser threads included.
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
 #include "ostrel/os/OstrelGLView.h"
@@ -18,10 +19,11 @@
 
 namespace
 {
-double cpuMicroseconds()
+// CPU time of the whole process (the GL renderer's threads included) and of this thread alone.
+double cpuMicroseconds(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID)
 {
     timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
 }
 } // namespace
@@ -62,11 +64,11 @@ int main()
         const double start = cpuMicroseconds();
         driver->beginScene();
         driver->beginScene2D();
-        const double drawStart = cpuMicroseconds();
+        const double drawStart = cpuMicroseconds(CLOCK_THREAD_CPUTIME_ID);
         for (int i = 0; i < 500; ++i)
             d2->draw2DImage(sprite, core::position2d<s32>((i * 37 + f) % 290, (i * 53) % 450),
                             core::rect<s32>(0, 0, 32, 32), nullptr, video::SColor(255, 255, 255, 255), true);
-        const double drawEnd = cpuMicroseconds();
+        const double drawEnd = cpuMicroseconds(CLOCK_THREAD_CPUTIME_ID);
         driver->endScene2D();
         driver->endScene();
         glFinish();
@@ -83,9 +85,9 @@ int main()
     std::printf("GL renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     std::printf("500 sprites, 320 x 480, %d frames\n", frames);
     std::printf("  GL draw calls per frame          %u\n", glDraws);
-    std::printf("  CPU us, 500 draw2DImage calls    median %.1f  p90 %.1f\n", drawing[frames / 2],
+    std::printf("  thread CPU us, 500 draw2DImage   median %.1f  p90 %.1f\n", drawing[frames / 2],
                 drawing[frames * 9 / 10]);
-    std::printf("  CPU us, whole frame with finish  median %.1f  p90 %.1f\n", whole[frames / 2],
+    std::printf("  process CPU us, frame + glFinish median %.1f  p90 %.1f\n", whole[frames / 2],
                 whole[frames * 9 / 10]);
     sprite.reset();
     device->drop();

@@ -29,10 +29,22 @@ CCommonGLDriverBase::CCommonGLDriverBase(IDevice* device, IShaderManager* shader
     std::memset(static_cast<void*>(QuadVertices), 0, sizeof(QuadVertices));
 }
 
-CCommonGLDriverBase::~CCommonGLDriverBase() { delete BatchMeshManager; }
+CCommonGLDriverBase::~CCommonGLDriverBase()
+{
+    delete BatchMeshManager;
+}
 
-// The batch mesh manager comes with the draw batcher; until it is part of the build the driver
-// draws every primitive at once, and this only points the quad arrays at the quad vertices.
+namespace
+{
+// The batch's memory comes from the scratch heap: taken at each frame's start, given back at the next.
+struct SProcessBufferAllocator : public scene::CBatchMeshManager::Allocator
+{
+    void* allocate(int size) override { return core::allocProcessBuffer(size); }
+    void deallocate(void* memory) override { core::releaseProcessBuffer(memory); }
+};
+} // namespace
+
+// Points the quad arrays at the quad vertices and makes the batch mesh manager.
 void CCommonGLDriverBase::batchingDriverInit()
 {
     QuadArrays.Position.set(EVAT_FLOAT, &QuadVertices[0].X, sizeof(SQuadVertex));
@@ -40,7 +52,8 @@ void CCommonGLDriverBase::batchingDriverInit()
     QuadArrays.Color.set(EVAT_UBYTE, &QuadVertices[0].Colour, sizeof(SQuadVertex));
     BatchingUsesScratchHeap = true;
     if (!BatchMeshManager)
-        BatchMeshManager = new scene::CBatchMeshManager(this, nullptr);
+        BatchMeshManager = new scene::CBatchMeshManager(
+            this, BatchingUsesScratchHeap ? new SProcessBufferAllocator : nullptr);
 }
 
 bool CCommonGLDriverBase::isCompiling() const
