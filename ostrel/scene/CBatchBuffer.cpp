@@ -278,9 +278,11 @@ void CBatchBuffer::overwrite(const video::S3DVertexComponentArrays& arrays, u32 
                     }
                 if (!textureIdentity)
                 {
+                    // A texture matrix keeps its 2D translation in elements 8 and 9, as the driver
+                    // loads it for unbatched draws and as animated texture matrices are written.
                     const f32 u = uv[0], v = uv[1];
-                    uv[0] = textureMatrix[0] * u + textureMatrix[4] * v + textureMatrix[12];
-                    uv[1] = textureMatrix[1] * u + textureMatrix[5] * v + textureMatrix[13];
+                    uv[0] = textureMatrix[0] * u + textureMatrix[4] * v + textureMatrix[8];
+                    uv[1] = textureMatrix[1] * u + textureMatrix[5] * v + textureMatrix[9];
                 }
             }
             std::memcpy(out, uv, 8);

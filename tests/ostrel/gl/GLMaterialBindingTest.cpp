@@ -221,12 +221,26 @@ TEST_F(GLMaterialBinding, TextureMatrixOfTheMaterialMovesTheTexture)
     shift[8] = 0.5f;
     ASSERT_TRUE(set(*material, ESPT_TEXTURE_MATRIX, shift));
     EXPECT_TRUE(near(draw(), 0, 255, 0)) << "shifted by half the width";
+
     driver->setMaterial(nullptr);
     glMatrixMode(GL_TEXTURE);
     GLfloat loaded[16];
     glGetFloatv(GL_TEXTURE_MATRIX, loaded);
     glMatrixMode(GL_MODELVIEW);
     EXPECT_EQ(loaded[12], 0.5f);
+
+    // Batched in 2D mode the same matrix is applied on the CPU and must shift the same way.
+    driver->setClearColorImpl(SColor(255, 0, 0, 0));
+    driver->clearBuffers(3);
+    driver->beginScene();
+    driver->beginScene2D();
+    driver->setMaterial(material);
+    driver->drawVertexPrimitiveList(&arrays, indices, 0, 4, 2, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES, EIT_16BIT,
+                                    nullptr);
+    driver->endScene2D();
+    driver->endScene();
+    EXPECT_TRUE(near(pixel(110, 110), 0, 255, 0)) << "batched draws shift by the same translation";
+    driver->setMaterial(nullptr);
 
     ASSERT_TRUE(set(*material, ESPT_TEXTURE_MATRIX, core::matrix4()));
     EXPECT_TRUE(near(draw(), 255, 0, 0)) << "the identity is loaded again";
