@@ -1,15 +1,12 @@
 // Batched 2D drawing through the OpenGL ES driver on Mesa: draw counts and pixels.
+#include "GLDriverFixture.h"
 #include "TestSupport.h"
-#include "ostrel/IDevice.h"
-#include "ostrel/SCreationParameters.h"
-#include "ostrel/os/OstrelGLView.h"
 #include "ostrel/scene/CBatchMeshManager.h"
 #include "ostrel/video/C2DDriver.h"
 #include "ostrel/video/CMaterial.h"
 #include "ostrel/video/CImage.h"
 #include "ostrel/video/COpenGLESDriver.h"
 #include "ostrel/video/GLCalls.h"
-#include "platform/Platform.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <memory>
@@ -19,32 +16,15 @@ using namespace ostrel::video;
 
 namespace
 {
-class GLBatching : public ::testing::Test
+class GLBatching : public tessim_test::GLDriverFixture
 {
 protected:
     void SetUp() override
     {
-        platform::PlatformOptions options;
-        options.backend = platform::Backend::Headless;
-        options.documentsDir = docs.path();
-        std::string error;
-        screen = platform::Platform::create(options, &error);
-        ASSERT_TRUE(screen) << error;
-        view.reset(new OstrelGLView);
-        ASSERT_TRUE(view->initWithCoder(*screen));
-        SCreationParameters params; // kind 1
-        device = createDeviceEx(params);
-        ASSERT_NE(device, nullptr);
-        driver = static_cast<COpenGLESDriver*>(device->getVideoDriver());
-        ASSERT_NE(driver, nullptr);
+        GLDriverFixture::SetUp();
+        if (HasFatalFailure()) return;
         d2 = device->get2DDriver();
         ASSERT_NE(d2, nullptr);
-    }
-    void TearDown() override
-    {
-        if (device) device->drop();
-        view.reset();
-        screen.reset();
     }
     void begin2D()
     {
@@ -65,11 +45,6 @@ protected:
         return calls.count("glDrawElements") + calls.count("glDrawArrays");
     }
 
-    tessim_test::TempDir docs;
-    std::unique_ptr<platform::Platform> screen;
-    std::unique_ptr<OstrelGLView> view;
-    IDevice* device = nullptr;
-    COpenGLESDriver* driver = nullptr;
     C2DDriver* d2 = nullptr;
 };
 

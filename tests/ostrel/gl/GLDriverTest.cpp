@@ -1,9 +1,7 @@
 // The OpenGL ES driver on Mesa's software renderer (headless EGL): start state, render-state
 // cache, draws checked by their pixels.
+#include "GLDriverFixture.h"
 #include "TestSupport.h"
-#include "ostrel/IDevice.h"
-#include "ostrel/SCreationParameters.h"
-#include "ostrel/os/OstrelGLView.h"
 #include "ostrel/video/CImage.h"
 #include "ostrel/video/CFixedGLShader.h"
 #include "ostrel/video/CLight.h"
@@ -11,7 +9,6 @@
 #include "ostrel/video/CMaterialRenderer.h"
 #include "ostrel/video/COpenGLESDriver.h"
 #include "ostrel/video/GLCalls.h"
-#include "platform/Platform.h"
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -20,32 +17,9 @@ using namespace ostrel::video;
 
 namespace
 {
-class GLDriver : public ::testing::Test
+class GLDriver : public tessim_test::GLDriverFixture
 {
 protected:
-    void SetUp() override
-    {
-        platform::PlatformOptions options;
-        options.backend = platform::Backend::Headless;
-        options.documentsDir = docs.path();
-        std::string error;
-        screen = platform::Platform::create(options, &error);
-        ASSERT_TRUE(screen) << error;
-        view.reset(new OstrelGLView);
-        ASSERT_TRUE(view->initWithCoder(*screen));
-        SCreationParameters params; // kind 1
-        device = createDeviceEx(params);
-        ASSERT_NE(device, nullptr);
-        driver = static_cast<COpenGLESDriver*>(device->getVideoDriver());
-        ASSERT_NE(driver, nullptr);
-    }
-    void TearDown() override
-    {
-        if (device) device->drop();
-        view.reset();
-        screen.reset();
-    }
-
     // Colour of the pixel at (x, y), counted from the top left like the 2D mode.
     SColor pixel(s32 x, s32 y)
     {
@@ -88,11 +62,6 @@ protected:
         driver->beginScene2D();
     }
 
-    tessim_test::TempDir docs;
-    std::unique_ptr<platform::Platform> screen;
-    std::unique_ptr<OstrelGLView> view;
-    IDevice* device = nullptr;
-    COpenGLESDriver* driver = nullptr;
     tessim_test::RecordingLogger log;
 };
 

@@ -1,13 +1,10 @@
 // The OpenGL ES driver's textures on Mesa, with the engine GL view's own frame buffer as screen.
+#include "GLDriverFixture.h"
 #include "TestSupport.h"
-#include "ostrel/IDevice.h"
-#include "ostrel/SCreationParameters.h"
-#include "ostrel/os/OstrelGLView.h"
 #include "ostrel/video/CGLTexture.h"
 #include "ostrel/video/CImage.h"
 #include "ostrel/video/COpenGLESDriver.h"
 #include "ostrel/video/GLCalls.h"
-#include "platform/Platform.h"
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -17,36 +14,9 @@ using namespace ostrel::video;
 
 namespace
 {
-class GLDriverTextures : public ::testing::Test
+class GLDriverTextures : public tessim_test::GLDriverFixture
 {
 protected:
-    void SetUp() override
-    {
-        platform::PlatformOptions options;
-        options.backend = platform::Backend::Headless;
-        options.documentsDir = docs.path();
-        std::string error;
-        screen = platform::Platform::create(options, &error);
-        ASSERT_TRUE(screen) << error;
-        view.reset(new OstrelGLView);
-        ASSERT_TRUE(view->initWithCoder(*screen));
-        SCreationParameters params; // kind 1
-        device = createDeviceEx(params);
-        ASSERT_NE(device, nullptr);
-        driver = static_cast<COpenGLESDriver*>(device->getVideoDriver());
-        ASSERT_NE(driver, nullptr);
-    }
-    void TearDown() override
-    {
-        if (device) device->drop();
-        view.reset();
-        screen.reset();
-    }
-    tessim_test::TempDir docs;
-    std::unique_ptr<platform::Platform> screen;
-    std::unique_ptr<OstrelGLView> view;
-    IDevice* device = nullptr;
-    COpenGLESDriver* driver = nullptr;
 };
 } // namespace
 

@@ -1,13 +1,10 @@
 // Mesh buffers mirrored in GL buffer objects by the OpenGL ES driver, on Mesa.
+#include "GLDriverFixture.h"
 #include "TestSupport.h"
-#include "ostrel/IDevice.h"
-#include "ostrel/SCreationParameters.h"
-#include "ostrel/os/OstrelGLView.h"
 #include "ostrel/scene/IMeshBuffer.h"
 #include "ostrel/video/CImage.h"
 #include "ostrel/video/COpenGLESDriver.h"
 #include "ostrel/video/GLCalls.h"
-#include "platform/Platform.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -84,30 +81,14 @@ public:
     core::vector2d<f32> V2;
 };
 
-class GLHardwareBuffers : public ::testing::Test
+class GLHardwareBuffers : public tessim_test::GLDriverFixture
 {
 protected:
     void SetUp() override
     {
-        platform::PlatformOptions options;
-        options.backend = platform::Backend::Headless;
-        options.documentsDir = docs.path();
-        std::string error;
-        screen = platform::Platform::create(options, &error);
-        ASSERT_TRUE(screen) << error;
-        view.reset(new OstrelGLView);
-        ASSERT_TRUE(view->initWithCoder(*screen));
-        SCreationParameters params;
-        device = createDeviceEx(params);
-        ASSERT_NE(device, nullptr);
-        driver = static_cast<COpenGLESDriver*>(device->getVideoDriver());
+        GLDriverFixture::SetUp();
+        if (HasFatalFailure()) return;
         driver->setOption(EDO_BATCHING, false);
-    }
-    void TearDown() override
-    {
-        if (device) device->drop();
-        view.reset();
-        screen.reset();
     }
     void frame(const boost::intrusive_ptr<const scene::IMeshBuffer>& mb)
     {
@@ -126,11 +107,6 @@ protected:
         shot->drop();
         return c;
     }
-    tessim_test::TempDir docs;
-    std::unique_ptr<platform::Platform> screen;
-    std::unique_ptr<OstrelGLView> view;
-    IDevice* device = nullptr;
-    COpenGLESDriver* driver = nullptr;
 };
 } // namespace
 

@@ -1,9 +1,7 @@
 // Materials of the material system bound to the OpenGL ES driver on Mesa: which material changes
 // end a batch, and the texture matrices and lights a material binds.
+#include "GLDriverFixture.h"
 #include "TestSupport.h"
-#include "ostrel/IDevice.h"
-#include "ostrel/SCreationParameters.h"
-#include "ostrel/os/OstrelGLView.h"
 #include "ostrel/scene/CBatchMeshManager.h"
 #include "ostrel/video/CFixedGLShader.h"
 #include "ostrel/video/CImage.h"
@@ -12,7 +10,6 @@
 #include "ostrel/video/CMaterialRenderer.h"
 #include "ostrel/video/COpenGLESDriver.h"
 #include "ostrel/video/GLCalls.h"
-#include "platform/Platform.h"
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -21,31 +18,13 @@ using namespace ostrel::video;
 
 namespace
 {
-class GLMaterialBinding : public ::testing::Test
+class GLMaterialBinding : public tessim_test::GLDriverFixture
 {
 protected:
-    void SetUp() override
-    {
-        platform::PlatformOptions options;
-        options.backend = platform::Backend::Headless;
-        options.documentsDir = docs.path();
-        std::string error;
-        screen = platform::Platform::create(options, &error);
-        ASSERT_TRUE(screen) << error;
-        view.reset(new OstrelGLView);
-        ASSERT_TRUE(view->initWithCoder(*screen));
-        SCreationParameters params; // kind 1
-        device = createDeviceEx(params);
-        ASSERT_NE(device, nullptr);
-        driver = static_cast<COpenGLESDriver*>(device->getVideoDriver());
-        ASSERT_NE(driver, nullptr);
-    }
     void TearDown() override
     {
         if (driver) driver->setMaterial(nullptr);
-        if (device) device->drop();
-        view.reset();
-        screen.reset();
+        GLDriverFixture::TearDown();
     }
     SColor pixel(s32 x, s32 y)
     {
@@ -99,11 +78,6 @@ protected:
         return id != 0xffff && material.setParameter(id, 0, value);
     }
 
-    tessim_test::TempDir docs;
-    std::unique_ptr<platform::Platform> screen;
-    std::unique_ptr<OstrelGLView> view;
-    IDevice* device = nullptr;
-    COpenGLESDriver* driver = nullptr;
 };
 
 bool near(SColor c, u32 r, u32 g, u32 b, u32 tolerance = 20)
