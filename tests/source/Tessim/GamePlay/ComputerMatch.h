@@ -22,56 +22,16 @@ struct MoveRecord
     bool laid;
 };
 
-class ComputerMatch : public CGamePlayDataBase
+class ComputerMatch : public LocalMatch<CTessimPlayer>
 {
 public:
     // levels: one per player (colour order). humans: indexes of human players.
     ComputerMatch(GameMode mode, std::vector<GameLevel> levels, std::vector<int> humans = {})
-        : m_levels(std::move(levels)), m_humans(std::move(humans))
+        : LocalMatch(mode, std::move(humans), [levels](int i, CTessimPlayer& p) {
+              p.InitAI(i < static_cast<int>(levels.size()) ? levels[i] : LEVEL_EASY);
+          })
     {
-        m_eGameMode = mode;
-        m_nPlayerNum = mode == GAMEMODE_SMALL_BOARD ? 2 : 4;
-        CBoard::SetBoardType(mode != GAMEMODE_SMALL_BOARD);
-        m_pBoard = new CBoard(this);
-        InitPlayers();
-        m_pBoard->InitStartPoint(mode);
-        InitPiece();
     }
-    ~ComputerMatch() override
-    {
-        for (int i = 0; i < m_nPlayerNum; ++i)
-            delete m_players[i];
-        delete m_pBoard;
-    }
-    void InitPlayers() override
-    {
-        for (int i = 0; i < m_nPlayerNum; ++i)
-        {
-            auto* p = new CTessimPlayer(this);
-            if (m_eGameMode == GAMEMODE_SMALL_BOARD)
-            {
-                p->m_eColor = i == 0 ? COLOR_ORANGE : COLOR_PURPLE;
-                p->m_nSeat = i == 0 ? 3 : 1;
-            }
-            else
-            {
-                p->m_eColor = static_cast<E_COLOR>(i);
-                p->m_nSeat = (i + 3) % 4;
-            }
-            p->m_bCpu = 1;
-            for (int h : m_humans)
-                if (h == i) p->m_bCpu = 0;
-            m_players[i] = p;
-            p->InitStartPos();
-            p->InitAI(i < static_cast<int>(m_levels.size()) ? m_levels[i] : LEVEL_EASY);
-        }
-    }
-    CBoard* GetBoard() override { return m_pBoard; }
-    CTessimPlayerBase* GetCurPlayer() override
-    {
-        return m_nCurPlayer >= 0 && m_nCurPlayer < m_nPlayerNum ? m_players[m_nCurPlayer] : nullptr;
-    }
-    CPiece* GetCurPiece() override { return GetCurPlayer() ? GetCurPlayer()->m_pCurPiece : nullptr; }
     void NextPlayer() override { m_bChange = true; }
     void CheckPut(CPiece* piece) override
     {
@@ -92,7 +52,6 @@ public:
         moves.push_back(m);
         if (onMove) onMove(moves.back());
     }
-    CTessimPlayer* player(int i) { return static_cast<CTessimPlayer*>(m_players[i]); }
 
     // The first turn; the first player is player 0.
     void Start()
@@ -166,8 +125,6 @@ private:
         cur->SetPlayerState(PLAYER_CHOOSE);
     }
 
-    std::vector<GameLevel> m_levels;
-    std::vector<int> m_humans;
     bool m_bChange = false;
 };
 

@@ -11,6 +11,7 @@
 #include "MenuFactory.h"
 #include "Sounds/ITessimSoundManagerInterface.h"
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -252,12 +253,15 @@ public:
     int lastType = -1;
 };
 
-// A match of TestPlayers: player i holds colour i (colours 5 and 4 on the small board, as the single-player
-// match gives them), human flags as given.
-class TestMatch : public CGamePlayDataBase
+// A match of local players of type Player: player i holds colour i (colours 5 and 4 on the small board, as
+// the single-player match gives them), human flags as given. prepare, when given, finishes each new player
+// (its index and itself) once its start position is set.
+template <class Player>
+class LocalMatch : public CGamePlayDataBase
 {
 public:
-    TestMatch(GameMode mode, std::vector<int> humans = {}) : humanIdx(std::move(humans))
+    LocalMatch(GameMode mode, std::vector<int> humans = {}, std::function<void(int, Player&)> prepare = nullptr)
+        : humanIdx(std::move(humans)), prepare(std::move(prepare))
     {
         m_eGameMode = mode;
         m_nPlayerNum = mode == GAMEMODE_SMALL_BOARD ? 2 : 4;
@@ -267,7 +271,7 @@ public:
         m_pBoard->InitStartPoint(mode);
         InitPiece();
     }
-    ~TestMatch() override
+    ~LocalMatch() override
     {
         for (int i = 0; i < m_nPlayerNum; ++i)
             delete m_players[i];
@@ -277,7 +281,7 @@ public:
     {
         for (int i = 0; i < m_nPlayerNum; ++i)
         {
-            auto* p = new TestPlayer(this);
+            auto* p = new Player(this);
             if (m_eGameMode == GAMEMODE_SMALL_BOARD)
             {
                 p->m_eColor = i == 0 ? COLOR_ORANGE : COLOR_PURPLE;
@@ -293,6 +297,7 @@ public:
                 if (h == i) p->m_bCpu = 0;
             m_players[i] = p;
             p->InitStartPos();
+            if (prepare) prepare(i, *p);
         }
     }
     CBoard* GetBoard() override { return m_pBoard; }
@@ -301,8 +306,18 @@ public:
         return m_nCurPlayer >= 0 && m_nCurPlayer < m_nPlayerNum ? m_players[m_nCurPlayer] : nullptr;
     }
     CPiece* GetCurPiece() override { return GetCurPlayer() ? GetCurPlayer()->m_pCurPiece : nullptr; }
-    TestPlayer* player(int i) { return static_cast<TestPlayer*>(m_players[i]); }
+    Player* player(int i) { return static_cast<Player*>(m_players[i]); }
 
     std::vector<int> humanIdx;
+
+private:
+    std::function<void(int, Player&)> prepare;
+};
+
+// A match of TestPlayers.
+class TestMatch : public LocalMatch<TestPlayer>
+{
+public:
+    TestMatch(GameMode mode, std::vector<int> humans = {}) : LocalMatch(mode, std::move(humans)) {}
 };
 } // namespace tessim_test
