@@ -39,6 +39,27 @@ protected:
         screen.reset();
     }
 
+    // Clears to opaque black and sets a 3D projection in pixel coordinates (origin top left,
+    // like the 2D mode, but without the 2D mode's batching: every draw reaches GL at once).
+    void beginPixels()
+    {
+        driver->setClearColorImpl(ostrel::video::SColor(255, 0, 0, 0));
+        driver->clearBuffers(3);
+        driver->beginScene();
+        ostrel::core::matrix4 ortho;
+        ortho.makeZero();
+        ortho[0] = 2.f / 320.f;
+        ortho[5] = -2.f / 480.f;
+        ortho[10] = 0.5f;
+        ortho[14] = 0.5f;
+        ortho[15] = 1.f;
+        ortho[12] = -1.f + ortho[0] * 0.375f;
+        ortho[13] = 1.f + ortho[5] * 0.375f;
+        driver->setTransform(ostrel::video::ETS_PROJECTION, ortho);
+        driver->setTransform(ostrel::video::ETS_VIEW, ostrel::core::matrix4());
+        driver->setTransform(ostrel::video::ETS_WORLD, ostrel::core::matrix4());
+    }
+
     TempDir docs;
     std::unique_ptr<platform::Platform> screen;
     std::unique_ptr<OstrelGLView> view;

@@ -31,26 +31,6 @@ protected:
         return c;
     }
 
-    // Clears to opaque black and sets a 3D projection in pixel coordinates (origin top left,
-    // like the 2D mode, but without the 2D mode's batching: every draw reaches GL at once).
-    void beginPixels()
-    {
-        driver->setClearColorImpl(SColor(255, 0, 0, 0));
-        driver->clearBuffers(3);
-        driver->beginScene();
-        core::matrix4 ortho;
-        ortho.makeZero();
-        ortho[0] = 2.f / 320.f;
-        ortho[5] = -2.f / 480.f;
-        ortho[10] = 0.5f;
-        ortho[14] = 0.5f;
-        ortho[15] = 1.f;
-        ortho[12] = -1.f + ortho[0] * 0.375f;
-        ortho[13] = 1.f + ortho[5] * 0.375f;
-        driver->setTransform(ETS_PROJECTION, ortho);
-        driver->setTransform(ETS_VIEW, core::matrix4());
-        driver->setTransform(ETS_WORLD, core::matrix4());
-    }
     void endPixels() { driver->endScene(); }
 
     // Clears to opaque black and enters 2D mode (pixel coordinates, origin top left).

@@ -37,25 +37,6 @@ protected:
     {
         return calls.count("glDrawElements") + calls.count("glDrawArrays");
     }
-    // Pixel coordinates with the origin top left, without the 2D mode's batching.
-    void beginPixels()
-    {
-        driver->setClearColorImpl(SColor(255, 0, 0, 0));
-        driver->clearBuffers(3);
-        driver->beginScene();
-        core::matrix4 ortho;
-        ortho.makeZero();
-        ortho[0] = 2.f / 320.f;
-        ortho[5] = -2.f / 480.f;
-        ortho[10] = 0.5f;
-        ortho[14] = 0.5f;
-        ortho[15] = 1.f;
-        ortho[12] = -1.f + ortho[0] * 0.375f;
-        ortho[13] = 1.f + ortho[5] * 0.375f;
-        driver->setTransform(ETS_PROJECTION, ortho);
-        driver->setTransform(ETS_VIEW, core::matrix4());
-        driver->setTransform(ETS_WORLD, core::matrix4());
-    }
     // A one-pass renderer of the given shader states whose parameters (lights included, up to
     // `lights`) are all the material's own.
     boost::intrusive_ptr<CMaterial> materialOf(const char* name, const SFixedGLShaderVertexState& vertex,
