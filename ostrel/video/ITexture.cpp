@@ -29,14 +29,15 @@ void dropDriver(IVideoDriver* driver)
     driver->drop();
 }
 
-// The texture registered under the path; loading files is the texture manager's loaders' work.
+// The texture the driver's manager answers for the path: the one registered under it, or the one it
+// loads through the file system (which decides what a path may reach); null when neither works.
 ITexture* textureOfDriver(IVideoDriver* driver, const char* path)
 {
     if (!driver || !path) return nullptr;
-    CTextureManager& textures = driver->getTextureManager();
-    ITexture* texture = textures.getRaw(textures.getId(path));
-    if (texture) texture->grab();
-    return texture;
+    CTextureManager::TexturePtr texture = driver->getTextureManager().getTexture(path);
+    ITexture* raw = texture.get();
+    if (raw) raw->grab(); // the caller's reference, beyond the one the local pointer gives back
+    return raw;
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "TextureTestDoubles.h"
 #include "ostrel/OstrelInit.h"
+#include "ostrel/io/IAttributes.h"
 #include "ostrel/io/IFileSystem.h"
 #include "ostrel/video/CImage.h"
 #include "ostrel/video/CTextureManager.h"
@@ -235,4 +236,24 @@ TEST_F(TextureManagerTest, ColourKeyClearsTheKeyColourAndChecksItsInput)
     alpha.grab();
     textures().makeColorKeyTexture(&alpha, core::position2d<s32>(0, 0));
     EXPECT_TRUE(log.contains("Unsupported texture color format"));
+}
+
+TEST_F(TextureManagerTest, TextureAttributeLoadsItsPathThroughTheManager)
+{
+    const std::string path = picture("wall.png", "blue", "2x2");
+    io::IAttributes* set = device->getFileSystem()->createEmptyAttributes(driver);
+    ASSERT_NE(set, nullptr);
+    set->addTexture("t", boost::intrusive_ptr<ITexture>());
+    set->setAttribute("t", path.c_str());
+    EXPECT_STREQ(set->getString("t").c_str(), path.c_str());
+    const u16 id = textures().getId(path.c_str());
+    ASSERT_NE(id, 0xffff) << "the file was loaded and registered";
+    EXPECT_EQ(textures().getRaw(id)->getReferenceCount(), 2) << "held by the manager and the attribute";
+
+    RecordingLogger log;
+    set->setAttribute("t", dir.file("missing.png").c_str());
+    EXPECT_STREQ(set->getString("t").c_str(), "");
+    EXPECT_TRUE(log.contains("Could not find texture file"));
+    EXPECT_EQ(textures().getRaw(id)->getReferenceCount(), 1);
+    set->drop();
 }
