@@ -69,6 +69,9 @@ void CTextureManager::init(IVideoDriver* driver, IDevice* device)
 {
     Driver = driver;
     FileSystem = device ? device->getFileSystem() : boost::intrusive_ptr<io::IFileSystem>();
+    // Attribute sets reach textures through these links; a driver's attribute set must be able to load
+    // a texture by path before any texture exists.
+    installTextureAttributeLinks();
 }
 
 core::stringc CTextureManager::makeKey(const char* path, const char* name) const
