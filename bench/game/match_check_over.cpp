@@ -1,10 +1,6 @@
 // Prints what the turn-start test of a player (CheckOver: every remaining piece, variant and piece joint at
 // every corner candidate, without an early exit) costs over whole random matches, per GameMode.
-#include "GamePlay/Board.h"
-#include "GamePlay/GamePlayDataBase.h"
-#include "GamePlay/Piece.h"
-#include "GamePlay/Placements.h"
-#include "GamePlay/TessimPlayerBase.h"
+#include "../../tests/source/Tessim/GamePlay/MatchFixture.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,83 +8,9 @@
 #include <random>
 #include <vector>
 
-namespace
-{
-class BenchPlayer : public CTessimPlayerBase
-{
-public:
-    explicit BenchPlayer(CGamePlayDataBase* g) : CTessimPlayerBase(g) {}
-    void InitStartPos() override
-    {
-        const int n = GetBoard()->GetWidth();
-        if (m_pGame->m_eGameMode == GAMEMODE_SMALL_BOARD)
-            m_startPos = m_nSeat == 3 ? SquerePos(4, 9) : SquerePos(9, 4);
-        else
-            m_startPos = SquerePos((m_nSeat == 1 || m_nSeat == 2) ? n - 1 : 0, m_nSeat >= 2 ? n - 1 : 0);
-    }
-    bool PlaceRandom(std::mt19937& rng)
-    {
-        struct Move
-        {
-            int slot, v, x, y;
-        };
-        std::vector<Move> moves;
-        ForEachPlacement(*this,
-                         [&](int slot, int variant, int x, int y) {
-                             moves.push_back({slot, variant, x, y});
-                         });
-        if (moves.empty()) return false;
-        const Move m = moves[std::uniform_int_distribution<size_t>(0, moves.size() - 1)(rng)];
-        CPiece* p = m_pieces[m.slot];
-        p->SetState(CPiece::PIECE_MOVING);
-        ReOrgnizePiece();
-        p->SetVariant(m.v);
-        p->SetPosX(m.x);
-        p->SetPosY(m.y);
-        p->SetState(CPiece::PIECE_CHOSEN);
-        GetBoard()->PutPiece(p);
-        MarkPiecePlaced(p);
-        AddPlacementScore(p, false);
-        return true;
-    }
-};
-
-class BenchMatch : public CGamePlayDataBase
-{
-public:
-    explicit BenchMatch(GameMode mode)
-    {
-        m_eGameMode = mode;
-        m_nPlayerNum = mode == GAMEMODE_SMALL_BOARD ? 2 : 4;
-        CBoard::SetBoardType(mode != GAMEMODE_SMALL_BOARD);
-        m_pBoard = new CBoard(this);
-        InitPlayers();
-        m_pBoard->InitStartPoint(mode);
-        InitPiece();
-    }
-    ~BenchMatch() override
-    {
-        for (int i = 0; i < m_nPlayerNum; ++i)
-            delete m_players[i];
-        delete m_pBoard;
-    }
-    void InitPlayers() override
-    {
-        for (int i = 0; i < m_nPlayerNum; ++i)
-        {
-            auto* p = new BenchPlayer(this);
-            p->m_eColor = m_eGameMode == GAMEMODE_SMALL_BOARD ? (i == 0 ? COLOR_ORANGE : COLOR_PURPLE)
-                                                              : static_cast<E_COLOR>(i);
-            p->m_nSeat = m_eGameMode == GAMEMODE_SMALL_BOARD ? (i == 0 ? 3 : 1) : (i + 3) % 4;
-            m_players[i] = p;
-            p->InitStartPos();
-        }
-    }
-    CBoard* GetBoard() override { return m_pBoard; }
-    CTessimPlayerBase* GetCurPlayer() override { return m_players[m_nCurPlayer]; }
-    CPiece* GetCurPiece() override { return m_players[m_nCurPlayer]->m_pCurPiece; }
-};
-} // namespace
+// The random matches are the ones the match tests play: TestMatch with its TestPlayers.
+using tessim_test::TestMatch;
+using tessim_test::TestPlayer;
 
 int main()
 {
@@ -104,10 +26,10 @@ int main()
         {
             std::mt19937 rng(1000 * mode + g);
             const auto g0 = Clock::now();
-            BenchMatch m(static_cast<GameMode>(mode));
+            TestMatch m(static_cast<GameMode>(mode));
             while (m.m_nOverNum < m.m_nPlayerNum)
             {
-                auto* p = static_cast<BenchPlayer*>(m.m_players[m.m_nCurPlayer]);
+                TestPlayer* p = m.player(m.m_nCurPlayer);
                 if (!p->m_bOver)
                 {
                     const auto t0 = Clock::now();
