@@ -116,7 +116,8 @@ public:
     static unsigned short* _ConvertUTF8ToUnicode(unsigned short* dst, const char* src, int dstSize);
     // A copy of src cut to n units and ended with an ellipsis when it is longer; dst holds len(src) + 2.
     static unsigned short* _GetFormatName(unsigned short* dst, const unsigned short* src, int n);
-    static unsigned short* _GetFormatName(unsigned short* dst, const unsigned short* src, int n, int language);
+    static unsigned short* _GetFormatName(unsigned short* dst, const unsigned short* src, int n,
+                                          int language);
 
     // Removes the activity indicator of the shell; the shell installs the hook.
     static void HideIndicator();
@@ -172,4 +173,5 @@ protected:
 
 // Fits a name into maxWidth pixels of a font: a plain copy when it fits, else cut one unit at a time and
 // ended with an ellipsis until it fits. dst holds the name's length plus two units.
-unsigned short* GetPlayerShortName(CFont* font, unsigned short* dst, const unsigned short* name, int maxWidth);
+unsigned short* GetPlayerShortName(CFont* font, unsigned short* dst, const unsigned short* name,
+                                   int maxWidth);

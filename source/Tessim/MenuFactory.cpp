@@ -97,7 +97,8 @@ CMenuFactory::CMenuFactory()
       m_nOnOffType(0), m_nConfirmType(0), m_bRoomOpen(0), m_bAutoCreateRoom(0), m_bAutoJoinRoom(0),
       m_nAutoJoinTime(0)
 {
-    for (CMenu*& m : m_pMenus) m = nullptr;
+    for (CMenu*& m : m_pMenus)
+        m = nullptr;
     std::memset(m_strAutoJoinName, 0, sizeof(m_strAutoJoinName));
     ClearTouch();
     LoadTouch();
@@ -306,7 +307,8 @@ void CMenuFactory::LoadTouch(ostrel::io::IReadFile* file)
         }
         if (group >= TOUCH_GROUPS)
         {
-            if (!warnedGroups) LogTouch("touch.txt line %d: more than %d groups, the rest ignored", lineNo, 71);
+            if (!warnedGroups)
+                LogTouch("touch.txt line %d: more than %d groups, the rest ignored", lineNo, 71);
             warnedGroups = true;
             continue;
         }

@@ -132,9 +132,9 @@ class CMenuFactory
 public:
     enum
     {
-        MENU_SLOTS = 66,     // ids 0-65; slot 65 stays empty
-        TOUCH_GROUPS = 71,   // groups by menu id 0-70
-        TOUCH_LISTS = 3,     // lists a group
+        MENU_SLOTS = 66,      // ids 0-65; slot 65 stays empty
+        TOUCH_GROUPS = 71,    // groups by menu id 0-70
+        TOUCH_LISTS = 3,      // lists a group
         TOUCH_LINE_MAX = 126, // bytes a line of "touch.txt", line feed included
         TOUCH_FIELD_MAX = 15, // characters a field
     };

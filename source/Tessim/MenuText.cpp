@@ -66,7 +66,8 @@ char* ToUTF8(char* dst, const unsigned short* src, int dstSize)
             char bytes[4];
             int n = EncodeUTF8(cp, bytes);
             if (o + n > dstSize - 1) break;
-            for (int i = 0; i < n; ++i) dst[o++] = bytes[i];
+            for (int i = 0; i < n; ++i)
+                dst[o++] = bytes[i];
         }
     }
     dst[o] = 0;
@@ -94,7 +95,8 @@ unsigned short* ToUnicode(unsigned short* dst, const char* src, int dstSize)
             {
                 // Four bytes: a character beyond the 16-bit plane, written as a surrogate pair.
                 if (!p[1] || !p[2] || !p[3]) break;
-                unsigned cp = ((c & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+                unsigned cp =
+                    ((c & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
                 p += 4;
                 if (cp >= 0x10000 && cp <= 0x10FFFF)
                 {
@@ -126,7 +128,8 @@ unsigned short* ToUnicode(unsigned short* dst, const char* src, int dstSize)
                 p += 1;
             }
             if (o + n > dstSize - 1) break;
-            for (int i = 0; i < n; ++i) dst[o++] = static_cast<unsigned short>(units[i]);
+            for (int i = 0; i < n; ++i)
+                dst[o++] = static_cast<unsigned short>(units[i]);
         }
     }
     dst[o] = 0;
@@ -137,7 +140,8 @@ int Len16(const unsigned short* s)
 {
     int n = 0;
     if (s)
-        while (s[n]) ++n;
+        while (s[n])
+            ++n;
     return n;
 }
 } // namespace
@@ -166,7 +170,8 @@ unsigned short* CMenu::_GetFormatName(unsigned short* dst, const unsigned short*
 {
     if (!dst) return dst;
     int len = Len16(src);
-    for (int i = 0; i <= len; ++i) dst[i] = src ? src[i] : 0;
+    for (int i = 0; i <= len; ++i)
+        dst[i] = src ? src[i] : 0;
     if (n < 0) n = 0;
     if (len > n)
     {
@@ -185,7 +190,8 @@ unsigned short* CMenu::_GetFormatName(unsigned short* dst, const unsigned short*
         {
             // Three full stops would pass the caller's len + 2 units; as many as fit.
             int i = n;
-            for (; i <= len; ++i) dst[i] = '.';
+            for (; i <= len; ++i)
+                dst[i] = '.';
             dst[i] = 0;
         }
     }
