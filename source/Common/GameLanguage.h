@@ -1,15 +1,17 @@
 #pragma once
-// The game's languages, in the order of their text tables; 5 to 7 draw with glyph fonts.
+
+// The game's languages in the order of their text tables; the Japanese, Chinese and Korean ones draw
+// with glyph fonts.
 enum GameLanguage : int
 {
-    LANGUAGE_NONE = -1,
-    LANGUAGE_ENGLISH = 0,
-    LANGUAGE_FRENCH = 1,
-    LANGUAGE_SPANISH = 2,
-    LANGUAGE_GERMAN = 3,
-    LANGUAGE_ITALIAN = 4,
-    LANGUAGE_JAPANESE = 5,
-    LANGUAGE_CHINESE = 6,
-    LANGUAGE_KOREAN = 7,
-    LANGUAGE_COUNT = 8
+    LANGUAGE_NONE = -1, // none chosen yet
+    LANGUAGE_EN = 0,
+    LANGUAGE_FR = 1,
+    LANGUAGE_ES = 2,
+    LANGUAGE_DE = 3,
+    LANGUAGE_IT = 4,
+    LANGUAGE_JP = 5,
+    LANGUAGE_SC = 6,
+    LANGUAGE_KO = 7,
+    LANGUAGE_NUM = 8,
 };

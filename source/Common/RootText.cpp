@@ -16,22 +16,22 @@ using namespace ostrel;
 
 namespace
 {
-const char* const kTextFiles[LANGUAGE_COUNT] = {"en.bin", "fr.bin", "es.bin", "de.bin",
+const char* const kTextFiles[LANGUAGE_NUM] = {"en.bin", "fr.bin", "es.bin", "de.bin",
                                                 "it.bin", "jp.bin", "sc.bin", "ko.bin"};
 // Text files are a few tens of kilobytes.
 const size_t kMaxTextFileSize = 4 * 1024 * 1024;
 
-const int kSmallCharSpace[LANGUAGE_COUNT] = {-1, -1, -1, -1, -1, -1, 0, 0};
-const int kLargeCharSpace[LANGUAGE_COUNT] = {-1, -1, -1, -1, -1, 0, 0, 0};
-const int kSmallLineSpace[LANGUAGE_COUNT] = {3, 3, 3, 3, 2, -4, -1, -1};
-const int kSrcOffsetY_Mid[LANGUAGE_COUNT] = {0, 0, 0, 0, 0, 1, 0, 1};
-const int kMiddleOriginX[LANGUAGE_COUNT] = {0, 0, 0, 0, 0, 1, 0, 0};
-const int kLargeOffsetY[LANGUAGE_COUNT] = {0, 0, 0, 0, 0, 0, 0, 2};
+const int kSmallCharSpace[LANGUAGE_NUM] = {-1, -1, -1, -1, -1, -1, 0, 0};
+const int kLargeCharSpace[LANGUAGE_NUM] = {-1, -1, -1, -1, -1, 0, 0, 0};
+const int kSmallLineSpace[LANGUAGE_NUM] = {3, 3, 3, 3, 2, -4, -1, -1};
+const int kSrcOffsetY_Mid[LANGUAGE_NUM] = {0, 0, 0, 0, 0, 1, 0, 1};
+const int kMiddleOriginX[LANGUAGE_NUM] = {0, 0, 0, 0, 0, 1, 0, 0};
+const int kLargeOffsetY[LANGUAGE_NUM] = {0, 0, 0, 0, 0, 0, 0, 2};
 
-const char* const kLatinFonts[Root::FONT_COUNT] = {"font08", "font07", "font09", "font08_small",
+const char* const kLatinFonts[Root::FONT_NUM] = {"font08", "font07", "font09", "font08_small",
                                                    "font08_small_02"};
 // Japanese, Chinese, Korean; Chinese borrows the Korean orange and mini fonts.
-const char* const kGlyphFonts[3][Root::FONT_COUNT] = {
+const char* const kGlyphFonts[3][Root::FONT_NUM] = {
     {"font_jp_small", "font_jp_middle", "font_jp_large", "font_jp_orange", "font_jp_mini"},
     {"font_cn_small", "font_cn_middle", "font_cn_large", "font_kr_orange", "font_kr_mini"},
     {"font_kr_small", "font_kr_middle", "font_kr_large", "font_kr_orange", "font_kr_mini"}};
@@ -130,7 +130,7 @@ void Root::FreeText()
 
 void Root::LoadText(GameLanguage language)
 {
-    if (language < 0 || language >= LANGUAGE_COUNT) return;
+    if (language < 0 || language >= LANGUAGE_NUM) return;
     const char* name = kTextFiles[language];
     io::IReadFile* file = nullptr;
     if (m_pDevice && m_pDevice->getFileSystem()) file = m_pDevice->getFileSystem()->createAndOpenFile(name);
@@ -211,11 +211,11 @@ void Root::CharRemap(GameLanguage language)
     for (int k = 0; k < m_nStringCount; ++k)
         for (unsigned short* p = m_pStrings[k]; *p; ++p)
         {
-            if (language == LANGUAGE_ENGLISH)
+            if (language == LANGUAGE_EN)
             {
                 if (*p == 0x2019) *p = 0x0027;
             }
-            else if (language == LANGUAGE_FRENCH)
+            else if (language == LANGUAGE_FR)
             {
                 int lo = 0, hi = 12;
                 while (lo <= hi)
@@ -246,14 +246,14 @@ void Root::FreeFont()
 
 void Root::LoadFont(GameLanguage language)
 {
-    if (language < 0 || language >= LANGUAGE_COUNT) return;
+    if (language < 0 || language >= LANGUAGE_NUM) return;
     FreeFont();
-    if (language <= LANGUAGE_ITALIAN)
+    if (language <= LANGUAGE_IT)
     {
-        const int charSpacing[FONT_COUNT] = {kSmallCharSpace[language], kSmallCharSpace[language] - 1,
+        const int charSpacing[FONT_NUM] = {kSmallCharSpace[language], kSmallCharSpace[language] - 1,
                                              kLargeCharSpace[language], 0, 0};
-        const int lineSpacing[FONT_COUNT] = {3, 3, 6, 1, 1};
-        for (int slot = 0; slot < FONT_COUNT; ++slot)
+        const int lineSpacing[FONT_NUM] = {3, 3, 6, 1, 1};
+        for (int slot = 0; slot < FONT_NUM; ++slot)
         {
             CFont* font = new CFont();
             const std::string base = kLatinFonts[slot];
@@ -265,16 +265,16 @@ void Root::LoadFont(GameLanguage language)
     }
     else
     {
-        const int script = language - LANGUAGE_JAPANESE;
-        const int charSpacing[FONT_COUNT] = {kSmallCharSpace[language], kSmallCharSpace[language],
+        const int script = language - LANGUAGE_JP;
+        const int charSpacing[FONT_NUM] = {kSmallCharSpace[language], kSmallCharSpace[language],
                                              kLargeCharSpace[language], 0, 1};
-        const int lineSpacing[FONT_COUNT] = {kSmallLineSpace[language], kSmallLineSpace[language], 3, 1, 1};
-        for (int slot = 0; slot < FONT_COUNT; ++slot)
+        const int lineSpacing[FONT_NUM] = {kSmallLineSpace[language], kSmallLineSpace[language], 3, 1, 1};
+        for (int slot = 0; slot < FONT_NUM; ++slot)
         {
             CCustomFont* glyphs = slot == 1
                                       ? new CCustomFont(kMiddleOriginX[language], kSrcOffsetY_Mid[language])
                                       : new CCustomFont(0, 0);
-            if (slot == 0 && language == LANGUAGE_CHINESE) glyphs->m_bOutline = true;
+            if (slot == 0 && language == LANGUAGE_SC) glyphs->m_bOutline = true;
             if (slot == 2) glyphs->m_nOffsetY = kLargeOffsetY[language];
             glyphs->LoadFont(kGlyphFonts[script][slot]);
             CFont* font = new CFont();
@@ -285,7 +285,7 @@ void Root::LoadFont(GameLanguage language)
         }
     }
     m_pFonts[0]->m_nSpaceWidth = 7;
-    const bool breakNonAscii = language == LANGUAGE_CHINESE || language == LANGUAGE_KOREAN;
+    const bool breakNonAscii = language == LANGUAGE_SC || language == LANGUAGE_KO;
     for (CFont* font : m_pFonts)
         font->m_bBreakNonAscii = breakNonAscii;
 }
@@ -293,14 +293,14 @@ void Root::LoadFont(GameLanguage language)
 void Root::LoadLanguage(GameLanguage language)
 {
     if (language == m_eLanguage) return;
-    if (language < 0 || language >= LANGUAGE_COUNT)
+    if (language < 0 || language >= LANGUAGE_NUM)
     {
         os::Printer::log("Unknown language asked for; the current one stays", ELL_ERROR);
         return;
     }
     FreeText();
     LoadText(language);
-    if (m_eLanguage == LANGUAGE_NONE || m_eLanguage > LANGUAGE_ITALIAN || language > LANGUAGE_ITALIAN)
+    if (m_eLanguage == LANGUAGE_NONE || m_eLanguage > LANGUAGE_IT || language > LANGUAGE_IT)
         LoadFont(language);
     m_eLanguage = language;
 }
