@@ -1,4 +1,5 @@
 #include "KitFixture.h"
+#include <cstdlib>
 
 using namespace kit_test;
 
@@ -198,4 +199,47 @@ TEST_F(KitFixture, ObjectsShareOneSheetPerNameThroughTheCache)
     ASSERT_EQ(again.Load("block_big.bsprite", "block_big_red.tga"), 1);
     EXPECT_EQ(cache["block_big.bsprite"].count, 1);
     EXPECT_EQ(cache["block_big.bsprite"].sprite, again.GetSprite());
+}
+
+// A sheet written by the bundle's own writer reads back with every field it was given.
+TEST_F(KitFixture, SheetFromTheBundleWriterReadsBack)
+{
+    const std::string script =
+        "import sys\n"
+        "sys.path.insert(0, '" TESSIM_SOURCE_DIR "/tools')\n"
+        "from tessim_data import bsprite as b\n"
+        "s = b.Sheet(modules=[b.Module(1, 2, 30, 20), b.Module(40, 0, 7, 9)],\n"
+        "            frames=[b.Frame([b.FModule(0, -4, 3, b.FLIP_X), b.FModule(1, 31, 0)]), b.Frame([])],\n"
+        "            anims=[b.Anim([b.AFrame(0, 3, 1, -1, 2), b.AFrame(1, 250)]), b.Anim([])])\n"
+        "open(sys.argv[1], 'wb').write(b.encode(s))\n";
+    writeFile("make.py", std::vector<unsigned char>(script.begin(), script.end()));
+    const std::string command =
+        tessim_test::pythonCommand() + " " + dir.file("make.py") + " " + dir.file("written.bsprite");
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASprite sheet;
+    sheet.Load("written.bsprite");
+    ASSERT_TRUE(sheet.IsLoaded());
+    EXPECT_EQ(sheet.GetNumberOfAnims(), 2);
+    EXPECT_EQ(sheet.GetNumberOfAFrames(0), 2);
+    EXPECT_EQ(sheet.GetNumberOfAFrames(1), 0);
+    EXPECT_EQ(sheet.GetAFrameTime(0, 0), 3);
+    EXPECT_EQ(sheet.GetAFrameTime(0, 1), 250);
+    EXPECT_EQ(sheet.GetFrameFromAFrame(0, 1), 1);
+    EXPECT_EQ(sheet.GetAnimDuration(0), 253);
+    EXPECT_EQ(sheet.GetModuleHeight(0), 20);
+    EXPECT_EQ(sheet.GetModuleWidth(1), 7);
+    const ASprite::SFrame f = sheet.GetFrame(0);
+    EXPECT_EQ(f.moduleCount, 2);
+    EXPECT_EQ(f.left, -4);
+    EXPECT_EQ(f.top, 0);
+    EXPECT_EQ(f.right, 38);
+    EXPECT_EQ(f.bottom, 23);
+    EXPECT_EQ(sheet.GetFrame(1).moduleCount, 0);
+    // The flipped module lands mirrored where the frame places it.
+    const TexturePtr texture = addTexture("written.tga", 64, 32);
+    sheet.PaintFrame(0, 100.f, 50.f, 0, texture, nullptr, nullptr, nullptr, ostrel::video::SColor(0xFFFFFFFFu));
+    ASSERT_EQ(driver->rects.size(), 2u);
+    EXPECT_EQ(driver->rects[0].dest, ostrel::core::rect<int>(126, 53, 96, 73));
+    EXPECT_EQ(driver->rects[0].source, ostrel::core::rect<int>(1, 2, 31, 22));
+    EXPECT_EQ(driver->rects[1].dest, ostrel::core::rect<int>(131, 50, 138, 59));
 }
