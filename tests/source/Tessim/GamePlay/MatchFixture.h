@@ -18,14 +18,6 @@
 
 namespace tessim_test
 {
-class RecordingMenus : public CMenuFactory
-{
-public:
-    void DoChangeMenu(int id, int arg) override { opened.push_back({id, arg}); }
-    int GetMenuType() override { return opened.empty() ? MENU_NONE : opened.back().first; }
-    std::vector<std::pair<int, int>> opened;
-};
-
 class RecordingSound : public ITessimSoundManagerInterface
 {
 public:
@@ -186,7 +178,7 @@ public:
     std::vector<Paint> paints;
     FakeTouch touches[2];
     std::vector<std::string> calls;
-    RecordingMenus menus;
+    CMenuFactory menus;
     RecordingSound sound;
     RecordingEffects effects;
 };
