@@ -16,6 +16,8 @@ PKGS=(
   libboost-dev
   # sound
   libopenal-dev
+  # the bundle generator (tools/): Python's imaging library
+  python3-pil
   # standard tools used by tests to make real fixtures
   zip unzip imagemagick sox
 )

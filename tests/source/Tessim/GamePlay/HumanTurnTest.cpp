@@ -31,13 +31,22 @@ public:
     int released = -1;
 };
 
-class FakeTouchpad : public CTouchpad
+// Finger 0 down, lifted in this frame or away, at pos: a real touch pad brought into that state.
+struct FakeTouchpad
 {
-public:
-    bool IsTouched(int slot) override { return slot == 0 && down; }
-    bool IsClicked(int) override { return false; }
-    bool IsUp(int slot) override { return slot == 0 && up; }
-    SquerePos GetPosition(int) override { return pos; }
+    CTouchpad* Get()
+    {
+        pad.Clear();
+        TouchParam t{&pad, true, pos.x, pos.y};
+        pad.TouchBegin(t);
+        pad.Update();
+        if (down) return &pad;
+        pad.TouchEnd(t);
+        pad.Update();
+        if (!up) pad.Update(); // idle, still at the last position
+        return &pad;
+    }
+    CTouchpad pad;
     bool down = false, up = false;
     SquerePos pos{0, 0};
 };
@@ -48,7 +57,7 @@ public:
     FakeServices() { SetLocalPlayerServices(this); }
     ~FakeServices() override { SetLocalPlayerServices(nullptr); }
     CInput* GetInput() override { return &input; }
-    CTouchpad* GetTouchpad() override { return &touch; }
+    CTouchpad* GetTouchpad() override { return touch.Get(); }
     void PushPiece(CBoard* board, CPiece* piece) override
     {
         ++pushes;

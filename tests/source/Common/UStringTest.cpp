@@ -1,0 +1,122 @@
+// The 16-bit text helpers and the formatter, as a table of cases; the random numbers' range.
+#include "Common/GameMath.h"
+#include "Common/UString.h"
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+typedef std::basic_string<unsigned short> u16;
+u16 U(const char* s)
+{
+    u16 r;
+    while (*s)
+        r.push_back(static_cast<unsigned char>(*s++));
+    return r;
+}
+} // namespace
+
+TEST(UString, LengthCopyAndConcatenation)
+{
+    EXPECT_EQ(_strlen(nullptr), 0);
+    unsigned short empty[1] = {0};
+    EXPECT_EQ(_strlen(empty), 0);
+    u16 abc = U("abc");
+    EXPECT_EQ(_strlen(abc.c_str()), 3);
+
+    unsigned short dst[16];
+    for (unsigned short& c : dst)
+        c = 'z';
+    EXPECT_EQ(_strcpy(dst, abc.c_str()), dst);
+    EXPECT_EQ(u16(dst), abc);
+    EXPECT_EQ(_strcpy(dst, nullptr), dst);
+    EXPECT_EQ(u16(dst), abc);
+    EXPECT_EQ(_strcpy(nullptr, abc.c_str()), nullptr);
+
+    // From index 3 on, whatever dst holds before.
+    u16 xy = U("xy");
+    _strcpy(dst, U("12345").c_str());
+    _strncat(dst, xy.c_str(), 3);
+    EXPECT_EQ(u16(dst), U("123xy"));
+    _strncat(dst, empty, 1);
+    EXPECT_EQ(u16(dst), U("1"));
+    EXPECT_EQ(dst[2], '3');
+
+    wchar_t w[8];
+    u16 five = U("hello");
+    EXPECT_EQ(_wcsncpy(w, five.c_str(), 3), 3);
+    EXPECT_EQ(std::wstring(w), L"hel");
+    EXPECT_EQ(_wcsncpy(w, nullptr, 3), 3);
+    EXPECT_EQ(w[0], 0);
+    EXPECT_EQ(_wcsncpy(w, empty, 5), 5);
+    EXPECT_EQ(w[0], 0);
+}
+
+TEST(UString, SprintfConversions)
+{
+    struct Case
+    {
+        const char* format;
+        int value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"%3d", 7, "  7"},
+        {"%X", 255, "FF"},
+        {"%x", 0xabc, "ABC"},
+        {"%d", -42, "-42"},
+        {"%05d", -42, "00-42"},
+        {"%5d", -42, "  -42"},
+        {"%04d", 12, "0012"},
+        {"%u", -1, "4294967295"},
+        {"%D", 9, "9"},
+        {"%U", 10, "10"},
+        {"%ld", 123, "123"},
+        {"%c", 'A', "A"},
+        {"%C", 0x10041, "A"},
+        {"a%%b%d", 1, "a%b1"},
+        {"x%qy", 5, "x"},
+        {"end%", 5, "end"},
+        {"%d", -2147483647 - 1, "-2147483648"},
+        {"%20d", 5, "              5"}, // field of 15
+        {"%0d", 3, "3"},
+        {"%1d", 123, "123"},
+    };
+    for (const Case& c : cases)
+    {
+        unsigned short out[64];
+        const int n = _sprintf(out, U(c.format).c_str(), c.value);
+        EXPECT_EQ(u16(out), U(c.expected)) << c.format;
+        EXPECT_EQ(n, _strlen(out)) << c.format;
+    }
+}
+
+TEST(UString, SprintfStringsAndSeveralArguments)
+{
+    unsigned short out[64];
+    u16 name = U("Ann");
+    EXPECT_EQ(_sprintf(out, U("%s: %d/%d").c_str(), name.c_str(), 3, 4), 8);
+    EXPECT_EQ(u16(out), U("Ann: 3/4"));
+    // A null or empty string writes nothing and formatting goes on; the width is ignored.
+    _sprintf(out, U("[%5s]%d").c_str(), static_cast<unsigned short*>(nullptr), 7);
+    EXPECT_EQ(u16(out), U("[]7"));
+    EXPECT_EQ(_sprintf(out, U("").c_str()), 0);
+    EXPECT_EQ(out[0], 0);
+}
+
+TEST(GameMath, RandStaysInRangeInEitherOrder)
+{
+    EXPECT_EQ(Math::Rand(4, 4, 0), 4);
+    bool seen[4] = {};
+    for (int i = 0; i < 400; ++i)
+    {
+        const int r = Math::Rand(5, 2, 0);
+        ASSERT_GE(r, 2);
+        ASSERT_LE(r, 5);
+        seen[r - 2] = true;
+    }
+    EXPECT_TRUE(seen[0] && seen[1] && seen[2] && seen[3]);
+    EXPECT_TRUE(Math::sbInit);
+    const int wide = Math::Rand(-2147483647 - 1, 2147483647, 0);
+    (void)wide; // the widest range does not overflow
+}
