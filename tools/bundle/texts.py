@@ -19,4 +19,4 @@ def build(ctx):
     if problems:
         raise texttable.TextError("text tables:\n  " + "\n  ".join(problems))
     for lang, strings in tables.items():
-        (ctx.out / f"{lang}.bin").write_bytes(texttable.encode_table(strings))
+        ctx.write(f"{lang}.bin", texttable.encode_table(strings))
