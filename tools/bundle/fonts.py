@@ -73,13 +73,13 @@ def glyph_font_sets(tables):
     chars = {lang: language_chars(tables[lang], lang) | DRAWN_BY_CODE for lang in texttable.CJK_LANGUAGES}
     sets = {}
     for slot, size, colour in GLYPH_SIZES:
-        sets[f"font_jp_{slot}"] = (chars["jp"], size, colour)
+        sets[f"font_jp_{slot}"] = (chars["jp"], "jp", size, colour)
         if slot in ("orange", "mini"):
             # Chinese loads the Korean files for these two slots, so they hold both scripts.
-            sets[f"font_kr_{slot}"] = (chars["ko"] | chars["sc"], size, colour)
+            sets[f"font_kr_{slot}"] = (chars["ko"] | chars["sc"], "ko", size, colour)
         else:
-            sets[f"font_cn_{slot}"] = (chars["sc"], size, colour)
-            sets[f"font_kr_{slot}"] = (chars["ko"], size, colour)
+            sets[f"font_cn_{slot}"] = (chars["sc"], "sc", size, colour)
+            sets[f"font_kr_{slot}"] = (chars["ko"], "ko", size, colour)
     return sets
 
 
@@ -90,8 +90,8 @@ def build(ctx):
         raise texttable.TextError("Latin fonts:\n  " + "\n  ".join(problems))
     for name, path, size, colour in LATIN_FONTS:
         ctx.write_sheet(name, latin_sheet(path, size, colour))
-    for name, (chars, size, colour) in sorted(glyph_font_sets(tables).items()):
-        gf = glyphfont.render(chars, glyphs.DROID, size, colour)
+    for name, (chars, lang, size, colour) in sorted(glyph_font_sets(tables).items()):
+        gf = glyphfont.render(chars, lang, size, colour)
         binary, codes = gf.files()
         ctx.write_texture(f"{name}.tga", gf.texture)
         ctx.write(f"{name}.bin", binary)

@@ -16,7 +16,6 @@ from PIL import Image
 from . import glyphs
 
 TEXTURE_WIDTH = 512
-LATIN_BELOW = 0x2E80  # codes below the CJK radicals are drawn from the Latin font
 
 
 def find_index(codes, c):
@@ -74,17 +73,15 @@ class GlyphFont:
         return encode_bin(self.cell_w, self.cell_h, self.metrics), encode_map(self.codes)
 
 
-def render(chars, path, size, colour, outline=None):
-    """The glyph font of the given characters (UTF-16 code units of the BMP), rendered from one font file.
+def render(chars, lang, size, colour, outline=None):
+    """The glyph font of the given characters (UTF-16 code units of the BMP) in the language's face.
     The glyphs are plain by default: the game draws an outline of its own where it wants one."""
-    f = glyphs.font(path, size)
-    # The CJK font holds no Latin letters, digits or Western punctuation: those come from the Latin font.
-    latin = glyphs.font(glyphs.DEJAVU, size - 1)
-    cell_h = max(glyphs.cell_height(f), glyphs.cell_height(latin))
+    f = glyphs.cjk_font(lang, size)
+    cell_h, baseline = glyphs.cjk_cell(size)
     codes = [0] + sorted({ord(c) for c in chars if 0 < ord(c) <= 0xFFFF})
     pictures = [glyphs.unknown_glyph(cell_h, colour, outline)]
     for code in codes[1:]:
-        pictures.append(glyphs.glyph(latin if code < LATIN_BELOW else f, chr(code), colour, cell_h, outline))
+        pictures.append(glyphs.glyph(f, chr(code), colour, cell_h, outline, baseline))
     cell_w = max(p.width for p in pictures)
     if cell_w > 127:
         raise ValueError("glyph wider than a metrics byte holds")

@@ -12,7 +12,10 @@ from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 
 DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 DEJAVU_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
-DROID = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"
+NOTO_CJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
+NOTO_CJK_BOLD = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"
+# Faces of the collections by language, so that each script gets its own regional glyph forms.
+CJK_FACE = {"jp": 0, "ko": 1, "sc": 2}
 
 WHITE = (0xF5, 0xF7, 0xFA)
 OUTLINE = (0x0E, 0x16, 0x28)
@@ -59,8 +62,18 @@ def latin_has_glyph(ch):
 
 
 @lru_cache(maxsize=None)
-def font(path, size):
-    return ImageFont.truetype(path, size)
+def font(path, size, index=0):
+    return ImageFont.truetype(path, size, index=index)
+
+
+def cjk_font(lang, size, bold=False):
+    return font(NOTO_CJK_BOLD if bold else NOTO_CJK, size, CJK_FACE[lang])
+
+
+def cjk_cell(size):
+    """(cell height, baseline) of a CJK glyph cell: the font's own line is half an em taller than the
+    glyphs, which would space the game's lines too far apart."""
+    return round(size * 1.2) + 4, round(size * 0.88) + 2
 
 
 def cell_height(f):
@@ -68,9 +81,12 @@ def cell_height(f):
     return ascent + descent + 2
 
 
-def _mask(f, text, width, height):
+def _mask(f, text, width, height, baseline=None):
     m = Image.new("L", (width, height), 0)
-    ImageDraw.Draw(m).text((1, 1), text, font=f, fill=255, anchor="la")
+    if baseline is None:
+        ImageDraw.Draw(m).text((1, 1), text, font=f, fill=255, anchor="la")
+    else:
+        ImageDraw.Draw(m).text((1, baseline), text, font=f, fill=255, anchor="ls")
     return m
 
 
@@ -91,10 +107,10 @@ def outlined(mask, colour, outline=OUTLINE):
     return Image.composite(out, clear, ring.point(lambda a: 255 if a else 0))
 
 
-def glyph(f, ch, colour, height, outline=OUTLINE):
+def glyph(f, ch, colour, height, outline=OUTLINE, baseline=None):
     """The glyph of ch with its advance as width (plus one pixel of outline on either side)."""
     width = max(1, int(math.ceil(f.getlength(ch)))) + 2
-    return outlined(_mask(f, ch, width, height), colour, outline)
+    return outlined(_mask(f, ch, width, height, baseline), colour, outline)
 
 
 def unknown_glyph(height, colour, outline=OUTLINE):
