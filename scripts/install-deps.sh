@@ -6,6 +6,8 @@ set -euo pipefail
 PKGS=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git python3
+  # fuzzing: clang with libFuzzer and the sanitizers (the fuzz preset, scripts/fuzz.sh)
+  clang
   # test and benchmark frameworks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # window, GL ES 1.1 on Mesa through EGL
