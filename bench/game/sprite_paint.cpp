@@ -32,15 +32,18 @@ double threadMicroseconds()
 std::vector<unsigned char> sheetBytes()
 {
     std::vector<unsigned char> b(56, 0);
-    auto put16 = [&](int v) {
+    auto put16 = [&](int v)
+    {
         b.push_back(static_cast<unsigned char>(v));
         b.push_back(static_cast<unsigned char>(v >> 8));
     };
-    auto put32 = [&](int v) {
+    auto put32 = [&](int v)
+    {
         for (int i = 0; i < 4; ++i)
             b.push_back(static_cast<unsigned char>(v >> (8 * i)));
     };
-    auto set32 = [&](size_t at, size_t v) {
+    auto set32 = [&](size_t at, size_t v)
+    {
         for (int i = 0; i < 4; ++i)
             b[at + i] = static_cast<unsigned char>(v >> (8 * i));
     };
@@ -149,8 +152,8 @@ int main()
             {
                 const int s = c.sheetOf(i);
                 sheets[s]->PaintFrame(i % 16, static_cast<float>((i * 37 + f) % 300),
-                                      static_cast<float>((i * 53) % 460), 0, textures[s], nullptr, nullptr, nullptr,
-                                      white);
+                                      static_cast<float>((i * 53) % 460), 0, textures[s], nullptr, nullptr,
+                                      nullptr, white);
             }
             const double end = threadMicroseconds();
             driver->endScene2D();
@@ -160,8 +163,8 @@ int main()
             draws = calls.count("glDrawElements") + calls.count("glDrawArrays");
         }
         std::sort(perPaint.begin(), perPaint.end());
-        std::printf("  %-30s CPU per paint median %.3f us  p90 %.3f us   GL draw calls per frame %u\n", c.name,
-                    perPaint[frames / 2], perPaint[frames * 9 / 10], draws);
+        std::printf("  %-30s CPU per paint median %.3f us  p90 %.3f us   GL draw calls per frame %u\n",
+                    c.name, perPaint[frames / 2], perPaint[frames * 9 / 10], draws);
     }
 
     for (ASprite* s : sheets)
