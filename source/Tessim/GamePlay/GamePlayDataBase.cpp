@@ -404,7 +404,7 @@ bool CGamePlayDataBase::CheckPauseButton()
         host.HideMusicBoxMiniLabel();
         host.PauseGame();
         if (ITessimSoundManagerInterface* sound = host.GetSoundManager())
-            sound->PlaySoundEffect(ITessimSoundManagerInterface::SFX_IGM_OPEN, 1.0f, false);
+            sound->PlaySoundEffect(sfx_IGM_open, 1.0f, false);
         host.IndicatorHide();
         return true;
     }

@@ -16,17 +16,32 @@ namespace tessim_test
 class MenuSoundLog : public ITessimSoundManagerInterface
 {
 public:
-    void PlaySoundEffect(int id, float volume, bool) override { effects.push_back({id, volume}); }
     void PlayBackgroundMusic(int track, bool loop) override { music.push_back({track, loop}); }
-    void StopMusic() override { ++stops; }
-    bool IsPlaying(int) override { return false; }
-    void StopEffect(int) override {}
-    void StopAllSounds() override {}
-    void Update(int) override {}
-    void SetMusicVolume(float v, bool) override { musicVolume = v; }
+    void PlaySoundEffect(int id, float volume, bool) override { effects.push_back({id, volume}); }
+    void SoundInit() override {}
+    void MenuSoundLoad() override {}
+    void GameSoundLoad() override {}
+    void ReleaseMenuSound() override {}
+    void ReleaseGameSound() override {}
+    bool StopMusic() override
+    {
+        ++stops;
+        return true;
+    }
+    bool Update(int) override { return true; }
     void SetSfxVolume(float v) override { sfxVolume = v; }
+    void SetMusicVolume(float v, bool) override { musicVolume = v; }
+    float GetMusicVolume() override { return musicVolume; }
+    float GetSfxVolume() override { return sfxVolume; }
     void Pause() override {}
     void Resume() override {}
+    void PushMusic() override {}
+    void PopMusic() override {}
+    void InterruptPause() override {}
+    void InterruptResume() override {}
+    bool StopAllSounds() override { return true; }
+    bool IsPlaying(int) override { return false; }
+    bool StopEffect(int) override { return false; }
     bool IsOtherAudioPlaying(int) override { return false; }
     std::vector<std::pair<int, float>> effects;
     std::vector<std::pair<int, bool>> music;
