@@ -209,7 +209,7 @@ void CHelpMenu::DrawPage(int page, int x)
     else MenuPaint::Frame(MenuPaint::SPRITE_GAME, 0, x - 320 + 17, 94);
     if (p->m_nEndLine > p->m_nFirstLine)
         MenuPaint::DrawPageLines(0, MenuPaint::Text(p->m_nBody), kPageWidth, x - 320 + 32, 106, 4, p->m_nFirstLine,
-                                 p->m_nEndLine - 1);
+                                 p->m_nEndLine);
 }
 
 void CHelpMenu::DrawItems()
