@@ -97,6 +97,9 @@ int Application::init(int width, int height)
     m_pRoot->m_pTextureManager = m_pTextureManager;
 
     m_pRoot->m_pTouchpad = new CTouchpad();
+    // The factory reads "touch.txt" from the working folder, the bundle.
+    m_pRoot->m_pMenuFactory = new CMenuFactory();
+    m_pRoot->m_pInput = new CInput();
 
     m_pVideoDriver->setClearColorImpl(ostrel::video::SColor(255, 50, 50, 50));
     ostrel::os::Timer::initTimer();

@@ -18,28 +18,31 @@
 
 namespace tessim_test
 {
-class RecordingMenus : public CMenuFactory
-{
-public:
-    void DoChangeMenu(int id, int arg) override { opened.push_back({id, arg}); }
-    int GetMenuType() override { return opened.empty() ? MENU_NONE : opened.back().first; }
-    std::vector<std::pair<int, int>> opened;
-};
-
 class RecordingSound : public ITessimSoundManagerInterface
 {
 public:
-    void PlaySoundEffect(int id, float volume, bool) override { effects.push_back({id, volume}); }
     void PlayBackgroundMusic(int, bool) override {}
-    void StopMusic() override {}
-    bool IsPlaying(int) override { return false; }
-    void StopEffect(int) override {}
-    void StopAllSounds() override {}
-    void Update(int) override {}
-    void SetMusicVolume(float, bool) override {}
+    void PlaySoundEffect(int id, float volume, bool) override { effects.push_back({id, volume}); }
+    void SoundInit() override {}
+    void MenuSoundLoad() override {}
+    void GameSoundLoad() override {}
+    void ReleaseMenuSound() override {}
+    void ReleaseGameSound() override {}
+    bool StopMusic() override { return false; }
+    bool Update(int) override { return true; }
     void SetSfxVolume(float) override {}
+    void SetMusicVolume(float, bool) override {}
+    float GetMusicVolume() override { return 1.0f; }
+    float GetSfxVolume() override { return 1.0f; }
     void Pause() override {}
     void Resume() override {}
+    void PushMusic() override {}
+    void PopMusic() override {}
+    void InterruptPause() override {}
+    void InterruptResume() override {}
+    bool StopAllSounds() override { return true; }
+    bool IsPlaying(int) override { return false; }
+    bool StopEffect(int) override { return false; }
     bool IsOtherAudioPlaying(int) override { return false; }
     std::vector<std::pair<int, float>> effects;
 };
@@ -186,7 +189,7 @@ public:
     std::vector<Paint> paints;
     FakeTouch touches[2];
     std::vector<std::string> calls;
-    RecordingMenus menus;
+    CMenuFactory menus;
     RecordingSound sound;
     RecordingEffects effects;
 };

@@ -174,17 +174,18 @@ TEST_F(MatchRules, PauseOpensTheRightMenuOnce)
     struct Case
     {
         bool tutorial, musicBox, cheat;
-        std::vector<std::pair<int, int>> menus;
+        int menu; // the menu open afterwards, MenuNone for none
     };
     const Case cases[] = {
-        {false, false, false, {{7, 0}}},
-        {false, false, true, {{46, 0}}},
-        {true, false, false, {{42, 0}}},
-        {false, true, false, {}},
+        {false, false, false, MenuInGameMenu},
+        {false, false, true, MenuCheat},
+        {true, false, false, MenuConfirm},
+        {false, true, false, MenuNone},
     };
     for (const Case& c : cases)
     {
-        host.menus.opened.clear();
+        host.menus.m_eCurMenu = MenuNone;
+        host.menus.m_ePrevMenu = MenuNone;
         host.menus.m_nConfirmType = 0;
         host.musicBoxOpen = c.musicBox;
         TestMatch m(GAMEMODE_FOUR_COLORS, {3});
@@ -193,7 +194,8 @@ TEST_F(MatchRules, PauseOpensTheRightMenuOnce)
         m.Pause(c.cheat);
         m.Pause(c.cheat); // a second pause changes nothing
         EXPECT_TRUE(m.m_bPaused);
-        EXPECT_EQ(host.menus.opened, c.menus);
+        EXPECT_EQ(host.menus.GetMenuType(), c.menu);
+        EXPECT_EQ(host.menus.m_ePrevMenu, MenuNone); // switched once at most
         EXPECT_EQ(host.menus.m_nConfirmType, c.tutorial ? 1 : 0);
         EXPECT_EQ(m.GetCurPlayer()->m_nPauseTime, 5000);
     }
