@@ -9,6 +9,7 @@
 #include "Effect/EffectManager.h"
 #include "MenuFactory.h"
 #include "SaveLoad.h"
+#include "StateMachine/StateBase.h"
 #include "Sounds/ITessimSoundManagerInterface.h"
 #include "iPhone/DeviceServices.h"
 #include "ostrel/IDevice.h"
@@ -24,7 +25,6 @@ CTessimApp* g_pApp = nullptr;
 
 namespace
 {
-const int kMenuLanguage = 45; // the language choice
 } // namespace
 
 int GetLogicScreenWidth()
@@ -135,7 +135,7 @@ int CTessimApp::init(int width, int height)
     if (m_nLanguage == -1)
     {
         SetState(APPSTATE_MENU);
-        if (m_pRoot->m_pMenuFactory) m_pRoot->m_pMenuFactory->DoChangeMenu(kMenuLanguage, 0);
+        if (m_pRoot->m_pMenuFactory) m_pRoot->m_pMenuFactory->DoChangeMenu(MenuLanguage, 0);
     }
     else
     {

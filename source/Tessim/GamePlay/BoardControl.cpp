@@ -146,10 +146,10 @@ void CBoard::UpdateOnBoard(bool zoomed)
     else
     {
         const int s = BOARD_SQUARE_WIDTH_SMALL;
-        cx = static_cast<int>(kPieceDrawSmallX + piece->m_nPosX + kBoardOffsetSmallX + s * piece->GetWidth() / 2 -
-                              m_fOffsetX);
-        cy = static_cast<int>(kPieceDrawSmallY + piece->m_nPosY + kBoardOffsetSmallY + s * piece->GetHeight() / 2 -
-                              m_fOffsetY);
+        cx = static_cast<int>(kPieceDrawSmallX + piece->m_nPosX + kBoardOffsetSmallX +
+                              s * piece->GetWidth() / 2 - m_fOffsetX);
+        cy = static_cast<int>(kPieceDrawSmallY + piece->m_nPosY + kBoardOffsetSmallY +
+                              s * piece->GetHeight() / 2 - m_fOffsetY);
     }
     const int dx = tx - cx, dy = ty - cy;
     const unsigned int elapsed = now - static_cast<unsigned int>(click.time);
@@ -215,7 +215,8 @@ void CBoard::UpdateOnBoard(bool zoomed)
             if (moved) m_bMoved = true;
             if (!restricted || tut == 3)
             {
-                if (moved && (m_nHoldFrames > 0 || now - static_cast<unsigned int>(s_startTimePutMove) < 250u))
+                if (moved &&
+                    (m_nHoldFrames > 0 || now - static_cast<unsigned int>(s_startTimePutMove) < 250u))
                 {
                     m_nHoldFrames = 0;
                     LiftPiece(q);
@@ -283,8 +284,8 @@ void CBoard::UpdateOnBoard(bool zoomed)
                         piece->Change(a < 0 ? CHANGE_TURN_CW : CHANGE_TURN_CCW);
                     if (n > 0) Play(SFX_ROTATE_PIECE);
                     RepairAfterRotation(w0 / 2, h0 / 2);
-                    if (!zoomed && m_nGesture == GESTURE_RING && restricted && tut == 4 && piece->GetVariant() != v0 &&
-                        game)
+                    if (!zoomed && m_nGesture == GESTURE_RING && restricted && tut == 4 &&
+                        piece->GetVariant() != v0 && game)
                         game->SetCurTutorial(5);
                 }
                 else if (m_nGesture == GESTURE_RING || zoomed)
@@ -338,8 +339,8 @@ void CBoard::UpdateOnBoard(bool zoomed)
     if (s_PutorMove == 0 && m_nGesture == GESTURE_MOVE && (!restricted || tut == 3))
     {
         --m_nHoldFrames;
-        if (m_nHoldFrames < 0 && now - static_cast<unsigned int>(s_startTimePutMove) > 250u && pad->IsTouched(0) &&
-            m_pActivePiece)
+        if (m_nHoldFrames < 0 && now - static_cast<unsigned int>(s_startTimePutMove) > 250u &&
+            pad->IsTouched(0) && m_pActivePiece)
             LiftPiece(q);
     }
 

@@ -308,7 +308,8 @@ void CBoard::EndPinch()
             m_nSteps = 10;
             m_fStepX = (m_fOffsetX - m_nTargetX) / 10;
             m_fStepY = (m_fOffsetY - m_nTargetY) / 10;
-            m_fScaleStep = (m_fScale - static_cast<float>(BOARD_SQUARE_WIDTH_SMALL) / BOARD_SQUARE_WIDTH_BIG) / 10;
+            m_fScaleStep =
+                (m_fScale - static_cast<float>(BOARD_SQUARE_WIDTH_SMALL) / BOARD_SQUARE_WIDTH_BIG) / 10;
         }
         else
         {
@@ -372,15 +373,18 @@ void CBoard::ZoomIn()
         {
             const int s = BOARD_SQUARE_WIDTH_SMALL;
             m_nFocusX = s * m_pActivePiece->GetPosX() + kPieceDrawSmallX + s * m_pActivePiece->GetWidth() / 2;
-            m_nFocusY = s * m_pActivePiece->GetPosY() + kPieceDrawSmallY + s * m_pActivePiece->GetHeight() / 2;
+            m_nFocusY =
+                s * m_pActivePiece->GetPosY() + kPieceDrawSmallY + s * m_pActivePiece->GetHeight() / 2;
         }
         else
         {
             m_nFocusX = kBoardWidthPixelSmall / 2;
             m_nFocusY = kBoardHeightPixelSmall / 2;
         }
-        m_nTargetX = Clamp(static_cast<int>(m_nFocusX * r) - m_nFocusX + static_cast<int>(m_fOffsetX), -16, 27);
-        m_nTargetY = Clamp(static_cast<int>(m_nFocusY * r) - m_nFocusY + static_cast<int>(m_fOffsetY), -15, 24);
+        m_nTargetX =
+            Clamp(static_cast<int>(m_nFocusX * r) - m_nFocusX + static_cast<int>(m_fOffsetX), -16, 27);
+        m_nTargetY =
+            Clamp(static_cast<int>(m_nFocusY * r) - m_nFocusY + static_cast<int>(m_fOffsetY), -15, 24);
     }
     else
     {
@@ -389,7 +393,8 @@ void CBoard::ZoomIn()
         {
             const int s = BOARD_SQUARE_WIDTH_SMALL;
             m_nFocusX = s * m_pActivePiece->GetPosX() + kPieceDrawSmallX + s * m_pActivePiece->GetWidth() / 2;
-            m_nFocusY = s * m_pActivePiece->GetPosY() + kPieceDrawSmallY + s * m_pActivePiece->GetHeight() / 2;
+            m_nFocusY =
+                s * m_pActivePiece->GetPosY() + kPieceDrawSmallY + s * m_pActivePiece->GetHeight() / 2;
         }
         else
         {
