@@ -248,7 +248,9 @@ public:
                              moves.push_back({slot, variant, x, y});
                          });
         if (moves.empty()) return false;
-        const Move m = moves[std::uniform_int_distribution<size_t>(0, moves.size() - 1)(rng)];
+        // mt19937's output is fixed by the standard (a distribution's use of it is not): the same
+        // seed plays the same game with every standard library.
+        const Move m = moves[static_cast<size_t>(rng()) % moves.size()];
         return Place(m.slot, m.variant, m.x, m.y);
     }
 
@@ -259,11 +261,11 @@ public:
 // A match of local players of type Player: player i holds colour i (colours 5 and 4 on the small board, as
 // the single-player match gives them), human flags as given. prepare, when given, finishes each new player
 // (its index and itself) once its start position is set.
-template <class Player>
-class LocalMatch : public CGamePlayDataBase
+template <class Player> class LocalMatch : public CGamePlayDataBase
 {
 public:
-    LocalMatch(GameMode mode, std::vector<int> humans = {}, std::function<void(int, Player&)> prepare = nullptr)
+    LocalMatch(GameMode mode, std::vector<int> humans = {},
+               std::function<void(int, Player&)> prepare = nullptr)
         : humanIdx(std::move(humans)), prepare(std::move(prepare))
     {
         m_eGameMode = mode;

@@ -2,6 +2,8 @@
 #include "MatchFixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 
 using namespace tessim_test;
 
@@ -22,6 +24,11 @@ struct ResultCase
     int champion; // player index
     bool draw;
 };
+// Printed in test listings and CTest names: the case's name, not its bytes.
+void PrintTo(const ResultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 } // namespace
 
 class MatchResults : public MatchRules, public ::testing::WithParamInterface<ResultCase>
@@ -112,6 +119,15 @@ struct LockCase
     int playType, cup, round;
     std::vector<int> lockedTypes;
 };
+std::string lockCaseName(const LockCase& c)
+{
+    return "Type" + std::to_string(c.playType) + "Cup" + std::to_string(c.cup) + "Round" +
+           std::to_string(c.round);
+}
+void PrintTo(const LockCase& c, std::ostream* os)
+{
+    *os << lockCaseName(c);
+}
 
 class CareerLocks : public MatchRules, public ::testing::WithParamInterface<LockCase>
 {
@@ -145,7 +161,8 @@ TEST_P(CareerLocks, HumanPiecesTakenOutOfPlay)
 INSTANTIATE_TEST_SUITE_P(Rounds, CareerLocks,
                          ::testing::Values(LockCase{1, 4, 1, {19, 9}}, LockCase{1, 4, 4, {19}},
                                            LockCase{1, 5, 3, {19}}, LockCase{1, 4, 2, {}},
-                                           LockCase{1, 5, 2, {}}, LockCase{0, 4, 1, {}}));
+                                           LockCase{1, 5, 2, {}}, LockCase{0, 4, 1, {}}),
+                         [](const auto& info) { return lockCaseName(info.param); });
 
 TEST_F(MatchRules, TrayOrderAndPositions)
 {
