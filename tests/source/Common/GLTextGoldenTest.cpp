@@ -53,11 +53,12 @@ TEST_F(GLKitFixture, GLJapanesePageMatchesTheGoldenImage)
     ASSERT_NE(root->m_pFonts[0], nullptr);
     ASSERT_NE(root->m_pFonts[0]->m_pGLFont, nullptr);
     beginFrame(SColor(255, 0x1B, 0x2A, 0x4A));
-    drawPage(*this, root, graphics, u"\u904a\u3073\u65b9",
-             u"\u5404\u30ab\u30e9\u30fc\u306f|\u30d4\u30fc\u30b9\u3092|\u6301\u3063\u3066\u3044\u307e\u3059\u3002"
-             u"\u6700\u521d\u306e|\u30d4\u30fc\u30b9\u306f|\u30b9\u30bf\u30fc\u30c8|\u30de\u30b9\u3092|"
-             u"\u8986\u3046\u3088\u3046\u306b|\u7f6e\u304d\u307e\u3059\u3002\n\\<\u30b2\u30fc\u30e0\\>"
-             u"\u7d42\u4e86");
+    drawPage(
+        *this, root, graphics, u"\u904a\u3073\u65b9",
+        u"\u5404\u30ab\u30e9\u30fc\u306f|\u30d4\u30fc\u30b9\u3092|\u6301\u3063\u3066\u3044\u307e\u3059\u3002"
+        u"\u6700\u521d\u306e|\u30d4\u30fc\u30b9\u306f|\u30b9\u30bf\u30fc\u30c8|\u30de\u30b9\u3092|"
+        u"\u8986\u3046\u3088\u3046\u306b|\u7f6e\u304d\u307e\u3059\u3002\n\\<\u30b2\u30fc\u30e0\\>"
+        u"\u7d42\u4e86");
     endFrame();
     compareWithGolden("text_page_jp", 2);
 }
