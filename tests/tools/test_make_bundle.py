@@ -33,7 +33,9 @@ class Builder(unittest.TestCase):
         self.assertEqual(sheet.frames[0].fmodules, [])
         self.assertEqual(len(sheet.modules), 2)
         self.assertEqual(sheet.frame_bbox(4), (2, 3, 32, 13))
-        self.assertEqual([len(a.aframes) for a in sheet.anims], [0, 2])
+        # an animation nobody gave shows an empty frame for one tick, so that it can be advanced
+        self.assertEqual([len(a.aframes) for a in sheet.anims], [1, 2])
+        self.assertEqual(sheet.frames[sheet.anims[0].aframes[0].frame].fmodules, [])
         self.assertEqual(sheet.anims[1].aframes[1], bsprite.AFrame(1, 3, 5, 6))
         w, h = atlas.size
         self.assertEqual((w & (w - 1), h & (h - 1)), (0, 0))
