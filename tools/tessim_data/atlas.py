@@ -40,7 +40,7 @@ class SheetBuilder:
             index = self.next_frame()
         if index in self._frames:
             raise ValueError(f"{self.name}: frame {index} given twice")
-        self._frames[index] = Frame([FModule(*p) for p in parts], bbox)
+        self._frames[index] = Frame([FModule(*[int(round(v)) for v in p]) for p in parts], bbox)
         return index
 
     def picture(self, image: Image.Image, ox: int = 0, oy: int = 0, index: Optional[int] = None) -> int:

@@ -563,3 +563,10 @@ def tint(img: Image.Image, colour: Colour, amount: float) -> Image.Image:
 
 def brighten(img: Image.Image, amount: float) -> Image.Image:
     return tint(img, (255, 255, 255, 255), amount)
+
+
+def pad(img: Image.Image, n: int) -> Image.Image:
+    """img with n transparent pixels round it (room for a shadow or a glow)."""
+    out = new(img.width + 2 * n, img.height + 2 * n)
+    out.alpha_composite(img, (n, n))
+    return out
