@@ -16,8 +16,8 @@ PKGS=(
   libboost-dev
   # sound
   libopenal-dev
-  # the bundle generator (tools/): Python's imaging library
-  python3-pil
+  # the bundle generator (tools/): Python's imaging library and the fonts its pictures use
+  python3-pil fonts-dejavu-core fonts-droid-fallback
   # standard tools used by tests to make real fixtures
   zip unzip imagemagick sox
 )
