@@ -28,7 +28,10 @@ function(tessim_add_test_binary name dir)
     set(T_LABELS unit)
   endif()
   # Suites whose name starts with "GL" need a GL ES context (Mesa, headless): they carry the label gl.
-  gtest_discover_tests(${name} TEST_FILTER "-GL*" PROPERTIES LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} TEST_FILTER "-GL*:Audio*" PROPERTIES LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
+  # Suites whose name starts with "Audio" play through OpenAL on openal-soft's null back-end: label audio.
+  gtest_discover_tests(${name} TEST_FILTER "Audio*" PROPERTIES LABELS "audio"
+    ENVIRONMENT "ALSOFT_DRIVERS=null" DISCOVERY_TIMEOUT 60)
   gtest_discover_tests(${name} TEST_FILTER "GL*" PROPERTIES LABELS "gl"
     ENVIRONMENT "EGL_PLATFORM=surfaceless" DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -6,6 +6,8 @@ set -euo pipefail
 PKGS=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git python3
+  # fuzzing: clang with libFuzzer and the sanitizers (the fuzz preset, scripts/fuzz.sh)
+  clang
   # test and benchmark frameworks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # window, GL ES 1.1 on Mesa through EGL
@@ -16,8 +18,10 @@ PKGS=(
   libboost-dev
   # sound
   libopenal-dev
-  # the bundle generator (tools/): Python's imaging library and the fonts its pictures use
-  python3-pil fonts-dejavu-core fonts-droid-fallback
+  # the bundle generator (tools/): Python's imaging library
+  python3-pil
+  # free fonts the bundle's sprite fonts, glyph fonts and pictures are rendered from
+  fonts-dejavu-core fonts-noto-cjk fonts-droid-fallback
   # standard tools used by tests to make real fixtures
   zip unzip imagemagick sox
 )

@@ -8,6 +8,7 @@
 #include "ostrel/io/CWriteFile.h"
 #include "ostrel/io/CXMLWriter.h"
 #include "ostrel/io/CZipReader.h"
+#include "ostrel/os/Printer.h"
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -46,6 +47,40 @@ IReadFile* CFileSystem::createAndOpenFile(const c8* filename)
     for (CUnZipReader* u : UnZipFileSystems)
         if (IReadFile* f = u->openFile(filename)) return f;
     return createReadFile(filename);
+}
+
+IReadFile* CFileSystem::createAndOpenDataFile(const c8* filename)
+{
+    if (!filename) return nullptr;
+    if (!isContainedDataPath(filename))
+    {
+        os::Printer::log("File name from data reaches outside the mounted folders, not opened", filename,
+                         ELL_WARNING);
+        return nullptr;
+    }
+    return createAndOpenFile(filename);
+}
+
+bool isContainedDataPath(const c8* name)
+{
+    if (!name || !*name || name[0] == '/') return false;
+    s32 depth = 0;
+    const c8* start = name;
+    for (;;)
+    {
+        const c8* end = start;
+        while (*end && *end != '/')
+            ++end;
+        const size_t len = static_cast<size_t>(end - start);
+        if (len == 2 && start[0] == '.' && start[1] == '.')
+        {
+            if (--depth < 0) return false;
+        }
+        else if (len > 0 && !(len == 1 && start[0] == '.'))
+            ++depth;
+        if (!*end) return true;
+        start = end + 1;
+    }
 }
 
 IReadFile* CFileSystem::createMemoryReadFile(void* memory, s32 len, const c8* fileName,
@@ -249,6 +284,9 @@ namespace ostrel
 {
 namespace io
 {
-IAttributes* CFileSystem::createEmptyAttributes(video::IVideoDriver* driver) { return new CAttributes(driver); }
+IAttributes* CFileSystem::createEmptyAttributes(video::IVideoDriver* driver)
+{
+    return new CAttributes(driver);
+}
 } // namespace io
 } // namespace ostrel

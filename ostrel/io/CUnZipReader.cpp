@@ -1,6 +1,8 @@
 #include "ostrel/io/CUnZipReader.h"
+#include "ostrel/io/IFileSystem.h"
 #include "ostrel/os/Printer.h"
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -8,29 +10,6 @@ namespace ostrel
 {
 namespace io
 {
-namespace
-{
-// True when following the components of name from the folder never climbs above it.
-bool staysInside(const core::stringc& name)
-{
-    s32 depth = 0;
-    size_t start = 0;
-    while (start <= name.size())
-    {
-        size_t end = name.find('/', start);
-        if (end == core::stringc::npos) end = name.size();
-        const size_t len = end - start;
-        if (len == 2 && name[start] == '.' && name[start + 1] == '.')
-        {
-            if (--depth < 0) return false;
-        }
-        else if (len > 0 && !(len == 1 && name[start] == '.'))
-            ++depth;
-        start = end + 1;
-    }
-    return true;
-}
-} // namespace
 
 CUnzipReadFile::CUnzipReadFile(const c8* realName, const c8* hashName)
     : CReadFile(realName), Name(hashName ? hashName : "")
@@ -63,11 +42,11 @@ IReadFile* CUnZipReader::openFile(const c8* filename)
 {
     if (!filename) return nullptr;
     const core::stringc name(filename);
-    if (!staysInside(name))
-    {
-        os::Printer::log("File name leaves its mounted folder, not opened", filename, ELL_WARNING);
-        return nullptr;
-    }
+    // A name that climbs above the folder is no member of it: the file system goes on to its
+    // next archive and the disk, where names from data files are held to the same rule
+    // (CFileSystem::createAndOpenDataFile).
+    // (A leading slash names the folder's own root, as it always has.)
+    if (!isContainedDataPath(filename + std::strspn(filename, "/"))) return nullptr;
     const core::stringc fullPath = Base + name;
     CUnzipReadFile* file = new CUnzipReadFile(fullPath.c_str(), filename);
     if (file->isOpen()) return file;

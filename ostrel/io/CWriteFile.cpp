@@ -1,5 +1,6 @@
 #include "ostrel/io/CWriteFile.h"
 #include "ostrel/io/CFileSystem.h"
+#include "ostrel/os/Printer.h"
 #include <climits>
 
 namespace ostrel
@@ -22,7 +23,16 @@ CWriteFile::CWriteFile(const c8* fileName, bool append)
 
 CWriteFile::~CWriteFile()
 {
-    if (File) std::fclose(File);
+    // Whoever needed the outcome has flushed; a failure left for the close is still told.
+    if (File && std::fclose(File) != 0)
+        os::Printer::log("Could not finish writing file", Filename.c_str(), ELL_ERROR);
+}
+
+bool CWriteFile::flush()
+{
+    if (!File) return false;
+    const bool flushed = std::fflush(File) == 0;
+    return flushed && !std::ferror(File);
 }
 
 s32 CWriteFile::write(const void* buffer, u32 sizeToWrite)

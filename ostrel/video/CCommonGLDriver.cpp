@@ -61,8 +61,7 @@ template <class Final> bool CCommonGLDriver<Final>::beginScene()
 {
     IVideoDriver::beginScene();
     flush();
-    if (BatchMeshManager)
-        BatchMeshManager->beginScene();
+    if (BatchMeshManager) BatchMeshManager->beginScene();
     return true;
 }
 
@@ -117,13 +116,12 @@ template <class Final> bool CCommonGLDriver<Final>::endScene2D()
 // Small indexed triangle draws go into the shared batch while batching is on; the rest flush
 // what is pending and go to GL at once.
 template <class Final>
-void CCommonGLDriver<Final>::drawVertexPrimitiveList(const void* vertices, const void* indices, u32 vertexStart,
-                                                     u32 vertexEnd, u32 primitiveCount, E_VERTEX_TYPE vertexType,
-                                                     E_PRIMITIVE_TYPE primitiveType, E_INDEX_TYPE indexType,
-                                                     IDriverBinding** binding)
+void CCommonGLDriver<Final>::drawVertexPrimitiveList(const void* vertices, const void* indices,
+                                                     u32 vertexStart, u32 vertexEnd, u32 primitiveCount,
+                                                     E_VERTEX_TYPE vertexType, E_PRIMITIVE_TYPE primitiveType,
+                                                     E_INDEX_TYPE indexType, IDriverBinding** binding)
 {
-    if (vertexStart >= vertexEnd || primitiveCount == 0)
-        return;
+    if (vertexStart >= vertexEnd || primitiveCount == 0) return;
     // Multi-pass materials and the emulated line and point modes draw as they come.
     if (getOption(EDO_BATCHING) && BatchMeshManager && vertices && indices && indexType == EIT_16BIT &&
         vertexEnd <= 0xFFFF && PassCount <= 1 && PolygonModeFront == EPM_FILL)
@@ -136,20 +134,19 @@ void CCommonGLDriver<Final>::drawVertexPrimitiveList(const void* vertices, const
             arrays = &local;
         }
         u32 mask = EVAM_POSITION | EVAM_COLOR;
-        if (arrays->Normal.Pointer)
-            mask |= EVAM_NORMAL;
-        if (arrays->TexCoord[0].Pointer)
-            mask |= EVAM_TEXCOORD0;
-        if (arrays->TexCoord[1].Pointer)
-            mask |= EVAM_TEXCOORD1;
+        if (arrays->Normal.Pointer) mask |= EVAM_NORMAL;
+        if (arrays->TexCoord[0].Pointer) mask |= EVAM_TEXCOORD0;
+        if (arrays->TexCoord[1].Pointer) mask |= EVAM_TEXCOORD1;
         scene::CBatchBuffer* batch = BatchMeshManager->getBuffer();
-        bool accepted = arrays->Position.Pointer &&
-                        BatchMeshManager->accepts(vertexEnd - vertexStart, primitiveCount, primitiveType, mask);
+        bool accepted =
+            arrays->Position.Pointer &&
+            BatchMeshManager->accepts(vertexEnd - vertexStart, primitiveCount, primitiveType, mask);
         // A draw that only lacks room starts the next batch.
         if (!accepted && arrays->Position.Pointer && BatchMeshManager->hasPendingDraw())
         {
             flush();
-            accepted = BatchMeshManager->accepts(vertexEnd - vertexStart, primitiveCount, primitiveType, mask);
+            accepted =
+                BatchMeshManager->accepts(vertexEnd - vertexStart, primitiveCount, primitiveType, mask);
         }
         if (accepted)
         {
@@ -167,10 +164,8 @@ void CCommonGLDriver<Final>::drawVertexPrimitiveList(const void* vertices, const
         }
     }
     // A compiled batch list holds batched draws only.
-    if (isCompiling())
-        return;
-    if (getOption(EDO_BATCHING) && !getOption(EDO_BATCH_NO_FLUSH))
-        flush();
+    if (isCompiling()) return;
+    if (getOption(EDO_BATCHING) && !getOption(EDO_BATCH_NO_FLUSH)) flush();
     drawVertexPrimitiveListImpl(vertices, indices, vertexStart, vertexEnd, primitiveCount, vertexType,
                                 primitiveType, indexType, false);
 }
@@ -180,8 +175,16 @@ void CCommonGLDriver<Final>::draw2DRectangle(const core::rect<s32>& destination,
                                              const core::rect<s32>& source, const SColor* colours,
                                              const core::rect<s32>* clip)
 {
-    ITexture* texture =
-        (PassCount && (Passes[0].Has & SFixedGLPass::HasTextures)) ? Passes[0].Textures[0] : nullptr;
+    // The texture comes from the current material itself: its pass records are only refreshed when a
+    // material is bound, and a texture written into the bound material since then (the next image of
+    // the 2D driver) would otherwise be measured by the size of the one before it.
+    TexturePtr held;
+    if (CurrentMaterial)
+    {
+        const u16 id = CurrentMaterial->getMaterialRenderer()->getParameterID(ESPT_TEXTURE, 0);
+        if (id != 0xffff) CurrentMaterial->getParameter(id, 0, held);
+    }
+    ITexture* texture = held.get();
     core::rect<s32> d = destination;
     if (!texture)
     {
@@ -202,12 +205,9 @@ void CCommonGLDriver<Final>::draw2DRectangle(const core::rect<s32>& destination,
     const f32 h = size.Height ? static_cast<f32>(size.Height) : 1.f;
     core::rect<f32> t(source.UpperLeftCorner.X / w, source.UpperLeftCorner.Y / h,
                       source.LowerRightCorner.X / w, source.LowerRightCorner.Y / h);
-    // A render-target texture holds its image upside down.
-    if (texture->getFlags() & ITexture::ESF_BOTTOM_UP)
-    {
-        t.UpperLeftCorner.Y = 1.f - t.UpperLeftCorner.Y;
-        t.LowerRightCorner.Y = 1.f - t.LowerRightCorner.Y;
-    }
+    // Render targets need no flip of v here: what the engine draws into a target has its rows
+    // flipped by the projection (see CFixedGLDriver::applyMatricesChanges), so a target holds its image
+    // top row first like every loaded texture, and 3D and 2D drawing sample it alike.
     SColor corners[4];
     const SColor* drawn = colours;
     if (clip)
@@ -245,7 +245,8 @@ template <class Final> bool CCommonGLDriver<Final>::continuesBatch(const CMateri
     // Writing a value of the bound material sends the draws made before it, so whatever is
     // pending was drawn with the values the material has now.
     if (next == current) return true;
-    if (current->getUpdatedHashCode(technique) != next->getUpdatedHashCode(next->getTechnique())) return false;
+    if (current->getUpdatedHashCode(technique) != next->getUpdatedHashCode(next->getTechnique()))
+        return false;
     const STechnique& a = current->getTechniqueRef();
     const STechnique& b = next->getTechniqueRef();
     if (a.PassCount != b.PassCount) return false;
@@ -539,7 +540,7 @@ CCommonGLDriver<Final>::createDeviceDependentNativeTextureFromFile(io::IReadFile
 OSTREL_GL_SETTER(BlendEnable, bool, BlendEnable, enable(GL_BLEND, v))
 OSTREL_GL_SETTER(CullFaceEnable, bool, CullFaceEnable, enable(GL_CULL_FACE, v))
 OSTREL_GL_SETTER(CullFace, E_FACE_SIDE, CullFace, gl::CullFace(FaceCullingMap[v]))
-OSTREL_GL_SETTER(FrontFace, E_FACE_WINDING, FrontFace, gl::FrontFace(FaceWindingMap[v]))
+OSTREL_GL_SETTER(FrontFace, E_FACE_WINDING, FrontFace, gl::FrontFace(glWinding(v)))
 OSTREL_GL_SETTER(DepthTestEnable, bool, DepthTestEnable, enable(GL_DEPTH_TEST, v))
 OSTREL_GL_SETTER(DepthFunc, E_COMPARE_FUNC, DepthFunc, gl::DepthFunc(CompareFuncMap[v]))
 OSTREL_GL_SETTER(DepthMask, bool, DepthMask, gl::DepthMask(v ? GL_TRUE : GL_FALSE))
@@ -689,6 +690,11 @@ template <class Final> void CCommonGLDriver<Final>::setRenderState(const detail:
     }
 }
 
+template <class Final> GLenum CCommonGLDriver<Final>::glWinding(u32 winding) const
+{
+    return FaceWindingMap[(winding ^ (getCurrentRenderTarget() ? 1u : 0u)) & 1u];
+}
+
 template <class Final> void CCommonGLDriver<Final>::restoreRenderState()
 {
     enable(GL_BLEND, BlendEnable);
@@ -697,7 +703,7 @@ template <class Final> void CCommonGLDriver<Final>::restoreRenderState()
     clearColour(ClearColor);
     enable(GL_CULL_FACE, CullFaceEnable);
     gl::CullFace(FaceCullingMap[CullFace]);
-    gl::FrontFace(FaceWindingMap[FrontFace]);
+    gl::FrontFace(glWinding(FrontFace));
     enable(GL_DEPTH_TEST, DepthTestEnable);
     gl::DepthFunc(CompareFuncMap[DepthFunc]);
     gl::DepthMask(DepthMask);
@@ -851,7 +857,7 @@ template <class Final> void CCommonGLDriver<Final>::applyPassRenderState(const S
     const u32 winding = (b >> 18) & 1;
     if (winding != FrontFace)
     {
-        gl::FrontFace(FaceWindingMap[winding]);
+        gl::FrontFace(glWinding(winding));
         FrontFace = winding;
     }
     const bool depthMask = (b >> 20) & 1;

@@ -19,16 +19,16 @@ void CFPSCounter::registerFrame(u32 now, u32 primitives, u32 draws3D, u32 draws2
     Primitive = primitives;
     PrimitiveTotal += primitives;
 
+    ++FramesCounted;
+    PrimitivesCounted += primitives;
     if (!Started)
     {
-        // This frame only marks where the first period begins.
+        // The first period begins with the first frame, which is one of its frames (a clock far
+        // from 0 must not make the first period look empty and long).
         Started = true;
         StartTime = now;
         return;
     }
-
-    ++FramesCounted;
-    PrimitivesCounted += primitives;
 
     const u32 elapsed = now - StartTime;
     if (elapsed >= 1500)

@@ -123,7 +123,8 @@ CFixedGLDriver<Final>::CFixedGLDriver(IDevice* device, IShaderManager* shaderMan
     : Base(device, shaderManager), MaxUserClipPlanes(0), MaxLights(1),
       Extensions(new CFixedGLExtensionHandler), TexCoordSetToUnit{0, 0, 0, 0}, ConstantColour{255, 255, 255,
                                                                                               255},
-      TextureMatrixIdentity(0), LoadedTextureMatrix{}, TexGenBuffers{}, EnabledArrays(0), LastCommittedPass(nullptr)
+      TextureMatrixIdentity(0), LoadedTextureMatrix{}, TexGenBuffers{}, EnabledArrays(0),
+      LastCommittedPass(nullptr)
 {
 }
 
@@ -312,8 +313,11 @@ template <class Final> void CFixedGLDriver<Final>::applyMatricesChanges(bool for
             m[10] = 2.f * m[10] - 1.f;
             m[14] = 2.f * m[14];
         }
+        // A target's rows are stored bottom up: flip the output rows so that what is drawn lands in
+        // the target upright (flipping the input y would move the 2D mode's top-left origin
+        // outside the clip volume). The winding reverses with it (see glWinding).
         if (this->getCurrentRenderTarget())
-            for (u32 i = 4; i < 8; ++i)
+            for (u32 i = 1; i < 16; i += 4)
                 m[i] = -m[i];
         gl::MatrixMode(GL_PROJECTION);
         gl::LoadMatrixf(m);
@@ -397,6 +401,9 @@ bool CFixedGLDriver<Final>::setRenderTarget(const boost::intrusive_ptr<ITexture>
 {
     flush();
     const bool done = CGLTextureSupport::setRenderTarget(texture, clearFlags);
+    // Entering or leaving a target flips the rows of the projection and the winding of faces.
+    this->MatrixDirty |= DirtyProjection;
+    gl::FrontFace(this->glWinding(this->FrontFace));
     // The viewport follows the target's size.
     const core::dimension2d<s32>& size = getCurrentRenderTargetSize();
     this->setViewport(core::rect<s32>(0, 0, size.Width, size.Height));
@@ -451,8 +458,7 @@ template <class Final> bool CFixedGLDriver<Final>::swapBuffers(int clearFlags)
 template <class Final> void CFixedGLDriver<Final>::flush()
 {
     scene::CBatchMeshManager* manager = this->BatchMeshManager;
-    if (!manager || this->BatchFlushing || !manager->hasPendingDraw())
-        return;
+    if (!manager || this->BatchFlushing || !manager->hasPendingDraw()) return;
     // While compiling, a flush closes the open batch of the list instead of drawing it.
     if (manager->isCompiling())
     {
@@ -462,7 +468,8 @@ template <class Final> void CFixedGLDriver<Final>::flush()
     scene::CBatchBuffer* batch = manager->getBuffer();
     this->BatchFlushing = true;
     drawVertexPrimitiveListImpl(batch->getVertices(), batch->getIndices(), 0, batch->getVertexCount(),
-                                batch->getIndexCount() / 3, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES, EIT_16BIT, false);
+                                batch->getIndexCount() / 3, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES, EIT_16BIT,
+                                false);
     this->BatchFlushing = false;
     manager->flush();
 }
@@ -496,8 +503,8 @@ template <class Final> CFixedGLDriver<Final>::SHWBufferLink_opengl::~SHWBufferLi
 }
 
 template <class Final>
-IVideoDriver::SHWBufferLink* CFixedGLDriver<Final>::createHardwareBuffer(
-    const boost::intrusive_ptr<const scene::IMeshBuffer>& buffer)
+IVideoDriver::SHWBufferLink*
+CFixedGLDriver<Final>::createHardwareBuffer(const boost::intrusive_ptr<const scene::IMeshBuffer>& buffer)
 {
     if (!buffer || (buffer->getHardwareMappingHint_Vertex() == scene::EHM_NEVER &&
                     buffer->getHardwareMappingHint_Index() == scene::EHM_NEVER))
@@ -519,21 +526,17 @@ IVideoDriver::SHWBufferLink* CFixedGLDriver<Final>::createHardwareBuffer(
 
 template <class Final> bool CFixedGLDriver<Final>::updateHardwareBuffer(IVideoDriver::SHWBufferLink* base)
 {
-    if (!base)
-        return false;
+    if (!base) return false;
     SHWBufferLink_opengl* link = static_cast<SHWBufferLink_opengl*>(base);
     const scene::IMeshBuffer* mb = link->MeshBuffer.get();
     if (link->Mapped_Vertex != scene::EHM_NEVER &&
         (link->ChangedID_Vertex != mb->getChangedID_Vertex() || !link->vbo_verticesID))
     {
         link->ChangedID_Vertex = mb->getChangedID_Vertex();
-        if (!updateVertexHardwareBuffer(link))
-            return false;
+        if (!updateVertexHardwareBuffer(link)) return false;
     }
-    if (link->Mapped_Index == scene::EHM_NEVER)
-        return true;
-    if (link->ChangedID_Index == mb->getChangedID_Index() && link->vbo_indicesID)
-        return true;
+    if (link->Mapped_Index == scene::EHM_NEVER) return true;
+    if (link->ChangedID_Index == mb->getChangedID_Index() && link->vbo_indicesID) return true;
     link->ChangedID_Index = mb->getChangedID_Index();
     return updateIndexHardwareBuffer(link);
 }
@@ -547,8 +550,7 @@ bool uploadBufferObject(GLenum target, u32& name, u32& storedSize, u32 size, con
     {
         GLuint made = 0;
         gl::GenBuffers(1, &made);
-        if (!made)
-            return false;
+        if (!made) return false;
         name = made;
         gl::BindBuffer(target, name);
         gl::GetError();
@@ -604,8 +606,7 @@ template <class Final> bool CFixedGLDriver<Final>::updateIndexHardwareBuffer(SHW
 
 template <class Final> void CFixedGLDriver<Final>::drawHardwareBuffer(IVideoDriver::SHWBufferLink* base)
 {
-    if (!base)
-        return;
+    if (!base) return;
     // Batched draws made before this one reach the screen first.
     flush();
     SHWBufferLink_opengl* link = static_cast<SHWBufferLink_opengl*>(base);
@@ -613,8 +614,7 @@ template <class Final> void CFixedGLDriver<Final>::drawHardwareBuffer(IVideoDriv
     link->IdleFrames = 0;
     scene::IMeshBuffer* mb = const_cast<scene::IMeshBuffer*>(link->MeshBuffer.get());
     const void* indices = mb->getIndices();
-    if (link->Mapped_Vertex != scene::EHM_NEVER)
-        gl::BindBuffer(GL_ARRAY_BUFFER, link->vbo_verticesID);
+    if (link->Mapped_Vertex != scene::EHM_NEVER) gl::BindBuffer(GL_ARRAY_BUFFER, link->vbo_verticesID);
     if (link->Mapped_Index != scene::EHM_NEVER)
     {
         gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, link->vbo_indicesID);
@@ -623,10 +623,8 @@ template <class Final> void CFixedGLDriver<Final>::drawHardwareBuffer(IVideoDriv
     drawVertexPrimitiveListImpl(mb->getVertices(), indices, 0, mb->getVertexCount(), mb->getIndexCount() / 3,
                                 mb->getVertexType(), mb->getPrimitiveType(), mb->getIndexType(),
                                 link->Mapped_Vertex != scene::EHM_NEVER);
-    if (link->Mapped_Vertex != scene::EHM_NEVER)
-        gl::BindBuffer(GL_ARRAY_BUFFER, 0);
-    if (link->Mapped_Index != scene::EHM_NEVER)
-        gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    if (link->Mapped_Vertex != scene::EHM_NEVER) gl::BindBuffer(GL_ARRAY_BUFFER, 0);
+    if (link->Mapped_Index != scene::EHM_NEVER) gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 template <class Final> void CFixedGLDriver<Final>::deleteHardwareBuffer(IVideoDriver::SHWBufferLink* link)
@@ -634,7 +632,6 @@ template <class Final> void CFixedGLDriver<Final>::deleteHardwareBuffer(IVideoDr
     // The link's destructor deletes its buffer objects.
     IVideoDriver::deleteHardwareBuffer(link);
 }
-
 
 template <class Final> void CFixedGLDriver<Final>::setFixedPasses(const SFixedGLPass* passes, u32 count)
 {
@@ -1000,7 +997,8 @@ template <class Final> void CFixedGLDriver<Final>::commitLight(u32 index, const 
     gl::Lightfv(id, GL_SPOT_DIRECTION, direction);
     std::memcpy(shadow + 4, direction, sizeof(direction));
     const GLfloat attenuation[3] = {light.Attenuation.X, light.Attenuation.Y, light.Attenuation.Z};
-    const GLenum attenuationNames[3] = {GL_CONSTANT_ATTENUATION, GL_LINEAR_ATTENUATION, GL_QUADRATIC_ATTENUATION};
+    const GLenum attenuationNames[3] = {GL_CONSTANT_ATTENUATION, GL_LINEAR_ATTENUATION,
+                                        GL_QUADRATIC_ATTENUATION};
     for (u32 k = 0; k < 3; ++k)
         if (shadow[19 + k] != attenuation[k])
         {
@@ -1491,20 +1489,22 @@ void CFixedGLDriver<Final>::softTexGen(u32 units, S3DVertexComponentArrays& buff
         void* buffer = bytes <= 0x7fffffff ? core::allocProcessBuffer(static_cast<int>(bytes)) : nullptr;
         if (!buffer)
         {
-            os::Printer::log("failed to allocate process buffer for tex gen", "CProgrammableGLDriver::softTexGen",
-                             ELL_ERROR);
+            os::Printer::log("failed to allocate process buffer for tex gen",
+                             "CProgrammableGLDriver::softTexGen", ELL_ERROR);
             continue;
         }
         TexGenBuffers[set] = buffer;
-        core::vector2d<f32>* out = reinterpret_cast<core::vector2d<f32>*>(static_cast<u8*>(buffer) + 8u * vertexStart);
+        core::vector2d<f32>* out =
+            reinterpret_cast<core::vector2d<f32>*>(static_cast<u8*>(buffer) + 8u * vertexStart);
         const core::vector3d<f32>* normals = reinterpret_cast<const core::vector3d<f32>*>(
             static_cast<const u8*>(normal.Pointer) + static_cast<size_t>(normal.Stride) * vertexStart);
         if (mode == ETGT_SPHERE_MAP)
         {
             const core::vector3d<f32>* positions = reinterpret_cast<const core::vector3d<f32>*>(
-                static_cast<const u8*>(position.Pointer) + static_cast<size_t>(position.Stride) * vertexStart);
-            computeSphereMapTexCoords(eye, nullptr, vertexStart, vertexEnd, positions, position.Stride, normals,
-                                      normal.Stride, out, 8, orientation);
+                static_cast<const u8*>(position.Pointer) +
+                static_cast<size_t>(position.Stride) * vertexStart);
+            computeSphereMapTexCoords(eye, nullptr, vertexStart, vertexEnd, positions, position.Stride,
+                                      normals, normal.Stride, out, 8, orientation);
         }
         else
             computeSimpleSphereMapTexCoords(eye, vertexStart, vertexEnd, normals, normal.Stride, out, 8, true,

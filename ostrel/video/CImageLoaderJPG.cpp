@@ -103,6 +103,20 @@ bool decode(SJpegReadState& st, const u8* input, size_t inputSize, const c8* nam
     st.cinfo.src = &st.source;
 
     jpeg_read_header(&st.cinfo, TRUE);
+    // Refused before the library allocates anything for the picture.
+    if (st.cinfo.image_width > u32(MaxLoadedImageSide) || st.cinfo.image_height > u32(MaxLoadedImageSide))
+    {
+        os::Printer::log("JPEG image too large", name, ELL_ERROR);
+        return false;
+    }
+    // The header ends at the first scan: a scan with no bytes after it (at most the end marker)
+    // would only give made-up rows. A file cut short inside its scan data still decodes.
+    const size_t scanBytes = st.source.bytes_in_buffer;
+    if (scanBytes <= 2)
+    {
+        os::Printer::log("JPEG file holds no image data", name, ELL_ERROR);
+        return false;
+    }
     st.cinfo.out_color_space = JCS_RGB;
     st.cinfo.out_color_components = 3;
     st.cinfo.do_fancy_upsampling = FALSE;

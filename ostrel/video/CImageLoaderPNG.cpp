@@ -13,6 +13,9 @@ namespace video
 {
 namespace
 {
+const png_alloc_size_t MaxChunkBytes = 4u << 20;
+const png_uint_32 MaxCachedChunks = 128;
+
 // libpng leaves through a long jump on errors. Everything the error path must free lives in
 // this record, which is outside the frame that calls setjmp, so its values survive the jump.
 struct SPngReadState
@@ -31,6 +34,11 @@ bool decode(SPngReadState& st, io::IReadFile* file)
 
     png_set_read_fn(st.png, file, user_read_data_fcn);
     png_set_sig_bytes(st.png, 8);
+    // libpng trusts the sizes a file states: bound the picture and what one chunk may cost
+    // (a text chunk can claim gigabytes), and how many ancillary chunks are kept.
+    png_set_user_limits(st.png, MaxLoadedImageSide, MaxLoadedImageSide);
+    png_set_chunk_malloc_max(st.png, MaxChunkBytes);
+    png_set_chunk_cache_max(st.png, MaxCachedChunks);
     png_read_info(st.png, st.info);
 
     png_uint_32 width = 0, height = 0;

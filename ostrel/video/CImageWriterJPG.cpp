@@ -184,7 +184,7 @@ bool CImageWriterJPG::writeImage(io::IWriteFile* file, IImage* image, u32 param)
     jpeg_destroy_compress(&st->cinfo);
     delete[] st->row;
     delete st;
-    return ok;
+    return ok && file->flush();
 }
 
 IImageWriter* createImageWriterJPG()

@@ -117,7 +117,7 @@ bool CImageWriterPNG::writeImage(io::IWriteFile* file, IImage* image, u32) const
     png_destroy_write_struct(&st.png, &st.info);
     delete[] st.rows;
     delete[] st.pixels;
-    return ok;
+    return ok && file->flush();
 }
 
 IImageWriter* createImageWriterPNG()

@@ -90,7 +90,7 @@ bool CImageWriterTGA::writeImage(io::IWriteFile* file, IImage* image, u32) const
     u8 footer[26] = {0};
     std::memcpy(footer + 8, "TRUEVISION-XFILE.", 18);
     if (file->write(footer, 26) < 26) return false;
-    return ok;
+    return ok && file->flush();
 }
 
 IImageWriter* createImageWriterTGA()

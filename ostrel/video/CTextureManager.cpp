@@ -90,12 +90,24 @@ void CTextureManager::registerLoaded(const TexturePtr& texture, const char* path
 
 CTextureManager::TexturePtr CTextureManager::getTexture(const char* path, const char* name)
 {
+    return getTexture(path, name, false);
+}
+
+CTextureManager::TexturePtr CTextureManager::getDataTexture(const char* path)
+{
+    return getTexture(path, nullptr, true);
+}
+
+CTextureManager::TexturePtr CTextureManager::getTexture(const char* path, const char* name, bool fromData)
+{
     if (!path) return TexturePtr();
     const core::stringc key = makeKey(path, name);
     const u16 existing = getId(key.c_str());
     if (existing != InvalidID) return get(existing);
 
-    io::IReadFile* file = FileSystem ? FileSystem->createAndOpenFile(path) : nullptr;
+    io::IReadFile* file = !FileSystem ? nullptr
+                          : fromData  ? FileSystem->createAndOpenDataFile(path)
+                                      : FileSystem->createAndOpenFile(path);
     if (!file)
     {
         os::Printer::log("Could not find texture file", path, ELL_ERROR);

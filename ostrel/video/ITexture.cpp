@@ -34,7 +34,7 @@ void dropDriver(IVideoDriver* driver)
 ITexture* textureOfDriver(IVideoDriver* driver, const char* path)
 {
     if (!driver || !path) return nullptr;
-    CTextureManager::TexturePtr texture = driver->getTextureManager().getTexture(path);
+    CTextureManager::TexturePtr texture = driver->getTextureManager().getDataTexture(path);
     ITexture* raw = texture.get();
     if (raw) raw->grab(); // the caller's reference, beyond the one the local pointer gives back
     return raw;

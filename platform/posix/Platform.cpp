@@ -1,4 +1,5 @@
 #include "platform/Platform.h"
+#include "platform/Audio.h"
 #include "posix/Backends.h"
 #include <cmath>
 #include <cstdio>
@@ -102,6 +103,8 @@ bool Platform::step()
     double time = nextDisplayTime();
     EventTimeMs = time;
     pumpEvents();
+    // The music queue refills its buffers on the main thread, between frames.
+    AudioQueue::pollAll();
 
     // Touch handlers may script more touches: those wait for the next frame.
     std::vector<Pending> script;

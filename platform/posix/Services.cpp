@@ -2,7 +2,11 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform
 {
@@ -172,6 +176,85 @@ bool makeDirectories(const std::string& path)
     }
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace
+{
+ReplaceFault g_replaceFault = ReplaceFault::None;
+
+bool writeAllTo(int fd, const unsigned char* p, size_t size)
+{
+    while (size > 0)
+    {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+} // namespace
+
+void setReplaceFileFault(ReplaceFault fault)
+{
+    g_replaceFault = fault;
+}
+
+bool replaceFile(const std::string& path, const void* data, size_t size, std::string* error)
+{
+    auto fail = [&](const std::string& what)
+    {
+        if (error) *error = what + " (" + path + "): " + std::strerror(errno);
+        return false;
+    };
+    if (path.empty()) return fail("no file name");
+    const std::string temp = path + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("cannot create the temporary file");
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    if (g_replaceFault == ReplaceFault::ShortWrite)
+    {
+        writeAllTo(fd, bytes, size / 2);
+        ::close(fd);
+        errno = EIO;
+        return fail("write interrupted");
+    }
+    if (!writeAllTo(fd, bytes, size) || ::fsync(fd) != 0)
+    {
+        const int saved = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        errno = saved;
+        return fail("cannot write the temporary file");
+    }
+    if (::close(fd) != 0)
+    {
+        ::unlink(temp.c_str());
+        return fail("cannot close the temporary file");
+    }
+    if (g_replaceFault == ReplaceFault::BeforeRename)
+    {
+        errno = EIO;
+        return fail("interrupted before the rename");
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0)
+    {
+        const int saved = errno;
+        ::unlink(temp.c_str());
+        errno = saved;
+        return fail("cannot rename the temporary file");
+    }
+    // The rename itself reaches the disk with the folder.
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0)
+    {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
 }
 
 Services::Services(std::string bundle, std::string documents, std::vector<std::string> languages,

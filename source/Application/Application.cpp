@@ -1,4 +1,7 @@
 #include "Application/Application.h"
+#include "Common/ASprite.h"
+#include "Common/CGLFont.h"
+#include "Common/Graphics.h"
 #include "Common/Root.h"
 #include "Common/Touchpad.h"
 #include "MenuFactory.h"
@@ -30,6 +33,8 @@ Application::~Application()
         m_pRoot->m_pTouchpad = nullptr;
         delete m_pRoot->m_pMenuFactory;
         m_pRoot->m_pMenuFactory = nullptr;
+        delete m_pRoot->m_pGraphics;
+        m_pRoot->m_pGraphics = nullptr;
         delete m_pRoot->m_pInput;
         m_pRoot->m_pInput = nullptr;
     }
@@ -41,6 +46,11 @@ Application::~Application()
     }
     if (m_pRoot)
     {
+        m_pRoot->FreeFont();
+        m_pRoot->FreeText();
+        // The shared sprite and glyph materials belong to this device's driver.
+        ASprite::ReleaseSharedMaterial();
+        CGLFont::ReleaseSharedMaterial();
         if (Root::msSingleton == m_pRoot) Root::msSingleton = nullptr;
         delete m_pRoot;
         m_pRoot = nullptr;
@@ -97,6 +107,10 @@ int Application::init(int width, int height)
     m_pRoot->m_pTextureManager = m_pTextureManager;
 
     m_pRoot->m_pTouchpad = new CTouchpad();
+    // The factory reads "touch.txt" from the working folder, the bundle.
+    m_pRoot->m_pMenuFactory = new CMenuFactory();
+    m_pRoot->m_pGraphics = new Graphics();
+    m_pRoot->m_pInput = new CInput();
 
     m_pVideoDriver->setClearColorImpl(ostrel::video::SColor(255, 50, 50, 50));
     ostrel::os::Timer::initTimer();

@@ -5,7 +5,7 @@ Root::Root()
       m_pTextureManager(nullptr), m_pSprites{}, m_pFonts{}, m_pTouchpad(nullptr), m_pMenuFactory(nullptr),
       m_pApp(nullptr), m_pGraphics(nullptr), m_pOnlineManager(nullptr), m_pNetworkEngine(nullptr),
       m_pInput(nullptr), m_pMessageCenter(nullptr), m_pStrings(nullptr), m_pTextBuffer(nullptr),
-      m_nStringCount(0), m_eLanguage(LANGUAGE_NONE)
+      m_nStringCount(0), m_eLanguage(LANGUAGE_NONE), m_bMissingTextReported(false)
 {
 }
 

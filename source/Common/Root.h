@@ -6,6 +6,7 @@
 // a sprite or a service into a slot frees it and clears the slot.
 #include "Common/GameLanguage.h"
 #include "Common/Singleton.h"
+#include <cstddef>
 
 namespace ostrel
 {
@@ -79,6 +80,18 @@ public:
     // Empties the slot when it holds this sprite; the caller frees the sprite.
     void ClearSprite(int slot, AnimObject2D* sprite);
 
+    // Texts and languages (RootText.cpp). GetString never fails: an id outside the table, or no table,
+    // gives an empty text (logged once).
+    unsigned short* GetString(int id);
+    void LoadLanguage(GameLanguage language);
+    void LoadText(GameLanguage language);
+    // Takes the table from the bytes of a text file; false (logged, no table) when they are refused.
+    bool LoadTextFromMemory(const unsigned char* data, size_t size, GameLanguage language);
+    void CharRemap(GameLanguage language);
+    void LoadFont(GameLanguage language);
+    void FreeFont();
+    void FreeText();
+
     ostrel::IDevice* m_pDevice;
     ostrel::scene::CSceneManager* m_pSceneManager;
     ostrel::video::IVideoDriver* m_pVideoDriver;
@@ -98,4 +111,6 @@ public:
     unsigned short* m_pTextBuffer;
     int m_nStringCount;
     GameLanguage m_eLanguage;
+    // A missing text has been reported since the table was loaded.
+    bool m_bMissingTextReported;
 };

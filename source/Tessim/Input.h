@@ -1,13 +1,18 @@
 #pragma once
+// The in-game touch reader: once a frame it hit-tests the touches of the frame against list 0 of the touch
+// layout of the current menu id, the piece chooser's set (id 10) or the piece transform's (id 11), for the
+// board and the piece tray to read.
+#include <cstdint>
 
-// The in-game input as the match and its players use it: the touch entries of the current touch set under
-// the finger and released in this frame, and the switch between the piece chooser (state 1) and the piece
-// transform buttons (state 2). The menu subsystem supplies the implementation.
+class CMenuFactory;
+class CTouchpad;
+
 class CInput
 {
 public:
-    enum
+    enum InputState
     {
+        STATE_NONE = 0,
         STATE_CHOOSER = 1,
         STATE_TRANSFORM = 2,
     };
@@ -16,15 +21,38 @@ public:
     {
         ENTRY_CANCEL = 0,
         ENTRY_CONFIRM = 1,
+        ENTRY_WHEEL = 6, // the turn wheel's circle
     };
 
-    virtual ~CInput() {}
-    // Sets the state and clears the touch values.
-    virtual void SetInputState(int state) = 0;
-    // Value of the entry under a finger, -1 when none.
-    virtual int GetTouched() = 0;
-    // Value of the entry over which touch 0 was released in this frame, -1 when none.
-    virtual int GetReleased() = 0;
+    // Uses the touch pad and the menu factory of the registry unless others are given.
+    CInput();
+    CInput(CMenuFactory* factory, CTouchpad* touchpad);
+
+    void Update() { UpdateTouch(); }
+    void UpdateTouch();
+    // State 1 switches the factory to the chooser's set, 2 to the transform's; both values become -1.
+    void SetInputState(int state);
+    int GetInputState() const { return m_eState; }
+
+    // Value of the area under a held finger, -1 when none.
+    int GetTouched() const { return m_nTouchValue; }
+    // Value of the area over which a finger was released in this frame, -1 when none.
+    int GetReleased() const { return m_nReleaseValue; }
     // A reader may swallow a release by setting -1.
-    virtual void SetReleased(int value) = 0;
+    void SetReleased(int value) { m_nReleaseValue = value; }
+    bool IsTouched() const { return m_bTouched != 0; }
+    bool IsReleased() const { return m_bReleased != 0; }
+
+    InputState m_eState;
+    int m_nTouchValue;
+    int m_nReleaseValue;
+    uint8_t m_bTouched;
+    uint8_t m_bReleased;
+
+private:
+    CMenuFactory* Factory() const;
+    CTouchpad* Touchpad() const;
+
+    CMenuFactory* m_pFactory;
+    CTouchpad* m_pTouchpad;
 };

@@ -1,6 +1,11 @@
 #include "iPhone/CommandLine.h"
+#include "platform/Services.h"
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -14,14 +19,59 @@ bool parseNumber(const std::string& text, long low, long high, long& out)
     out = value;
     return true;
 }
+bool isDirectory(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 } // namespace
+
+CaptureFormat captureFormatOf(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return CaptureFormat::None;
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == "png") return CaptureFormat::Png;
+    if (ext == "jpg" || ext == "jpeg") return CaptureFormat::Jpeg;
+    if (ext == "tga") return CaptureFormat::Tga;
+    return CaptureFormat::None;
+}
+
+bool checkStartFolders(const TessimOptions& options, std::string* error)
+{
+    auto fail = [&](const std::string& text)
+    {
+        if (error) *error = text;
+        return false;
+    };
+    if (!options.bundleDir.empty() && !isDirectory(options.bundleDir))
+        return fail("the bundle folder \"" + options.bundleDir + "\" does not exist");
+    const std::string documents =
+        platform::resolveDocumentsDir(options.documentsDir, platform::processEnvironment());
+    if (documents.empty()) return fail("no Documents folder: set HOME, XDG_DATA_HOME or TESSIM_DOCUMENTS");
+    if (!platform::makeDirectories(documents))
+        return fail("cannot create the Documents folder \"" + documents + "\"");
+    if (!options.capture.empty())
+    {
+        // Found out now rather than after the whole run: the capture's file can be written.
+        const bool existed = access(options.capture.c_str(), F_OK) == 0;
+        std::FILE* f = std::fopen(options.capture.c_str(), "ab");
+        if (!f) return fail("cannot write the capture file \"" + options.capture + "\"");
+        std::fclose(f);
+        if (!existed) std::remove(options.capture.c_str());
+    }
+    return true;
+}
 
 const char* commandLineHelp()
 {
     return "Usage: tessim [options]\n"
            "  --headless          no window: render off screen (frames run as fast as possible)\n"
            "  --frames N          run N display frames, then quit (headless default: 1)\n"
-           "  --capture FILE.png  write the last presented frame as PNG when quitting\n"
+           "  --capture FILE.png  write the last presented frame when quitting, as PNG, JPEG or TGA\n"
+           "                      by the file's extension (.png, .jpg or .jpeg, .tga)\n"
            "  --scale N           window pixels per screen point, 1 to 8 (default 1)\n"
            "  --documents DIR     the Documents folder (default: $TESSIM_DOCUMENTS, else\n"
            "                      $XDG_DATA_HOME/tessim/Documents)\n"
@@ -51,11 +101,16 @@ bool parseCommandLine(int argc, const char* const* argv, TessimOptions& options,
             arg.resize(eq);
             hasValue = true;
         }
+        // The next argument is the value unless it is missing or is itself an option
+        // ("--capture --headless" must not capture to a file named "--headless").
         auto takeValue = [&]()
         {
             if (hasValue) return true;
             if (i + 1 >= argc) return false;
-            value = argv[++i];
+            const std::string next = argv[i + 1];
+            if (next.rfind("--", 0) == 0 || next == "-h") return false;
+            value = next;
+            ++i;
             return true;
         };
         if (arg == "--headless" || arg == "--help" || arg == "-h")
@@ -66,20 +121,24 @@ bool parseCommandLine(int argc, const char* const* argv, TessimOptions& options,
         else if (arg == "--frames")
         {
             long n = 0;
-            if (!takeValue() || !parseNumber(value, 1, 1000000000L, n))
-                return fail("--frames needs a number of frames, 1 or more");
+            if (!takeValue()) return fail("--frames needs a value: a whole number from 1 to 1000000000");
+            if (!parseNumber(value, 1, 1000000000L, n))
+                return fail("--frames takes a whole number from 1 to 1000000000, not \"" + value + "\"");
             options.frames = n;
         }
         else if (arg == "--scale")
         {
             long n = 0;
-            if (!takeValue() || !parseNumber(value, 1, 8, n))
-                return fail("--scale needs a whole number from 1 to 8");
+            if (!takeValue()) return fail("--scale needs a value: a whole number from 1 to 8");
+            if (!parseNumber(value, 1, 8, n))
+                return fail("--scale takes a whole number from 1 to 8, not \"" + value + "\"");
             options.scale = static_cast<int>(n);
         }
         else if (arg == "--capture" || arg == "--documents" || arg == "--bundle")
         {
             if (!takeValue() || value.empty()) return fail(arg + " needs a path");
+            if (arg == "--capture" && captureFormatOf(value) == CaptureFormat::None)
+                return fail("--capture writes .png, .jpg, .jpeg or .tga files, not \"" + value + "\"");
             (arg == "--capture"     ? options.capture
              : arg == "--documents" ? options.documentsDir
                                     : options.bundleDir) = value;

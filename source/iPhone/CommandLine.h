@@ -16,4 +16,18 @@ struct TessimOptions
 
 // Parses argv; false with a message in *error for an unknown option or a bad value.
 bool parseCommandLine(int argc, const char* const* argv, TessimOptions& options, std::string* error);
+
+enum class CaptureFormat
+{
+    None,
+    Png,
+    Jpeg,
+    Tga
+};
+// The picture format a capture file's extension asks for (letter case ignored).
+CaptureFormat captureFormatOf(const std::string& path);
+
+// Before anything runs: a --bundle folder exists, the Documents folder exists or is made, and the
+// capture file can be written. False with a message in *error otherwise.
+bool checkStartFolders(const TessimOptions& options, std::string* error);
 const char* commandLineHelp();

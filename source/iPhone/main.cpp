@@ -1,6 +1,7 @@
 // Entry: opens the platform's screen, sets up the game's view and delegate and runs the application loop.
 #include "iPhone/CommandLine.h"
 #include "iPhone/EAGLView.h"
+#include "iPhone/FrameCapture.h"
 #include "iPhone/GLESAppDelegate.h"
 #include "ostrel/CLogger.h"
 #include "ostrel/os/Printer.h"
@@ -20,6 +21,11 @@ int main(int argc, char** argv)
     {
         std::fputs(commandLineHelp(), stdout);
         return 0;
+    }
+    if (!checkStartFolders(options, &error))
+    {
+        std::fprintf(stderr, "tessim: %s\n", error.c_str());
+        return 2;
     }
 
     platform::PlatformOptions platformOptions;
@@ -51,7 +57,9 @@ int main(int argc, char** argv)
         screen->setRootView(nullptr);
     }
 
-    if (!options.capture.empty() && !screen->captureFrame(options.capture, &error))
+    if (!options.capture.empty() &&
+        !writeCapture(options.capture,
+                      screen->presentedFrames() ? screen->lastPresentedFrame() : platform::Image(), &error))
     {
         std::fprintf(stderr, "tessim: cannot capture the frame: %s\n", error.c_str());
         status = 1;

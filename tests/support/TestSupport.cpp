@@ -24,6 +24,14 @@ void RecordingLogger::log(const char* text, const char* hint, ostrel::ELOG_LEVEL
     messages.push_back({text ? text : "", hint ? hint : "", level});
 }
 
+std::string RecordingLogger::text() const
+{
+    std::string all;
+    for (const auto& m : messages)
+        all += m.text + (m.hint.empty() ? "" : " | " + m.hint) + "\n";
+    return all;
+}
+
 bool RecordingLogger::contains(const std::string& fragment) const
 {
     for (const auto& m : messages)

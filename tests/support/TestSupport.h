@@ -24,6 +24,8 @@ public:
 
     bool contains(const std::string& fragment) const;
     bool hasLevel(ostrel::ELOG_LEVEL level) const;
+    // Every message, one a line, for failure output.
+    std::string text() const;
     std::vector<LoggedMessage> messages;
 
 private:

@@ -46,6 +46,21 @@ int compareVersions(const std::string& a, const std::string& b);
 // Creates the folder and its parents; true when it exists afterwards.
 bool makeDirectories(const std::string& path);
 
+// Writes a whole file so that it is never half written: the bytes go to a temporary file beside it, which
+// is flushed to disk and then renamed over the path. An interruption at any point leaves either the old
+// file or the new one. False, with the reason in *error and the old file untouched, when any step fails.
+bool replaceFile(const std::string& path, const void* data, size_t size, std::string* error);
+
+// Where a test makes replaceFile fail, as a crash at that point would: after half of the temporary
+// file is written, or after the temporary file is complete but before the rename.
+enum class ReplaceFault
+{
+    None,
+    ShortWrite,
+    BeforeRename
+};
+void setReplaceFileFault(ReplaceFault fault);
+
 class Services
 {
 public:

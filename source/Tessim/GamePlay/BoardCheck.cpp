@@ -173,6 +173,10 @@ bool CBoardCheck::IsValidSave(const BoardCheckSave* in, int slot, int width, int
         if ((seen[j.y] >> j.x) & 1u) return false;
         seen[j.y] |= 1u << j.x;
     }
+    // The game only ever stores weights 0, 1 and 2; the computer players sum them in int.
+    for (int x = 0; x < kBoardMaxSize; ++x)
+        for (int y = 0; y < kBoardMaxSize; ++y)
+            if (in->weights[x][y] < 0 || in->weights[x][y] > 2) return false;
     return true;
 }
 

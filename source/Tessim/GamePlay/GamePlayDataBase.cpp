@@ -384,13 +384,13 @@ void CGamePlayDataBase::Pause(bool bCheat)
     {
         if (menus)
         {
-            menus->m_nConfirmType = CMenuFactory::CONFIRM_LEAVE_TUTORIAL;
-            menus->DoChangeMenu(CMenuFactory::MENU_CONFIRM, 0);
+            menus->m_nConfirmType = CONFIRM_LEAVE_TUTORIAL;
+            menus->DoChangeMenu(MenuConfirm, 0);
         }
         return;
     }
     if (host.IsMusicBoxOpen()) return;
-    if (menus) menus->DoChangeMenu(bCheat ? CMenuFactory::MENU_CHEAT : CMenuFactory::MENU_IN_GAME, 0);
+    if (menus) menus->DoChangeMenu(bCheat ? MenuCheat : MenuInGameMenu, 0);
 }
 
 bool CGamePlayDataBase::CheckPauseButton()
@@ -404,7 +404,7 @@ bool CGamePlayDataBase::CheckPauseButton()
         host.HideMusicBoxMiniLabel();
         host.PauseGame();
         if (ITessimSoundManagerInterface* sound = host.GetSoundManager())
-            sound->PlaySoundEffect(ITessimSoundManagerInterface::SFX_IGM_OPEN, 1.0f, false);
+            sound->PlaySoundEffect(sfx_IGM_open, 1.0f, false);
         host.IndicatorHide();
         return true;
     }

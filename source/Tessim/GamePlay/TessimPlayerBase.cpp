@@ -445,6 +445,14 @@ bool CTessimPlayerBase::LoadRecord(const PlayerSave* in, bool* firstMove)
     if (firstMove) *firstMove = in->firstMove != 0;
     for (int t = 0; t < kPieceTypeNum; ++t)
         m_bPlaceable[t] = in->placeable[t] != 0;
+    // The size counters are not saved: count them again from the pieces still to be placed, so a
+    // resumed player is judged for the bonuses by what it really has left.
+    std::fill(m_nSizeRemain, m_nSizeRemain + 5, 0);
+    for (int k = 0; k < m_nRemain; ++k)
+    {
+        const int size = kPieceDateBuf[in->types[k]].squNum;
+        if (size >= 1 && size <= 5) ++m_nSizeRemain[size - 1];
+    }
     SetName(in->name);
     return true;
 }

@@ -165,12 +165,13 @@ TEST_F(FileSystem, FolderArchiveNamesAndContainment)
     EXPECT_EQ(r->findFile("A.PNG"), 1);
     EXPECT_EQ(r->findFile("nope"), -1);
 
+    // A name that climbs out is no member of the folder: not opened, and nothing to warn about here.
     tessim_test::RecordingLogger log;
-    for (const char* escape : {"../secret.txt", "x/../../secret.txt", "./../secret.txt"})
+    for (const char* escape : {"../secret.txt", "x/../../secret.txt", "./../secret.txt", "/../secret.txt"})
     {
         EXPECT_EQ(r->openFile(escape), nullptr) << escape;
     }
-    EXPECT_TRUE(log.contains("leaves its mounted folder"));
+    EXPECT_TRUE(log.messages.empty());
     ASSERT_EQ(mkdir("data/sub", 0755), 0);
     f = r->openFile("sub/../A.PNG"); // climbing back inside the folder is fine
     EXPECT_NE(f, nullptr);
@@ -337,4 +338,56 @@ TEST(FileSystemAttributes, CreateEmptyAttributesGivesAFreshSet)
     a->addInt("n", 7);
     EXPECT_EQ(a->getInt("n"), 7);
     a->drop();
+}
+
+// Names from data files reach the mounted folders and, below the working folder, the disk; the
+// program's own names may go anywhere.
+TEST_F(FileSystem, DataNamesStayInsideTheMountedFoldersAndTheWorkingFolder)
+{
+    CwdGuard cwd;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    ASSERT_EQ(mkdir("work", 0755), 0);
+    ASSERT_EQ(mkdir("work/data", 0755), 0);
+    ASSERT_EQ(mkdir("work/sub", 0755), 0);
+    ASSERT_TRUE(tessim_test::writeAll(dir.file("work/data/inside.txt"), "in", 2));
+    ASSERT_TRUE(tessim_test::writeAll(dir.file("work/below.txt"), "below", 5));
+    ASSERT_TRUE(tessim_test::writeAll(dir.file("secret.txt"), "secret", 6));
+    ASSERT_EQ(chdir("work"), 0);
+    ASSERT_TRUE(fs->addFolderFileArchive("data"));
+
+    const struct
+    {
+        const char* name;
+        const char* data; // what a data name opens; "<null>" when refused
+    } cases[] = {
+        {"inside.txt", "in"},          // from the mounted folder
+        {"below.txt", "below"},        // from the disk, below the working folder
+        {"sub/../below.txt", "below"}, // climbing back down is fine
+        {"../secret.txt", "<null>"},   {"data/../../secret.txt", "<null>"}, {"./../secret.txt", "<null>"},
+    };
+    for (const auto& c : cases)
+    {
+        tessim_test::RecordingLogger log;
+        IReadFile* f = fs->createAndOpenDataFile(c.name);
+        std::string got = "<null>";
+        if (f)
+        {
+            got.assign(static_cast<size_t>(f->getSize()), '\0');
+            f->read(&got[0], static_cast<u32>(got.size()));
+            f->drop();
+        }
+        EXPECT_EQ(got, c.data) << c.name;
+        EXPECT_EQ(log.contains("reaches outside the mounted folders"), got == "<null>") << c.name;
+    }
+    const std::string absolute = dir.file("secret.txt");
+    EXPECT_EQ(fs->createAndOpenDataFile(absolute.c_str()), nullptr);
+    // The program's own names are not data.
+    EXPECT_EQ(readName(fs.get(), "../secret.txt"), "secret");
+    EXPECT_EQ(readName(fs.get(), absolute.c_str()), "secret");
+
+    for (const char* name : {"a", "a/b", "./a", "a/../b", "a//b", "a/./../b"})
+        EXPECT_TRUE(isContainedDataPath(name)) << name;
+    for (const char* name : {"", "/a", "..", "../a", "a/../..", "a/../../b", "./.."})
+        EXPECT_FALSE(isContainedDataPath(name)) << name;
+    EXPECT_FALSE(isContainedDataPath(nullptr));
 }

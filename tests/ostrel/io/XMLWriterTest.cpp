@@ -3,7 +3,10 @@
 #include "ostrel/io/CWriteFile.h"
 #include "ostrel/io/CXMLWriter.h"
 #include "ostrel/io/IXMLReader.h"
+#include "ostrel/io/CFileSystem.h"
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -113,13 +116,31 @@ TEST(XMLWriter, ByteExactOutput)
 
 TEST(XMLWriter, NullFileWritesNothing)
 {
-    CXMLWriter w(nullptr);
-    w.writeXMLHeader();
-    w.writeElement(L"a", false, L"k", L"v");
-    w.writeText(L"t");
-    w.writeClosingTag(L"a");
-    w.writeLineBreak();
-    SUCCEED();
+    // Run in an empty working folder: a writer without a file must leave nothing anywhere.
+    tessim_test::TempDir dir;
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof(saved)), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    {
+        CXMLWriter w(nullptr);
+        w.writeXMLHeader();
+        w.writeElement(L"a", false, L"k", L"v");
+        w.writeComment(L"c");
+        w.writeText(L"t");
+        w.writeClosingTag(L"a");
+        w.writeLineBreak();
+        EXPECT_EQ(w.getReferenceCount(), 1);
+    }
+    ASSERT_EQ(chdir(saved), 0);
+    DIR* d = opendir(dir.path().c_str());
+    ASSERT_NE(d, nullptr);
+    int entries = 0;
+    while (const dirent* e = readdir(d))
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") ++entries;
+    closedir(d);
+    EXPECT_EQ(entries, 0);
+    // The file system gives no writer where it cannot make the file.
+    EXPECT_EQ(createFileSystem()->createXMLWriter(dir.file("missing/out.xml").c_str()), nullptr);
 }
 
 TEST(XMLWriter, ReadBackByTheWideReader)

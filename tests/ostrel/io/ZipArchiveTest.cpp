@@ -139,7 +139,7 @@ with zipfile.ZipFile('t.zip', 'w', zipfile.ZIP_DEFLATED) as z:
     z->drop();
 }
 
-TEST_F(ZipArchive, SameSimpleNameInTwoFoldersOpensOneOfThem)
+TEST_F(ZipArchive, SameSimpleNameInTwoFoldersOpensTheOneSortedFirst)
 {
     ASSERT_TRUE(runPython(dir, R"(
 with zipfile.ZipFile('d.zip', 'w') as z:
@@ -148,7 +148,9 @@ with zipfile.ZipFile('d.zip', 'w') as z:
 )"));
     CZipReader* z = openZip(dir.file("d.zip"), true, true);
     const std::string got = openAndRead(z, "x.txt");
-    EXPECT_TRUE(got == "from a" || got == "from b") << got;
+    // Equal simple names: the heap sort swaps the root of a two-entry heap to the end, so the
+    // member stored second comes first in the sorted list and is the one found.
+    EXPECT_EQ(got, "from b");
     EXPECT_EQ(openAndRead(z, "x.txt"), got); // always the same one
     z->drop();
 }

@@ -73,14 +73,21 @@ struct Loaders
 };
 } // namespace
 
-TEST(ImageBadFileTest, JpegWiderThanASixteenBitRow)
+TEST(ImageBadFileTest, JpegWidthUpToTheLargestSide)
 {
-    // 22,000 x 3 = 66,000 bytes a row: past 65,535.
     TempDir dir;
-    const s32 w = 22000, h = 3;
-    const std::string path = dir.file("wide.jpg");
-    ASSERT_TRUE(makeWithTool(dir, pattern(w, h, false), w, h, "-quality 90", path, widePolicy()));
     IImageLoader* loader = createImageLoaderJPG();
+    {
+        // 22,000 x 3 = 66,000 bytes a row: wider than any texture, refused.
+        const std::string path = dir.file("wide.jpg");
+        ASSERT_TRUE(makeWithTool(dir, pattern(22000, 3, false), 22000, 3, "-quality 90", path, widePolicy()));
+        tessim_test::RecordingLogger log;
+        EXPECT_EQ(loadFile(loader, path), nullptr);
+        EXPECT_TRUE(log.contains("JPEG image too large"));
+    }
+    const s32 w = MaxLoadedImageSide, h = 3;
+    const std::string path = dir.file("widest.jpg");
+    ASSERT_TRUE(makeWithTool(dir, pattern(w, h, false), w, h, "-quality 90", path, widePolicy()));
     IImage* image = loadFile(loader, path);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->getDimension(), dimension2d<s32>(w, h));
@@ -189,7 +196,7 @@ TEST(ImageBadFileTest, TgaSizesAndShortData)
         {tgaHeader(2, 65535, 65535, 32, 0), "too large"}, // 17 GB of pixels claimed
         {tgaHeader(10, 65535, 40000, 24, 0), "too large"},
         {tgaHeader(10, 20000, 20000, 32, 0), "truncated"}, // 1.6 GB from a file without packets
-        {tgaHeader(2, 10, 10, 24, 0), "truncated"}, // no pixel data at all
+        {tgaHeader(2, 10, 10, 24, 0), "truncated"},        // no pixel data at all
         {tgaHeader(2, 3, 3, 16, 0x20), "truncated"},
         {{0, 0, 2, 0, 0}, "too short"},
         {tgaHeader(3, 4, 4, 8, 0), "Unsupported TGA file type"}, // grey
@@ -312,7 +319,7 @@ TEST(ImageBadFileTest, PngDamageAndClaimedSizes)
         pngChunk(f, "IEND", {});
         tessim_test::RecordingLogger log;
         EXPECT_EQ(loadBytes(loader, f), nullptr);
-        EXPECT_TRUE(log.contains("too large"));
+        EXPECT_TRUE(log.contains("exceeds user limit"));
     }
     loader->drop();
 }
@@ -350,4 +357,68 @@ TEST(ImageBadFileTest, ImageTooLargeForMemoryComesOutEmpty)
     image->setPixel(5, 5, SColor(255, 255, 255, 255));
     image->drop();
     EXPECT_TRUE(log.hasLevel(ELL_ERROR));
+}
+
+// A few bytes that claim a huge picture or chunk are refused before anything of that size is
+// allocated: libpng's limits and the loaders' largest side.
+TEST(ImageBadFileTest, SmallFilesClaimingHugeAllocations)
+{
+    IImageLoader* png = createImageLoaderPNG();
+    const std::vector<u8> signature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    {
+        // 23,170 x 23,170 RGBA: 2.1 GB, just inside a signed 32-bit byte count.
+        std::vector<u8> f = signature;
+        pngChunk(f, "IHDR", {0x00, 0x00, 0x5A, 0x82, 0x00, 0x00, 0x5A, 0x82, 8, 6, 0, 0, 0});
+        pngChunk(f, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+        pngChunk(f, "IEND", {});
+        tessim_test::RecordingLogger log;
+        EXPECT_EQ(loadBytes(png, f), nullptr);
+        EXPECT_TRUE(log.contains("exceeds user limit")) << log.text();
+    }
+    {
+        // A text chunk whose length says 0x5B000025 bytes, in a 41-byte file.
+        std::vector<u8> f = signature;
+        pngChunk(f, "IHDR", {0, 0, 0, 4, 0, 0, 0, 4, 8, 6, 0, 0, 0});
+        append(f, {0x5B, 0x00, 0x00, 0x25, 't', 'E', 'X', 't'});
+        ASSERT_EQ(f.size(), 41u);
+        tessim_test::RecordingLogger log;
+        EXPECT_EQ(loadBytes(png, f), nullptr);
+        EXPECT_TRUE(log.contains("too large")) << log.text();
+    }
+    png->drop();
+
+    TempDir dir;
+    const std::string path = dir.file("small.jpg");
+    ASSERT_TRUE(makeWithTool(dir, pattern(16, 16, false), 16, 16, "-quality 90", path));
+    const std::vector<u8> full = tessim_test::readAll(path);
+    size_t sof = 0, sos = 0;
+    for (size_t i = 2; i + 1 < full.size(); ++i)
+        if (full[i] == 0xFF && full[i + 1] == 0xC0 && !sof)
+            sof = i;
+        else if (full[i] == 0xFF && full[i + 1] == 0xDA && !sos)
+            sos = i;
+    ASSERT_TRUE(sof && sos);
+    IImageLoader* jpg = createImageLoaderJPG();
+    {
+        // The frame header says 65,320 x 9,778.
+        std::vector<u8> f = full;
+        f[sof + 5] = 0x26;
+        f[sof + 6] = 0x32;
+        f[sof + 7] = 0xFF;
+        f[sof + 8] = 0x28;
+        tessim_test::RecordingLogger log;
+        EXPECT_EQ(loadBytes(jpg, f), nullptr);
+        EXPECT_TRUE(log.contains("JPEG image too large"));
+    }
+    // The scan header and nothing after it, or only the end marker: no pixel of the picture.
+    const size_t scanStart = sos + 2 + ((size_t(full[sos + 2]) << 8) | full[sos + 3]);
+    for (bool endMarker : {false, true})
+    {
+        std::vector<u8> f(full.begin(), full.begin() + scanStart);
+        if (endMarker) append(f, {0xFF, 0xD9});
+        tessim_test::RecordingLogger log;
+        EXPECT_EQ(loadBytes(jpg, f), nullptr) << endMarker;
+        EXPECT_TRUE(log.contains("JPEG file holds no image data"));
+    }
+    jpg->drop();
 }

@@ -274,3 +274,18 @@ TEST(ImageWriterJPGTest, FailedWriteReturnsFalseInsteadOfExiting)
     image->drop();
     writer->drop();
 }
+
+// A full disk shows only when the buffered bytes are flushed: every writer must report it.
+TEST(ImageWriters, FullDiskIsReportedAsFailure)
+{
+    CImage* image = patternImage(ECF_R8G8B8, 16, 16);
+    for (IImageWriter* writer : {createImageWriterPNG(), createImageWriterJPG(), createImageWriterTGA()})
+    {
+        io::IWriteFile* file = io::createWriteFile("/dev/full", false);
+        ASSERT_NE(file, nullptr);
+        EXPECT_FALSE(writer->writeImage(file, image, 0));
+        file->drop();
+        writer->drop();
+    }
+    image->drop();
+}

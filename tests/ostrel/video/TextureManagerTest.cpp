@@ -240,20 +240,36 @@ TEST_F(TextureManagerTest, ColourKeyClearsTheKeyColourAndChecksItsInput)
 
 TEST_F(TextureManagerTest, TextureAttributeLoadsItsPathThroughTheManager)
 {
-    const std::string path = picture("wall.png", "blue", "2x2");
+    picture("wall.png", "blue", "2x2");
+    ASSERT_TRUE(device->getFileSystem()->addFolderFileArchive(dir.path().c_str()));
     io::IAttributes* set = device->getFileSystem()->createEmptyAttributes(driver);
     ASSERT_NE(set, nullptr);
     set->addTexture("t", boost::intrusive_ptr<ITexture>());
-    set->setAttribute("t", path.c_str());
-    EXPECT_STREQ(set->getString("t").c_str(), path.c_str());
-    const u16 id = textures().getId(path.c_str());
+    set->setAttribute("t", "wall.png");
+    EXPECT_STREQ(set->getString("t").c_str(), "wall.png");
+    const u16 id = textures().getId("wall.png");
     ASSERT_NE(id, 0xffff) << "the file was loaded and registered";
     EXPECT_EQ(textures().getRaw(id)->getReferenceCount(), 2) << "held by the manager and the attribute";
 
     RecordingLogger log;
-    set->setAttribute("t", dir.file("missing.png").c_str());
+    set->setAttribute("t", "missing.png");
     EXPECT_STREQ(set->getString("t").c_str(), "");
     EXPECT_TRUE(log.contains("Could not find texture file"));
     EXPECT_EQ(textures().getRaw(id)->getReferenceCount(), 1);
+
+    // A path in the data may not reach outside the mounted folders, though the file exists; a
+    // texture registered under a name is found by it, wherever it was loaded from.
+    const std::string outside = picture("outside.png");
+    for (std::string name : {outside, "../" + dir.file("outside.png").substr(1)})
+    {
+        RecordingLogger refused;
+        set->setAttribute("t", name.c_str());
+        EXPECT_FALSE(set->getTexture("t")) << name;
+        EXPECT_TRUE(refused.contains("reaches outside the mounted folders")) << name;
+    }
+    CTextureManager::TexturePtr own = textures().getTexture(outside.c_str());
+    ASSERT_TRUE(own);
+    set->setAttribute("t", outside.c_str());
+    EXPECT_EQ(set->getTexture("t"), own);
     set->drop();
 }

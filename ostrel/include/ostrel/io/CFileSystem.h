@@ -18,6 +18,7 @@ public:
     ~CFileSystem() override;
 
     IReadFile* createAndOpenFile(const c8* filename) override;
+    IReadFile* createAndOpenDataFile(const c8* filename) override;
     IReadFile* createMemoryReadFile(void* memory, s32 len, const c8* fileName,
                                     bool deleteMemoryWhenDropped = false) override;
     IWriteFile* createAndWriteFile(const c8* filename, bool append = false) override;

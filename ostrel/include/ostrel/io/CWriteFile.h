@@ -18,6 +18,7 @@ public:
     bool seek(s32 finalPos, bool relativeMovement = false) override;
     s32 getPos() const override;
     const c8* getFileName() const override;
+    bool flush() override;
 
     bool isOpen() const { return File != nullptr; }
 

@@ -17,6 +17,10 @@ namespace io
 class CFileList;
 class IAttributes;
 
+// True when a name read from a data file stays inside wherever it is looked up: it is relative
+// and following its components never climbs above its start ("a/../b" does not, "../b" does).
+bool isContainedDataPath(const c8* name);
+
 // Where the engine opens files by name: mounted ZIP, PAK and folder archives first, then the disk.
 // Every operation that returns an object hands out a new reference, which the caller releases.
 class IFileSystem : public IReferenceCounted
@@ -25,6 +29,11 @@ public:
     ~IFileSystem() override {}
 
     virtual IReadFile* createAndOpenFile(const c8* filename) = 0;
+    // Opens a name that came out of a data file (a texture path in an attribute set, a scene
+    // file's references): as createAndOpenFile, but a name that is absolute or climbs out of
+    // where it is looked up is refused with a warning, so data can reach only the mounted
+    // archives and folders and, below the working folder, the disk.
+    virtual IReadFile* createAndOpenDataFile(const c8* filename) = 0;
     virtual IReadFile* createMemoryReadFile(void* memory, s32 len, const c8* fileName,
                                             bool deleteMemoryWhenDropped = false) = 0;
     virtual IWriteFile* createAndWriteFile(const c8* filename, bool append = false) = 0;

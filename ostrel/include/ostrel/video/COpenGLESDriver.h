@@ -201,6 +201,9 @@ public:
 
     // Sends the whole render-state cache to GL.
     void restoreRenderState();
+    // The GL winding of a front-face setting: a render target is drawn with its rows flipped, which
+    // reverses the winding of everything drawn into it.
+    GLenum glWinding(u32 winding) const;
     // The grouped and ungrouped parts of a pass's render state (no flush).
     void applyPassRenderState(const SFixedGLPass& pass, bool grouped);
 

@@ -54,6 +54,9 @@ public:
     // the file loaded and registered. Null when the file cannot be found or decoded.
     TexturePtr getTexture(const char* path, const char* name = nullptr);
     TexturePtr getTexture(io::IReadFile* file, const char* name, bool flag);
+    // For a path read from a data file: the texture registered under it, else one loaded
+    // through IFileSystem::createAndOpenDataFile, which keeps data inside the mounted folders.
+    TexturePtr getDataTexture(const char* path);
     // A new texture over an empty image of that size and format.
     TexturePtr addTexture(const core::dimension2d<s32>& size, const char* name, ECOLOR_FORMAT format,
                           bool returnExisting);
@@ -78,6 +81,7 @@ public:
     void setKeyByAbsolutePath(bool on) { KeyByAbsolutePath = on; }
 
 private:
+    TexturePtr getTexture(const char* path, const char* name, bool fromData);
     core::stringc makeKey(const char* path, const char* name) const;
     // Registers a freshly loaded texture and records where it came from.
     void registerLoaded(const TexturePtr& texture, const char* path);

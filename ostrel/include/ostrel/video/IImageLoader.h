@@ -10,6 +10,10 @@ class IReadFile;
 }
 namespace video
 {
+// The widest and tallest image a loader decodes. The engine's largest texture side is far
+// below it; the limit keeps a small file that claims a huge picture from costing gigabytes.
+const s32 MaxLoadedImageSide = 4096;
+
 // Decodes one image file format. The texture manager rewinds the file before every test and load.
 class IImageLoader : public IReferenceCounted
 {

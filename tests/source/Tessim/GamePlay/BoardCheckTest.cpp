@@ -156,3 +156,25 @@ TEST(BoardCheck, SaveLoadAndCopy)
     copy.Restore();
     EXPECT_EQ(listOf(set), listOf(copy));
 }
+
+// The game stores weights 0, 1 and 2 only; any other value in a saved block is refused, as the
+// computer players' sums of weights would overflow on it.
+TEST(BoardCheck, LoadRefusesWeightsTheGameNeverStores)
+{
+    FakeMatch match(GAMEMODE_FOUR_COLORS);
+    CBoard board(&match);
+    CBoardCheck set(COLOR_RED, &board);
+    set.Init(19, 19);
+    BoardCheckSave good;
+    set.Save(&good);
+    for (int weight : {-1, 3, 0x7fffffff, int(0x80000000u)})
+    {
+        BoardCheckSave bad = good;
+        bad.weights[4][7] = weight;
+        CBoardCheck loaded(COLOR_RED, &board);
+        EXPECT_FALSE(loaded.Load(&bad)) << weight;
+        EXPECT_EQ(0, loaded.GetGridAIScore(4, 7)) << weight;
+    }
+    CBoardCheck loaded(COLOR_RED, &board);
+    EXPECT_TRUE(loaded.Load(&good));
+}

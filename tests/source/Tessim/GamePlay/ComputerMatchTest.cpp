@@ -4,6 +4,8 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 
 #include <algorithm>
 #include <cstdlib>
@@ -75,6 +77,11 @@ struct LevelCase
     GameLevel level;
     int matches;
 };
+// Printed in test listings and CTest names: readable, not the case's bytes.
+void PrintTo(const LevelCase& c, std::ostream* os)
+{
+    *os << "mode " << c.mode << ", level " << c.level << ", " << c.matches << " matches";
+}
 
 class ComputerMatches : public ::testing::TestWithParam<LevelCase>
 {

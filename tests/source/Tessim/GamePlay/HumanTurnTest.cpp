@@ -7,6 +7,7 @@
 #include "GamePlay/AIBoard.h"
 #include "GamePlay/Panel.h"
 #include "Input.h"
+#include "MenuFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +17,12 @@ using namespace tessim_test;
 
 namespace
 {
+// The real in-game input over a factory of its own, so the switches between its touch sets are seen.
 class FakeInput : public CInput
 {
 public:
-    void SetInputState(int s) override
-    {
-        states.push_back(s);
-        released = -1;
-    }
-    int GetTouched() override { return -1; }
-    int GetReleased() override { return released; }
-    void SetReleased(int v) override { released = v; }
-    std::vector<int> states;
-    int released = -1;
+    FakeInput() : CInput(&factory, nullptr) {}
+    CMenuFactory factory;
 };
 
 // Finger 0 down, lifted in this frame or away, at pos: a real touch pad brought into that state.
@@ -96,7 +90,7 @@ protected:
         services.touch.down = down;
         services.touch.up = up;
         services.touch.pos = pos;
-        services.input.released = released;
+        services.input.SetReleased(released);
         match.Frame(host);
         services.touch.up = false;
     }
@@ -130,7 +124,7 @@ protected:
 TEST_F(HumanTurn, QuickTapFliesToItsPlacementAndConfirmLaysIt)
 {
     ASSERT_EQ(human->m_ePlayerState, PLAYER_CHOOSE);
-    EXPECT_EQ(services.input.states.back(), CInput::STATE_CHOOSER);
+    EXPECT_EQ(services.input.m_eState, CInput::STATE_CHOOSER);
     Step(true, false, {30, 380});
     EXPECT_EQ(human->m_nTapSlot, 0);
     EXPECT_EQ(human->m_pCurPiece, nullptr);
@@ -144,7 +138,7 @@ TEST_F(HumanTurn, QuickTapFliesToItsPlacementAndConfirmLaysIt)
     ASSERT_EQ(human->m_ePlayerState, PLAYER_CONFIRM);
     EXPECT_EQ(services.pushes, 1);
     EXPECT_EQ(match.m_pBoard->m_pActivePiece, piece);
-    EXPECT_EQ(services.input.states.back(), CInput::STATE_TRANSFORM);
+    EXPECT_EQ(services.input.m_eState, CInput::STATE_TRANSFORM);
     EXPECT_EQ(piece->GetState(), CPiece::PIECE_CHOSEN);
     // In the first moves the flight ends on the quick placement at the start corner: it fits.
     EXPECT_EQ(piece->GetVariant(), human->m_nChosenVariant);
@@ -269,7 +263,7 @@ TEST_F(HumanTurn, CancelReturnsThePieceAndTheTutorialCanHoldIt)
     EXPECT_EQ(piece->GetVariant(), 0);
     EXPECT_EQ(services.pops, 1);
     EXPECT_EQ(match.m_pBoard->m_pActivePiece, nullptr);
-    EXPECT_EQ(services.input.states.back(), CInput::STATE_CHOOSER);
+    EXPECT_EQ(services.input.m_eState, CInput::STATE_CHOOSER);
     EXPECT_TRUE(Played(22));
 }
 
@@ -397,11 +391,11 @@ TEST_F(HumanTurn, CareerSingleSquareWhenThePartnerHasPlacedItsOwn)
 TEST_F(HumanTurn, ResumeWhileConfirmingBringsBackTheTransformButtons)
 {
     TapAndFly();
-    services.input.states.clear();
+    services.input.m_eState = CInput::STATE_NONE;
     match.Pause();
     match.Resume();
-    ASSERT_FALSE(services.input.states.empty());
-    EXPECT_EQ(services.input.states.back(), CInput::STATE_TRANSFORM);
+    ASSERT_NE(services.input.m_eState, CInput::STATE_NONE);
+    EXPECT_EQ(services.input.m_eState, CInput::STATE_TRANSFORM);
     EXPECT_TRUE(human->IsHumanOperate());
     human->m_pPanel->m_nState = CPanel::STATE_DRAG;
     EXPECT_FALSE(human->IsHumanOperate());
@@ -444,13 +438,13 @@ TEST(HumanTurnCareer, LastPieceBonusWithTheSingleSquareLocked)
             line->SetPosX(0);
             line->SetPosY(15);
             human->SetPlayerState(PLAYER_CONFIRM);
-            services.input.released = CInput::ENTRY_CONFIRM;
+            services.input.SetReleased(CInput::ENTRY_CONFIRM);
             services.touch.pos = {100, 100};
         }
         for (int f = 0; f < 80 && match.m_nCurPlayer == 0; ++f)
         {
             match.Frame(host);
-            services.input.released = -1;
+            services.input.SetReleased(-1);
         }
         ASSERT_EQ(match.moves.size(), 1u);
         EXPECT_EQ(human->m_nRemain, 0);
@@ -571,12 +565,12 @@ TEST(Achievements, TwelveFivesFirstAndTheRoundFlags)
     line->SetPosX(0);
     line->SetPosY(15);
     human->SetPlayerState(PLAYER_CONFIRM);
-    services.input.released = CInput::ENTRY_CONFIRM;
+    services.input.SetReleased(CInput::ENTRY_CONFIRM);
     services.touch.pos = {100, 100};
     for (int f = 0; f < 40 && match.m_nCurPlayer == 0; ++f)
     {
         match.Frame(host);
-        services.input.released = -1;
+        services.input.SetReleased(-1);
     }
     ASSERT_EQ(human->m_nRemain, 9);
     EXPECT_TRUE(services.record.flags[0]);

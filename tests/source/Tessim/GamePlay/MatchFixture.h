@@ -18,28 +18,31 @@
 
 namespace tessim_test
 {
-class RecordingMenus : public CMenuFactory
-{
-public:
-    void DoChangeMenu(int id, int arg) override { opened.push_back({id, arg}); }
-    int GetMenuType() override { return opened.empty() ? MENU_NONE : opened.back().first; }
-    std::vector<std::pair<int, int>> opened;
-};
-
 class RecordingSound : public ITessimSoundManagerInterface
 {
 public:
-    void PlaySoundEffect(int id, float volume, bool) override { effects.push_back({id, volume}); }
     void PlayBackgroundMusic(int, bool) override {}
-    void StopMusic() override {}
-    bool IsPlaying(int) override { return false; }
-    void StopEffect(int) override {}
-    void StopAllSounds() override {}
-    void Update(int) override {}
-    void SetMusicVolume(float, bool) override {}
+    void PlaySoundEffect(int id, float volume, bool) override { effects.push_back({id, volume}); }
+    void SoundInit() override {}
+    void MenuSoundLoad() override {}
+    void GameSoundLoad() override {}
+    void ReleaseMenuSound() override {}
+    void ReleaseGameSound() override {}
+    bool StopMusic() override { return false; }
+    bool Update(int) override { return true; }
     void SetSfxVolume(float) override {}
+    void SetMusicVolume(float, bool) override {}
+    float GetMusicVolume() override { return 1.0f; }
+    float GetSfxVolume() override { return 1.0f; }
     void Pause() override {}
     void Resume() override {}
+    void PushMusic() override {}
+    void PopMusic() override {}
+    void InterruptPause() override {}
+    void InterruptResume() override {}
+    bool StopAllSounds() override { return true; }
+    bool IsPlaying(int) override { return false; }
+    bool StopEffect(int) override { return false; }
     bool IsOtherAudioPlaying(int) override { return false; }
     std::vector<std::pair<int, float>> effects;
 };
@@ -186,7 +189,7 @@ public:
     std::vector<Paint> paints;
     FakeTouch touches[2];
     std::vector<std::string> calls;
-    RecordingMenus menus;
+    CMenuFactory menus;
     RecordingSound sound;
     RecordingEffects effects;
 };
@@ -245,7 +248,9 @@ public:
                              moves.push_back({slot, variant, x, y});
                          });
         if (moves.empty()) return false;
-        const Move m = moves[std::uniform_int_distribution<size_t>(0, moves.size() - 1)(rng)];
+        // mt19937's output is fixed by the standard (a distribution's use of it is not): the same
+        // seed plays the same game with every standard library.
+        const Move m = moves[static_cast<size_t>(rng()) % moves.size()];
         return Place(m.slot, m.variant, m.x, m.y);
     }
 
@@ -256,11 +261,11 @@ public:
 // A match of local players of type Player: player i holds colour i (colours 5 and 4 on the small board, as
 // the single-player match gives them), human flags as given. prepare, when given, finishes each new player
 // (its index and itself) once its start position is set.
-template <class Player>
-class LocalMatch : public CGamePlayDataBase
+template <class Player> class LocalMatch : public CGamePlayDataBase
 {
 public:
-    LocalMatch(GameMode mode, std::vector<int> humans = {}, std::function<void(int, Player&)> prepare = nullptr)
+    LocalMatch(GameMode mode, std::vector<int> humans = {},
+               std::function<void(int, Player&)> prepare = nullptr)
         : humanIdx(std::move(humans)), prepare(std::move(prepare))
     {
         m_eGameMode = mode;

@@ -2,6 +2,8 @@
 #include "MatchFixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 
 using namespace tessim_test;
 
@@ -22,6 +24,11 @@ struct ResultCase
     int champion; // player index
     bool draw;
 };
+// Printed in test listings and CTest names: the case's name, not its bytes.
+void PrintTo(const ResultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 } // namespace
 
 class MatchResults : public MatchRules, public ::testing::WithParamInterface<ResultCase>
@@ -112,6 +119,15 @@ struct LockCase
     int playType, cup, round;
     std::vector<int> lockedTypes;
 };
+std::string lockCaseName(const LockCase& c)
+{
+    return "Type" + std::to_string(c.playType) + "Cup" + std::to_string(c.cup) + "Round" +
+           std::to_string(c.round);
+}
+void PrintTo(const LockCase& c, std::ostream* os)
+{
+    *os << lockCaseName(c);
+}
 
 class CareerLocks : public MatchRules, public ::testing::WithParamInterface<LockCase>
 {
@@ -145,7 +161,8 @@ TEST_P(CareerLocks, HumanPiecesTakenOutOfPlay)
 INSTANTIATE_TEST_SUITE_P(Rounds, CareerLocks,
                          ::testing::Values(LockCase{1, 4, 1, {19, 9}}, LockCase{1, 4, 4, {19}},
                                            LockCase{1, 5, 3, {19}}, LockCase{1, 4, 2, {}},
-                                           LockCase{1, 5, 2, {}}, LockCase{0, 4, 1, {}}));
+                                           LockCase{1, 5, 2, {}}, LockCase{0, 4, 1, {}}),
+                         [](const auto& info) { return lockCaseName(info.param); });
 
 TEST_F(MatchRules, TrayOrderAndPositions)
 {
@@ -174,17 +191,18 @@ TEST_F(MatchRules, PauseOpensTheRightMenuOnce)
     struct Case
     {
         bool tutorial, musicBox, cheat;
-        std::vector<std::pair<int, int>> menus;
+        int menu; // the menu open afterwards, MenuNone for none
     };
     const Case cases[] = {
-        {false, false, false, {{7, 0}}},
-        {false, false, true, {{46, 0}}},
-        {true, false, false, {{42, 0}}},
-        {false, true, false, {}},
+        {false, false, false, MenuInGameMenu},
+        {false, false, true, MenuCheat},
+        {true, false, false, MenuConfirm},
+        {false, true, false, MenuNone},
     };
     for (const Case& c : cases)
     {
-        host.menus.opened.clear();
+        host.menus.m_eCurMenu = MenuNone;
+        host.menus.m_ePrevMenu = MenuNone;
         host.menus.m_nConfirmType = 0;
         host.musicBoxOpen = c.musicBox;
         TestMatch m(GAMEMODE_FOUR_COLORS, {3});
@@ -193,7 +211,8 @@ TEST_F(MatchRules, PauseOpensTheRightMenuOnce)
         m.Pause(c.cheat);
         m.Pause(c.cheat); // a second pause changes nothing
         EXPECT_TRUE(m.m_bPaused);
-        EXPECT_EQ(host.menus.opened, c.menus);
+        EXPECT_EQ(host.menus.GetMenuType(), c.menu);
+        EXPECT_EQ(host.menus.m_ePrevMenu, MenuNone); // switched once at most
         EXPECT_EQ(host.menus.m_nConfirmType, c.tutorial ? 1 : 0);
         EXPECT_EQ(m.GetCurPlayer()->m_nPauseTime, 5000);
     }

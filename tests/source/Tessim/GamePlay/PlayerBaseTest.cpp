@@ -185,7 +185,7 @@ TEST_F(PlayerBase, FullGameOfOnePlayerReachesTheBestScore)
     single->SetState(CPiece::PIECE_DEAD);
     int guard = 0;
     while (blue->m_nRemain > 1 && guard++ < 40)
-        if (!blue->PlaceRandom(rng)) GTEST_SKIP() << "this seed boxes blue in before its 20th piece";
+        ASSERT_TRUE(blue->PlaceRandom(rng)) << "blue is boxed in before its 20th piece";
     ASSERT_EQ(blue->m_nRemain, 1);
     single->SetState(CPiece::PIECE_FREE);
     ASSERT_TRUE(blue->PlaceRandom(rng));

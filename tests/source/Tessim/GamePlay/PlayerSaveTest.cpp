@@ -95,6 +95,11 @@ TEST_F(PlayerSaveTest, ReadBackIntoAFreshPlayer)
         EXPECT_EQ(fresh.m_bPlaceable[t], t == 10 || t == 19);
     EXPECT_EQ(fresh.m_pName[2], 0xEB);
     EXPECT_EQ(fresh.m_pName[3], 0);
+    // The size counters follow the two pieces left: one single square, one of five, so the
+    // small-pieces condition of the bonus still holds once the single square goes down.
+    const int sizes[5] = {fresh.m_nSizeRemain[0], fresh.m_nSizeRemain[1], fresh.m_nSizeRemain[2],
+                          fresh.m_nSizeRemain[3], fresh.m_nSizeRemain[4]};
+    EXPECT_EQ(std::vector<int>(sizes, sizes + 5), std::vector<int>({1, 0, 0, 0, 1}));
 
     // Written again, the same bytes.
     PlayerSave again;

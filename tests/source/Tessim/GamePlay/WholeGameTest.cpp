@@ -3,6 +3,8 @@
 #include "MatchFixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 
 using namespace tessim_test;
 
@@ -13,6 +15,15 @@ struct GameCase
     GameMode mode;
     unsigned seed;
 };
+std::string gameCaseName(const GameCase& c)
+{
+    return "Mode" + std::to_string(c.mode) + "Seed" + std::to_string(c.seed);
+}
+// Printed in test listings and CTest names: readable, not the case's bytes.
+void PrintTo(const GameCase& c, std::ostream* os)
+{
+    *os << gameCaseName(c);
+}
 
 class WholeGame : public ::testing::TestWithParam<GameCase>
 {
@@ -119,5 +130,4 @@ INSTANTIATE_TEST_SUITE_P(
                       GameCase{GAMEMODE_TWO_PLAYERS, 2}, GameCase{GAMEMODE_TWO_PLAYERS, 8},
                       GameCase{GAMEMODE_SMALL_BOARD, 3}, GameCase{GAMEMODE_SMALL_BOARD, 9},
                       GameCase{GAMEMODE_TEAMS, 4}, GameCase{GAMEMODE_TEAMS, 10}),
-    [](const auto& info)
-    { return "Mode" + std::to_string(info.param.mode) + "Seed" + std::to_string(info.param.seed); });
+    [](const auto& info) { return gameCaseName(info.param); });

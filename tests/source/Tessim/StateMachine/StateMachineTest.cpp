@@ -2,6 +2,8 @@
 #include "StateMachine/StateMachine.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 
 #include <functional>
 #include <string>
@@ -64,6 +66,11 @@ struct SwitchCase
     Log expected;
     const char* currentAfter; // "a", "b", "c" or "" for none
 };
+// Printed in test listings and CTest names: the case's name, not its bytes.
+void PrintTo(const SwitchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class StateMachineSwitch : public ::testing::TestWithParam<SwitchCase>
 {
