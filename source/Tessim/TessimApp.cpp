@@ -104,7 +104,9 @@ int CTessimApp::init(int width, int height)
     LoadGameResAndMenuRes();
     if (CMenuFactory* menus = m_pRoot->m_pMenuFactory)
     {
-        (void)menus; // the menus learn the application object and load with the menu subsystem
+        // Every menu exists before the first switch.
+        menus->SetGameApp(this);
+        for (int i = 0; i < CMenuFactory::MENU_SLOTS; ++i) menus->LoadMenus(0);
     }
 
     LoadNetConfig();

@@ -1,4 +1,6 @@
 #include "AppState/AppStateMenu.h"
+#include "Common/Root.h"
+#include "MenuFactory.h"
 #include "Sounds/ITessimSoundManagerInterface.h"
 #include "TessimApp.h"
 
@@ -12,14 +14,34 @@ void CAppStateMenu::Begin()
 
 void CAppStateMenu::End()
 {
+    if (CMenuFactory* menus = Menus()) menus->ExitMenu();
     m_pApp->ReleaseMenuResource();
     if (m_pApp->m_pSoundManager) m_pApp->m_pSoundManager->StopMusic();
 }
 
-void CAppStateMenu::Pause() {}
+// The menus run inside this state: it hands them the frame.
+CMenuFactory* CAppStateMenu::Menus()
+{
+    Root* root = Root::Get();
+    return root ? root->m_pMenuFactory : nullptr;
+}
 
-void CAppStateMenu::Resume() {}
+void CAppStateMenu::Pause()
+{
+    if (CMenuFactory* menus = Menus()) menus->PauseMenu();
+}
 
-void CAppStateMenu::Update() {}
+void CAppStateMenu::Resume()
+{
+    if (CMenuFactory* menus = Menus()) menus->ResumeMenu();
+}
 
-void CAppStateMenu::Render() {}
+void CAppStateMenu::Update()
+{
+    if (CMenuFactory* menus = Menus()) menus->UpdateMenu();
+}
+
+void CAppStateMenu::Render()
+{
+    if (CMenuFactory* menus = Menus()) menus->PaintMenu();
+}

@@ -1,6 +1,8 @@
 #pragma once
 #include "AppState/AppStateBase.h"
 
+class CMenuFactory;
+
 // The menus: the menu resources load in one go when the state begins; the menu factory runs the menus.
 class CAppStateMenu : public CAppStateBase
 {
@@ -12,4 +14,7 @@ public:
     void Resume() override;
     void Update() override;
     void Render() override;
+
+private:
+    static CMenuFactory* Menus();
 };
