@@ -2,12 +2,18 @@
 // and the save record. Resource loading is in TessimAppRes.cpp.
 #include "TessimApp.h"
 #include "AppState/AppStates.h"
+#include "Common/Graphics.h"
 #include "Common/Root.h"
 #include "Common/Touchpad.h"
 #include "GameDefine.h"
 #include "GamePlay/GamePlayDataBase.h"
 #include "Effect/EffectManager.h"
+#include "Input.h"
 #include "MenuFactory.h"
+#include "Sounds/TessimSoundManager.h"
+#include "TessimAppHosts.h"
+#include "ostrel/scene/CSceneManager.h"
+#include "ostrel/scene/ICameraSceneNode.h"
 #include "SaveLoad.h"
 #include "StateMachine/StateBase.h"
 #include "Sounds/ITessimSoundManagerInterface.h"
@@ -43,23 +49,24 @@ CTessimApp::CTessimApp()
       m_pButtonControl(nullptr), m_pBgMenu(nullptr), m_pInGameRes(nullptr), m_pEffectQizi(nullptr),
       m_pHint(nullptr), m_pMenuSetting(nullptr), m_pJoint(nullptr), m_pFlash(nullptr), m_pTitleFont(nullptr),
       m_pIconLib(nullptr), m_pMenuMultiplayer(nullptr), m_pWinFont(nullptr), m_nLastFrameStart(0),
-      m_nFrameCount(0), m_nAppState(0), m_bNewAchievement{}, m_bAchAllFivesFirst(0), m_bAchShutOut(0),
-      m_bAchBehind10(0), m_bAchSizeOrder(0), m_pOnlineManager(nullptr), m_pNetworkEngine(nullptr),
-      m_pSaveLoad(nullptr), m_pCareer(nullptr), m_pMessageCenter(nullptr), m_nPlayType(0), m_nInGameLoadStep(0),
-      m_bInGameResReady(0), m_bClientRenderReady(0), m_bCheatMode(0), m_bMenuResLoaded(0), m_nMenuLoadStep(0),
-      m_nLastUpdateTime(0), m_nFrameTime(0), m_nPauseTime(0), m_bCheat(0), m_bPaused(0),
-      m_pSoundManager(nullptr), m_pMediaPlayer(nullptr), m_pEffectManager(nullptr), m_nMusicSource(0),
-      m_pMusicBox(nullptr), m_bOptionsFromGame(0), m_bTutorialFromGame(0), m_bRoundInfoFromGame(0),
-      m_nAchievementReturnMenu(0), m_nProfileReturnMenu(0), m_nIconReturnMenu(19), m_nIconNextMenu(19),
-      m_nAutoStartMode(0), m_pInviterName(nullptr), m_bEnterLeaderBoard(0), m_pGoSprite(nullptr),
-      m_bNewSingleGame(1)
+      m_nFrameCount(0), m_nAppState(0), m_bNewAchievement{}, m_pOnlineManager(nullptr),
+      m_pNetworkEngine(nullptr), m_pSaveLoad(nullptr), m_pCareer(nullptr), m_pMessageCenter(nullptr),
+      m_nPlayType(0), m_nInGameLoadStep(0), m_bInGameResReady(0), m_bClientRenderReady(0), m_bCheatMode(0),
+      m_bMenuResLoaded(0), m_nMenuLoadStep(0), m_nLastUpdateTime(0), m_nFrameTime(0), m_nPauseTime(0),
+      m_bCheat(0), m_bPaused(0), m_pSoundManager(nullptr), m_pMediaPlayer(nullptr), m_pEffectManager(nullptr),
+      m_nMusicSource(0), m_pMusicBox(nullptr), m_bOptionsFromGame(0), m_bTutorialFromGame(0),
+      m_bRoundInfoFromGame(0), m_nAchievementReturnMenu(0), m_nProfileReturnMenu(0), m_nIconReturnMenu(19),
+      m_nIconNextMenu(19), m_nAutoStartMode(0), m_pInviterName(nullptr), m_bEnterLeaderBoard(0),
+      m_pGoSprite(nullptr), m_bNewSingleGame(1)
 {
     ostrel::os::Timer::initTimer();
+    m_pHosts = new CTessimAppHosts(this);
     if (!g_pApp) g_pApp = this;
 }
 
 CTessimApp::~CTessimApp()
 {
+    m_pHosts->Uninstall();
     // The host and seat endpoints belong to the network subsystem's classes; none is ever made yet.
     delete[] m_pInviterName;
     m_pInviterName = nullptr;
@@ -78,6 +85,8 @@ CTessimApp::~CTessimApp()
     m_pSoundManager = nullptr;
     delete m_pEffectManager;
     m_pEffectManager = nullptr;
+    delete m_pHosts;
+    m_pHosts = nullptr;
     if (m_pRoot && m_pRoot->m_pApp == this) m_pRoot->m_pApp = nullptr;
     if (g_pApp == this) g_pApp = nullptr;
 }
@@ -98,15 +107,16 @@ int CTessimApp::init(int width, int height)
     }
     m_pRoot->m_pApp = this;
     g_pApp = this;
+    m_pHosts->Install();
     InitPieceData();
 
     LoadStartupSprites();
     LoadGameResAndMenuRes();
     if (CMenuFactory* menus = m_pRoot->m_pMenuFactory)
     {
-        // Every menu exists before the first switch.
         menus->SetGameApp(this);
-        for (int i = 0; i < CMenuFactory::MENU_SLOTS; ++i) menus->LoadMenus(0);
+        for (int i = 0; i < CMenuFactory::MENU_SLOTS; ++i)
+            menus->LoadMenus(0);
     }
 
     LoadNetConfig();
@@ -115,12 +125,13 @@ int CTessimApp::init(int width, int height)
     GameApp_GetSavePath();
     m_pSaveLoad = new CSaveLoad();
     bool replaced = false;
-    if (m_pSaveLoad->IsFileExist(CSaveLoad::kFileName))
+    bool settingsRead = false;
+    if (m_pSaveLoad->IsFileExist(CSaveLoad::kFileName) && m_pSaveLoad->SaveLoadRecord(false))
     {
-        if (m_pSaveLoad->SaveLoadRecord(false)) replaced = AdoptRecord();
+        replaced = AdoptRecord(&settingsRead);
     }
-    else
-        m_nLanguage = LanguageFromDevice();
+    // Without usable saved settings the language is the device's, as on a first start.
+    if (!settingsRead) m_nLanguage = LanguageFromDevice();
 
     if (m_pSaveLoad->GetVersion() == CSaveLoad::kVersion)
     {
@@ -145,13 +156,31 @@ int CTessimApp::init(int width, int height)
         SetState(APPSTATE_TRADEMARK);
     }
     LoadMenuBackground();
+    m_pSoundManager = new CTessimSoundManager();
+    m_pSoundManager->SoundInit();
     if (m_pSoundManager)
     {
         m_pSoundManager->SetMusicVolume(m_nMusicVolume / 100.0f, true);
         m_pSoundManager->SetSfxVolume(m_nSfxVolume / 100.0f);
     }
+    if (m_pSceneManager)
+    {
+        m_pSceneManager->addSceneNode("camera", nullptr);
+        if (ostrel::scene::ICameraSceneNode* camera = m_pSceneManager->getActiveCamera())
+        {
+            camera->setUpVector(ostrel::core::vector3df(0, 1, 0));
+            camera->setTarget(ostrel::core::vector3df(0, 0, 0));
+            camera->setPosition(ostrel::core::vector3df(10, 10, -30));
+        }
+    }
     m_nLastUpdateTime = ostrel::os::Timer::getRealTime();
     return 1;
+}
+
+void CTessimApp::LoadLanguage(int language)
+{
+    if (m_pRoot && language >= 0 && language < LANGUAGE_NUM)
+        m_pRoot->LoadLanguage(static_cast<GameLanguage>(language));
 }
 
 int CTessimApp::LanguageFromDevice()
@@ -164,12 +193,13 @@ int CTessimApp::LanguageFromDevice()
     return -1;
 }
 
-bool CTessimApp::AdoptRecord()
+bool CTessimApp::AdoptRecord(bool* settingsRead)
 {
     const ostrel::u8* record = m_pSaveLoad->GetRecord();
     bool replaced = false;
     GameSetting& settings = *this;
-    if (!settings.ReadBytes(record + CSaveLoad::kSettingOffset, GameSetting::kSize))
+    *settingsRead = settings.ReadBytes(record + CSaveLoad::kSettingOffset, GameSetting::kSize);
+    if (!*settingsRead)
     {
         ostrel::os::Printer::log("The saved settings are damaged; the defaults are used.", ostrel::ELL_ERROR);
         replaced = true;
@@ -273,7 +303,9 @@ void CTessimApp::Update()
     m_nFrameTime = ostrel::os::Timer::getRealTime() - m_nLastUpdateTime;
     m_nLastUpdateTime = ostrel::os::Timer::getRealTime();
     ostrel::os::Timer::tick();
+    if (m_pSceneManager) m_pSceneManager->update(static_cast<float>(m_nFrameTime), false);
     if (m_pRoot && m_pRoot->m_pTouchpad) m_pRoot->m_pTouchpad->Update();
+    if (m_pRoot && m_pRoot->m_pInput) m_pRoot->m_pInput->Update();
     CStateMachine::Update();
     if (m_pSoundManager) m_pSoundManager->Update(static_cast<int>(m_nFrameTime));
 }
@@ -282,9 +314,21 @@ void CTessimApp::Render()
 {
     if (!m_pVideoDriver) return;
     m_pVideoDriver->beginScene();
+    Graphics* g = m_pRoot ? m_pRoot->m_pGraphics : nullptr;
+    if (g)
+    {
+        g->m_b3DMode = false;
+        g->m_nLayerCount = 0;
+    }
     m_pVideoDriver->beginScene2D();
     CStateMachine::Render();
     m_pVideoDriver->endScene2D();
+    if (m_pSceneManager)
+    {
+        m_pSceneManager->update(-123456.0f, false);
+        m_pSceneManager->drawAll(nullptr);
+    }
+    if (g) g->Render3D();
     m_pVideoDriver->endScene();
     m_pVideoDriver->swapBuffers(3);
 }

@@ -1,8 +1,17 @@
 #include "AppState/AppStateMenu.h"
 #include "Common/Root.h"
+#include "Menu.h"
 #include "MenuFactory.h"
 #include "Sounds/ITessimSoundManagerInterface.h"
 #include "TessimApp.h"
+
+namespace
+{
+CMenuFactory* Factory()
+{
+    return Root::Get() ? Root::Get()->m_pMenuFactory : nullptr;
+}
+} // namespace
 
 void CAppStateMenu::Begin()
 {
@@ -10,38 +19,33 @@ void CAppStateMenu::Begin()
     while (!m_pApp->LoadGameResAndMenuRes())
     {
     }
+    if (CMenuFactory* menus = Factory())
+        if (CMenu* cur = menus->GetCurMenu()) cur->ResetChoosenItem();
 }
 
 void CAppStateMenu::End()
 {
-    if (CMenuFactory* menus = Menus()) menus->ExitMenu();
     m_pApp->ReleaseMenuResource();
     if (m_pApp->m_pSoundManager) m_pApp->m_pSoundManager->StopMusic();
-}
-
-// The menus run inside this state: it hands them the frame.
-CMenuFactory* CAppStateMenu::Menus()
-{
-    Root* root = Root::Get();
-    return root ? root->m_pMenuFactory : nullptr;
+    if (CMenuFactory* menus = Factory()) menus->ExitMenu();
 }
 
 void CAppStateMenu::Pause()
 {
-    if (CMenuFactory* menus = Menus()) menus->PauseMenu();
+    if (CMenuFactory* menus = Factory()) menus->PauseMenu();
 }
 
 void CAppStateMenu::Resume()
 {
-    if (CMenuFactory* menus = Menus()) menus->ResumeMenu();
+    if (CMenuFactory* menus = Factory()) menus->ResumeMenu();
 }
 
 void CAppStateMenu::Update()
 {
-    if (CMenuFactory* menus = Menus()) menus->UpdateMenu();
+    if (CMenuFactory* menus = Factory()) menus->UpdateMenu();
 }
 
 void CAppStateMenu::Render()
 {
-    if (CMenuFactory* menus = Menus()) menus->PaintMenu();
+    if (CMenuFactory* menus = Factory()) menus->PaintMenu();
 }

@@ -1,8 +1,6 @@
 #pragma once
 #include "AppState/AppStateBase.h"
 
-class CMenuFactory;
-
 // The menus: the menu resources load in one go when the state begins; the menu factory runs the menus.
 class CAppStateMenu : public CAppStateBase
 {
@@ -14,7 +12,4 @@ public:
     void Resume() override;
     void Update() override;
     void Render() override;
-
-private:
-    static CMenuFactory* Menus();
 };
