@@ -25,7 +25,8 @@ const int kSpriteAchievement = 27;
 
 void Sfx(int id)
 {
-    if (ITessimSoundManagerInterface* s = GetMenuHost().GetSoundManager()) s->PlaySoundEffect(id, 1.0f, false);
+    if (ITessimSoundManagerInterface* s = GetMenuHost().GetSoundManager())
+        s->PlaySoundEffect(id, 1.0f, false);
 }
 int Language()
 {
@@ -120,8 +121,10 @@ void CAchievementMenu::Update()
     {
         int b = m_nScroll % PLACE;
         if (b > 34) b -= PLACE;
-        if (b >= -2 && b <= 2) m_nScroll -= b;
-        else m_nScroll -= b / 3;
+        if (b >= -2 && b <= 2)
+            m_nScroll -= b;
+        else
+            m_nScroll -= b / 3;
     }
 }
 
@@ -162,8 +165,10 @@ void CAchievementMenu::DrawItems()
             m_pSprite->GetRenderFX()->SetScale(1.0f, 1.0f);
         }
     }
-    if (IsWon(centred)) MenuPaint::DrawObjectAnim(m_pSprite, MEDAL_TYPE[centred], 100, 150);
-    else MenuPaint::Frame(kSpriteAchievement, 19, 100, 150);
+    if (IsWon(centred))
+        MenuPaint::DrawObjectAnim(m_pSprite, MEDAL_TYPE[centred], 100, 150);
+    else
+        MenuPaint::Frame(kSpriteAchievement, 19, 100, 150);
     MenuPaint::DrawPage(0, MenuPaint::Text(142 + centred), 270, 160, 275, 1);
     if (const unsigned short* fmt = MenuPaint::Text(399))
         if (_strlen(fmt) < 48)
@@ -177,7 +182,8 @@ void CAchievementMenu::DrawItems()
     CMenu::DrawItems();
 }
 
-CResultAchievementMenu::CResultAchievementMenu(CMenuFactory* factory) : CMenu(factory), m_nShown(0), m_bPlaySound(0)
+CResultAchievementMenu::CResultAchievementMenu(CMenuFactory* factory)
+    : CMenu(factory), m_nShown(0), m_bPlaySound(0)
 {
     m_bShowBack = 0;
     m_bShowNext = 1;

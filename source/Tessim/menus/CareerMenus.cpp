@@ -26,7 +26,7 @@ const Pos LogoPos[6] = {{26, 120}, {127, 121}, {225, 121}, {26, 223}, {127, 223}
 const int CupLogo[6] = {1, 3, 5, 7, 9, 11};
 const int CupLogo2[6] = {2, 4, 6, 8, 10, 12};
 const int CupLock[6] = {14, 14, 15, 16, 17, 18};
-const PosF CupEffectPos[6] = {{13.7f, -14.5f}, {11.5f, 1.2f}, {10.1f, 13.3f},
+const PosF CupEffectPos[6] = {{13.7f, -14.5f}, {11.5f, 1.2f},  {10.1f, 13.3f},
                               {-3.9f, -19.8f}, {-3.4f, -0.2f}, {-2.8f, 13.9f}};
 const Pos kLogoPos[5] = {{26, 135}, {125, 135}, {225, 135}, {176, 234}, {77, 234}};
 const int kTypeLogo[4] = {20, 24, 22, 26};
@@ -68,7 +68,8 @@ namespace MenuCommon
 void DrawAchievementButton(const CMenu& m, int item)
 {
     int frame = 48;
-    if (m.m_nHoverItem == item) frame = 47;
+    if (m.m_nHoverItem == item)
+        frame = 47;
     else if (m.m_nItem == item)
     {
         if (m.m_nClickCounter % 6 > 2) return;
@@ -137,7 +138,8 @@ void CCupSelectMenu::OnEnter()
     m_nInfoTimer = -1;
     if (!career->m_bCupShown[m_nLastOpenCup])
     {
-        m_nUnlockEffect = m_Effect.Start(*this, CupEffectPos[m_nLastOpenCup].x, CupEffectPos[m_nLastOpenCup].y);
+        m_nUnlockEffect =
+            m_Effect.Start(*this, CupEffectPos[m_nLastOpenCup].x, CupEffectPos[m_nLastOpenCup].y);
         // Greeted once per career, even when the effect could not be made.
         career->m_bCupShown[m_nLastOpenCup] = 1;
         m_pApp->SaveGameSetting();
@@ -184,8 +186,10 @@ void CCupSelectMenu::Update()
 {
     if (m_nInfoTimer != -1)
     {
-        if (m_nInfoTimer == 0) m_nInfoTimer = -1;
-        else if (--m_nInfoTimer == 0) m_nInfoText = CupName[m_nSelCup];
+        if (m_nInfoTimer == 0)
+            m_nInfoTimer = -1;
+        else if (--m_nInfoTimer == 0)
+            m_nInfoText = CupName[m_nSelCup];
     }
     CMenu::Update();
 }
@@ -351,11 +355,14 @@ void CRoundSelectMenu::DrawItems()
     for (int i = 0; i < CCupParam::kRoundNum; ++i)
     {
         const int m = Clamp(cup.m_rounds[i].m_eGameMode, 0, 3);
-        int frame = i > firstOpen ? kTypeLock[m] : MenuCommon::CareerLit(*this, i) ? kTypeLogo2[m] : kTypeLogo[m];
+        int frame = i > firstOpen                     ? kTypeLock[m]
+                    : MenuCommon::CareerLit(*this, i) ? kTypeLogo2[m]
+                                                      : kTypeLogo[m];
         MenuPaint::Frame(MenuPaint::SPRITE_MENU, frame, kLogoPos[i].x, kLogoPos[i].y);
     }
     MenuPaint::AdvanceAnim(MenuPaint::SPRITE_SETTING, GetMenuHost().GetTimeDiff());
-    MenuPaint::DrawAnim(MenuPaint::SPRITE_SETTING, 0, kLogoPos[m_nSelRound].x + 34, kLogoPos[m_nSelRound].y + 27);
+    MenuPaint::DrawAnim(MenuPaint::SPRITE_SETTING, 0, kLogoPos[m_nSelRound].x + 34,
+                        kLogoPos[m_nSelRound].y + 27);
     const CRoundParam& round = cup.m_rounds[Clamp(m_nSelRound, 0, 4)];
     DrawFormatted(394, MenuPaint::Text(kFullName[Clamp(round.m_eGameMode, 0, 3)]), 40, 338, 2);
     if (const unsigned short* fmt = MenuPaint::Text(395))
@@ -393,7 +400,8 @@ void CRoundInfoMenu::GoNext()
 {
     if (m_pApp->m_bRoundInfoFromGame) return;
     m_pApp->m_nPlayType = PLAYTYPE_CAREER;
-    if (auto* load = static_cast<CLoadScreenMenu*>(m_pFactory->GetMenu(MenuLoadScreen))) load->m_bSkipTurnSelect = 0;
+    if (auto* load = static_cast<CLoadScreenMenu*>(m_pFactory->GetMenu(MenuLoadScreen)))
+        load->m_bSkipTurnSelect = 0;
     m_pFactory->DoChangeMenu(MenuLoadScreen, 0);
 }
 

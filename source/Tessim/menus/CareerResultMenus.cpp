@@ -35,12 +35,14 @@ int CurCup(CTessimApp* app)
 // The round selection while the current cup has a round left, else the cup selection.
 int RoundsOrCups(CTessimApp* app)
 {
-    return app->m_pCareer->m_cups[CurCup(app)].FirstUnfinishedRoundIndex() != CCupParam::kRoundNum ? MenuRoundSelect
-                                                                                                    : MenuCupSelect;
+    return app->m_pCareer->m_cups[CurCup(app)].FirstUnfinishedRoundIndex() != CCupParam::kRoundNum
+               ? MenuRoundSelect
+               : MenuCupSelect;
 }
 } // namespace
 
-CCareerOKMenu::CCareerOKMenu(CMenuFactory* factory) : CMenu(factory), m_bWon(0), m_bCareerDone(0), m_bNewIcons(0)
+CCareerOKMenu::CCareerOKMenu(CMenuFactory* factory)
+    : CMenu(factory), m_bWon(0), m_bCareerDone(0), m_bNewIcons(0)
 {
     m_bShowNext = 0;
     m_bShowBack = 0;
@@ -79,7 +81,8 @@ int CCareerOKMenu::NextMenu()
     AchievementSave a;
     if (m_pApp->m_pSaveLoad) m_pApp->m_pSaveLoad->ReadAchievements(a);
     int n = 0;
-    for (int i = 0; i < AchievementSave::kCount; ++i) n += a.m_bAchievement[i] ? 1 : 0;
+    for (int i = 0; i < AchievementSave::kCount; ++i)
+        n += a.m_bAchievement[i] ? 1 : 0;
     int next;
     if (n == AchievementSave::kCount && !a.m_bAll36)
     {
@@ -139,8 +142,10 @@ void CCareerOKMenu::DrawItems()
         if (m_nPaintCount % 30 <= 21) MenuPaint::DrawTextId(1, 383, 160, 430, 3);
         if (released)
         {
-            if (m_bWon && career->m_nCurCup == 5 && career->m_nCurRound == 4) m_bCareerDone = 1;
-            else GoNext();
+            if (m_bWon && career->m_nCurCup == 5 && career->m_nCurRound == 4)
+                m_bCareerDone = 1;
+            else
+                GoNext();
         }
     }
     else
@@ -250,7 +255,8 @@ void CIconMenu::GoNext()
         const bool career = after == MenuCupSelect;
         if (SavedGame(m_pApp, career ? PLAYTYPE_CAREER : PLAYTYPE_QUICK))
         {
-            if (auto* m = static_cast<CNewConMenu*>(m_pFactory->GetMenu(MenuNewCon))) m->m_nMode = career ? 0 : 1;
+            if (auto* m = static_cast<CNewConMenu*>(m_pFactory->GetMenu(MenuNewCon)))
+                m->m_nMode = career ? 0 : 1;
             m_pFactory->DoChangeMenu(MenuNewCon, 0);
         }
         else
@@ -290,8 +296,8 @@ void CIconMenu::DrawItems()
     {
         const int x = 48 + (i % 4) * 61;
         const int y = top + (i / 4) * 60;
-        const bool lit = m_nHoverItem == i || (m_nItem == i && m_nClickCounter >= 0 && m_nAction == ACTION_GO_NEXT &&
-                                               m_nClickCounter % 6 < 3);
+        const bool lit = m_nHoverItem == i || (m_nItem == i && m_nClickCounter >= 0 &&
+                                               m_nAction == ACTION_GO_NEXT && m_nClickCounter % 6 < 3);
         MenuPaint::Frame(icons, i >= m_nItemCount ? 16 : lit ? i + 17 : i, x, y);
     }
     CMenu::DrawItems();

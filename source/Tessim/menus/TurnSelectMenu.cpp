@@ -10,8 +10,9 @@
 
 #include <cstdio>
 
-const char* const CTurnSelectMenu::m_szSpriteFiles[6] = {"choose_color_b", "choose_color_y", "choose_color_r",
-                                                         "choose_color_g", "choose_color_p", "choose_color_o"};
+const char* const CTurnSelectMenu::m_szSpriteFiles[6] = {"choose_color_b", "choose_color_y",
+                                                         "choose_color_r", "choose_color_g",
+                                                         "choose_color_p", "choose_color_o"};
 const int CTurnSelectMenu::kVoskForC4C2CT[8] = {6, 7, 10, 11, 8, 9, 4, 5};
 const int CTurnSelectMenu::kVoskForBivo[8] = {0, 1, 2, 3, 0, 1, 2, 3};
 
@@ -42,8 +43,8 @@ void Marker(int colour, int x, int y)
 } // namespace
 
 CTurnSelectMenu::CTurnSelectMenu(CMenuFactory* factory)
-    : CMenu(factory), m_nTurn(0), m_nTimer(0), m_bChosen(0), m_bAnimEnded(0), m_pAnim(nullptr), m_pAnim2(nullptr),
-      m_pBlockFrames(nullptr), m_eGameMode(0), m_nSoundTimer(0)
+    : CMenu(factory), m_nTurn(0), m_nTimer(0), m_bChosen(0), m_bAnimEnded(0), m_pAnim(nullptr),
+      m_pAnim2(nullptr), m_pBlockFrames(nullptr), m_eGameMode(0), m_nSoundTimer(0)
 {
     m_bShowNext = 0;
     m_bShowBack = 0;
@@ -172,7 +173,8 @@ void CTurnSelectMenu::GoNext()
     if (career)
     {
         const int cup = career->m_nCurCup >= 0 && career->m_nCurCup < CUP_NUM ? career->m_nCurCup : 0;
-        const int round = career->m_nCurRound >= 0 && career->m_nCurRound < CCupParam::kRoundNum ? career->m_nCurRound : 0;
+        const int round =
+            career->m_nCurRound >= 0 && career->m_nCurRound < CCupParam::kRoundNum ? career->m_nCurRound : 0;
         s.m_eGameLevel = career->m_cups[cup].m_eLevel;
         s.m_eGameMode = career->m_cups[cup].m_rounds[round].m_eGameMode;
         s.m_ePieceTimer = career->m_cups[cup].m_rounds[round].m_ePieceTimer;
@@ -209,7 +211,8 @@ void CTurnSelectMenu::DrawRotatingBlock()
 
 void CTurnSelectMenu::DrawChooseHint()
 {
-    if (m_nPaintCount % 30 <= 21) MenuPaint::DrawPage(0, MenuPaint::Text(m_eGameMode == 1 ? 271 : 69), 270, 160, 177, 3);
+    if (m_nPaintCount % 30 <= 21)
+        MenuPaint::DrawPage(0, MenuPaint::Text(m_eGameMode == 1 ? 271 : 69), 270, 160, 177, 3);
 }
 
 void CTurnSelectMenu::DisplayAnimation()

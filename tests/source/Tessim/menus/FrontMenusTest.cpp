@@ -21,8 +21,10 @@ struct MainMenuApp : MenuApp
 {
     MainMenuApp()
     {
-        for (int i = 0; i < 7; ++i) Item(MenuMain, 0, i, 40 * i, 100);
-        for (int v = 0; v < 4; ++v) Item(MenuMain, 2, v, 40 * v, 300);
+        for (int i = 0; i < 7; ++i)
+            Item(MenuMain, 0, i, 40 * i, 100);
+        for (int v = 0; v < 4; ++v)
+            Item(MenuMain, 2, v, 40 * v, 300);
         Open(MenuMain);
     }
     void Choose(int item)
@@ -80,11 +82,13 @@ TEST(MainMenu, TheCheatCodeNeedsTwelveRightTapsInARow)
 {
     MainMenuApp m;
     const int code[12] = {2, 0, 3, 1, 2, 0, 3, 1, 3, 0, 2, 1};
-    for (int i = 0; i < 5; ++i) m.CheatTap(code[i]);
+    for (int i = 0; i < 5; ++i)
+        m.CheatTap(code[i]);
     EXPECT_EQ(m.Menu<CMainMenu>(MenuMain)->m_nCheatIndex, 5);
     m.CheatTap(3); // wrong
     EXPECT_EQ(m.Menu<CMainMenu>(MenuMain)->m_nCheatIndex, 0);
-    for (int i = 0; i < 11; ++i) m.CheatTap(code[i]);
+    for (int i = 0; i < 11; ++i)
+        m.CheatTap(code[i]);
     EXPECT_FALSE(m.app.m_bCheatMode);
     m.CheatTap(code[11]);
     EXPECT_TRUE(m.app.m_bCheatMode);
@@ -109,7 +113,8 @@ TEST(MainMenu, AchievementIconsAreGivenOnEntry)
 {
     MainMenuApp m;
     AchievementSave a;
-    for (int i = 0; i < 23; ++i) a.m_bAchievement[i] = 1;
+    for (int i = 0; i < 23; ++i)
+        a.m_bAchievement[i] = 1;
     m.app.m_pSaveLoad->WriteAchievements(a);
     m.Open(MenuMain);
     m.app.m_pSaveLoad->ReadAchievements(a);
@@ -121,11 +126,13 @@ TEST(MainMenu, AchievementIconsAreGivenOnEntry)
 TEST(QuickGameSetting, RowsCycleAndEntryResetsThem)
 {
     MenuApp m;
-    for (int v = 1; v <= 4; ++v) m.Item(MenuQuickGameSetting, 0, v, 40 * v, 200, CMenu::AREA_PRESS);
+    for (int v = 1; v <= 4; ++v)
+        m.Item(MenuQuickGameSetting, 0, v, 40 * v, 200, CMenu::AREA_PRESS);
     m.Open(MenuQuickGameSetting);
     ModeSetting& s = m.app.m_ModeSetting[PLAYTYPE_QUICK];
     auto press = [&](int v) { m.Tap(40 * v + 5, 205); };
-    for (int i = 0; i < 3; ++i) press(1);
+    for (int i = 0; i < 3; ++i)
+        press(1);
     EXPECT_EQ(s.m_eGameMode, 3);
     EXPECT_EQ(s.m_eColor, 0);
     press(1);
@@ -137,7 +144,8 @@ TEST(QuickGameSetting, RowsCycleAndEntryResetsThem)
     EXPECT_EQ(s.m_eColor, 5);
     press(4);
     EXPECT_EQ(s.m_eColor, 4);
-    for (int i = 0; i < 7; ++i) press(3);
+    for (int i = 0; i < 7; ++i)
+        press(3);
     EXPECT_EQ(s.m_ePieceTimer, 0); // the seventh choice wraps to the first
     press(2);
     EXPECT_EQ(s.m_eGameLevel, 2);
@@ -181,7 +189,8 @@ TEST(LoadScreen, ATapBeforeTheEndOfLoadingIsIgnored)
     m.Tap(100, 100);
     EXPECT_EQ(m.factory.GetMenuType(), MenuLoadScreen);
     int frames = 0;
-    while (!load->m_bLoaded && frames++ < 40) m.Settle(1);
+    while (!load->m_bLoaded && frames++ < 40)
+        m.Settle(1);
     ASSERT_TRUE(load->m_bLoaded);
     m.Tap(100, 100);
     EXPECT_EQ(m.factory.GetMenuType(), MenuTurnSelect); // the career asks for the colour first
@@ -385,7 +394,8 @@ TEST(OnOff, ChoosesTheCellMarksAndSaves)
 TEST(Language, TheFirstChoiceHasNoBackAndLeadsToTheLogo)
 {
     MenuApp m;
-    for (int i = 0; i < 8; ++i) m.Item(MenuLanguage, 0, i, 40 * i, 100);
+    for (int i = 0; i < 8; ++i)
+        m.Item(MenuLanguage, 0, i, 40 * i, 100);
     m.app.m_nLanguage = -1;
     m.Open(MenuLanguage);
     auto* l = m.Menu<CLanguageMenu>(MenuLanguage);
@@ -411,15 +421,18 @@ struct HelpApp : MenuApp
     {
         Open(MenuHelp);
         help = Menu<CHelpMenu>(MenuHelp);
-        for (CHelpMenu::Page* p : help->m_Pages) delete p;
+        for (CHelpMenu::Page* p : help->m_Pages)
+            delete p;
         help->m_Pages.clear();
-        for (int i = 0; i < pages; ++i) help->m_Pages.push_back(new CHelpMenu::Page{136, 137, 0, 0});
+        for (int i = 0; i < pages; ++i)
+            help->m_Pages.push_back(new CHelpMenu::Page{136, 137, 0, 0});
     }
     void Swipe(int dx)
     {
-        Down(160, 200);
+        const int x = dx > 0 ? 20 : 300; // the finger stays on the text area
+        Down(x, 200);
         Frame();
-        Move(160 + dx, 200);
+        Move(x + dx, 200);
         Frame();
         Up();
         Frame();
@@ -465,7 +478,8 @@ TEST(About, WaitsThenDriftsAndStartsAgain)
     MenuApp m;
     m.Open(MenuAbout);
     auto* a = m.Menu<CAboutMenu>(MenuAbout);
-    for (int& h : a->m_nBlockHeight) h = 100;
+    for (int& h : a->m_nBlockHeight)
+        h = 100;
     m.host.frameMs = 500;
     m.Settle(3);
     EXPECT_EQ(a->m_nTextY, 90); // 1,500 ms are not more than 1,500
@@ -551,7 +565,8 @@ TEST(Tutorial, FromAMatchTheSecondPageAsksFirst)
 TEST(InfoMenu, ButtonsAndTheShareRequest)
 {
     MenuApp m;
-    for (int i = 0; i < 4; ++i) m.Item(MenuInfo, 0, i, 32, 114 + 77 * i);
+    for (int i = 0; i < 4; ++i)
+        m.Item(MenuInfo, 0, i, 32, 114 + 77 * i);
     m.Open(MenuInfo);
     m.Tap(40, 120);
     m.Settle();

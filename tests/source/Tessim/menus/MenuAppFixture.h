@@ -78,13 +78,15 @@ struct MenuApp : MenuWorld
     {
         GameSetting s;
         std::vector<unsigned char> bytes = readAll(dir.file(CSaveLoad::kFileName));
-        if (bytes.size() == CSaveLoad::kRecordSize) s.ReadBytes(bytes.data() + CSaveLoad::kSettingOffset, GameSetting::kSize);
+        if (bytes.size() == CSaveLoad::kRecordSize)
+            s.ReadBytes(bytes.data() + CSaveLoad::kSettingOffset, GameSetting::kSize);
         return s;
     }
     void SetName(const char* name)
     {
         int i = 0;
-        for (; name[i] && i < 15; ++i) app.m_OptionItems.m_szName[i] = static_cast<unsigned char>(name[i]);
+        for (; name[i] && i < 15; ++i)
+            app.m_OptionItems.m_szName[i] = static_cast<unsigned char>(name[i]);
         app.m_OptionItems.m_szName[i] = 0;
     }
 
