@@ -68,7 +68,7 @@ class Generator(unittest.TestCase):
     def test_two_runs_write_the_same_bytes(self):
         with tempfile.TemporaryDirectory() as d:
             a, b = Path(d) / "a", Path(d) / "b"
-            for out, jobs in ((a, "1"), (b, "2")):
+            for out, jobs in ((a, "2"), (b, "4")):
                 subprocess.run([sys.executable, str(TOOLS / "make_bundle.py"), "-q", "-j", jobs, str(ASSETS),
                                 str(out)], check=True)
             da, db = digest(a), digest(b)
