@@ -1,70 +1,106 @@
 #include "iPhone/EAGLView.h"
-#include "ostrel/IDevice.h"
-#include "ostrel/SCreationParameters.h"
+#include "Common/Root.h"
+#include "Common/Touchpad.h"
+#include "TessimApp.h"
+#include "iPhone/DeviceServices.h"
 #include "ostrel/os/Printer.h"
-#include "ostrel/video/IVideoDriver.h"
+#include <cstdio>
 
-namespace
-{
-// Until the application object draws, each frame shows this colour (R, G, B, bytes).
-const unsigned char StartColour[3] = {0x20, 0x60, 0xA0};
-} // namespace
+EAGLView* g_pEAGLView = nullptr;
 
 EAGLView::~EAGLView()
 {
-    // The driver's GL objects go while the view's context still exists.
-    if (Device)
+    stopAnimation();
+    // The application's GL objects go while the view's context still exists.
+    if (g_pApp)
     {
         setCurrentContext();
-        Device->drop();
+        delete g_pApp;
+        g_pApp = nullptr;
     }
+    if (g_pEAGLView == this) g_pEAGLView = nullptr;
 }
 
 bool EAGLView::initWithCoder(platform::Platform& platform)
 {
+    DecideDeviceCapabilities();
     if (!OstrelGLView::initWithCoder(platform)) return false;
-    Paused = false;
+    g_pEAGLView = this;
     FramesDrawn = 0;
+    setCurrentContext();
+    CTessimApp* app = new CTessimApp();
+    g_pApp = app;
+    if (!app->init(platform.options().width, platform.options().height))
+    {
+        ostrel::os::Printer::log("The game cannot start on this system.", ostrel::ELL_ERROR);
+        delete app;
+        g_pApp = nullptr;
+        return false;
+    }
     return true;
+}
+
+CTessimApp* EAGLView::app() const
+{
+    return g_pApp;
 }
 
 void EAGLView::drawView()
 {
-    if (!Paused)
+    if (g_pApp && !g_pApp->m_bPaused)
     {
-        drawFrame();
+        setCurrentContext();
+        g_pApp->draw();
         ++FramesDrawn;
     }
     // The application paces its frames itself; the view ignores 0.
     setAnimationFrameInterval(0);
 }
 
-void EAGLView::drawFrame()
+void EAGLView::feedTouches(const platform::TouchList& touches, int phase)
 {
-    setCurrentContext();
-    if (!DeviceTried)
+    Root* root = Root::Get();
+    CTouchpad* pad = root ? root->m_pTouchpad : nullptr;
+    if (!pad) return;
+    for (const platform::Touch& t : touches)
     {
-        DeviceTried = true;
-        ostrel::SCreationParameters params; // driver kind 1: the OpenGL ES 1 driver
-        params.WindowWidth = backingWidth();
-        params.WindowHeight = backingHeight();
-        Device = ostrel::createDeviceEx(params);
-        if (!Device)
-            ostrel::os::Printer::log("The engine device cannot draw on this system.", ostrel::ELL_ERROR);
+        TouchParam p;
+        // The platform's touch identity stands for the touch object.
+        p.touch = reinterpret_cast<void*>(static_cast<uintptr_t>(t.identity));
+        p.pressed = phase != 2;
+        p.x = t.location.x > 0 ? static_cast<int>(static_cast<unsigned int>(t.location.x)) : 0;
+        p.y = t.location.y > 0 ? static_cast<int>(static_cast<unsigned int>(t.location.y)) : 0;
+        g_bMousePressed = p.pressed;
+        g_mouseX = p.x;
+        g_mouseY = p.y;
+        if (phase == 0)
+            pad->TouchBegin(p);
+        else if (phase == 1)
+            pad->TouchUpdate(p);
         else
-        {
-            ostrel::video::IVideoDriver* driver = Device->getVideoDriver();
-            driver->setClearColorImpl(
-                ostrel::video::SColor(255, StartColour[0], StartColour[1], StartColour[2]));
-            driver->clearBuffers(3);
-        }
+            pad->TouchEnd(p);
     }
-    if (!Device) return;
-    // The frame protocol of the engine; swapBuffers presents and clears for the next frame.
-    ostrel::video::IVideoDriver* driver = Device->getVideoDriver();
-    driver->beginScene();
-    driver->beginScene2D();
-    driver->endScene2D();
-    driver->endScene();
-    driver->swapBuffers(3);
+}
+
+void EAGLView::touchesBegan(const platform::TouchList& touches)
+{
+    feedTouches(touches, 0);
+}
+
+void EAGLView::touchesMoved(const platform::TouchList& touches)
+{
+    feedTouches(touches, 1);
+}
+
+void EAGLView::touchesEnded(const platform::TouchList& touches)
+{
+    feedTouches(touches, 2);
+}
+
+void EAGLView::touchesCancelled(const platform::TouchList&)
+{
+    Root* root = Root::Get();
+    if (!root || !root->m_pTouchpad) return;
+    root->m_pTouchpad->Clear();
+    std::printf("touch cancelled \n");
 }

@@ -1,11 +1,9 @@
 #pragma once
-// The game's GL view: runs one frame of the application on every call of the frame driver.
+// The game's GL view: creates the application object when it is set up, runs one application frame on
+// every call of the frame driver, and hands touches to the touch pad.
 #include "ostrel/os/OstrelGLView.h"
 
-namespace ostrel
-{
-class IDevice;
-}
+class CTessimApp;
 
 class EAGLView : public OstrelGLView
 {
@@ -14,20 +12,20 @@ public:
     bool initWithCoder(platform::Platform& platform) override;
     void drawView() override;
 
-    // While paused the frame driver keeps running but no frame is drawn.
-    void setPaused(bool paused) { Paused = paused; }
-    bool isPaused() const { return Paused; }
+    void touchesBegan(const platform::TouchList& touches) override;
+    void touchesMoved(const platform::TouchList& touches) override;
+    void touchesEnded(const platform::TouchList& touches) override;
+    void touchesCancelled(const platform::TouchList& touches) override;
+
     long framesDrawn() const { return FramesDrawn; }
-    // The engine device drawing into this view, made with the first frame; null before or when
-    // GL cannot carry the engine's driver.
-    ostrel::IDevice* device() const { return Device; }
+    CTessimApp* app() const;
 
 private:
-    // Draws and presents one frame of the application.
-    void drawFrame();
+    // Sends a set of touches to the touch pad: began 0, moved 1, ended 2.
+    void feedTouches(const platform::TouchList& touches, int phase);
 
-    bool Paused = false;
-    bool DeviceTried = false;
-    ostrel::IDevice* Device = nullptr;
     long FramesDrawn = 0;
 };
+
+// The view and the application object while they exist.
+extern EAGLView* g_pEAGLView;

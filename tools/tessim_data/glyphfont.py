@@ -81,7 +81,8 @@ def render(chars, lang, size, colour, outline=None):
     codes = [0] + sorted({ord(c) for c in chars if 0 < ord(c) <= 0xFFFF})
     pictures = [glyphs.unknown_glyph(cell_h, colour, outline)]
     for code in codes[1:]:
-        pictures.append(glyphs.glyph(f, chr(code), colour, cell_h, outline, baseline))
+        # Japanese sets its glyphs one pixel closer (character spacing -1) than Chinese and Korean (0).
+        pictures.append(glyphs.glyph(f, chr(code), colour, cell_h, outline, baseline, 1 if lang == "jp" else 0))
     cell_w = max(p.width for p in pictures)
     if cell_w > 127:
         raise ValueError("glyph wider than a metrics byte holds")

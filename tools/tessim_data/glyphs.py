@@ -107,9 +107,10 @@ def outlined(mask, colour, outline=OUTLINE):
     return Image.composite(out, clear, ring.point(lambda a: 255 if a else 0))
 
 
-def glyph(f, ch, colour, height, outline=OUTLINE, baseline=None):
-    """The glyph of ch with its advance as width (plus one pixel of outline on either side)."""
-    width = max(1, int(math.ceil(f.getlength(ch)))) + 2
+def glyph(f, ch, colour, height, outline=OUTLINE, baseline=None, extra=1):
+    """The glyph of ch, drawn one pixel in from the left for its outline, as wide as its advance plus extra:
+    the fonts' character spacing of -1 then sets letters at their natural distance."""
+    width = max(1, int(round(f.getlength(ch)))) + extra
     return outlined(_mask(f, ch, width, height, baseline), colour, outline)
 
 
