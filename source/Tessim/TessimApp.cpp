@@ -3,6 +3,7 @@
 #include "TessimApp.h"
 #include "AppState/AppStates.h"
 #include "Common/Graphics.h"
+#include "Common/MessageCenter.h"
 #include "Common/Root.h"
 #include "Common/Touchpad.h"
 #include "GameDefine.h"
@@ -81,6 +82,9 @@ CTessimApp::~CTessimApp()
     m_pSaveLoad = nullptr;
     delete m_pCareer;
     m_pCareer = nullptr;
+    if (m_pRoot && m_pRoot->m_pMessageCenter == m_pMessageCenter) m_pRoot->m_pMessageCenter = nullptr;
+    delete m_pMessageCenter;
+    m_pMessageCenter = nullptr;
     delete m_pSoundManager;
     m_pSoundManager = nullptr;
     delete m_pEffectManager;
@@ -156,6 +160,8 @@ int CTessimApp::init(int width, int height)
         SetState(APPSTATE_TRADEMARK);
     }
     LoadMenuBackground();
+    m_pMessageCenter = new CMessageCenter();
+    m_pRoot->m_pMessageCenter = m_pMessageCenter;
     m_pSoundManager = new CTessimSoundManager();
     m_pSoundManager->SoundInit();
     if (m_pSoundManager)
