@@ -10,6 +10,7 @@ struct TessimOptions
     std::string capture;
     int scale = 1;
     std::string documentsDir;
+    std::string musicDir;
     std::string bundleDir;
     bool help = false;
 };
