@@ -1,47 +1,104 @@
 #include "iPhone/EAGLView.h"
+#include "Common/Root.h"
+#include "Common/Touchpad.h"
+#include "iPhone/CustomControl.h"
+#include "iPhone/DeviceServices.h"
+#include "iPhone/PlatformHelpers.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
 #include "ostrel/os/Printer.h"
 #include "ostrel/video/IVideoDriver.h"
 
+EAGLView* g_pEAGLView = nullptr;
+CatalogueView* g_pmyIGP = nullptr;
+unsigned char g_enterIGP = 0;
+OverlayView* g_pOrvane = nullptr;
+unsigned char g_bTouchTwitter = 0;
+
 namespace
 {
-// Until the application object draws, each frame shows this colour (R, G, B, bytes).
+// Until an application object draws, each frame shows this colour (R, G, B, bytes).
 const unsigned char StartColour[3] = {0x20, 0x60, 0xA0};
+ShellApplicationFactory g_factory;
+
+enum
+{
+    PHASE_BEGAN,
+    PHASE_MOVED,
+    PHASE_ENDED,
+    PHASE_CANCELLED
+};
+
+CTouchpad* Touchpad()
+{
+    Root* root = Root::msSingleton;
+    return root ? root->m_pTouchpad : nullptr;
+}
 } // namespace
+
+void EAGLView::setApplicationFactory(ShellApplicationFactory factory)
+{
+    g_factory = std::move(factory);
+}
 
 EAGLView::~EAGLView()
 {
+    stopAnimation();
+    deleteApp();
+    IndicatorDispose();
     // The driver's GL objects go while the view's context still exists.
     if (Device)
     {
         setCurrentContext();
         Device->drop();
     }
+    if (g_pEAGLView == this) g_pEAGLView = nullptr;
+}
+
+void EAGLView::deleteApp()
+{
+    if (!App) return;
+    setCurrentContext();
+    App.reset();
 }
 
 bool EAGLView::initWithCoder(platform::Platform& platform)
 {
+    DecideDeviceCapabilities();
     if (!OstrelGLView::initWithCoder(platform)) return false;
-    Paused = false;
+    curTextField = nullptr;
+    g_pEAGLView = this;
+    needRender = true;
     FramesDrawn = 0;
+    if (g_factory)
+    {
+        App = g_factory();
+        if (App && !App->init(platform.options().width, platform.options().height))
+            ostrel::os::Printer::log("The application object could not start.", ostrel::ELL_ERROR);
+    }
     return true;
 }
 
 void EAGLView::drawView()
 {
-    if (!Paused)
+    if (g_pmyIGP && !g_pmyIGP->MustRender()) needRender = false;
+    if (App && App->isPaused()) needRender = false;
+    if (needRender)
     {
-        drawFrame();
+        setCurrentContext();
+        if (App)
+            App->draw();
+        else
+            drawStartFrame();
         ++FramesDrawn;
     }
+    needRender = true;
     // The application paces its frames itself; the view ignores 0.
     setAnimationFrameInterval(0);
 }
 
-void EAGLView::drawFrame()
+void EAGLView::drawStartFrame()
 {
-    setCurrentContext();
     if (!DeviceTried)
     {
         DeviceTried = true;
@@ -52,19 +109,136 @@ void EAGLView::drawFrame()
         if (!Device)
             ostrel::os::Printer::log("The engine device cannot draw on this system.", ostrel::ELL_ERROR);
         else
-        {
-            ostrel::video::IVideoDriver* driver = Device->getVideoDriver();
-            driver->setClearColorImpl(
+            Device->getVideoDriver()->setClearColorImpl(
                 ostrel::video::SColor(255, StartColour[0], StartColour[1], StartColour[2]));
-            driver->clearBuffers(3);
-        }
     }
     if (!Device) return;
-    // The frame protocol of the engine; swapBuffers presents and clears for the next frame.
     ostrel::video::IVideoDriver* driver = Device->getVideoDriver();
+    driver->clearBuffers(3);
     driver->beginScene();
     driver->beginScene2D();
     driver->endScene2D();
     driver->endScene();
     driver->swapBuffers(3);
+}
+
+void EAGLView::routeTouches(const platform::TouchList& touches, int phase)
+{
+    CTouchpad* pad = Touchpad();
+    if (!pad) return;
+    for (const platform::Touch& t : touches)
+    {
+        if (g_pmyIGP)
+        {
+            g_pmyIGP->handleTouch(t);
+            continue;
+        }
+        const bool pressed = phase == PHASE_BEGAN || phase == PHASE_MOVED;
+        if (g_pOrvane) g_pOrvane->handleTouch(t.location.x, t.location.y, pressed);
+        if (phase == PHASE_CANCELLED)
+        {
+            pad->Clear();
+            continue;
+        }
+        TouchParam p;
+        p.touch = reinterpret_cast<void*>(static_cast<uintptr_t>(t.identity));
+        p.pressed = pressed;
+        p.x = t.location.x > 0 ? static_cast<int>(static_cast<unsigned>(t.location.x)) : 0;
+        p.y = t.location.y > 0 ? static_cast<int>(static_cast<unsigned>(t.location.y)) : 0;
+        g_bMousePressed = pressed;
+        g_mouseX = p.x;
+        g_mouseY = p.y;
+        if (phase == PHASE_BEGAN)
+            pad->TouchBegin(p);
+        else if (phase == PHASE_MOVED)
+            pad->TouchUpdate(p);
+        else
+            pad->TouchEnd(p);
+    }
+    if (phase == PHASE_CANCELLED) ostrel::os::Printer::log("touch cancelled ", ostrel::ELL_INFORMATION);
+}
+
+void EAGLView::touchesBegan(const platform::TouchList& touches)
+{
+    routeTouches(touches, PHASE_BEGAN);
+}
+
+void EAGLView::touchesMoved(const platform::TouchList& touches)
+{
+    routeTouches(touches, PHASE_MOVED);
+}
+
+void EAGLView::touchesEnded(const platform::TouchList& touches)
+{
+    routeTouches(touches, PHASE_ENDED);
+}
+
+void EAGLView::touchesCancelled(const platform::TouchList& touches)
+{
+    routeTouches(touches, PHASE_CANCELLED);
+}
+
+bool EAGLView::shouldChangeCharacters(platform::TextField& field, int location, int length,
+                                      const std::u16string& replacement)
+{
+    (void)location;
+    const size_t now = field.text().size();
+    const size_t limit = static_cast<size_t>(g_nEditBoxTextLengthMax > 0 ? g_nEditBoxTextLengthMax : 0);
+    // A change may not make the text longer than the limit: a paste of any length used to pass while the
+    // field held fewer characters, and the control's 130-unit text buffer then overflowed. Deleting and
+    // same-length replacing always work.
+    if (replacement.size() <= static_cast<size_t>(length)) return true;
+    return now - static_cast<size_t>(length) + replacement.size() <= limit;
+}
+
+void EAGLView::didBeginEditing(platform::TextField& field)
+{
+    curTextField = &field;
+    if (CCustomControl* control = ControlOfField(field)) control->BeginEdit();
+}
+
+bool EAGLView::shouldReturn(platform::TextField& field)
+{
+    curTextField = nullptr;
+    if (CCustomControl* control = ControlOfField(field)) control->EndEdit();
+    if (CTouchpad* pad = Touchpad()) pad->Clear();
+    return true;
+}
+
+void GNewIGP(CatalogueView* catalogue)
+{
+    g_pmyIGP = catalogue;
+    g_enterIGP = 0;
+}
+
+int GPaintIGP()
+{
+    if (g_pmyIGP && g_pmyIGP->MustRender())
+    {
+        g_enterIGP = static_cast<unsigned char>(g_pmyIGP->PaintIGP());
+        return g_enterIGP;
+    }
+    return 0;
+}
+
+void GDeleteIGP()
+{
+    delete g_pmyIGP;
+    g_pmyIGP = nullptr;
+}
+
+void GNewOrvane(OverlayView* overlay)
+{
+    g_pOrvane = overlay;
+}
+
+int GUpdateOrvane()
+{
+    return g_pOrvane ? g_pOrvane->Update() : 1;
+}
+
+void GDeleteOrvane()
+{
+    delete g_pOrvane;
+    g_pOrvane = nullptr;
 }
