@@ -42,8 +42,11 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 mkdir -p "$work/logs"
-# Memory: a small input must not cost much; a slow input (5 s) is a finding too.
+# Memory: a small input must not cost much; a slow input (5 s) is a finding too. AddressSanitizer's quarantine of
+# freed blocks (256 MB by default) is kept small, so that the resident size stays a measure of the target.
 limits=(-rss_limit_mb=768 -malloc_limit_mb=512 -timeout=5)
+export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=16}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 
 run_one() {
   local t="$1"

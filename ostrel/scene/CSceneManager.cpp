@@ -5,7 +5,11 @@
 #include "ostrel/io/IFileSystem.h"
 #include "ostrel/os/Printer.h"
 #include "ostrel/os/Timer.h"
+#include "ostrel/io/IReadFile.h"
+#include "ostrel/scene/CDefaultSceneNodeFactory.h"
 #include "ostrel/scene/CEmptySceneNode.h"
+#include "ostrel/scene/CMeshCache.h"
+#include "ostrel/scene/IMeshLoader.h"
 #include "ostrel/scene/ICameraSceneNode.h"
 #include "ostrel/video/CMaterial.h"
 #include "ostrel/video/CMaterialRenderer.h"
@@ -36,6 +40,13 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver,
     if (Driver) Driver->grab();
     if (CursorControl) CursorControl->grab();
     if (GUIEnvironment) GUIEnvironment->grab();
+    if (MeshCache)
+        MeshCache->grab();
+    else
+        MeshCache = new CMeshCache(Driver);
+    // The binary scene-file loader joins the loaders with the scene-file reader.
+    SceneNodeFactoryList.push_back(new CDefaultSceneNodeFactory(this, CursorControl, FileSystem));
+    SceneNodeAnimatorFactoryList.push_back(new CDefaultSceneNodeAnimatorFactory(this, CursorControl));
 }
 
 CSceneManager::~CSceneManager()
@@ -43,12 +54,106 @@ CSceneManager::~CSceneManager()
     clearDeletionList();
     if (CursorControl) CursorControl->drop();
     if (GUIEnvironment) GUIEnvironment->drop();
+    for (IMeshLoader* loader : MeshLoaderList)
+        loader->drop();
     if (ActiveCamera) ActiveCamera->drop();
     ActiveCamera = nullptr;
+    if (MeshCache) MeshCache->drop();
+    for (ISceneNodeFactory* factory : SceneNodeFactoryList)
+        factory->drop();
+    for (ISceneNodeAnimatorFactory* factory : SceneNodeAnimatorFactoryList)
+        factory->drop();
     RootList.clear();
     Root->drop();
     Root = nullptr;
     if (Driver) Driver->drop();
+}
+
+void CSceneManager::addExternalMeshLoader(IMeshLoader* loader)
+{
+    if (!loader) return;
+    loader->grab();
+    MeshLoaderList.push_back(loader);
+}
+
+void CSceneManager::addExternalSceneNodeFactory(ISceneNodeFactory* factory)
+{
+    if (!factory) return;
+    factory->grab();
+    SceneNodeFactoryList.push_back(factory);
+}
+
+void CSceneManager::addExternalSceneNodeAnimatorFactory(ISceneNodeAnimatorFactory* factory)
+{
+    if (!factory) return;
+    factory->grab();
+    SceneNodeAnimatorFactoryList.push_back(factory);
+}
+
+ISceneNodeFactory* CSceneManager::getSceneNodeFactory(u32 index) const
+{
+    return index < SceneNodeFactoryList.size() ? SceneNodeFactoryList[index] : nullptr;
+}
+
+ISceneNodeAnimatorFactory* CSceneManager::getSceneNodeAnimatorFactory(u32 index) const
+{
+    return index < SceneNodeAnimatorFactoryList.size() ? SceneNodeAnimatorFactoryList[index] : nullptr;
+}
+
+ISceneNode* CSceneManager::addSceneNode(const char* typeName, ISceneNode* parent)
+{
+    for (size_t i = SceneNodeFactoryList.size(); i-- > 0;)
+        if (ISceneNode* node = SceneNodeFactoryList[i]->addSceneNode(typeName, parent)) return node;
+    return nullptr;
+}
+
+CSceneManager* CSceneManager::createNewSceneManager(bool cloneContent)
+{
+    CSceneManager* manager = new CSceneManager(Driver, FileSystem, CursorControl, MeshCache, GUIEnvironment);
+    if (cloneContent)
+    {
+        ISceneNode* copy = Root->clone();
+        manager->RootList.clear();
+        manager->Root->drop();
+        manager->Root = static_cast<CEmptySceneNode*>(copy);
+        manager->Root->setSceneManager(manager);
+        manager->RootList.push_back(*manager->Root);
+    }
+    return manager;
+}
+
+boost::intrusive_ptr<IAnimatedMesh> CSceneManager::getMesh(const char* fileName)
+{
+    if (!fileName) return nullptr;
+    if (boost::intrusive_ptr<IAnimatedMesh> cached = MeshCache->getMeshByFilename(fileName)) return cached;
+    // The file system hands the opened file over with its one reference.
+    boost::intrusive_ptr<io::IReadFile> file(FileSystem ? FileSystem->createAndOpenFile(fileName) : nullptr,
+                                             false);
+    if (!file)
+    {
+        os::Printer::log("Could not load mesh, because file could not be opened.", fileName, ELL_ERROR);
+        return nullptr;
+    }
+    core::stringc lowered(fileName);
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    boost::intrusive_ptr<IAnimatedMesh> mesh;
+    for (size_t i = MeshLoaderList.size(); i-- > 0;)
+    {
+        if (!MeshLoaderList[i]->isALoadableFileExtension(lowered.c_str())) continue;
+        file->seek(0, false);
+        mesh = MeshLoaderList[i]->createMesh(file.get());
+        if (mesh)
+        {
+            MeshCache->addMesh(fileName, mesh);
+            break;
+        }
+    }
+    if (mesh)
+        os::Printer::log("Loaded mesh", fileName, ELL_INFORMATION);
+    else
+        os::Printer::log("Could not load mesh, file format seems to be unsupported", fileName, ELL_ERROR);
+    return mesh;
 }
 
 ISceneNode* CSceneManager::getRootNode() const

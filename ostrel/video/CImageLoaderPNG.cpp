@@ -26,6 +26,33 @@ struct SPngReadState
     png_bytep* rows = nullptr;
 };
 
+// libpng allocates a whole ancillary chunk (a text chunk, say) before reading it, whatever length it
+// claims, and its chunk limit does not cover every kind of chunk. So the chunks are walked first: each
+// must end within the file, up to the end chunk. A file cut short fails in libpng anyway; this only
+// makes it fail before the allocation. The file is back at its position afterwards.
+bool chunksFitTheFile(io::IReadFile* file)
+{
+    const s32 start = file->getPos();
+    const s64 size = file->getSize();
+    s64 at = start;
+    bool fits = true;
+    for (;;)
+    {
+        u8 header[8];
+        if (!file->seek(static_cast<s32>(at)) || file->read(header, 8) != 8) break; // libpng says so
+        const u32 length = (u32(header[0]) << 24) | (u32(header[1]) << 16) | (u32(header[2]) << 8) | header[3];
+        if (length > 0x7FFFFFFFu || at + 12 + s64(length) > size)
+        {
+            fits = false;
+            break;
+        }
+        if (std::memcmp(header + 4, "IEND", 4) == 0) break;
+        at += 12 + s64(length);
+    }
+    file->seek(start);
+    return fits;
+}
+
 // Returns false when libpng reported an error (already logged); st.image is then released.
 bool decode(SPngReadState& st, io::IReadFile* file)
 {
@@ -121,6 +148,11 @@ IImage* CImageLoaderPng::loadImage(io::IReadFile* file) const
     if (png_sig_cmp(signature, 0, 8))
     {
         os::Printer::log("LOAD PNG: not really a png\n", name, ELL_ERROR);
+        return nullptr;
+    }
+    if (!chunksFitTheFile(file))
+    {
+        os::Printer::log("LOAD PNG: a chunk claims more bytes than the file holds\n", name, ELL_ERROR);
         return nullptr;
     }
 

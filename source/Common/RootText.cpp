@@ -17,7 +17,7 @@ using namespace ostrel;
 namespace
 {
 const char* const kTextFiles[LANGUAGE_NUM] = {"en.bin", "fr.bin", "es.bin", "de.bin",
-                                                "it.bin", "jp.bin", "sc.bin", "ko.bin"};
+                                              "it.bin", "jp.bin", "sc.bin", "ko.bin"};
 // Text files are a few tens of kilobytes.
 const size_t kMaxTextFileSize = 4 * 1024 * 1024;
 
@@ -29,7 +29,7 @@ const int kMiddleOriginX[LANGUAGE_NUM] = {0, 0, 0, 0, 0, 1, 0, 0};
 const int kLargeOffsetY[LANGUAGE_NUM] = {0, 0, 0, 0, 0, 0, 0, 2};
 
 const char* const kLatinFonts[Root::FONT_NUM] = {"font08", "font07", "font09", "font08_small",
-                                                   "font08_small_02"};
+                                                 "font08_small_02"};
 // Japanese, Chinese, Korean; Chinese borrows the Korean orange and mini fonts.
 const char* const kGlyphFonts[3][Root::FONT_NUM] = {
     {"font_jp_small", "font_jp_middle", "font_jp_large", "font_jp_orange", "font_jp_mini"},
@@ -251,7 +251,7 @@ void Root::LoadFont(GameLanguage language)
     if (language <= LANGUAGE_IT)
     {
         const int charSpacing[FONT_NUM] = {kSmallCharSpace[language], kSmallCharSpace[language] - 1,
-                                             kLargeCharSpace[language], 0, 0};
+                                           kLargeCharSpace[language], 0, 0};
         const int lineSpacing[FONT_NUM] = {3, 3, 6, 1, 1};
         for (int slot = 0; slot < FONT_NUM; ++slot)
         {
@@ -267,7 +267,7 @@ void Root::LoadFont(GameLanguage language)
     {
         const int script = language - LANGUAGE_JP;
         const int charSpacing[FONT_NUM] = {kSmallCharSpace[language], kSmallCharSpace[language],
-                                             kLargeCharSpace[language], 0, 1};
+                                           kLargeCharSpace[language], 0, 1};
         const int lineSpacing[FONT_NUM] = {kSmallLineSpace[language], kSmallLineSpace[language], 3, 1, 1};
         for (int slot = 0; slot < FONT_NUM; ++slot)
         {

@@ -80,9 +80,35 @@ CMenu::CMenu(CMenuFactory* factory)
 
 CMenu::~CMenu() {}
 
+void (*CMenu::s_pShowIndicator)(int, int) = nullptr;
+void (*CMenu::s_pClearMessages)() = nullptr;
+void (*CMenu::s_pLeaveOnlineLobby)() = nullptr;
+
 void CMenu::HideIndicator()
 {
     if (s_pHideIndicator) s_pHideIndicator();
+}
+
+void CMenu::ShowIndicator(int x, int y)
+{
+    if (s_pShowIndicator) s_pShowIndicator(x, y);
+}
+
+void CMenu::ClearMessages()
+{
+    if (s_pClearMessages) s_pClearMessages();
+}
+
+void (*CMenu::s_pLoadLanguage)(int) = nullptr;
+
+void CMenu::LoadLanguage(int language)
+{
+    if (s_pLoadLanguage) s_pLoadLanguage(language);
+}
+
+void CMenu::LeaveOnlineLobby()
+{
+    if (s_pLeaveOnlineLobby) s_pLeaveOnlineLobby();
 }
 
 int CMenu::MenuId() const

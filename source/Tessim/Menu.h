@@ -119,9 +119,21 @@ public:
     static unsigned short* _GetFormatName(unsigned short* dst, const unsigned short* src, int n,
                                           int language);
 
-    // Removes the activity indicator of the shell; the shell installs the hook.
+    // Services of neighbours that the menus call; each subsystem installs its hook, and a missing hook
+    // does nothing. The shell's activity indicator:
     static void HideIndicator();
+    static void ShowIndicator(int x, int y);
     static void (*s_pHideIndicator)();
+    static void (*s_pShowIndicator)(int x, int y);
+    // Empties the message centre's queue.
+    static void ClearMessages();
+    static void (*s_pClearMessages)();
+    // In an online match: the lobby client leaves the lobby and disconnects, the lobby flag is cleared.
+    static void LeaveOnlineLobby();
+    static void (*s_pLeaveOnlineLobby)();
+    // Loads a language's text table and fonts and makes it current.
+    static void LoadLanguage(int language);
+    static void (*s_pLoadLanguage)(int language);
 
     CMenuFactory* m_pFactory;
     CTessimApp* m_pApp;

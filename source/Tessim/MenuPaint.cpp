@@ -21,8 +21,12 @@ void FillRect(int x1, int y1, int x2, int y2, SColor colour)
 {
     Root* root = Root::Get();
     if (!root || !root->m_pVideoDriver) return;
+    // Rectangles keep to the paint clip as the sprites do.
+    int clip[4];
+    GetClip(clip);
+    const ostrel::core::rect<ostrel::s32> c(clip[0], clip[1], clip[0] + clip[2], clip[1] + clip[3]);
     ostrel::video::C2DDriver::draw2DRectangle(root->m_pVideoDriver, colour,
-                                              ostrel::core::rect<ostrel::s32>(x1, y1, x2, y2), nullptr);
+                                              ostrel::core::rect<ostrel::s32>(x1, y1, x2, y2), &c);
 }
 
 CFont* Font(int index)
@@ -36,6 +40,6 @@ unsigned short* Text(int id)
 {
     Root* root = Root::Get();
     if (!root || !root->m_pStrings || id < 0 || id >= root->m_nStringCount) return nullptr;
-    return root->m_pStrings[id];
+    return root->GetString(id);
 }
 } // namespace MenuPaint

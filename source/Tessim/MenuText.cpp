@@ -197,3 +197,25 @@ unsigned short* CMenu::_GetFormatName(unsigned short* dst, const unsigned short*
     }
     return dst;
 }
+
+#include "Common/CFont.h"
+#include <vector>
+
+unsigned short* GetPlayerShortName(CFont* font, unsigned short* dst, const unsigned short* name, int maxWidth)
+{
+    if (!dst) return dst;
+    const int len = Len16(name);
+    for (int i = 0; i <= len; ++i) dst[i] = name ? name[i] : 0;
+    if (!font || !name) return dst;
+    std::vector<unsigned short> source(name, name + len + 1);
+    font->UpdateStringSize(source.data());
+    if (font->m_nStringWidth <= maxWidth) return dst;
+    int n = len - 1;
+    for (; n > 0; --n)
+    {
+        CMenu::_GetFormatName(dst, source.data(), n);
+        font->UpdateStringSize(dst);
+        if (font->m_nStringWidth <= maxWidth) return dst;
+    }
+    return CMenu::_GetFormatName(dst, source.data(), 0);
+}

@@ -5,6 +5,7 @@
 #include "Application/Application.h"
 #include "CareerMode.h"
 #include "GameSetting.h"
+#include "GamePlay/LocalPlayerServices.h"
 #include "StateMachine/StateMachine.h"
 #include "ostrel/ostrelTypes.h"
 #include <functional>
@@ -22,6 +23,7 @@ class EffectManager;
 class ITessimSoundManagerInterface;
 class PyrellManager;
 class cMediaPlayer;
+class CTessimAppHosts;
 
 const int LOGIC_SCREEN_WIDTH = 320;
 const int LOGIC_SCREEN_HEIGHT = 480;
@@ -134,10 +136,9 @@ public:
     int m_nFrameCount;
     int m_nAppState;
     ostrel::u8 m_bNewAchievement[ACHIEVEMENT_NUM];
-    ostrel::u8 m_bAchAllFivesFirst;
-    ostrel::u8 m_bAchShutOut;
-    ostrel::u8 m_bAchBehind10;
-    ostrel::u8 m_bAchSizeOrder;
+    // Per-match achievement bookkeeping of a career round (all fives first, shut-out, behind by 10, size
+    // order), set when the match begins and read at its end.
+    MatchAchievementFlags m_AchFlags;
 
     PyrellManager* m_pOnlineManager;
     CNetworkEngine* m_pNetworkEngine;
@@ -184,10 +185,12 @@ private:
     // Start-up: the language of the device's first preferred language, -1 for none of the eight.
     static int LanguageFromDevice();
     // Start-up: takes the settings, career and achievements of a record just read, each checked; a block
-    // that cannot be used gives the defaults (logged). True when any block was replaced.
-    bool AdoptRecord();
+    // that cannot be used gives the defaults (logged). True when any block was replaced; *settingsRead tells
+    // whether the settings block was usable (without it the language comes from the device).
+    bool AdoptRecord(bool* settingsRead);
 
     std::function<void()> m_YieldHook;
+    CTessimAppHosts* m_pHosts;
 };
 
 extern CTessimApp* g_pApp;

@@ -1,5 +1,6 @@
 #include "TessimLog.h"
 #include "ostrel/io/IWriteFile.h"
+#include "SaveLoad.h"
 #include "platform/Platform.h"
 
 #include <cstdarg>
@@ -16,6 +17,7 @@ std::string g_logPath;
 void FormPath()
 {
     std::string folder = g_logFolder;
+    if (folder.empty() && DOCUMENT_PATH) folder = DOCUMENT_PATH;
     if (folder.empty())
         if (platform::Platform* p = platform::Platform::current()) folder = p->services().documentsDir();
     if (!folder.empty() && folder.back() != '/') folder += '/';

@@ -4,6 +4,7 @@
 #include "iPhone/CustomControl.h"
 #include "iPhone/DeviceServices.h"
 #include "iPhone/PlatformHelpers.h"
+#include "iPhone/TessimShellApp.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
 #include "ostrel/os/Printer.h"
@@ -70,11 +71,13 @@ bool EAGLView::initWithCoder(platform::Platform& platform)
     g_pEAGLView = this;
     needRender = true;
     FramesDrawn = 0;
-    if (g_factory)
+    setCurrentContext();
+    App = g_factory ? g_factory() : std::make_unique<TessimShellApplication>();
+    if (App && !App->init(platform.options().width, platform.options().height))
     {
-        App = g_factory();
-        if (App && !App->init(platform.options().width, platform.options().height))
-            ostrel::os::Printer::log("The application object could not start.", ostrel::ELL_ERROR);
+        ostrel::os::Printer::log("The game cannot start on this system.", ostrel::ELL_ERROR);
+        deleteApp();
+        return false;
     }
     return true;
 }

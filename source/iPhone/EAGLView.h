@@ -47,7 +47,7 @@ public:
     void didBeginEditing(platform::TextField& field) override;
     bool shouldReturn(platform::TextField& field) override;
 
-    // How the view makes the application object; without one the view shows its start colour.
+    // How the view makes the application object (the game's own when none is set; tests set their own).
     static void setApplicationFactory(ShellApplicationFactory factory);
     ShellApplication* app() const { return App.get(); }
     // Deletes the application object (termination).

@@ -1,4 +1,5 @@
 #include "iPhone/GLESAppDelegate.h"
+#include "TessimLog.h"
 #include "iPhone/EAGLView.h"
 #include "iPhone/PlatformHelpers.h"
 #include "ostrel/os/Printer.h"
@@ -101,6 +102,7 @@ void GLESAppDelegate::applicationDidBecomeActive()
 
 void GLESAppDelegate::applicationWillTerminate()
 {
+    CloseTessimLog();
     GlView->stopAnimation();
     // Nothing is saved here: the settings were saved whenever they changed.
     GlView->deleteApp();

@@ -9,6 +9,7 @@
 #include <cstddef>
 
 class CPiece;
+class CGamePlayDataBase;
 
 // Board view layout, set per match by CBoard::SetBoardType (cell pitches of the normal and zoomed views and
 // the scale that brings the 21-pixel piece sprites to the normal pitch).
@@ -116,6 +117,29 @@ public:
     // Candidates the last successful PutPiece added to the placing colour's set (the last entries of it).
     int GetNewJointNum() const { return m_nNewJointNum; }
 
+    // The board view: zoom, scrolling and the touch control of the active piece, once per frame.
+    void Update();
+    void PushPiece(CPiece* piece);
+    CPiece* PopPiece();
+    void ZoomOut();
+    void ZoomIn();
+    void NormalToZoom();
+    void UpdateZoomHumanControl();
+    void UpdateAutoZoom();
+    void UpdateOnBoardZoomMoveBoard();
+    void UpdateBoardWindow(int x, int y);
+    void StopControlPiece();
+    void UpdateOnBoardNormal();
+    void UpdateOnBoardZoom();
+    void RepairAfterRotation(int halfW, int halfH);
+    // The ring's flip preview; the drawing of the hint ring advances it and sets m_bFlipDone.
+    void UpdateHintAnimation() {}
+    // Pan range of the zoomed view's offsets.
+    static int PanRangeX();
+    static int PanRangeY();
+    // The integer distance approximation of the view and its controls.
+    static int ApproxDist(int dx, int dy);
+
     // Board view layout of the coming match: big for the 20 x 20 board, false for the 14 x 14 board.
     static void SetBoardType(bool big);
     static int kBoardWidthPixelSmall;
@@ -134,6 +158,18 @@ private:
     bool canPutSquares(const SquerePos* squares, int n, E_COLOR c, int slot) const;
     int slotCount() const;
     void initViewFields(bool smallBoard);
+    // View helpers.
+    CGamePlayDataBase* ViewGame() const;
+    bool IsSmallBoard() const { return m_nWidth == 14; }
+    void ComputePieceScreenCentre(bool zoomed);
+    void UpdateHintFadeAndCorner(bool zoomed, bool asMove);
+    void EndPinch();
+    void ClampToPanRange(bool setTargets);
+    void ScrollTowardsTargets();
+    void UpdateCheatArea();
+    void UpdateOnBoard(bool zoomed);
+    void LiftPiece(int q);
+    void EndTurnOrFlip(bool zoomed);
 
     // Model fields.
     CBoardCheck* m_pBoardCheck[kSlotNum];

@@ -65,6 +65,15 @@ public:
     // The cell-mark setting of the options.
     virtual bool IsCellMarks() = 0;
 
+    // Frames the application has run; the board's pinch counts its idle frames with it.
+    virtual int GetFrameCount() { return 0; }
+    // The hidden cheat: whether its tap area is live, and the switch it flips (the new value).
+    virtual bool IsCheatModeAvailable() { return false; }
+    virtual bool SwitchCheat() { return false; }
+    // Whether the match in play is the single-player match (a multiplayer seat's board gives up control
+    // while its move travels to the host).
+    virtual bool IsSingleGame() { return true; }
+
     virtual CMenuFactory* GetMenuFactory() = 0;
     virtual ITessimSoundManagerInterface* GetSoundManager() = 0;
     virtual EffectManager* GetEffectManager() = 0;

@@ -4,19 +4,12 @@
 
 void ILocalPlayerServices::PushPiece(CBoard* board, CPiece* piece)
 {
-    if (!board) return;
-    board->m_bPiecePopped = false;
-    board->m_pActivePiece = piece;
-    if (piece && board->m_nZoomMode != 0) piece->SetBig(true);
+    if (board) board->PushPiece(piece);
 }
 
 CPiece* ILocalPlayerServices::PopPiece(CBoard* board)
 {
-    if (!board) return nullptr;
-    board->m_bPiecePopped = true;
-    CPiece* piece = board->m_pActivePiece;
-    board->m_pActivePiece = nullptr;
-    return piece;
+    return board ? board->PopPiece() : nullptr;
 }
 
 namespace

@@ -2,6 +2,8 @@
 // opaque quad and a half-transparent quad in front of it, checked by pixels.
 #include "GLDriverFixture.h"
 #include "ostrel/scene/CCameraSceneNode.h"
+#include "ostrel/scene/CGeometryCreator.h"
+#include "ostrel/scene/IMesh.h"
 #include "ostrel/scene/CSceneManager.h"
 #include "ostrel/video/CImage.h"
 #include "ostrel/video/CMaterial.h"
@@ -123,5 +125,79 @@ TEST_F(GLScene, SolidThenTransparentQuadsThroughTheActiveCamera)
     red->drop();
     blue->drop();
     behind->drop();
+    smgr->clear();
+}
+
+namespace
+{
+// Draws every buffer of a mesh with its own material.
+class MeshDrawNode : public ISceneNode
+{
+public:
+    MeshDrawNode(const boost::intrusive_ptr<IMesh>& mesh, const boost::intrusive_ptr<CMaterial>& material)
+        : Mesh(mesh), Material(material)
+    {
+    }
+    bool onRegisterSceneNode() override
+    {
+        SceneManager->registerNodeForRendering(this, Material, nullptr, ESNRP_SOLID);
+        return true;
+    }
+    void render(void*) override
+    {
+        IVideoDriver* driver = SceneManager->getVideoDriver();
+        driver->setTransform(ETS_WORLD, getAbsoluteTransformation());
+        driver->setMaterial(Material);
+        for (u32 i = 0; i < Mesh->getMeshBufferCount(); ++i)
+            driver->drawMeshBuffer(Mesh->getMeshBuffer(i));
+    }
+    const core::aabbox3df& getBoundingBox() const override { return Mesh->getBoundingBox(); }
+
+private:
+    boost::intrusive_ptr<IMesh> Mesh;
+    boost::intrusive_ptr<CMaterial> Material;
+};
+} // namespace
+
+TEST_F(GLScene, GeneratedCubeAndSphereShowTheirPixels)
+{
+    CSceneManager* smgr = device->getSceneManager();
+    driver->setOrientation3D(EOO_0);
+    CCameraSceneNode* camera = new CCameraSceneNode(-1, core::vector3df(0, 0, -10), core::vector3df(0, 0, 0));
+    smgr->getRootNode()->addChild(camera);
+    camera->drop();
+    smgr->setActiveCamera(camera);
+
+    boost::intrusive_ptr<IMesh> cube = createCubeMesh(4.f);
+    boost::intrusive_ptr<IMesh> sphere = createSphereMesh(1.f, 16, 16);
+    for (IMesh* mesh : {cube.get(), sphere.get()})
+    {
+        boost::intrusive_ptr<IMeshBuffer> b = mesh->getMeshBuffer(0);
+        video::S3DVertex* v = static_cast<video::S3DVertex*>(b->getVertices());
+        for (u32 i = 0; i < b->getVertexCount(); ++i)
+            v[i].Color = mesh == cube.get() ? SColor(255, 0, 255, 0) : SColor(255, 255, 255, 0);
+    }
+    CMaterialRendererManager& materials = driver->getMaterialRendererManager();
+    MeshDrawNode* cubeNode = new MeshDrawNode(cube, materials.createMaterialInstance(EMT_UNLIT_NON_TEXTURED));
+    MeshDrawNode* sphereNode =
+        new MeshDrawNode(sphere, materials.createMaterialInstance(EMT_UNLIT_NON_TEXTURED));
+    sphereNode->setPosition(0, 0, -4); // in front of the cube's near face at z = -2
+    smgr->getRootNode()->addChild(cubeNode);
+    smgr->getRootNode()->addChild(sphereNode);
+
+    driver->setClearColorImpl(SColor(255, 0, 0, 0));
+    driver->clearBuffers(3);
+    driver->beginScene();
+    smgr->update(0.f, false);
+    smgr->drawAll();
+    // Cube of side 4 seen from 8 units off its face: about 4 / (2 * 8 * tan 36deg) of the height.
+    EXPECT_EQ(pixel(160, 240), SColor(255, 255, 255, 0)); // the sphere over the cube
+    EXPECT_EQ(pixel(160, 240 + 70), SColor(255, 0, 255, 0));
+    EXPECT_EQ(pixel(160 + 60, 240), SColor(255, 0, 255, 0));
+    EXPECT_EQ(pixel(160, 240 + 110), SColor(255, 0, 0, 0));
+    EXPECT_EQ(pixel(10, 10), SColor(255, 0, 0, 0));
+    driver->endScene();
+    cubeNode->drop();
+    sphereNode->drop();
     smgr->clear();
 }

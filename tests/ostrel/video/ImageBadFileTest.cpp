@@ -292,8 +292,15 @@ TEST(ImageBadFileTest, PngDamageAndClaimedSizes)
     ASSERT_TRUE(makeWithTool(dir, pattern(40, 30, true), 40, 30, "", "PNG32:" + path));
     const std::vector<u8> full = tessim_test::readAll(path);
     {
+        // Cut inside a chunk: refused before libpng allocates what the chunk claims.
         tessim_test::RecordingLogger log;
         EXPECT_EQ(loadBytes(loader, std::vector<u8>(full.begin(), full.begin() + full.size() / 2)), nullptr);
+        EXPECT_TRUE(log.contains("a chunk claims more bytes than the file holds"));
+    }
+    {
+        // Cut after a whole chunk: libpng finds the end.
+        tessim_test::RecordingLogger log;
+        EXPECT_EQ(loadBytes(loader, std::vector<u8>(full.begin(), full.begin() + 33)), nullptr);
         EXPECT_TRUE(log.contains("PNG FATAL ERROR"));
         EXPECT_TRUE(log.contains("Read Error"));
     }
@@ -383,7 +390,7 @@ TEST(ImageBadFileTest, SmallFilesClaimingHugeAllocations)
         ASSERT_EQ(f.size(), 41u);
         tessim_test::RecordingLogger log;
         EXPECT_EQ(loadBytes(png, f), nullptr);
-        EXPECT_TRUE(log.contains("too large")) << log.text();
+        EXPECT_TRUE(log.contains("a chunk claims more bytes than the file holds")) << log.text();
     }
     png->drop();
 

@@ -12,7 +12,8 @@ protected:
         KitFixture::SetUp();
         SheetWriter w;
         w.modules = {{0, 0, 8, 12}};
-        w.frames = {{0, 0, 8, 12, {{0, 0, 0, 0}}}, {-2, 0, 6, 12, {{0, 0, 0, 0}}}, {0, 0, 8, 12, {{0, 0, 0, 0}}}};
+        w.frames = {
+            {0, 0, 8, 12, {{0, 0, 0, 0}}}, {-2, 0, 6, 12, {{0, 0, 0, 0}}}, {0, 0, 8, 12, {{0, 0, 0, 0}}}};
         // 0: three frames of one tick; 1: no duration; 2: a frame of 2 ticks, then one of 3
         w.anims = {{{0, 1, 0, 0, 0}, {1, 1, 0, 0, 0}, {2, 1, 0, 0, 0}},
                    {{0, 0, 0, 0, 0}},
@@ -48,7 +49,8 @@ TEST_F(AnimTiming, PlayCountsDecideWrappingAndTheEnd)
     EXPECT_EQ(play(0, 1, 100.f, 4), (Steps{{1, false}, {2, false}, {2, true}, {2, true}}));
     EXPECT_EQ(play(0, 2, 100.f, 7),
               (Steps{{1, false}, {2, false}, {0, false}, {1, false}, {2, false}, {2, true}, {2, true}}));
-    EXPECT_EQ(play(0, -1, 100.f, 7), (Steps{{1, false}, {2, false}, {0, false}, {1, false}, {2, false}, {0, false}, {1, false}}));
+    EXPECT_EQ(play(0, -1, 100.f, 7),
+              (Steps{{1, false}, {2, false}, {0, false}, {1, false}, {2, false}, {0, false}, {1, false}}));
     // Loops 0 plays once too, and counts as ended as soon as the last frame shows.
     EXPECT_EQ(play(0, 0, 100.f, 3), (Steps{{1, false}, {2, true}, {2, true}}));
 }

@@ -89,7 +89,8 @@ protected:
     // A texture made from `image` (dropped here), registered under `name`.
     boost::intrusive_ptr<ostrel::video::ITexture> addTexture(const char* name, ostrel::video::CImage* image)
     {
-        boost::intrusive_ptr<ostrel::video::ITexture> t = driver->getTextureManager().addTexture(name, image, false);
+        boost::intrusive_ptr<ostrel::video::ITexture> t =
+            driver->getTextureManager().addTexture(name, image, false);
         image->drop();
         return t;
     }
@@ -115,7 +116,8 @@ protected:
             png->drop();
             out->drop();
             const std::string note = std::string("GL renderer: ") + renderer + "\n";
-            tessim_test::writeAll(std::string(TESSIM_GOLDEN_DIR) + "/" + name + ".txt", note.data(), note.size());
+            tessim_test::writeAll(std::string(TESSIM_GOLDEN_DIR) + "/" + name + ".txt", note.data(),
+                                  note.size());
         }
         ostrel::video::IImage* reference = driver->getTextureManager().createImageFromFile(golden.c_str());
         ASSERT_NE(reference, nullptr) << golden;

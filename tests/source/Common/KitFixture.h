@@ -60,7 +60,8 @@ public:
     }
     ostrel::u32 getDriverType() const override { return ostrel::video::EDTB_OPENGL_ES; }
 
-    boost::intrusive_ptr<ostrel::video::ITexture> createTexture(ostrel::video::IImage* image, const char* name) override
+    boost::intrusive_ptr<ostrel::video::ITexture> createTexture(ostrel::video::IImage* image,
+                                                                const char* name) override
     {
         return boost::intrusive_ptr<ostrel::video::ITexture>(
             new ostrel::video::CGLTexture(name, image, GL_RGBA, nullptr));
@@ -70,20 +71,26 @@ public:
         current = material;
         ++materialSets;
     }
-    void setTransform(ostrel::video::E_TRANSFORMATION_STATE state, const ostrel::core::CMatrix4<ostrel::f32>& m) override
+    void setTransform(ostrel::video::E_TRANSFORMATION_STATE state,
+                      const ostrel::core::CMatrix4<ostrel::f32>& m) override
     {
         transforms.push_back(std::make_pair(state, m));
     }
     void draw2DRectangle(const ostrel::core::rect<ostrel::s32>& d, const ostrel::core::rect<ostrel::s32>& s,
                          const ostrel::video::SColor* c, const ostrel::core::rect<ostrel::s32>* clip) override
     {
-        SRectDraw draw = {d, s, {c[0], c[1], c[2], c[3]}, clip != nullptr,
-                          clip ? *clip : ostrel::core::rect<ostrel::s32>(), boundTexture()};
+        SRectDraw draw = {d,
+                          s,
+                          {c[0], c[1], c[2], c[3]},
+                          clip != nullptr,
+                          clip ? *clip : ostrel::core::rect<ostrel::s32>(),
+                          boundTexture()};
         rects.push_back(draw);
     }
     void drawVertexPrimitiveList(const void* vertices, const void* indices, ostrel::u32, ostrel::u32 count,
                                  ostrel::u32 primitives, ostrel::video::E_VERTEX_TYPE type,
-                                 ostrel::video::E_PRIMITIVE_TYPE primitiveType, ostrel::video::E_INDEX_TYPE indexType,
+                                 ostrel::video::E_PRIMITIVE_TYPE primitiveType,
+                                 ostrel::video::E_INDEX_TYPE indexType,
                                  ostrel::video::IDriverBinding**) override
     {
         EXPECT_EQ(count, 4u);
@@ -104,7 +111,8 @@ public:
     {
         if (!current) return nullptr;
         boost::intrusive_ptr<ostrel::video::ITexture> t;
-        current->getParameter(current->getMaterialRenderer()->getParameterID(ostrel::video::ESPT_TEXTURE, 0), 0, t);
+        current->getParameter(current->getMaterialRenderer()->getParameterID(ostrel::video::ESPT_TEXTURE, 0),
+                              0, t);
         return t.get();
     }
     void clear()
@@ -120,7 +128,8 @@ public:
     int materialSets = 0;
     std::vector<SRectDraw> rects;
     std::vector<SQuadDraw> quads;
-    std::vector<std::pair<ostrel::video::E_TRANSFORMATION_STATE, ostrel::core::CMatrix4<ostrel::f32>>> transforms;
+    std::vector<std::pair<ostrel::video::E_TRANSFORMATION_STATE, ostrel::core::CMatrix4<ostrel::f32>>>
+        transforms;
 };
 
 class KitFixture : public ::testing::Test
@@ -159,10 +168,11 @@ protected:
     // A texture of that size registered under `name`, every pixel opaque white.
     boost::intrusive_ptr<ostrel::video::ITexture> addTexture(const char* name, int w, int h)
     {
-        ostrel::video::CImage* image =
-            new ostrel::video::CImage(ostrel::video::ECF_R8G8B8A8, ostrel::core::dimension2d<ostrel::s32>(w, h));
+        ostrel::video::CImage* image = new ostrel::video::CImage(
+            ostrel::video::ECF_R8G8B8A8, ostrel::core::dimension2d<ostrel::s32>(w, h));
         image->fill(ostrel::video::SColor(255, 255, 255, 255));
-        boost::intrusive_ptr<ostrel::video::ITexture> t = driver->getTextureManager().addTexture(name, image, false);
+        boost::intrusive_ptr<ostrel::video::ITexture> t =
+            driver->getTextureManager().addTexture(name, image, false);
         image->drop();
         return t;
     }

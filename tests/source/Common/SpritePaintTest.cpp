@@ -43,7 +43,8 @@ TEST(LocalRound, TruncatesThenRoundsUpFromOneHalf)
     {
         float in;
         int out;
-    } cases[] = {{10.5f, 11}, {10.49f, 10}, {-2.7f, -2}, {-0.5f, 0}, {0.5f, 1}, {3.f, 3}, {1e12f, 2147483647}};
+    } cases[] = {{10.5f, 11}, {10.49f, 10}, {-2.7f, -2},        {-0.5f, 0},
+                 {0.5f, 1},   {3.f, 3},     {1e12f, 2147483647}};
     for (const auto& c : cases)
         EXPECT_EQ(local_round(c.in), c.out) << c.in;
 }
@@ -107,7 +108,8 @@ TEST_F(SpritePaint, FilteringFollowsTheScaleAndIsWrittenOnlyWhenItChanges)
     }
     texture->setFlags(texture->getFlags() & ~0xFFu);
     sheet.PaintModule(0, 0, 0, 0, texture, nullptr, nullptr, nullptr, kWhite);
-    EXPECT_EQ(texture->getFlags() & (ostrel::video::ITexture::ESF_MIN_FILTER | ostrel::video::ITexture::ESF_MAG_FILTER),
+    EXPECT_EQ(texture->getFlags() &
+                  (ostrel::video::ITexture::ESF_MIN_FILTER | ostrel::video::ITexture::ESF_MAG_FILTER),
               0u);
 }
 
@@ -121,9 +123,12 @@ TEST_F(SpritePaint, MirroredPaintsAreClippedInSoftware)
         rect<int> clip;
         rect<int> dest, source;
     } cases[] = {
-        {"right cut, flipped", 0x10, rect<int>(0, 0, 40, 480), rect<int>(40, 100, 20, 106), rect<int>(10, 10, 30, 16)},
-        {"left cut, flipped", 0x10, rect<int>(30, 0, 320, 480), rect<int>(50, 100, 30, 106), rect<int>(0, 10, 20, 16)},
-        {"both cut, flipped", 0x10, rect<int>(26, 0, 44, 480), rect<int>(44, 100, 26, 106), rect<int>(6, 10, 24, 16)},
+        {"right cut, flipped", 0x10, rect<int>(0, 0, 40, 480), rect<int>(40, 100, 20, 106),
+         rect<int>(10, 10, 30, 16)},
+        {"left cut, flipped", 0x10, rect<int>(30, 0, 320, 480), rect<int>(50, 100, 30, 106),
+         rect<int>(0, 10, 20, 16)},
+        {"both cut, flipped", 0x10, rect<int>(26, 0, 44, 480), rect<int>(44, 100, 26, 106),
+         rect<int>(6, 10, 24, 16)},
         {"right cut, flipped vertically", 0x20, rect<int>(0, 0, 40, 480), rect<int>(20, 106, 40, 100),
          rect<int>(0, 10, 20, 16)},
         {"bottom cut, flipped vertically", 0x20, rect<int>(0, 0, 320, 103), rect<int>(20, 103, 50, 100),

@@ -30,8 +30,12 @@ class IVideoDriver;
 namespace scene
 {
 class CEmptySceneNode;
+class IAnimatedMesh;
 class ICameraSceneNode;
 class IMeshCache;
+class IMeshLoader;
+class ISceneNodeAnimatorFactory;
+class ISceneNodeFactory;
 
 // The scene graph's manager: the root node, the active camera, the services the scene draws and
 // loads with, and the frame: animation from the root, registration of the visible unculled nodes
@@ -104,6 +108,25 @@ public:
     virtual void update(f32 timeMs = -123456.f, bool timeOnly = false);
     virtual bool postEventFromUser(const SEvent& event);
     virtual void clear();
+    // Asks the node factories, the last added first; null when none creates the type.
+    virtual ISceneNode* addSceneNode(const char* typeName, ISceneNode* parent = nullptr);
+    // A new manager on the same services, with one reference for the caller; with cloneContent its
+    // root is a clone of this one's.
+    virtual CSceneManager* createNewSceneManager(bool cloneContent = false);
+
+    // A mesh from the cache, or loaded by the first loader (last added first) that takes the
+    // lower-cased name and succeeds, then cached under the name.
+    boost::intrusive_ptr<IAnimatedMesh> getMesh(const char* fileName);
+    void addExternalMeshLoader(IMeshLoader* loader);
+    void addExternalSceneNodeFactory(ISceneNodeFactory* factory);
+    void addExternalSceneNodeAnimatorFactory(ISceneNodeAnimatorFactory* factory);
+    u32 getRegisteredSceneNodeFactoryCount() const { return static_cast<u32>(SceneNodeFactoryList.size()); }
+    ISceneNodeFactory* getSceneNodeFactory(u32 index) const;
+    u32 getRegisteredSceneNodeAnimatorFactoryCount() const
+    {
+        return static_cast<u32>(SceneNodeAnimatorFactoryList.size());
+    }
+    ISceneNodeAnimatorFactory* getSceneNodeAnimatorFactory(u32 index) const;
 
     bool isCulled(const ISceneNode* node) const;
     bool isCulled(const core::aabbox3df& box, u32 culling) const;
@@ -161,6 +184,9 @@ protected:
     video::SColorf AmbientLight;
     io::CAttributes Parameters;
     IMeshCache* MeshCache;
+    core::vector<IMeshLoader*> MeshLoaderList;
+    core::vector<ISceneNodeFactory*> SceneNodeFactoryList;
+    core::vector<ISceneNodeAnimatorFactory*> SceneNodeAnimatorFactoryList;
 };
 } // namespace scene
 } // namespace ostrel

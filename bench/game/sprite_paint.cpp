@@ -1,0 +1,180 @@
+// A 320 x 480 frame of 500 sprite-frame paints through the 2D kit on the OpenGL ES driver (Mesa,
+// headless), with batching on as the application sets it: all from one sheet, then from four sheets (each
+// with its own texture) taken in turn, then four sheets painted one after the other. Prints this thread's
+// CPU time per paint and the GL draw calls of the frame.
+#include "ASprite.h"
+#include "Graphics.h"
+#include "Root.h"
+#include "ostrel/IDevice.h"
+#include "ostrel/SCreationParameters.h"
+#include "ostrel/os/OstrelGLView.h"
+#include "ostrel/video/CImage.h"
+#include "ostrel/video/GLCalls.h"
+#include "ostrel/video/IVideoDriver.h"
+#include "platform/Platform.h"
+#include <GLES/gl.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+namespace
+{
+double threadMicroseconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+}
+
+// 16 frames of one 16 x 16 module each, over a 64 x 64 texture.
+std::vector<unsigned char> sheetBytes()
+{
+    std::vector<unsigned char> b(56, 0);
+    auto put16 = [&](int v)
+    {
+        b.push_back(static_cast<unsigned char>(v));
+        b.push_back(static_cast<unsigned char>(v >> 8));
+    };
+    auto put32 = [&](int v)
+    {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    auto set32 = [&](size_t at, size_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    set32(32, b.size());
+    for (int m = 0; m < 16; ++m)
+    {
+        put16(0);
+        put16((m % 4) * 16);
+        put16((m / 4) * 16);
+        put16(16);
+        put16(16);
+    }
+    set32(40, b.size());
+    for (int f = 0; f < 16; ++f)
+    {
+        put16(1);
+        put16(0);
+        put32(0);
+        put32(0);
+        put32(16);
+        put32(16);
+        put32(f);
+        for (int i = 0; i < 6; ++i)
+            b.push_back(0);
+    }
+    set32(44, b.size());
+    for (int f = 0; f < 16; ++f)
+    {
+        put16(f);
+        put16(0);
+        put16(0);
+        b.push_back(0);
+        b.push_back(0);
+    }
+    set32(48, b.size());
+    set32(52, b.size());
+    return b;
+}
+} // namespace
+
+int main()
+{
+    using namespace ostrel;
+    setenv("EGL_PLATFORM", "surfaceless", 0);
+    platform::PlatformOptions options;
+    options.backend = platform::Backend::Headless;
+    options.documentsDir = "/tmp";
+    std::string error;
+    std::unique_ptr<platform::Platform> screen = platform::Platform::create(options, &error);
+    if (!screen)
+    {
+        std::printf("no headless screen: %s\n", error.c_str());
+        return 1;
+    }
+    OstrelGLView view;
+    if (!view.initWithCoder(*screen)) return 1;
+    SCreationParameters params;
+    IDevice* device = createDeviceEx(params);
+    if (!device) return 1;
+    video::IVideoDriver* driver = device->getVideoDriver();
+    driver->setOption(128, true);
+    Root* root = new Root();
+    Root::msSingleton = root;
+    root->m_pDevice = device;
+    root->m_pVideoDriver = driver;
+    root->m_pTextureManager = &driver->getTextureManager();
+    root->m_pGraphics = new Graphics();
+
+    const std::vector<unsigned char> bytes = sheetBytes();
+    ASprite* sheets[4];
+    TexturePtr textures[4];
+    for (int s = 0; s < 4; ++s)
+    {
+        sheets[s] = new ASprite();
+        if (!sheets[s]->LoadFromMemory(bytes.data(), bytes.size(), "bench.bsprite")) return 1;
+        video::CImage* image = new video::CImage(video::ECF_R8G8B8A8, core::dimension2d<s32>(64, 64));
+        image->fill(video::SColor(255, 60 * s, 200, 255 - 60 * s));
+        char name[32];
+        std::snprintf(name, sizeof name, "bench%d", s);
+        textures[s] = driver->getTextureManager().addTexture(name, image, false);
+        image->drop();
+    }
+
+    const video::SColor white(0xFFFFFFFFu);
+    struct Case
+    {
+        const char* name;
+        int sheetOf(int i) const { return mode == 0 ? 0 : (mode == 1 ? i % 4 : i / 125); }
+        int mode;
+    };
+    const Case cases[] = {{"one sheet", 0}, {"four sheets in turn", 1}, {"four sheets one after another", 2}};
+    const int frames = 200;
+    std::printf("GL renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    std::printf("500 PaintFrame calls per 320 x 480 frame, %d frames each\n", frames);
+    for (const Case& c : cases)
+    {
+        std::vector<double> perPaint;
+        u32 draws = 0;
+        for (int f = 0; f < frames + 10; ++f)
+        {
+            video::gl::CCallRecorder calls;
+            driver->beginScene();
+            driver->beginScene2D();
+            const double start = threadMicroseconds();
+            for (int i = 0; i < 500; ++i)
+            {
+                const int s = c.sheetOf(i);
+                sheets[s]->PaintFrame(i % 16, static_cast<float>((i * 37 + f) % 300),
+                                      static_cast<float>((i * 53) % 460), 0, textures[s], nullptr, nullptr,
+                                      nullptr, white);
+            }
+            const double end = threadMicroseconds();
+            driver->endScene2D();
+            driver->endScene();
+            glFinish();
+            if (f >= 10) perPaint.push_back((end - start) / 500.0);
+            draws = calls.count("glDrawElements") + calls.count("glDrawArrays");
+        }
+        std::sort(perPaint.begin(), perPaint.end());
+        std::printf("  %-30s CPU per paint median %.3f us  p90 %.3f us   GL draw calls per frame %u\n",
+                    c.name, perPaint[frames / 2], perPaint[frames * 9 / 10], draws);
+    }
+
+    for (ASprite* s : sheets)
+        s->drop();
+    for (TexturePtr& t : textures)
+        t.reset();
+    delete root->m_pGraphics;
+    ASprite::ReleaseSharedMaterial();
+    Root::msSingleton = nullptr;
+    delete root;
+    device->drop();
+    return 0;
+}

@@ -1,0 +1,414 @@
+// The application object: construction, start-up, the paced frame, pause and resume, states, the settings
+// and the save record. Resource loading is in TessimAppRes.cpp.
+#include "TessimApp.h"
+#include "AppState/AppStates.h"
+#include "Common/Graphics.h"
+#include "Common/Root.h"
+#include "Common/Touchpad.h"
+#include "GameDefine.h"
+#include "GamePlay/GamePlayDataBase.h"
+#include "Effect/EffectManager.h"
+#include "Input.h"
+#include "MenuFactory.h"
+#include "Sounds/TessimSoundManager.h"
+#include "TessimAppHosts.h"
+#include "ostrel/scene/CSceneManager.h"
+#include "ostrel/scene/ICameraSceneNode.h"
+#include "SaveLoad.h"
+#include "StateMachine/StateBase.h"
+#include "Sounds/ITessimSoundManagerInterface.h"
+#include "iPhone/DeviceServices.h"
+#include "ostrel/IDevice.h"
+#include "ostrel/io/IFileSystem.h"
+#include "ostrel/io/IReadFile.h"
+#include "ostrel/os/Printer.h"
+#include "ostrel/os/Timer.h"
+#include "ostrel/video/IVideoDriver.h"
+#include "platform/Clock.h"
+#include <cstring>
+
+CTessimApp* g_pApp = nullptr;
+
+namespace
+{
+} // namespace
+
+int GetLogicScreenWidth()
+{
+    return LOGIC_SCREEN_WIDTH;
+}
+
+int GetLogicScreenHeight()
+{
+    return LOGIC_SCREEN_HEIGHT;
+}
+
+CTessimApp::CTessimApp()
+    : m_pServer(nullptr), m_pClients{}, m_pAchievementSprite(nullptr), m_pBgVertical(nullptr),
+      m_pBlockSprite(nullptr), m_pBoardVertical(nullptr), m_pBoardBig(nullptr), m_pPlate(nullptr),
+      m_pButtonControl(nullptr), m_pBgMenu(nullptr), m_pInGameRes(nullptr), m_pEffectQizi(nullptr),
+      m_pHint(nullptr), m_pMenuSetting(nullptr), m_pJoint(nullptr), m_pFlash(nullptr), m_pTitleFont(nullptr),
+      m_pIconLib(nullptr), m_pMenuMultiplayer(nullptr), m_pWinFont(nullptr), m_nLastFrameStart(0),
+      m_nFrameCount(0), m_nAppState(0), m_bNewAchievement{}, m_pOnlineManager(nullptr),
+      m_pNetworkEngine(nullptr), m_pSaveLoad(nullptr), m_pCareer(nullptr), m_pMessageCenter(nullptr),
+      m_nPlayType(0), m_nInGameLoadStep(0), m_bInGameResReady(0), m_bClientRenderReady(0), m_bCheatMode(0),
+      m_bMenuResLoaded(0), m_nMenuLoadStep(0), m_nLastUpdateTime(0), m_nFrameTime(0), m_nPauseTime(0),
+      m_bCheat(0), m_bPaused(0), m_pSoundManager(nullptr), m_pMediaPlayer(nullptr), m_pEffectManager(nullptr),
+      m_nMusicSource(0), m_pMusicBox(nullptr), m_bOptionsFromGame(0), m_bTutorialFromGame(0),
+      m_bRoundInfoFromGame(0), m_nAchievementReturnMenu(0), m_nProfileReturnMenu(0), m_nIconReturnMenu(19),
+      m_nIconNextMenu(19), m_nAutoStartMode(0), m_pInviterName(nullptr), m_bEnterLeaderBoard(0),
+      m_pGoSprite(nullptr), m_bNewSingleGame(1)
+{
+    ostrel::os::Timer::initTimer();
+    m_pHosts = new CTessimAppHosts(this);
+    if (!g_pApp) g_pApp = this;
+}
+
+CTessimApp::~CTessimApp()
+{
+    m_pHosts->Uninstall();
+    // The host and seat endpoints belong to the network subsystem's classes; none is ever made yet.
+    delete[] m_pInviterName;
+    m_pInviterName = nullptr;
+    ReleasePieceData();
+    delete m_pCurState;
+    m_pCurState = nullptr;
+    // A state requested but never switched in is the application's too.
+    delete m_pNextState;
+    m_pNextState = nullptr;
+    ReleaseAllSprites();
+    delete m_pSaveLoad;
+    m_pSaveLoad = nullptr;
+    delete m_pCareer;
+    m_pCareer = nullptr;
+    delete m_pSoundManager;
+    m_pSoundManager = nullptr;
+    delete m_pEffectManager;
+    m_pEffectManager = nullptr;
+    delete m_pHosts;
+    m_pHosts = nullptr;
+    if (m_pRoot && m_pRoot->m_pApp == this) m_pRoot->m_pApp = nullptr;
+    if (g_pApp == this) g_pApp = nullptr;
+}
+
+unsigned int CTessimApp::GetCurMTime()
+{
+    const long long ms = platform::clock().timeOfDayMs();
+    const long long seconds = ms / 1000;
+    return static_cast<unsigned int>((seconds % 65536) * 1000 + ms % 1000);
+}
+
+int CTessimApp::init(int width, int height)
+{
+    if (!Application::init(width, height))
+    {
+        ostrel::os::Printer::log("The game cannot start without its engine device.", ostrel::ELL_ERROR);
+        return 0;
+    }
+    m_pRoot->m_pApp = this;
+    g_pApp = this;
+    m_pHosts->Install();
+    InitPieceData();
+
+    LoadStartupSprites();
+    LoadGameResAndMenuRes();
+    if (CMenuFactory* menus = m_pRoot->m_pMenuFactory)
+    {
+        menus->SetGameApp(this);
+        for (int i = 0; i < CMenuFactory::MENU_SLOTS; ++i)
+            menus->LoadMenus(0);
+    }
+
+    LoadNetConfig();
+
+    m_pCareer = new CCareerMode();
+    GameApp_GetSavePath();
+    m_pSaveLoad = new CSaveLoad();
+    bool replaced = false;
+    bool settingsRead = false;
+    if (m_pSaveLoad->IsFileExist(CSaveLoad::kFileName) && m_pSaveLoad->SaveLoadRecord(false))
+    {
+        replaced = AdoptRecord(&settingsRead);
+    }
+    // Without usable saved settings the language is the device's, as on a first start.
+    if (!settingsRead) m_nLanguage = LanguageFromDevice();
+
+    if (m_pSaveLoad->GetVersion() == CSaveLoad::kVersion)
+    {
+        if (m_pCareer->m_bResultPending) m_pCareer->EvaluateResult(this);
+        if (replaced) SaveGameSetting();
+    }
+    else
+    {
+        m_pSaveLoad->ResetRecord();
+        m_pCareer->StartNewCareer();
+        SaveGameSetting();
+    }
+
+    if (m_nLanguage == -1)
+    {
+        SetState(APPSTATE_MENU);
+        if (m_pRoot->m_pMenuFactory) m_pRoot->m_pMenuFactory->DoChangeMenu(MenuLanguage, 0);
+    }
+    else
+    {
+        LoadLanguage(m_nLanguage);
+        SetState(APPSTATE_TRADEMARK);
+    }
+    LoadMenuBackground();
+    m_pSoundManager = new CTessimSoundManager();
+    m_pSoundManager->SoundInit();
+    if (m_pSoundManager)
+    {
+        m_pSoundManager->SetMusicVolume(m_nMusicVolume / 100.0f, true);
+        m_pSoundManager->SetSfxVolume(m_nSfxVolume / 100.0f);
+    }
+    if (m_pSceneManager)
+    {
+        m_pSceneManager->addSceneNode("camera", nullptr);
+        if (ostrel::scene::ICameraSceneNode* camera = m_pSceneManager->getActiveCamera())
+        {
+            camera->setUpVector(ostrel::core::vector3df(0, 1, 0));
+            camera->setTarget(ostrel::core::vector3df(0, 0, 0));
+            camera->setPosition(ostrel::core::vector3df(10, 10, -30));
+        }
+    }
+    m_nLastUpdateTime = ostrel::os::Timer::getRealTime();
+    return 1;
+}
+
+void CTessimApp::LoadLanguage(int language)
+{
+    if (m_pRoot && language >= 0 && language < LANGUAGE_NUM)
+        m_pRoot->LoadLanguage(static_cast<GameLanguage>(language));
+}
+
+int CTessimApp::LanguageFromDevice()
+{
+    static const char* const kCodes[8] = {"en", "fr", "es", "de", "it", "ja", "zh-Hans", "ko"};
+    char code[32];
+    GetDeviceLanguage(code);
+    for (int i = 0; i < 8; ++i)
+        if (std::strcmp(code, kCodes[i]) == 0) return i;
+    return -1;
+}
+
+bool CTessimApp::AdoptRecord(bool* settingsRead)
+{
+    const ostrel::u8* record = m_pSaveLoad->GetRecord();
+    bool replaced = false;
+    GameSetting& settings = *this;
+    *settingsRead = settings.ReadBytes(record + CSaveLoad::kSettingOffset, GameSetting::kSize);
+    if (!*settingsRead)
+    {
+        ostrel::os::Printer::log("The saved settings are damaged; the defaults are used.", ostrel::ELL_ERROR);
+        replaced = true;
+    }
+    if (m_pSaveLoad->GetVersion() != CSaveLoad::kVersion) return replaced;
+    if (!m_pCareer->ReadBytes(record + CSaveLoad::kCareerOffset, CCareerMode::kSize))
+    {
+        ostrel::os::Printer::log("The saved career is damaged; a new career starts.", ostrel::ELL_ERROR);
+        m_pCareer->StartNewCareer();
+        replaced = true;
+    }
+    AchievementSave achievements;
+    if (!m_pSaveLoad->ReadAchievements(achievements))
+    {
+        ostrel::os::Printer::log("The saved achievements are damaged; they start anew.", ostrel::ELL_ERROR);
+        m_pSaveLoad->WriteAchievements(achievements);
+        replaced = true;
+    }
+    return replaced;
+}
+
+void CTessimApp::LoadNetConfig()
+{
+    m_bHost = 0;
+    if (!m_pDevice) return;
+    ostrel::io::IReadFile* file = m_pDevice->getFileSystem()->createAndOpenFile("config.txt");
+    if (!file) return;
+    // The first line is not used; the second holds the text between "(" and ")". Lines longer than the
+    // buffer are cut.
+    char line[256];
+    int len = 0, lineNo = 0;
+    char c = 0;
+    while (lineNo < 2 && file->read(&c, 1) == 1)
+    {
+        if (c == '\n')
+        {
+            ++lineNo;
+            continue;
+        }
+        if (lineNo == 1 && len < static_cast<int>(sizeof(line)) - 1) line[len++] = c;
+    }
+    line[len] = 0;
+    file->drop();
+    if (lineNo == 0) return; // no second line
+    const char* open = std::strchr(line, '(');
+    const char* close = std::strchr(line, ')');
+    const char* from = open ? open + 1 : line;
+    m_szConfigText[0] = 0;
+    if (close && close > from)
+    {
+        // Longer texts are cut to the field; nothing is written past it.
+        size_t n = static_cast<size_t>(close - from);
+        if (n > kConfigTextLen - 1) n = kConfigTextLen - 1;
+        std::memcpy(m_szConfigText, from, n);
+        m_szConfigText[n] = 0;
+    }
+}
+
+bool CTessimApp::SaveGameSetting()
+{
+    if (!m_pSaveLoad) return false;
+    ostrel::u8* record = m_pSaveLoad->GetRecord();
+    WriteBytes(record + CSaveLoad::kSettingOffset);
+    if (m_pCareer) m_pCareer->WriteBytes(record + CSaveLoad::kCareerOffset);
+    return m_pSaveLoad->SaveLoadRecord(true);
+}
+
+void CTessimApp::PlayCareerUnlockSound()
+{
+    if (m_pSoundManager) m_pSoundManager->PlaySoundEffect(4, 1.0f, false);
+}
+
+void CTessimApp::AddUnlockedIcons(int count)
+{
+    if (!m_pSaveLoad) return;
+    AchievementSave a;
+    m_pSaveLoad->ReadAchievements(a);
+    a.m_nIcons += count;
+    m_pSaveLoad->WriteAchievements(a);
+}
+
+void CTessimApp::draw()
+{
+    unsigned int t = GetCurMTime();
+    while (t - m_nLastFrameStart <= FRAME_MIN_MS)
+    {
+        if (m_YieldHook)
+            m_YieldHook();
+        else if (m_pDevice)
+            m_pDevice->yield();
+        t = GetCurMTime();
+    }
+    Update();
+    Render();
+    m_nLastFrameStart = t;
+}
+
+void CTessimApp::Update()
+{
+    ++m_nFrameCount;
+    m_nFrameTime = ostrel::os::Timer::getRealTime() - m_nLastUpdateTime;
+    m_nLastUpdateTime = ostrel::os::Timer::getRealTime();
+    ostrel::os::Timer::tick();
+    if (m_pSceneManager) m_pSceneManager->update(static_cast<float>(m_nFrameTime), false);
+    if (m_pRoot && m_pRoot->m_pTouchpad) m_pRoot->m_pTouchpad->Update();
+    if (m_pRoot && m_pRoot->m_pInput) m_pRoot->m_pInput->Update();
+    CStateMachine::Update();
+    if (m_pSoundManager) m_pSoundManager->Update(static_cast<int>(m_nFrameTime));
+}
+
+void CTessimApp::Render()
+{
+    if (!m_pVideoDriver) return;
+    m_pVideoDriver->beginScene();
+    Graphics* g = m_pRoot ? m_pRoot->m_pGraphics : nullptr;
+    if (g)
+    {
+        g->m_b3DMode = false;
+        g->m_nLayerCount = 0;
+    }
+    m_pVideoDriver->beginScene2D();
+    CStateMachine::Render();
+    m_pVideoDriver->endScene2D();
+    if (m_pSceneManager)
+    {
+        m_pSceneManager->update(-123456.0f, false);
+        m_pSceneManager->drawAll(nullptr);
+    }
+    if (g) g->Render3D();
+    m_pVideoDriver->endScene();
+    m_pVideoDriver->swapBuffers(3);
+}
+
+void CTessimApp::Pause()
+{
+    if (m_bPaused) return;
+    m_bPaused = 1;
+    m_nPauseTime = ostrel::os::Timer::getRealTime();
+    if (m_pSoundManager) m_pSoundManager->Pause();
+    if (m_nAppState == APPSTATE_GAME || m_nAppState == APPSTATE_SINGLE_GAME)
+    {
+        if (m_pSoundManager) m_pSoundManager->StopAllSounds();
+        // Multiplayer seats pause their own match copies; no seat exists without the network subsystem.
+        if (!m_bSingleGame) return;
+    }
+    if (m_pCurState) m_pCurState->Pause();
+}
+
+void CTessimApp::Resume()
+{
+    if (!m_bPaused) return;
+    m_bPaused = 0;
+    m_nLastUpdateTime += ostrel::os::Timer::getRealTime() - m_nPauseTime;
+    if (m_pRoot && m_pRoot->m_pTouchpad) m_pRoot->m_pTouchpad->Clear();
+    if (m_pSoundManager) m_pSoundManager->Resume();
+    // A match stays paused until the player resumes it from its own pause screen.
+    if (m_nAppState == APPSTATE_GAME || m_nAppState == APPSTATE_SINGLE_GAME) return;
+    if (m_pCurState) m_pCurState->Resume();
+}
+
+void CTessimApp::SetState(int id)
+{
+    CStateBase* state = CreateAppState(this, id);
+    m_nAppState = id;
+    // A state requested and replaced before it was switched in is never begun; it is freed here.
+    if (m_bChangePending && m_pNextState && m_pNextState != state) delete m_pNextState;
+    ChangeState(state);
+}
+
+CTessimClient* CTessimApp::GetHumanClient(int index)
+{
+    if (index < 0 || index > 1) return nullptr;
+    if (m_ModeSetting[PLAYTYPE_MULTI].m_eGameMode != 1) return m_pClients[0];
+    const int first = m_bHost ? 0 : 1;
+    return m_pClients[first + 2 * index];
+}
+
+CGamePlayDataBase* CTessimApp::GetCurGame(int)
+{
+    if (!m_bSingleGame) return nullptr; // no seat's match copy without the network subsystem
+    return AppStateCurGame(m_pCurState);
+}
+
+void CTessimApp::PauseGame()
+{
+    if (m_pSoundManager) m_pSoundManager->StopAllSounds();
+    if (m_bSingleGame && m_pCurState) m_pCurState->Pause();
+}
+
+void CTessimApp::ResumeGame()
+{
+    if (m_bSingleGame && m_pCurState) m_pCurState->Resume();
+}
+
+void CTessimApp::StartTutorial()
+{
+    AppStateStartTutorial(m_pCurState);
+}
+
+void CTessimApp::ResumeGameFromTutorial()
+{
+    AppStateResumeFromTutorial(m_pCurState);
+}
+
+void CTessimApp::RestartSingleGame()
+{
+    AppStateRestartGame(m_pCurState);
+}
+
+void CTessimApp::InitMusicBox() {}
+
+void CTessimApp::DestroyMusicBox() {}

@@ -1,0 +1,64 @@
+#pragma once
+// What the menus, the match and its players need of the application object, answered from it: its
+// clocks and settings, the registry's touch pad, input, sprites, texts and fonts, the sound manager, and
+// the achievements block of the save record. The application installs it at start-up.
+#include "GamePlay/GamePlayHost.h"
+#include "GamePlay/LocalPlayerServices.h"
+#include "MenuHost.h"
+
+class CTessimApp;
+
+class CTessimAppHosts : public IMenuHost, public IGamePlayHost, public ILocalPlayerServices
+{
+public:
+    explicit CTessimAppHosts(CTessimApp* app) : m_pApp(app) {}
+    // Installs this object as the menu host, the match host and the local players' services.
+    void Install();
+    // Puts the idle hosts back (when this object is the one installed).
+    void Uninstall();
+
+    unsigned int GetCurMTime() override;
+    int GetTimeDiff() override;
+    ITessimSoundManagerInterface* GetSoundManager() override;
+    bool IsMenuState() override;
+
+    int GetPlayType() override;
+    int GetModeSettingGameMode(int playType) override;
+    int GetCareerCup() override;
+    int GetCareerRound() override;
+    int GetTouchCount() override { return 2; }
+    bool IsTouchUp(int slot) override;
+    SquerePos GetTouchPosition(int slot) override;
+    bool IsTouchTap() override;
+    void PauseGame() override;
+    void IndicatorHide() override {}
+    bool IsMusicBoxOpen() override { return false; }
+    void HideMusicBoxMiniLabel() override {}
+    void RestartInGameAnimations() override;
+    void AddMessage(int, int, int, int, int, int, void*) override {}
+    bool PaintSpriteFrame(int spriteSlot, int frame, int x, int y, int flags, float scale) override;
+    void FillRect(int x1, int y1, int x2, int y2, int alpha, int red, int green, int blue) override;
+    const unsigned short* GetString(int id) override;
+    int GetTextWidth(CFont* font, const unsigned short* text) override;
+    CFont* GetFont(int index) override;
+    void DrawTextWrapped(CFont* font, const unsigned short* text, int maxWidth, int x, int y,
+                         int anchor) override;
+    bool IsCellMarks() override;
+    int GetFrameCount() override;
+    bool IsCheatModeAvailable() override;
+    bool SwitchCheat() override;
+    bool IsSingleGame() override;
+    CMenuFactory* GetMenuFactory() override;
+    EffectManager* GetEffectManager() override;
+
+    CInput* GetInput() override;
+    CTouchpad* GetTouchpad() override;
+    AchievementRecord* GetAchievements() override;
+    MatchAchievementFlags* GetMatchAchievementFlags() override;
+    void SaveAchievements() override;
+
+private:
+    CTessimApp* m_pApp;
+    // The achievements block as the players see it, filled from the save record when asked for.
+    AchievementRecord m_record;
+};

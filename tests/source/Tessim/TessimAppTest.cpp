@@ -1,0 +1,283 @@
+// The application object on the headless platform: start-up with and without a save record, the record's
+// versions and damaged blocks, "config.txt", the device language, the paced frame on an injected clock,
+// the wrapping millisecond clock, pause and resume, and the logo screen's timing.
+#include "AppState/AppStateTradeMark.h"
+#include "Common/Root.h"
+#include "Common/Touchpad.h"
+#include "MenuFactory.h"
+#include "SaveLoad.h"
+#include "TessimApp.h"
+#include "TestSupport.h"
+#include "ostrel/os/OstrelGLView.h"
+#include "platform/Clock.h"
+#include "platform/Platform.h"
+#include <gtest/gtest.h>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+const long long kDay = 1700000000000LL; // a time of day in ms
+
+class GLApp : public ::testing::Test
+{
+protected:
+    GLApp() : clock(kDay, 0), scoped(clock) {}
+    ~GLApp() override
+    {
+        app.reset();
+        view.reset();
+        screen.reset();
+        DOCUMENT_PATH = nullptr;
+    }
+
+    // Starts the application; `language` is the device's first preferred language.
+    void Start(const char* language = "en")
+    {
+        platform::PlatformOptions options;
+        options.documentsDir = docs.path();
+        options.bundleDir = bundle.empty() ? std::string() : bundle;
+        std::string error;
+        screen = platform::Platform::create(options, &error);
+        ASSERT_TRUE(screen) << error;
+        screen->services().setPreferredLanguages({language});
+        view.reset(new OstrelGLView());
+        ASSERT_TRUE(view->initWithCoder(*screen));
+        app.reset(new CTessimApp());
+        app->SetYieldHook(
+            [this]
+            {
+                clock.advance(1);
+                ++yields;
+            });
+        ASSERT_EQ(app->init(320, 480), 1);
+    }
+    std::vector<unsigned char> Record() { return tessim_test::readAll(docs.file("Tessimsav")); }
+    void WriteRecord(const std::vector<unsigned char>& r)
+    {
+        ASSERT_TRUE(tessim_test::writeAll(docs.file("Tessimsav"), r.data(), r.size()));
+    }
+    int StateId() const { return app->m_nAppState; }
+
+    tessim_test::TempDir docs;
+    std::string bundle;
+    platform::FakeClock clock;
+    platform::ScopedClock scoped;
+    std::unique_ptr<platform::Platform> screen;
+    std::unique_ptr<OstrelGLView> view;
+    std::unique_ptr<CTessimApp> app;
+    int yields = 0;
+};
+
+int Get32(const std::vector<unsigned char>& b, size_t at)
+{
+    return static_cast<int>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+                            (static_cast<unsigned>(b[at + 3]) << 24));
+}
+} // namespace
+
+TEST_F(GLApp, FirstStartWritesAFreshRecordAndShowsTheLogo)
+{
+    Start("fr");
+    const std::vector<unsigned char> r = Record();
+    ASSERT_EQ(r.size(), 42352u);
+    EXPECT_EQ(r[0], 9);
+    EXPECT_EQ(Get32(r, 160), 1) << "the device's French";
+    EXPECT_EQ(Get32(r, 152), 100);
+    EXPECT_EQ(Get32(r, 176 + 112 * 5 + 4), 2) << "cup 5 plays at level 2";
+    EXPECT_EQ(r[1040], 0);
+    EXPECT_EQ(r[21696], 0);
+    EXPECT_EQ(Root::Get()->m_eLanguage, LANGUAGE_FR);
+    EXPECT_EQ(StateId(), CTessimApp::APPSTATE_TRADEMARK);
+    app->draw();
+    EXPECT_NE(dynamic_cast<CAppStateTradeMark*>(app->GetCurState()), nullptr);
+}
+
+TEST_F(GLApp, AnUnknownDeviceLanguageOpensTheLanguageMenu)
+{
+    Start("zh-Hant");
+    EXPECT_EQ(app->m_nLanguage, -1);
+    EXPECT_EQ(Root::Get()->m_eLanguage, LANGUAGE_NONE);
+    EXPECT_EQ(StateId(), CTessimApp::APPSTATE_MENU);
+    EXPECT_EQ(Root::Get()->m_pMenuFactory->GetMenuType(), MenuLanguage);
+}
+
+TEST_F(GLApp, AVersion8RecordKeepsOnlyItsSettings)
+{
+    {
+        Start("ja");
+        app->m_nSfxVolume = 40;
+        app->m_pCareer->m_cups[0].m_rounds[0].m_bFinished = 1;
+        ASSERT_TRUE(app->SaveGameSetting());
+        app.reset();
+        view.reset();
+        screen.reset();
+    }
+    std::vector<unsigned char> r = Record();
+    EXPECT_EQ(Get32(r, 160), 5);
+    r[0] = 8;
+    r[1040] = 1; // a game slot marked in use
+    WriteRecord(r);
+    Start("en");
+    EXPECT_EQ(app->m_nSfxVolume, 40);
+    EXPECT_EQ(app->m_nLanguage, 5) << "the record's language, not the device's";
+    EXPECT_EQ(app->m_pCareer->m_cups[0].m_rounds[0].m_bFinished, 0) << "a new career";
+    const std::vector<unsigned char> after = Record();
+    EXPECT_EQ(after[0], 9);
+    EXPECT_EQ(after[1040], 0);
+    EXPECT_EQ(Get32(after, 148), 40);
+}
+
+TEST_F(GLApp, DamagedOrForeignRecordsGiveTheDefaults)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(std::vector<unsigned char>&)> damage;
+        int expectedLanguage;
+    };
+    std::vector<unsigned char> good(42352, 0);
+    {
+        Start("de");
+        good = Record();
+        app.reset();
+        view.reset();
+        screen.reset();
+    }
+    const Case cases[] = {
+        {"short", [](std::vector<unsigned char>& r) { r.resize(20000); }, 2},
+        {"language out of range", [](std::vector<unsigned char>& r) { r[160] = 77; }, 2},
+        {"foreign bytes", [](std::vector<unsigned char>& r) { std::memset(r.data(), 0xAB, r.size()); }, 2},
+        {"career cup out of range", [](std::vector<unsigned char>& r) { r[176 + 672] = 9; }, 3},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<unsigned char> r = good;
+        c.damage(r);
+        WriteRecord(r);
+        Start("es");
+        EXPECT_EQ(app->m_nLanguage, c.expectedLanguage) << c.what;
+        EXPECT_EQ(app->m_pCareer->m_nCurCup, 0) << c.what;
+        EXPECT_EQ(Record().size(), 42352u) << c.what;
+        EXPECT_EQ(Record()[0], 9) << c.what;
+        app.reset();
+        view.reset();
+        screen.reset();
+    }
+}
+
+TEST_F(GLApp, ConfigTextIsTheSecondLinesParentheses)
+{
+    tessim_test::TempDir b;
+    bundle = b.path();
+    struct Case
+    {
+        const char* file;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"first\nver (abc) end\n", "abc"},
+        {"first\n()\n", ""},
+        {"first\nno close (abc\n", ""},
+        {"first\nopen missing) x\n", "open missing"},
+        {"first\n(0123456789012345678901234567890123456789)\n", "01234567890123456789012345678901"},
+        {"only one line", ""},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(tessim_test::writeAll(b.file("config.txt"), c.file, std::strlen(c.file)));
+        std::remove(docs.file("Tessimsav").c_str());
+        Start();
+        EXPECT_STREQ(app->m_szConfigText, c.text) << c.file;
+        app.reset();
+        view.reset();
+        screen.reset();
+    }
+}
+
+TEST_F(GLApp, FramesArePacedAtLeast34MsApart)
+{
+    Start();
+    app->draw();
+    const int first = app->m_nFrameCount;
+    yields = 0;
+    clock.advance(16);
+    app->draw();
+    EXPECT_EQ(app->m_nFrameCount, first + 1);
+    EXPECT_EQ(yields, 18) << "the second frame starts 34 ms after the first";
+    // Far later: no waiting.
+    clock.advance(500);
+    yields = 0;
+    app->draw();
+    EXPECT_EQ(yields, 0);
+}
+
+TEST_F(GLApp, TheMillisecondClockWrapsAndAWrapRunsTheNextFrameAtOnce)
+{
+    clock.setTimeOfDayMs(65535LL * 1000 + 990);
+    EXPECT_EQ(CTessimApp::GetCurMTime(), 65535990u);
+    clock.setTimeOfDayMs(65536LL * 1000 + 5);
+    EXPECT_EQ(CTessimApp::GetCurMTime(), 5u);
+    clock.setTimeOfDayMs(65535LL * 1000 + 990);
+    Start();
+    app->draw();
+    clock.setTimeOfDayMs(65536LL * 1000 + 5);
+    yields = 0;
+    app->draw();
+    EXPECT_EQ(yields, 0);
+}
+
+TEST_F(GLApp, APauseIsNotCountedAsFrameTime)
+{
+    Start();
+    app->draw();
+    clock.advance(40);
+    app->draw();
+    EXPECT_EQ(app->GetTimeDiff(), 40u);
+    clock.advance(10);
+    app->Pause();
+    EXPECT_EQ(app->GetTimeDiff(), 0u);
+    clock.advance(5000);
+    app->Resume();
+    clock.advance(30);
+    app->draw();
+    EXPECT_EQ(app->GetTimeDiff(), 40u) << "10 ms before the pause and 30 after it";
+}
+
+TEST_F(GLApp, TheLogoScreenWaitsSixSecondsThenATapOpensTheMenus)
+{
+    Start();
+    app->draw(); // the logo state begins; its first frame counts no time
+    CAppStateTradeMark* logo = dynamic_cast<CAppStateTradeMark*>(app->GetCurState());
+    ASSERT_NE(logo, nullptr);
+    CTouchpad* pad = Root::Get()->m_pTouchpad;
+    int tapId = 0;
+    auto tap = [&]
+    {
+        pad->TouchBegin(TouchParam{&tapId, true, 100, 100});
+        clock.advance(40);
+        app->draw();
+        pad->TouchEnd(TouchParam{&tapId, false, 100, 100});
+        clock.advance(40);
+        app->draw();
+    };
+    while (logo->m_nTime <= 3000)
+    {
+        clock.advance(100);
+        app->draw();
+    }
+    EXPECT_EQ(logo->m_nPage, 1);
+    tap();
+    EXPECT_EQ(StateId(), CTessimApp::APPSTATE_TRADEMARK) << "taps before 6 s do nothing";
+    while (!logo->m_bSplashShown)
+    {
+        clock.advance(100);
+        app->draw();
+    }
+    EXPECT_GT(logo->m_nTime, 6000);
+    tap();
+    EXPECT_EQ(StateId(), CTessimApp::APPSTATE_MENU);
+    EXPECT_EQ(Root::Get()->m_pMenuFactory->GetMenuType(), MenuMain);
+    app->draw();
+    EXPECT_TRUE(app->IsMenuState());
+}
