@@ -131,7 +131,7 @@ public:
     // In an online match: the lobby client leaves the lobby and disconnects, the lobby flag is cleared.
     static void LeaveOnlineLobby();
     static void (*s_pLeaveOnlineLobby)();
-    // Loads a language's text table and fonts and makes it current.
+    // Loads a language's text table and fonts and makes it current (the registry's, unless a hook is set).
     static void LoadLanguage(int language);
     static void (*s_pLoadLanguage)(int language);
 
