@@ -14,7 +14,6 @@ EAGLView* g_pEAGLView = nullptr;
 CatalogueView* g_pmyIGP = nullptr;
 unsigned char g_enterIGP = 0;
 OverlayView* g_pOrvane = nullptr;
-unsigned char g_bTouchTwitter = 0;
 
 namespace
 {

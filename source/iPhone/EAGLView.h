@@ -72,7 +72,9 @@ extern EAGLView* g_pEAGLView;
 extern CatalogueView* g_pmyIGP;
 extern unsigned char g_enterIGP;
 extern OverlayView* g_pOrvane;
+// The share-link request and its language (defined with the information menu that sets them).
 extern unsigned char g_bTouchTwitter;
+extern int languageSelectedNumber;
 
 // Entry points of the catalogue and the overlay (their subsystems make the views they hand in).
 void GNewIGP(CatalogueView* catalogue);
