@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 #include "platform/Audio.h"
+#include "platform/MediaLibrary.h"
 #include "posix/Backends.h"
 #include <cmath>
 #include <cstdio>
@@ -71,6 +72,7 @@ Platform::Platform(const PlatformOptions& options) : Options(options)
     else if (!makeDirectories(TheServices.documentsDir()))
         std::fprintf(stderr, "platform: cannot create the Documents folder %s\n",
                      TheServices.documentsDir().c_str());
+    MediaLibrary::shared().setFolder(resolveMusicDir(options.musicDir, env));
     Current = this;
 }
 

@@ -10,6 +10,7 @@ struct TessimOptions
     std::string capture;
     int scale = 1;
     std::string documentsDir;
+    std::string musicDir;
     std::string bundleDir;
     // A push payload (JSON file) delivered after launch, as if the push service had sent it.
     std::string pushFile;

@@ -69,6 +69,7 @@ int main(int argc, char** argv)
     platformOptions.scale = options.scale;
     platformOptions.documentsDir = options.documentsDir;
     platformOptions.bundleDir = options.bundleDir;
+    platformOptions.musicDir = options.musicDir;
     platformOptions.device = platform::deviceFromEnvironment(platform::processEnvironment());
     std::unique_ptr<platform::Platform> screen = platform::Platform::create(platformOptions, &error);
     if (!screen)

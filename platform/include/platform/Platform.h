@@ -32,6 +32,8 @@ struct PlatformOptions
     // Empty: resolved from the environment (see Services.h).
     std::string documentsDir;
     std::string bundleDir;
+    // The device's music library (see MediaLibrary.h); empty: resolved from the environment.
+    std::string musicDir;
     DeviceInfo device;
     // Depth bits of the drawable.
     int depthBits = 16;
