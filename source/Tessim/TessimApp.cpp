@@ -3,6 +3,7 @@
 #include "TessimApp.h"
 #include "AppState/AppStates.h"
 #include "Common/Graphics.h"
+#include "Common/MessageCenter.h"
 #include "Common/Root.h"
 #include "Common/Touchpad.h"
 #include "GameDefine.h"
@@ -84,6 +85,9 @@ CTessimApp::~CTessimApp()
     m_pSaveLoad = nullptr;
     delete m_pCareer;
     m_pCareer = nullptr;
+    if (m_pRoot && m_pRoot->m_pMessageCenter == m_pMessageCenter) m_pRoot->m_pMessageCenter = nullptr;
+    delete m_pMessageCenter;
+    m_pMessageCenter = nullptr;
     delete m_pMusicBox;
     m_pMusicBox = nullptr;
     delete m_pSoundManager;
@@ -168,6 +172,8 @@ int CTessimApp::init(int width, int height)
         SetState(APPSTATE_TRADEMARK);
     }
     LoadMenuBackground();
+    m_pMessageCenter = new CMessageCenter();
+    m_pRoot->m_pMessageCenter = m_pMessageCenter;
     // The device's music player and the labels of the music box's song list, before the sound manager
     // that watches the player.
     cMediaPlayer::Initialize();
