@@ -44,6 +44,15 @@ std::string resolveDocumentsDir(const std::string& option, const EnvLookup& env)
     return dataHome + "/tessim/Documents";
 }
 
+std::string resolveMusicDir(const std::string& option, const EnvLookup& env)
+{
+    if (!option.empty()) return option;
+    std::string music = variable(env, "XDG_MUSIC_DIR");
+    if (!music.empty() && music[0] == '/') return music;
+    std::string home = variable(env, "HOME");
+    return home.empty() ? std::string() : home + "/Music";
+}
+
 std::string defaultBundleDir()
 {
     return TESSIM_DEFAULT_BUNDLE_DIR;

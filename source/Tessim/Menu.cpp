@@ -103,7 +103,10 @@ void (*CMenu::s_pLoadLanguage)(int) = nullptr;
 
 void CMenu::LoadLanguage(int language)
 {
-    if (s_pLoadLanguage) s_pLoadLanguage(language);
+    if (s_pLoadLanguage)
+        s_pLoadLanguage(language);
+    else if (Root* root = Root::Get())
+        root->LoadLanguage(static_cast<GameLanguage>(language));
 }
 
 void CMenu::LeaveOnlineLobby()

@@ -1,11 +1,86 @@
 // The menu class of every menu id. Ids without a class have no menu object.
 #include "Menu.h"
 #include "MenuFactory.h"
+#include "menus/AchievementMenus.h"
+#include "menus/CareerMenus.h"
+#include "menus/CareerResultMenus.h"
+#include "menus/HelpMenu.h"
+#include "menus/InGameMenu.h"
+#include "menus/LoadScreenMenu.h"
+#include "menus/LogoMenu.h"
+#include "menus/MainMenu.h"
+#include "menus/NewConMenu.h"
+#include "menus/OptionMenu.h"
+#include "menus/ProfileMenu.h"
+#include "menus/QuickGameSettingMenu.h"
+#include "menus/SmallMenus.h"
+#include "menus/TurnSelectMenu.h"
+#include "menus/TutorialMenus.h"
 
 CMenu* CMenuFactory::CreateMenu(Menus id)
 {
     switch (id)
     {
+    case MenuMain:
+        return new CMainMenu(this);
+    case MenuOptions:
+        return new COptionMenu(this);
+    case MenuHelp:
+        return new CHelpMenu(this);
+    case MenuAbout:
+        return new CAboutMenu(this);
+    case MenuInGameMenu:
+        return new CInGameMenu(this);
+    case MenuQuickGameSetting:
+        return new CQuickGameSettingMenu(this);
+    case MenuLogo:
+        return new CTarvolinLogoMenu(this);
+    case MenuTutorialConfirm:
+        return new CTutorialConfirmMenu(this);
+    case MenuInsTutor:
+        return new CInsTutorMenu(this);
+    case MenuOnOff:
+        return new COnOffMenu(this);
+    case MenuConfirm:
+        return new CConfirmMenu(this);
+    case MenuStatus:
+        return new CStatusMenu(this);
+    case MenuLanguage:
+        return new CLanguageMenu(this);
+    case MenuInfo:
+        return new CInfoMenu(this);
+    case MenuAudioTweak:
+        return new CAudioTweakMenu(this);
+    case MenuLoadScreen:
+        return new CLoadScreenMenu(this);
+    case MenuOnlineTwitter:
+        return new CTwitterMenu(this);
+    case MenuNewCon:
+        return new CNewConMenu(this);
+    case MenuProfile:
+        return new CProfileMenu(this);
+    case MenuCupSelect:
+        return new CCupSelectMenu(this);
+    case MenuRoundSelect:
+        return new CRoundSelectMenu(this);
+    case MenuRoundInfo:
+        return new CRoundInfoMenu(this);
+    case MenuTurnSelect:
+        return new CTurnSelectMenu(this);
+    case MenuCupResult:
+        return new CCupResultMenu(this);
+    case MenuNewCareer:
+        return new CNewCareerMenu(this);
+    case MenuAchievement:
+        return new CAchievementMenu(this);
+    case MenuIcon:
+        return new CIconMenu(this);
+    case MenuResultAchievement:
+        return new CResultAchievementMenu(this);
+    case MenuCareerOK:
+        return new CCareerOKMenu(this);
+    case MenuUnlockIcons:
+        return new CUnlockIconMenu(this);
     default:
         return nullptr;
     }

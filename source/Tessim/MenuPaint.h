@@ -64,7 +64,8 @@ void SetCharSpacing(int font, int spacing);
 // Breaks a text into lines of width pixels; returns the line count and the block's height in *height.
 int PageLines(int font, const unsigned short* text, int width, int* height);
 // Draws lines from..to (-1: to the last) of a text broken at width pixels.
-void DrawPageLines(int font, const unsigned short* text, int width, int x, int y, int anchor, int from, int to);
+void DrawPageLines(int font, const unsigned short* text, int width, int x, int y, int anchor, int from,
+                   int to);
 
 // An image file as a texture of the video driver's texture manager; null when missing.
 typedef boost::intrusive_ptr<ostrel::video::ITexture> TexturePtr;

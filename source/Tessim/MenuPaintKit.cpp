@@ -177,7 +177,8 @@ int PageLines(int font, const unsigned short* text, int width, int* height)
     return lines;
 }
 
-void DrawPageLines(int font, const unsigned short* text, int width, int x, int y, int anchor, int from, int to)
+void DrawPageLines(int font, const unsigned short* text, int width, int x, int y, int anchor, int from,
+                   int to)
 {
     CFont* f = Font(font);
     if (!f || !text) return;
@@ -196,6 +197,7 @@ void DrawTexture(const TexturePtr& texture, int x, int y)
 {
     Root* root = Root::Get();
     if (!texture || !root || !root->m_pVideoDriver) return;
-    ostrel::video::C2DDriver::draw2DImage(root->m_pVideoDriver, texture, ostrel::core::position2d<ostrel::s32>(x, y));
+    ostrel::video::C2DDriver::draw2DImage(root->m_pVideoDriver, texture,
+                                          ostrel::core::position2d<ostrel::s32>(x, y));
 }
 } // namespace MenuPaint

@@ -205,7 +205,8 @@ unsigned short* GetPlayerShortName(CFont* font, unsigned short* dst, const unsig
 {
     if (!dst) return dst;
     const int len = Len16(name);
-    for (int i = 0; i <= len; ++i) dst[i] = name ? name[i] : 0;
+    for (int i = 0; i <= len; ++i)
+        dst[i] = name ? name[i] : 0;
     if (!font || !name) return dst;
     std::vector<unsigned short> source(name, name + len + 1);
     font->UpdateStringSize(source.data());

@@ -3,6 +3,7 @@
 #include "TessimApp.h"
 #include "AppState/AppStates.h"
 #include "Common/Graphics.h"
+#include "Common/MessageCenter.h"
 #include "Common/Root.h"
 #include "Common/Touchpad.h"
 #include "GameDefine.h"
@@ -10,6 +11,9 @@
 #include "Effect/EffectManager.h"
 #include "Input.h"
 #include "MenuFactory.h"
+#include "Media/MediaPlayer.h"
+#include "Media/MusicBox.h"
+#include "Media/SongListView.h"
 #include "Sounds/TessimSoundManager.h"
 #include "TessimAppHosts.h"
 #include "ostrel/scene/CSceneManager.h"
@@ -81,8 +85,20 @@ CTessimApp::~CTessimApp()
     m_pSaveLoad = nullptr;
     delete m_pCareer;
     m_pCareer = nullptr;
+    if (m_pRoot && m_pRoot->m_pMessageCenter == m_pMessageCenter) m_pRoot->m_pMessageCenter = nullptr;
+    delete m_pMessageCenter;
+    m_pMessageCenter = nullptr;
+    delete m_pMusicBox;
+    m_pMusicBox = nullptr;
     delete m_pSoundManager;
     m_pSoundManager = nullptr;
+    delete m_pMediaPlayer;
+    m_pMediaPlayer = nullptr;
+    if (g_songListView)
+    {
+        delete g_songListView;
+        g_songListView = nullptr;
+    }
     delete m_pEffectManager;
     m_pEffectManager = nullptr;
     delete m_pHosts;
@@ -156,8 +172,20 @@ int CTessimApp::init(int width, int height)
         SetState(APPSTATE_TRADEMARK);
     }
     LoadMenuBackground();
-    m_pSoundManager = new CTessimSoundManager();
+    m_pMessageCenter = new CMessageCenter();
+    m_pRoot->m_pMessageCenter = m_pMessageCenter;
+    // The device's music player and the labels of the music box's song list, before the sound manager
+    // that watches the player.
+    cMediaPlayer::Initialize();
+    m_pMediaPlayer = new cMediaPlayer(2, 3);
+    m_pMediaPlayer->UpdatePlayState();
+    m_pMediaPlayer->GetNumberOfGroups();
+    m_pMediaPlayer->SetTitleName(L"");
+    delete g_songListView;
+    g_songListView = new CSongListView(7, 160, 307, 260, 215, 45, 16, 16);
+    m_pSoundManager = new CTessimSoundManager(m_pHosts);
     m_pSoundManager->SoundInit();
+    if (IsMusicBoxNeeded()) m_pSoundManager->IsOtherAudioPlaying(3);
     if (m_pSoundManager)
     {
         m_pSoundManager->SetMusicVolume(m_nMusicVolume / 100.0f, true);
@@ -339,6 +367,7 @@ void CTessimApp::Pause()
     m_bPaused = 1;
     m_nPauseTime = ostrel::os::Timer::getRealTime();
     if (m_pSoundManager) m_pSoundManager->Pause();
+    CMusicBox::HideMiniLabel();
     if (m_nAppState == APPSTATE_GAME || m_nAppState == APPSTATE_SINGLE_GAME)
     {
         if (m_pSoundManager) m_pSoundManager->StopAllSounds();
@@ -409,6 +438,15 @@ void CTessimApp::RestartSingleGame()
     AppStateRestartGame(m_pCurState);
 }
 
-void CTessimApp::InitMusicBox() {}
+void CTessimApp::InitMusicBox()
+{
+    delete m_pMusicBox;
+    m_pMusicBox = new CMusicBox();
+    m_pMusicBox->hide();
+}
 
-void CTessimApp::DestroyMusicBox() {}
+void CTessimApp::DestroyMusicBox()
+{
+    delete m_pMusicBox;
+    m_pMusicBox = nullptr;
+}

@@ -4,6 +4,9 @@
 #include "Common/Root.h"
 #include "Common/Touchpad.h"
 #include "GamePlay/GamePlayDataBase.h"
+#include "Media/MediaPlayer.h"
+#include "Media/MusicBox.h"
+#include "iPhone/DeviceServices.h"
 #include "SaveLoad.h"
 #include "TessimApp.h"
 #include "ostrel/video/C2DDriver.h"
@@ -22,6 +25,7 @@ void CTessimAppHosts::Install()
     SetMenuHost(this);
     SetGamePlayHost(this);
     SetLocalPlayerServices(this);
+    SetMusicHost(this);
 }
 
 void CTessimAppHosts::Uninstall()
@@ -29,6 +33,7 @@ void CTessimAppHosts::Uninstall()
     if (&GetMenuHost() == this) SetMenuHost(nullptr);
     if (&GetGamePlayHost() == this) SetGamePlayHost(nullptr);
     if (&GetLocalPlayerServices() == this) SetLocalPlayerServices(nullptr);
+    if (&GetMusicHost() == this) SetMusicHost(nullptr);
 }
 
 unsigned int CTessimAppHosts::GetCurMTime()
@@ -231,4 +236,49 @@ void CTessimAppHosts::SaveAchievements()
     a.m_nPiecesPlaced = m_record.placements;
     m_pApp->m_pSaveLoad->WriteAchievements(a);
     m_pApp->SaveGameSetting();
+}
+
+bool CTessimAppHosts::IsMusicBoxOpen()
+{
+    return m_pApp->m_pMusicBox && m_pApp->m_pMusicBox->IsListOpen();
+}
+
+void CTessimAppHosts::HideMusicBoxMiniLabel()
+{
+    CMusicBox::HideMiniLabel();
+}
+
+int& CTessimAppHosts::MusicSource()
+{
+    return m_pApp->m_nMusicSource;
+}
+
+IMediaPlayState* CTessimAppHosts::MediaPlayer()
+{
+    return m_pApp->m_pMediaPlayer;
+}
+
+IMusicBoxControl* CTessimAppHosts::MusicBox()
+{
+    return m_pApp->m_pMusicBox;
+}
+
+bool CTessimAppHosts::IsMusicBoxNeeded()
+{
+    return ::IsMusicBoxNeeded();
+}
+
+cMediaPlayer* CTessimAppHosts::GetMediaPlayer()
+{
+    return m_pApp->m_pMediaPlayer;
+}
+
+CMusicBox* CTessimAppHosts::GetMusicBoxObject()
+{
+    return m_pApp->m_pMusicBox;
+}
+
+void CTessimAppHosts::ResumeGame()
+{
+    m_pApp->ResumeGame();
 }

@@ -5,10 +5,11 @@
 #include "GamePlay/GamePlayHost.h"
 #include "GamePlay/LocalPlayerServices.h"
 #include "MenuHost.h"
+#include "Sounds/MusicHost.h"
 
 class CTessimApp;
 
-class CTessimAppHosts : public IMenuHost, public IGamePlayHost, public ILocalPlayerServices
+class CTessimAppHosts : public IMenuHost, public IGamePlayHost, public ILocalPlayerServices, public IMusicHost
 {
 public:
     explicit CTessimAppHosts(CTessimApp* app) : m_pApp(app) {}
@@ -32,8 +33,8 @@ public:
     bool IsTouchTap() override;
     void PauseGame() override;
     void IndicatorHide() override {}
-    bool IsMusicBoxOpen() override { return false; }
-    void HideMusicBoxMiniLabel() override {}
+    bool IsMusicBoxOpen() override;
+    void HideMusicBoxMiniLabel() override;
     void RestartInGameAnimations() override;
     void AddMessage(int, int, int, int, int, int, void*) override {}
     bool PaintSpriteFrame(int spriteSlot, int frame, int x, int y, int flags, float scale) override;
@@ -56,6 +57,15 @@ public:
     AchievementRecord* GetAchievements() override;
     MatchAchievementFlags* GetMatchAchievementFlags() override;
     void SaveAchievements() override;
+
+    // The sound manager's and the music box's view of the application.
+    int& MusicSource() override;
+    IMediaPlayState* MediaPlayer() override;
+    IMusicBoxControl* MusicBox() override;
+    bool IsMusicBoxNeeded() override;
+    cMediaPlayer* GetMediaPlayer() override;
+    CMusicBox* GetMusicBoxObject() override;
+    void ResumeGame() override;
 
 private:
     CTessimApp* m_pApp;

@@ -77,6 +77,11 @@ const char* commandLineHelp()
            "                      $XDG_DATA_HOME/tessim/Documents)\n"
            "  --bundle DIR        the folder of the generated game data (default: $TESSIM_BUNDLE,\n"
            "                      else the build's bundle folder)\n"
+           "  --push FILE.json    deliver this push payload after launch (a game invitation, a notice)\n"
+           "  --push-token HEX    the device token push registration answers with (default: none,\n"
+           "                      registration fails as it does without a push service)\n"
+           "  --music DIR         the device's music library: WAV files as Artist/Album/Title.wav,\n"
+           "                      playlists as .m3u files (default: $XDG_MUSIC_DIR, else ~/Music)\n"
            "  --help              show this text\n"
            "Environment: TESSIM_OS_VERSION and TESSIM_MACHINE set the device the game believes it runs on\n"
            "(default 3.1.3 on iPhone2,1); LANGUAGE, LC_ALL, LC_MESSAGES, LANG its preferred language.\n";
@@ -134,13 +139,26 @@ bool parseCommandLine(int argc, const char* const* argv, TessimOptions& options,
                 return fail("--scale takes a whole number from 1 to 8, not \"" + value + "\"");
             options.scale = static_cast<int>(n);
         }
-        else if (arg == "--capture" || arg == "--documents" || arg == "--bundle")
+        else if (arg == "--push-token")
+        {
+            if (!takeValue() || value.empty() || value.size() % 2 || value.size() > 160 ||
+                value.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+                return fail("--push-token takes an even number of hex digits, at most 160");
+            options.pushToken = value;
+        }
+        else if (arg == "--push")
+        {
+            if (!takeValue() || value.empty()) return fail("--push needs a path");
+            options.pushFile = value;
+        }
+        else if (arg == "--capture" || arg == "--documents" || arg == "--bundle" || arg == "--music")
         {
             if (!takeValue() || value.empty()) return fail(arg + " needs a path");
             if (arg == "--capture" && captureFormatOf(value) == CaptureFormat::None)
                 return fail("--capture writes .png, .jpg, .jpeg or .tga files, not \"" + value + "\"");
             (arg == "--capture"     ? options.capture
              : arg == "--documents" ? options.documentsDir
+             : arg == "--music"     ? options.musicDir
                                     : options.bundleDir) = value;
         }
         else

@@ -18,6 +18,9 @@ std::string resolveDocumentsDir(const std::string& option, const EnvLookup& env)
 // Bundle: the option when given, else TESSIM_BUNDLE, else the build's generated bundle folder.
 std::string resolveBundleDir(const std::string& option, const EnvLookup& env);
 std::string defaultBundleDir();
+// The device's music library folder: the option when given, else XDG_MUSIC_DIR (absolute), else
+// $HOME/Music. Empty when nothing gives one.
+std::string resolveMusicDir(const std::string& option, const EnvLookup& env);
 
 // Preferred languages from the locale environment, most wanted first, as the phone names them
 // ("en", "fr", "ja", "zh-Hans", ...). LANGUAGE (a ':' list) comes first unless the locale is C/POSIX,

@@ -1,9 +1,14 @@
 #include "AppState/AppStates.h"
 #include "AppState/AppStateInit.h"
 #include "AppState/AppStateMenu.h"
+#include "AppState/AppStateSingleGame.h"
 #include "AppState/AppStateTradeMark.h"
+#include "GameState/TessimSingleGame.h"
 #include "TessimApp.h"
 
+// The multiplayer match (3), the tutorial play state (5), the promotion catalogue (6) and the community
+// overlay (7) belong to subsystems that are not part of this program yet; a request for them ends the
+// current state.
 CStateBase* CreateAppState(CTessimApp* app, int id)
 {
     switch (id)
@@ -12,6 +17,8 @@ CStateBase* CreateAppState(CTessimApp* app, int id)
         return new CAppStateInit(app);
     case CTessimApp::APPSTATE_MENU:
         return new CAppStateMenu(app);
+    case CTessimApp::APPSTATE_SINGLE_GAME:
+        return new CAppStateSingleGame(app);
     case CTessimApp::APPSTATE_TRADEMARK:
         return new CAppStateTradeMark(app);
     default:
@@ -19,13 +26,32 @@ CStateBase* CreateAppState(CTessimApp* app, int id)
     }
 }
 
-CGamePlayDataBase* AppStateCurGame(CStateBase*)
+namespace
 {
-    return nullptr;
+CAppStateSingleGame* Single(CStateBase* state)
+{
+    return dynamic_cast<CAppStateSingleGame*>(state);
+}
+} // namespace
+
+CGamePlayDataBase* AppStateCurGame(CStateBase* state)
+{
+    CAppStateSingleGame* s = Single(state);
+    return s ? s->GetCurGame() : nullptr;
 }
 
-void AppStateStartTutorial(CStateBase*) {}
+void AppStateStartTutorial(CStateBase* state)
+{
+    if (CAppStateSingleGame* s = Single(state)) s->BackUpCurGame();
+}
 
-void AppStateResumeFromTutorial(CStateBase*) {}
+void AppStateResumeFromTutorial(CStateBase* state)
+{
+    if (CAppStateSingleGame* s = Single(state)) s->ResumeGameFromTutorial();
+}
 
-void AppStateRestartGame(CStateBase*) {}
+void AppStateRestartGame(CStateBase* state)
+{
+    if (CAppStateSingleGame* s = Single(state))
+        if (s->GetCurGame()) s->GetCurGame()->ReStart();
+}

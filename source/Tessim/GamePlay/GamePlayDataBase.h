@@ -58,6 +58,9 @@ public:
     virtual void DeleteGameData();
     virtual void SetCurTutorial(Tutorial step);
     virtual void InitPlayers() = 0;
+    // The play screen (board, pieces, players) and the win or lose screen, drawn by the play-screen code.
+    virtual void DrawGamePlay() {}
+    virtual void DrawWin() {}
 
     // What the board asks of its match.
     GameMode GetBoardGameMode() const override { return m_eGameMode; }

@@ -42,7 +42,8 @@ CHelpMenu::~CHelpMenu()
 
 void CHelpMenu::FreePages()
 {
-    for (Page* p : m_Pages) delete p;
+    for (Page* p : m_Pages)
+        delete p;
     m_Pages.clear();
 }
 
@@ -99,8 +100,10 @@ void CHelpMenu::Update()
         if (pad->IsUp(0))
         {
             const int total = n * 320;
-            if (m_nScroll + total >= 0 && m_nScroll + total <= 159) m_nScroll += total;
-            else if (m_nScroll > 160) m_nScroll -= total;
+            if (m_nScroll + total >= 0 && m_nScroll + total <= 159)
+                m_nScroll += total;
+            else if (m_nScroll > 160)
+                m_nScroll -= total;
             const int k = (159 - m_nScroll) / 320;
             int rest, page;
             if (m_nScroll > 159)
@@ -167,7 +170,8 @@ void CHelpMenu::GoBack()
 {
     if (m_pApp->m_nPlayType == PLAYTYPE_MULTI && m_pApp->m_bTutorialFromGame)
         m_pFactory->DoChangeMenu(MenuInGameMenu, 0);
-    else m_pFactory->DoChangeMenu(MenuInsTutor, 0);
+    else
+        m_pFactory->DoChangeMenu(MenuInsTutor, 0);
 }
 
 void CHelpMenu::DrawBG()
@@ -191,7 +195,8 @@ void CHelpMenu::DrawTitle()
     const unsigned short* counterFmt = MenuPaint::Text(399);
     const unsigned short* titleFmt = MenuPaint::Text(400);
     const unsigned short* help = MenuPaint::Text(194);
-    if (counterFmt && titleFmt && help && _strlen(counterFmt) < 64 && _strlen(titleFmt) < 64 && _strlen(help) < 64)
+    if (counterFmt && titleFmt && help && _strlen(counterFmt) < 64 && _strlen(titleFmt) < 64 &&
+        _strlen(help) < 64)
     {
         unsigned short counter[96];
         unsigned short title[256];
@@ -205,11 +210,13 @@ void CHelpMenu::DrawTitle()
 void CHelpMenu::DrawPage(int page, int x)
 {
     const Page* p = m_Pages[page];
-    if (MenuCommon::IsMenuState()) MenuPaint::Frame(MenuPaint::SPRITE_MULTI, 45, x - 320 + 17, 94);
-    else MenuPaint::Frame(MenuPaint::SPRITE_GAME, 0, x - 320 + 17, 94);
+    if (MenuCommon::IsMenuState())
+        MenuPaint::Frame(MenuPaint::SPRITE_MULTI, 45, x - 320 + 17, 94);
+    else
+        MenuPaint::Frame(MenuPaint::SPRITE_GAME, 0, x - 320 + 17, 94);
     if (p->m_nEndLine > p->m_nFirstLine)
-        MenuPaint::DrawPageLines(0, MenuPaint::Text(p->m_nBody), kPageWidth, x - 320 + 32, 106, 4, p->m_nFirstLine,
-                                 p->m_nEndLine);
+        MenuPaint::DrawPageLines(0, MenuPaint::Text(p->m_nBody), kPageWidth, x - 320 + 32, 106, 4,
+                                 p->m_nFirstLine, p->m_nEndLine);
 }
 
 void CHelpMenu::DrawItems()
@@ -229,8 +236,8 @@ void CHelpMenu::DrawItems()
 }
 
 CAboutMenu::CAboutMenu(CMenuFactory* factory)
-    : CMenu(factory), m_nTextY(90), m_bStartPause(1), m_fSpeed(-1.0f), m_nStartPauseTime(0), m_nSavedCharSpacing(0),
-      m_nBlockHeight{}, m_bDragging(0)
+    : CMenu(factory), m_nTextY(90), m_bStartPause(1), m_fSpeed(-1.0f), m_nStartPauseTime(0),
+      m_nSavedCharSpacing(0), m_nBlockHeight{}, m_bDragging(0)
 {
     m_bShowBack = 1;
     m_bShowNext = 0;
@@ -259,10 +266,12 @@ void CAboutMenu::OnEnter()
         m_Credits.assign(credits, credits + len);
         const char* version = m_pApp->m_szVersion;
         int vlen = 0;
-        while (vlen < 5 && version[vlen]) ++vlen;
+        while (vlen < 5 && version[vlen])
+            ++vlen;
         const int at = len >= 5 ? len - 5 : 0;
         m_Credits.resize(at);
-        for (int i = 0; i < vlen; ++i) m_Credits.push_back(static_cast<unsigned char>(version[i]));
+        for (int i = 0; i < vlen; ++i)
+            m_Credits.push_back(static_cast<unsigned char>(version[i]));
         m_Credits.push_back(0);
     }
     for (int b = 0; b < BLOCK_NUM; ++b)
@@ -346,7 +355,9 @@ void CAboutMenu::DrawItems()
     }
     MenuPaint::SetClip(clip[0], clip[1], clip[2], clip[3]);
     const int limit = m_nTextY - y + 70;
-    if (m_nTextY < limit) m_nTextY = 413;
-    else if (m_nTextY > 480) m_nTextY = limit;
+    if (m_nTextY < limit)
+        m_nTextY = 413;
+    else if (m_nTextY > 480)
+        m_nTextY = limit;
     CMenu::DrawItems();
 }

@@ -18,8 +18,8 @@ int CInGameMenu::BTN_HEIGHT = 60;
 int CInGameMenu::TEXT_TOP = 132;
 
 CInGameMenu::CInGameMenu(CMenuFactory* factory)
-    : CMenu(factory), m_nSelRow(-1), m_pRowTexts(BtnTextQuickGame), m_nRowCount(5), m_nListOffset(0), m_nPressX(-1),
-      m_nPressY(-1)
+    : CMenu(factory), m_nSelRow(-1), m_pRowTexts(BtnTextQuickGame), m_nRowCount(5), m_nListOffset(0),
+      m_nPressX(-1), m_nPressY(-1)
 {
 }
 
@@ -96,8 +96,8 @@ void CInGameMenu::Update()
         }
         else
         {
-            const bool tap = m_nPressX >= 0 && p.x - m_nPressX <= 4 && m_nPressX - p.x <= 4 && p.y - m_nPressY <= 4 &&
-                             m_nPressY - p.y <= 4 && InList(m_nPressX, m_nPressY);
+            const bool tap = m_nPressX >= 0 && p.x - m_nPressX <= 4 && m_nPressX - p.x <= 4 &&
+                             p.y - m_nPressY <= 4 && m_nPressY - p.y <= 4 && InList(m_nPressX, m_nPressY);
             const int row = tap ? RowAt(m_nPressY) : -1;
             if (tap && row >= 0 && row < m_nRowCount && pad->IsUp(0))
             {
@@ -125,8 +125,10 @@ void CInGameMenu::GoNext()
             m_pApp->ResumeGame();
             CGamePlayDataBase* game = m_pApp->GetCurGame();
             CTessimPlayerBase* cur = game ? game->GetCurPlayer() : nullptr;
-            if (cur && cur->IsCpu()) CMenu::ShowIndicator(260, 400);
-            else CMenu::HideIndicator();
+            if (cur && cur->IsCpu())
+                CMenu::ShowIndicator(260, 400);
+            else
+                CMenu::HideIndicator();
             break;
         }
         case 75:
@@ -249,20 +251,23 @@ void CConfirmMenu::OnExit()
 void CConfirmMenu::DrawBG()
 {
     CMenu::DrawBG();
-    if (MenuCommon::IsMenuState()) MenuPaint::Frame(MenuPaint::SPRITE_MULTI, 45, 17, 94);
-    else MenuPaint::Frame(MenuPaint::SPRITE_GAME, 0, 17, 94);
+    if (MenuCommon::IsMenuState())
+        MenuPaint::Frame(MenuPaint::SPRITE_MULTI, 45, 17, 94);
+    else
+        MenuPaint::Frame(MenuPaint::SPRITE_GAME, 0, 17, 94);
 }
 
 void CConfirmMenu::DrawItems()
 {
-    MenuPaint::DrawPage(0, MenuPaint::Text(m_pFactory->m_nConfirmType == CONFIRM_LEAVE_TUTORIAL ? 379 : 117), 260,
-                        160, 180, 1);
+    MenuPaint::DrawPage(0, MenuPaint::Text(m_pFactory->m_nConfirmType == CONFIRM_LEAVE_TUTORIAL ? 379 : 117),
+                        260, 160, 180, 1);
     const int ys[2] = {270, 340};
     const int texts[2] = {115, 116};
     for (int k = 0; k < 2; ++k)
     {
         const bool lit = m_nHoverItem == k || MenuCommon::ChosenLit(*this, k);
-        if (MenuCommon::IsMenuState()) MenuPaint::Frame(MenuPaint::SPRITE_MENU, lit ? 35 : 36, 32, ys[k]);
+        if (MenuCommon::IsMenuState())
+            MenuPaint::Frame(MenuPaint::SPRITE_MENU, lit ? 35 : 36, 32, ys[k]);
         else
         {
             MenuPaint::Frame(MenuPaint::SPRITE_GAME, lit ? 9 : 10, 32, ys[k]);

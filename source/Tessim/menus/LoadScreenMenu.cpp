@@ -82,8 +82,10 @@ void CLoadScreenMenu::GoNext()
     switch (m_pApp->m_nPlayType)
     {
     case PLAYTYPE_CAREER:
-        if (!m_bSkipTurnSelect) m_pFactory->DoChangeMenu(MenuTurnSelect, 0);
-        else m_pApp->SetState(CTessimApp::APPSTATE_SINGLE_GAME);
+        if (!m_bSkipTurnSelect)
+            m_pFactory->DoChangeMenu(MenuTurnSelect, 0);
+        else
+            m_pApp->SetState(CTessimApp::APPSTATE_SINGLE_GAME);
         break;
     case PLAYTYPE_QUICK:
     case PLAYTYPE_TUTORIAL:
@@ -113,7 +115,8 @@ void CLoadScreenMenu::DrawItems()
             // The dots grow to the right of a centred word.
             unsigned short dots[4] = {0, 0, 0, 0};
             const int n = ((m_pApp->m_nInGameLoadStep % 4) + 4) % 4;
-            for (int i = 0; i < n; ++i) dots[i] = '.';
+            for (int i = 0; i < n; ++i)
+                dots[i] = '.';
             unsigned short line[160];
             const unsigned short fmt[] = {'%', 's', '%', 's', 0};
             if (_strlen(word) < 150)

@@ -1,8 +1,6 @@
 #include "menus/LogoMenu.h"
 
-CTarvolinLogoMenu::CTarvolinLogoMenu(CMenuFactory* factory) : CMenu(factory), m_nFrame(0)
-{
-}
+CTarvolinLogoMenu::CTarvolinLogoMenu(CMenuFactory* factory) : CMenu(factory), m_nFrame(0) {}
 
 CTarvolinLogoMenu::~CTarvolinLogoMenu()
 {

@@ -22,15 +22,17 @@ struct Button
     int frame, pressed, x, y;
 };
 const Button kButtons[7] = {
-    {4, 8, 40, 113}, {5, 9, 40, 190}, {7, 11, 40, 267}, {6, 10, 40, 344}, {43, 49, 10, 437}, {0, 0, 211, 425},
-    {54, 55, 67, 437},
+    {4, 8, 40, 113},   {5, 9, 40, 190},  {7, 11, 40, 267},  {6, 10, 40, 344},
+    {43, 49, 10, 437}, {0, 0, 211, 425}, {54, 55, 67, 437},
 };
 // The catalogue button by language: normal and pressed frames.
-const int kCatalogueFrames[8][2] = {{56, 57}, {58, 59}, {62, 63}, {60, 61}, {64, 65}, {66, 67}, {68, 69}, {70, 71}};
+const int kCatalogueFrames[8][2] = {{56, 57}, {58, 59}, {62, 63}, {60, 61},
+                                    {64, 65}, {66, 67}, {68, 69}, {70, 71}};
 
 void PlayTitleMusic()
 {
-    if (ITessimSoundManagerInterface* s = GetMenuHost().GetSoundManager()) s->PlayBackgroundMusic(kMusicTitle, true);
+    if (ITessimSoundManagerInterface* s = GetMenuHost().GetSoundManager())
+        s->PlayBackgroundMusic(kMusicTitle, true);
 }
 
 bool SavedGame(CTessimApp* app, int playType)
@@ -62,10 +64,14 @@ void CMainMenu::OnEnter()
         AchievementSave a;
         m_pApp->m_pSaveLoad->ReadAchievements(a);
         int n = 0;
-        for (int i = 0; i < AchievementSave::kCount; ++i) n += a.m_bAchievement[i] ? 1 : 0;
-        if (n == AchievementSave::kCount) a.m_bOver8 = a.m_bOver22 = a.m_bAll36 = 1;
-        else if (n > 22) a.m_bOver8 = a.m_bOver22 = 1;
-        else if (n > 8) a.m_bOver8 = 1;
+        for (int i = 0; i < AchievementSave::kCount; ++i)
+            n += a.m_bAchievement[i] ? 1 : 0;
+        if (n == AchievementSave::kCount)
+            a.m_bOver8 = a.m_bOver22 = a.m_bAll36 = 1;
+        else if (n > 22)
+            a.m_bOver8 = a.m_bOver22 = 1;
+        else if (n > 8)
+            a.m_bOver8 = 1;
         m_pApp->m_pSaveLoad->WriteAchievements(a);
     }
     if (m_pApp->m_nAutoStartMode != 0)
@@ -107,8 +113,10 @@ void CMainMenu::UpdateInputCheat()
     for (int i = list.m_nCount - 1; i >= 0; --i)
     {
         if (!list.m_Areas[i].Contains(p.x, p.y)) continue;
-        if (m_nCheatIndex < CHEAT_LEN && list.m_Areas[i].value == CHEAT_ARRAY[m_nCheatIndex]) ++m_nCheatIndex;
-        else m_nCheatIndex = 0;
+        if (m_nCheatIndex < CHEAT_LEN && list.m_Areas[i].value == CHEAT_ARRAY[m_nCheatIndex])
+            ++m_nCheatIndex;
+        else
+            m_nCheatIndex = 0;
     }
     if (m_nCheatIndex > 11)
     {
@@ -205,8 +213,10 @@ void CMainMenu::GoNext()
 void CMainMenu::DrawBG()
 {
     CMenu::DrawBG();
-    if (MenuPaint::HasSprite(MenuPaint::SPRITE_GAME)) MenuPaint::Frame(MenuPaint::SPRITE_GAME, 3, 70, 14);
-    else MenuPaint::Frame(MenuPaint::SPRITE_MENU, 1, 70, 14);
+    if (MenuPaint::HasSprite(MenuPaint::SPRITE_GAME))
+        MenuPaint::Frame(MenuPaint::SPRITE_GAME, 3, 70, 14);
+    else
+        MenuPaint::Frame(MenuPaint::SPRITE_MENU, 1, 70, 14);
 }
 
 void CMainMenu::DrawTitle()

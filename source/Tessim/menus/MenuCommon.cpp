@@ -11,7 +11,8 @@ bool IsMenuState()
 
 void DrawListButton(int textId, int x, int y, bool lit, int textDy)
 {
-    if (IsMenuState()) MenuPaint::Frame(MenuPaint::SPRITE_MENU, lit ? 35 : 36, x, y);
+    if (IsMenuState())
+        MenuPaint::Frame(MenuPaint::SPRITE_MENU, lit ? 35 : 36, x, y);
     else
     {
         MenuPaint::Frame(MenuPaint::SPRITE_GAME, lit ? 9 : 10, x, y);

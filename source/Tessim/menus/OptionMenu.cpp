@@ -32,8 +32,8 @@ bool InListArea(int x, int y)
 } // namespace
 
 COptionMenu::COptionMenu(CMenuFactory* factory)
-    : CMenu(factory), m_pRowRects(nullptr), m_nRowCount(5), m_nRowSpacing(64), m_nHoverRow(-1), m_nLastTouchY(0),
-      m_nScroll(100), m_nScrollSpeed(0)
+    : CMenu(factory), m_pRowRects(nullptr), m_nRowCount(5), m_nRowSpacing(64), m_nHoverRow(-1),
+      m_nLastTouchY(0), m_nScroll(100), m_nScrollSpeed(0)
 {
     m_bShowBack = 1;
     m_bShowNext = 0;
@@ -62,7 +62,8 @@ void COptionMenu::OnEnter()
     m_nRowSpacing = fromGame ? 84 : 64;
     delete[] m_pRowRects;
     m_pRowRects = new CRect[m_nRowCount];
-    for (int i = 0; i < m_nRowCount; ++i) m_pRowRects[i].Set(31, RowTop() + i * m_nRowSpacing - 5, 260, 71);
+    for (int i = 0; i < m_nRowCount; ++i)
+        m_pRowRects[i].Set(31, RowTop() + i * m_nRowSpacing - 5, 260, 71);
     StartFadeIn();
 }
 
@@ -205,7 +206,8 @@ void COptionMenu::DrawItems()
     for (int i = 0; i < m_nRowCount; ++i)
     {
         const int y = RowTop() + i * m_nRowSpacing;
-        const bool lit = i == m_nHoverRow || (i == m_nItem && m_nClickCounter >= 0 && m_nClickCounter % 6 < 3);
+        const bool lit =
+            i == m_nHoverRow || (i == m_nItem && m_nClickCounter >= 0 && m_nClickCounter % 6 < 3);
         MenuCommon::DrawListButton(texts[i], 32, y, lit);
     }
     CMenu::DrawItems();
@@ -296,8 +298,10 @@ void CAudioTweakMenu::DrawItems()
     if (pad && pad->IsTouched(0) && (m_nHoverPress == 0 || m_nHoverPress == 1))
     {
         int x = pad->GetPosition(0).x;
-        if (x >= 267) x = 269;
-        else if (x < 55) x = 52;
+        if (x >= 267)
+            x = 269;
+        else if (x < 55)
+            x = 52;
         (m_nHoverPress == 0 ? m_nMusicX : m_nSfxX) = x;
     }
     MenuPaint::DrawTextId(0, 130, 160, 150, 1);
@@ -310,7 +314,8 @@ void CAudioTweakMenu::DrawItems()
     CMenu::DrawItems();
 }
 
-CLanguageMenu::CLanguageMenu(CMenuFactory* factory) : CMenu(factory), m_pLanguageSprite(nullptr), m_bFirstChoice(0)
+CLanguageMenu::CLanguageMenu(CMenuFactory* factory)
+    : CMenu(factory), m_pLanguageSprite(nullptr), m_bFirstChoice(0)
 {
     m_nItemCount = 8;
     m_bShowNext = 0;
@@ -345,8 +350,10 @@ void CLanguageMenu::GoNext()
     CMenu::LoadLanguage(m_nItem);
     m_pApp->m_nLanguage = m_nItem;
     m_pApp->SaveGameSetting();
-    if (m_bFirstChoice) m_pApp->SetState(CTessimApp::APPSTATE_TRADEMARK);
-    else m_pFactory->DoChangeMenu(MenuOptions, 0);
+    if (m_bFirstChoice)
+        m_pApp->SetState(CTessimApp::APPSTATE_TRADEMARK);
+    else
+        m_pFactory->DoChangeMenu(MenuOptions, 0);
 }
 
 void CLanguageMenu::GoBack()

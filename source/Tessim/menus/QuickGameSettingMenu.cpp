@@ -62,9 +62,12 @@ void CQuickGameSettingMenu::OnItemPressed()
         QuickSettings[ROW_TIME].m_nCurrent = s.m_ePieceTimer;
         break;
     case 4:
-        if (s.m_eGameMode == 1) s.m_eColor = (s.m_eColor + 1) % 2;
-        else if (s.m_eGameMode == 2) s.m_eColor = s.m_eColor == 4 ? 5 : 4;
-        else s.m_eColor = (s.m_eColor + 1) % 4;
+        if (s.m_eGameMode == 1)
+            s.m_eColor = (s.m_eColor + 1) % 2;
+        else if (s.m_eGameMode == 2)
+            s.m_eColor = s.m_eColor == 4 ? 5 : 4;
+        else
+            s.m_eColor = (s.m_eColor + 1) % 4;
         break;
     default:
         return;

@@ -99,7 +99,8 @@ void CStatusMenu::DrawItems()
 {
     if (CGamePlayDataBase* game = m_pApp->GetCurGame())
     {
-        const int n = game->m_nPlayerNum < CGamePlayDataBase::kMaxPlayer ? game->m_nPlayerNum : CGamePlayDataBase::kMaxPlayer;
+        const int n = game->m_nPlayerNum < CGamePlayDataBase::kMaxPlayer ? game->m_nPlayerNum
+                                                                         : CGamePlayDataBase::kMaxPlayer;
         for (int i = 0; i < n; ++i)
         {
             MenuPaint::Frame(MenuPaint::SPRITE_GAME, 43, 10, 50 + 95 * i);
@@ -176,8 +177,10 @@ void CInfoMenu::DrawTitle()
 void CInfoMenu::DrawButtonItem(int index, int textId, bool highlighted)
 {
     MenuPaint::Frame(MenuPaint::SPRITE_MENU, highlighted ? 35 : 36, 32, 114 + 77 * index);
-    if (index == 3) MenuPaint::Frame(MenuPaint::SPRITE_MENU, 46, 95, 128 + 77 * index);
-    else MenuPaint::DrawTextId(0, textId, 160, 142 + 77 * index, 3);
+    if (index == 3)
+        MenuPaint::Frame(MenuPaint::SPRITE_MENU, 46, 95, 128 + 77 * index);
+    else
+        MenuPaint::DrawTextId(0, textId, 160, 142 + 77 * index, 3);
 }
 
 void CInfoMenu::DrawItems()

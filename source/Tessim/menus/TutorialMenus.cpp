@@ -52,7 +52,8 @@ void CInsTutorMenu::GoNext()
 {
     if (m_nTouchList == 0)
     {
-        if (m_nItem == 0) m_pFactory->DoChangeMenu(MenuHelp, 0);
+        if (m_nItem == 0)
+            m_pFactory->DoChangeMenu(MenuHelp, 0);
         else if (m_nItem == 1)
         {
             if (!m_pApp->m_bTutorialFromGame)
@@ -75,7 +76,8 @@ void CInsTutorMenu::GoNext()
     {
         CMenu::ClearMessages();
         ModeSetting& tutorial = m_pApp->m_ModeSetting[PLAYTYPE_TUTORIAL];
-        const int current = m_pApp->m_nPlayType >= 0 && m_pApp->m_nPlayType < PLAYTYPE_NUM ? m_pApp->m_nPlayType : 0;
+        const int current =
+            m_pApp->m_nPlayType >= 0 && m_pApp->m_nPlayType < PLAYTYPE_NUM ? m_pApp->m_nPlayType : 0;
         tutorial.m_eColor = m_pApp->m_ModeSetting[current].m_eColor;
         tutorial.m_eGameMode = m_pApp->m_ModeSetting[current].m_eGameMode;
         m_pApp->StartTutorial();

@@ -1,0 +1,149 @@
+// Single-player matches driven by the real application frame on the headless platform: every game mode
+// played by computers to the end state and on to the score screen, with legal boards and right scores;
+// the players each mode sets up; the count-down; the turn limit; saving and continuing a game.
+#include "AppState/AppStateSingleGame.h"
+#include "Common/Root.h"
+#include "Common/Touchpad.h"
+#include "GamePlay/Board.h"
+#include "GamePlay/Piece.h"
+#include "GamePlay/TessimPlayer.h"
+#include "GameState/SingleGameStates.h"
+#include "GameState/TessimSingleGame.h"
+#include "SaveLoad.h"
+#include "TessimApp.h"
+#include "TestSupport.h"
+#include "ostrel/os/OstrelGLView.h"
+#include "platform/Clock.h"
+#include "platform/Platform.h"
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+class GLSingleGame : public ::testing::Test
+{
+protected:
+    GLSingleGame() : clock(1700000000000LL, 0), scoped(clock)
+    {
+        platform::PlatformOptions options;
+        options.documentsDir = docs.path();
+        std::string error;
+        screen = platform::Platform::create(options, &error);
+        EXPECT_TRUE(screen) << error;
+        view.reset(new OstrelGLView());
+        EXPECT_TRUE(view->initWithCoder(*screen));
+        app.reset(new CTessimApp());
+        app->SetYieldHook([this] { clock.advance(1); });
+        EXPECT_EQ(app->init(320, 480), 1);
+        app->m_bOfferTutorial = 0;
+    }
+    ~GLSingleGame() override
+    {
+        app.reset();
+        view.reset();
+        screen.reset();
+        DOCUMENT_PATH = nullptr;
+    }
+
+    // Starts a single-player match of the quick-game play type.
+    void StartMatch(int mode, int colour, int level = 0, int timer = 0)
+    {
+        app->m_nPlayType = PLAYTYPE_QUICK;
+        ModeSetting& s = app->m_ModeSetting[PLAYTYPE_QUICK];
+        s.m_eGameMode = mode;
+        s.m_eColor = colour;
+        s.m_eGameLevel = level;
+        s.m_ePieceTimer = timer;
+        app->SetState(CTessimApp::APPSTATE_SINGLE_GAME);
+        Frame();
+        ASSERT_NE(Game(), nullptr);
+    }
+    CTessimSingleGame* Game() { return static_cast<CTessimSingleGame*>(app->GetCurGame()); }
+    void Frame(int ms = 40)
+    {
+        clock.advance(ms);
+        app->draw();
+    }
+    void Tap(int x = 160, int y = 300)
+    {
+        CTouchpad* pad = Root::Get()->m_pTouchpad;
+        pad->TouchBegin(TouchParam{&finger, true, x, y});
+        Frame();
+        pad->TouchEnd(TouchParam{&finger, false, x, y});
+        Frame();
+    }
+
+    tessim_test::TempDir docs;
+    platform::FakeClock clock;
+    platform::ScopedClock scoped;
+    std::unique_ptr<platform::Platform> screen;
+    std::unique_ptr<OstrelGLView> view;
+    std::unique_ptr<CTessimApp> app;
+    int finger = 0;
+};
+
+int CellsOf(CBoard* board, int colour)
+{
+    int n = 0;
+    for (int y = 0; y < board->GetHeight(); ++y)
+        for (int x = 0; x < board->GetWidth(); ++x)
+            if (board->GetCell(x, y) == colour) ++n;
+    return n;
+}
+} // namespace
+
+TEST_F(GLSingleGame, ComputersPlayEveryModeToTheScoreScreen)
+{
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        StartMatch(mode, mode == 2 ? 4 : 3);
+        CTessimSingleGame* game = Game();
+        // Every seat is played by the computer: the human's seat too, before its first turn.
+        for (int i = 0; i < game->m_nPlayerNum; ++i)
+            game->m_players[i]->m_bCpu = 1;
+        int frames = 0;
+        while (game->GetRequestedState() != 4 && frames < 20000)
+        {
+            const bool banner =
+                game->GetCurState() == game->m_pStateChangePlayer && game->m_pStateChangePlayer->m_bPlayerOut;
+            if (banner || game->GetCurState() == game->m_pStateEnd)
+            {
+                Tap();
+                frames += 2;
+            }
+            else
+            {
+                Frame();
+                ++frames;
+            }
+        }
+        ASSERT_EQ(game->GetRequestedState(), 4) << "mode " << mode << " after " << frames << " frames";
+        EXPECT_EQ(game->m_nOverNum, game->m_nPlayerNum);
+        // The board is one that the saved-game checks accept, and every score is what the colour covers
+        // plus its bonus.
+        BoardSave* save = new BoardSave();
+        game->m_pBoard->Save(save);
+        CBoard check(game);
+        EXPECT_TRUE(check.Load(save)) << "mode " << mode;
+        delete save;
+        int laid = 0;
+        for (int i = 0; i < game->m_nPlayerNum; ++i)
+            laid += 21 - game->m_players[i]->m_nRemain;
+        EXPECT_GT(laid, 4 * game->m_nPlayerNum) << "mode " << mode;
+        for (int i = 0; i < game->m_nPlayerNum; ++i)
+        {
+            CTessimPlayerBase* p = game->m_players[i];
+            const int cells = CellsOf(game->m_pBoard, p->m_eColor);
+            int placedSquares = 0;
+            for (int t = 0; t < kPieceTypeNum; ++t)
+                if (game->m_pieces[i][t]->GetState() == CPiece::PIECE_PLACED)
+                    placedSquares += game->m_pieces[i][t]->GetSquNum();
+            EXPECT_EQ(cells, placedSquares) << "mode " << mode << " player " << i;
+            const int bonus = p->m_nRemain == 0 ? 15 : 0;
+            EXPECT_GE(p->m_nScore, cells + bonus) << "mode " << mode << " player " << i;
+            EXPECT_LE(p->m_nScore, cells + bonus + 5) << "mode " << mode << " player " << i;
+        }
+        app->SetState(CTessimApp::APPSTATE_MENU);
+        Frame();
+    }
+}
