@@ -12,6 +12,7 @@
 #include "menus/MainMenu.h"
 #include "menus/NewConMenu.h"
 #include "menus/OptionMenu.h"
+#include "menus/ProfileMenu.h"
 #include "menus/QuickGameSettingMenu.h"
 #include "menus/SmallMenus.h"
 #include "menus/TurnSelectMenu.h"
@@ -59,6 +60,8 @@ CMenu* CMenuFactory::CreateMenu(Menus id)
         return new CTwitterMenu(this);
     case MenuNewCon:
         return new CNewConMenu(this);
+    case MenuProfile:
+        return new CProfileMenu(this);
     case MenuCupSelect:
         return new CCupSelectMenu(this);
     case MenuRoundSelect:
