@@ -84,7 +84,16 @@ bool EAGLView::initWithCoder(platform::Platform& platform)
 void EAGLView::drawView()
 {
     if (g_pmyIGP && !g_pmyIGP->MustRender()) needRender = false;
-    if (App && App->isPaused()) needRender = false;
+    if (App && App->isPaused())
+    {
+        needRender = false;
+        // The phone drew its alerts over a paused game: the picture is drawn again, nothing advances.
+        if (!g_pmyIGP && Screen && Screen->shell().topAlert())
+        {
+            setCurrentContext();
+            App->redraw();
+        }
+    }
     if (needRender)
     {
         setCurrentContext();
