@@ -4,6 +4,7 @@
 #include "iPhone/CustomControl.h"
 #include "iPhone/DeviceServices.h"
 #include "iPhone/PlatformHelpers.h"
+#include "iPhone/ShareLink.h"
 #include "iPhone/TessimShellApp.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
@@ -83,6 +84,13 @@ bool EAGLView::initWithCoder(platform::Platform& platform)
 
 void EAGLView::drawView()
 {
+    // The share link starts and finishes here, also while the game is paused.
+    if (g_bTouchTwitter && !IsTwitterRequestRunning())
+    {
+        TwitterInitialize();
+        TouchTwitter();
+    }
+    UpdateTwitter();
     if (g_pmyIGP && !g_pmyIGP->MustRender()) needRender = false;
     if (App && App->isPaused())
     {
