@@ -58,7 +58,8 @@ std::shared_ptr<Request> g_pTwDelegate;
 
 long long NowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -84,7 +85,8 @@ void Run(std::shared_ptr<Request> r)
     {
         for (addrinfo* a = list; a && reply.empty(); a = a->ai_next)
         {
-            const int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+            const int fd =
+                socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
             if (fd < 0) continue;
             bool connected = connect(fd, a->ai_addr, a->ai_addrlen) == 0;
             if (!connected && errno == EINPROGRESS && WaitFor(fd, POLLOUT, deadline))
@@ -96,8 +98,9 @@ void Run(std::shared_ptr<Request> r)
             if (connected)
             {
                 // Nothing cached: the service answers afresh each time.
-                const std::string request = "GET " + r->path + " HTTP/1.0\r\nHost: " + r->host +
-                                            "\r\nCache-Control: no-cache\r\nPragma: no-cache\r\nConnection: close\r\n\r\n";
+                const std::string request =
+                    "GET " + r->path + " HTTP/1.0\r\nHost: " + r->host +
+                    "\r\nCache-Control: no-cache\r\nPragma: no-cache\r\nConnection: close\r\n\r\n";
                 size_t sent = 0;
                 while (sent < request.size() && WaitFor(fd, POLLOUT, deadline))
                 {
@@ -131,8 +134,10 @@ void Run(std::shared_ptr<Request> r)
         reply.size() > 12 && reply.compare(9, 3, "200") == 0)
     {
         std::string body = reply.substr(head + 4);
-        while (!body.empty() && std::strchr(" \r\n\t", body.back())) body.pop_back();
-        while (!body.empty() && std::strchr(" \r\n\t", body.front())) body.erase(body.begin());
+        while (!body.empty() && std::strchr(" \r\n\t", body.back()))
+            body.pop_back();
+        while (!body.empty() && std::strchr(" \r\n\t", body.front()))
+            body.erase(body.begin());
         r->body = body;
         r->ok = true;
     }
@@ -163,7 +168,8 @@ std::string CountryCode()
         const char* v = std::getenv(name);
         if (!v || !*v) continue;
         const char* us = std::strchr(v, '_');
-        if (us && std::isalpha(static_cast<unsigned char>(us[1])) && std::isalpha(static_cast<unsigned char>(us[2])))
+        if (us && std::isalpha(static_cast<unsigned char>(us[1])) &&
+            std::isalpha(static_cast<unsigned char>(us[2])))
             return std::string(us + 1, 2);
         break;
     }
@@ -173,7 +179,8 @@ std::string CountryCode()
 
 ShareLinkSettings& GetShareLinkSettings()
 {
-    static ShareLinkSettings settings = []() {
+    static ShareLinkSettings settings = []()
+    {
         ShareLinkSettings s = {};
         const char* host = std::getenv("TESSIM_REDIRECT_HOST");
         std::snprintf(s.host, sizeof s.host, "%s", host && *host ? host : "redirect.tessim.invalid");
@@ -201,7 +208,8 @@ const char* ShareAnonymousId()
     static char id[33] = {0};
     if (id[0]) return id;
     platform::Platform* p = platform::Platform::current();
-    const std::string path = p && !p->services().documentsDir().empty() ? p->services().documentsDir() + "/ShareId" : "";
+    const std::string path =
+        p && !p->services().documentsDir().empty() ? p->services().documentsDir() + "/ShareId" : "";
     if (!path.empty())
         if (std::FILE* f = std::fopen(path.c_str(), "rb"))
         {
@@ -214,7 +222,8 @@ const char* ShareAnonymousId()
         }
     std::random_device rd;
     static const char hex[] = "0123456789abcdef";
-    for (int i = 0; i < 32; ++i) id[i] = hex[rd() & 15];
+    for (int i = 0; i < 32; ++i)
+        id[i] = hex[rd() & 15];
     id[32] = 0;
     if (!path.empty()) platform::replaceFile(path, id, 32, nullptr);
     return id;
@@ -225,7 +234,8 @@ void BuildShareLinkAddress(char* out, int size, int language, const char* countr
 {
     if (!out || size <= 0) return;
     std::string model_;
-    for (const char* c = model; c && *c; ++c) model_.push_back(*c == ' ' ? '_' : *c);
+    for (const char* c = model; c && *c; ++c)
+        model_.push_back(*c == ' ' ? '_' : *c);
     std::string q = "/redir/?from=";
     Append(q, g_strAppCode);
     q += "&op=IPHO&pp=1&t=twitter&game=";
@@ -258,8 +268,8 @@ void TouchTwitter()
     platform::Platform* p = platform::Platform::current();
     const platform::DeviceInfo device = p ? p->services().device() : platform::DeviceInfo();
     char path[1024];
-    BuildShareLinkAddress(path, sizeof path, languageSelectedNumber, CountryCode().c_str(), device.model.c_str(),
-                          device.systemVersion.c_str(), ShareAnonymousId());
+    BuildShareLinkAddress(path, sizeof path, languageSelectedNumber, CountryCode().c_str(),
+                          device.model.c_str(), device.systemVersion.c_str(), ShareAnonymousId());
     r->host = s.host;
     r->port = s.port;
     r->path = path;
@@ -289,7 +299,8 @@ bool UpdateTwitter()
         ostrel::os::Printer::log("Succeeded! connectionDidFinishLoading.", ostrel::ELL_INFORMATION);
         // Only a web address is opened, and never through a shell.
         if (p && !p->shell().openURL(r->body))
-            ostrel::os::Printer::log("The share link's reply is not a web address; nothing opened.", ostrel::ELL_WARNING);
+            ostrel::os::Printer::log("The share link's reply is not a web address; nothing opened.",
+                                     ostrel::ELL_WARNING);
         return false;
     }
     if (p)

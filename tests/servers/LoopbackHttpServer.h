@@ -24,14 +24,16 @@ public:
         Silent
     };
 
-    explicit LoopbackHttpServer(std::string reply, Mode mode = Mode::Reply) : Reply(std::move(reply)), TheMode(mode)
+    explicit LoopbackHttpServer(std::string reply, Mode mode = Mode::Reply)
+        : Reply(std::move(reply)), TheMode(mode)
     {
         Listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a = {};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         a.sin_port = 0;
-        if (bind(Listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(Listener, 4) != 0) return;
+        if (bind(Listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(Listener, 4) != 0)
+            return;
         socklen_t len = sizeof a;
         getsockname(Listener, reinterpret_cast<sockaddr*>(&a), &len);
         Port = ntohs(a.sin_port);
@@ -76,7 +78,8 @@ private:
                 Requests.push_back(got.substr(0, got.find("\r\n")));
             }
             if (TheMode == Mode::Silent)
-                while (!Stop) usleep(10000);
+                while (!Stop)
+                    usleep(10000);
             else
                 send(fd, Reply.data(), Reply.size(), MSG_NOSIGNAL);
             close(fd);

@@ -24,10 +24,12 @@ protected:
         std::string error;
         screen = platform::Platform::create(options, &error);
         ASSERT_TRUE(screen) << error;
-        screen->shell().setLinkOpener([this](const std::string& url) {
-            opened.push_back(url);
-            return true;
-        });
+        screen->shell().setLinkOpener(
+            [this](const std::string& url)
+            {
+                opened.push_back(url);
+                return true;
+            });
         saved = GetShareLinkSettings();
     }
     void TearDown() override { GetShareLinkSettings() = saved; }
@@ -39,7 +41,8 @@ protected:
         TwitterInitialize();
         TouchTwitter();
         EXPECT_TRUE(screen->shell().indicator().visible);
-        for (int i = 0; i < 400 && UpdateTwitter(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 400 && UpdateTwitter(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_FALSE(IsTwitterRequestRunning());
         EXPECT_EQ(g_bTouchTwitter, 0);
         EXPECT_FALSE(screen->shell().indicator().visible);
@@ -64,8 +67,9 @@ TEST_F(ShareLink, AddressCarriesTheGameAndAnAnonymousId)
     EXPECT_EQ(GetShareLinkSettings().timeoutMs, 13000);
     char out[1024];
     BuildShareLinkAddress(out, sizeof out, 6, "DE", "iPod touch", "3.1.3", "00ff");
-    EXPECT_STREQ(out, "/redir/?from=VOSK&op=IPHO&pp=1&t=twitter&game=VOSK&ver=1.0.0&lg=EN&country=DE&d=iPod_touch"
-                      "&f=3.1.3&udid=00ff");
+    EXPECT_STREQ(out,
+                 "/redir/?from=VOSK&op=IPHO&pp=1&t=twitter&game=VOSK&ver=1.0.0&lg=EN&country=DE&d=iPod_touch"
+                 "&f=3.1.3&udid=00ff");
     BuildShareLinkAddress(out, sizeof out, 2, "x&y=1", "a", "b", "c");
     EXPECT_NE(std::strstr(out, "lg=SP&country=x%26y%3D1&"), nullptr);
     const std::string id = ShareAnonymousId();
@@ -77,7 +81,8 @@ TEST_F(ShareLink, AddressCarriesTheGameAndAnAnonymousId)
 
 TEST_F(ShareLink, ReplyIsOpenedWhenItIsAWebAddress)
 {
-    tessim_test::LoopbackHttpServer server("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nhttps://example.com/share\r\n");
+    tessim_test::LoopbackHttpServer server(
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nhttps://example.com/share\r\n");
     pointAt(server.port());
     run(3);
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/share"}));
