@@ -4,6 +4,7 @@
 #include "menus/AchievementMenus.h"
 #include "menus/CareerMenus.h"
 #include "menus/CareerResultMenus.h"
+#include "menus/CheatMenu.h"
 #include "menus/HelpMenu.h"
 #include "menus/InGameMenu.h"
 #include "menus/LoadScreenMenu.h"
@@ -57,6 +58,8 @@ CMenu* CMenuFactory::CreateMenu(Menus id)
         return new CTwitterMenu(this);
     case MenuNewCon:
         return new CNewConMenu(this);
+    case MenuCheat:
+        return new CCheatMenu(this);
     case MenuProfile:
         return new CProfileMenu(this);
     case MenuCupSelect:
