@@ -201,6 +201,8 @@ int CTessimApp::init(int width, int height)
             camera->setPosition(ostrel::core::vector3df(10, 10, -30));
         }
     }
+    // The pool of particle effects, last: its effects hang under the scene the camera looks at.
+    if (!m_pEffectManager) m_pEffectManager = new EffectManager();
     m_nLastUpdateTime = ostrel::os::Timer::getRealTime();
     return 1;
 }

@@ -91,7 +91,7 @@ public:
     void Update(unsigned int) override
     {
         for (auto*& e : slots)
-            if (e && e->m_bReleaseWhenFinished && e->finished)
+            if (e && e->m_releaseWhenFinished && e->finished)
             {
                 delete e;
                 e = nullptr;
