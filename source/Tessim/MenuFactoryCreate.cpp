@@ -32,6 +32,8 @@ CMenu* CMenuFactory::CreateMenu(Menus id)
         return new CAboutMenu(this);
     case MenuInGameMenu:
         return new CInGameMenu(this);
+    case MenuCheat:
+        return new CCheatMenu(this);
     case MenuQuickGameSetting:
         return new CQuickGameSettingMenu(this);
     case MenuLogo:
@@ -58,8 +60,6 @@ CMenu* CMenuFactory::CreateMenu(Menus id)
         return new CTwitterMenu(this);
     case MenuNewCon:
         return new CNewConMenu(this);
-    case MenuCheat:
-        return new CCheatMenu(this);
     case MenuProfile:
         return new CProfileMenu(this);
     case MenuCupSelect:

@@ -1,4 +1,5 @@
 #include "menus/CheatMenu.h"
+
 #include "CareerMode.h"
 #include "Common/Root.h"
 #include "Common/Touchpad.h"
@@ -8,23 +9,29 @@
 #include "MenuPaint.h"
 #include "SaveLoad.h"
 #include "TessimApp.h"
-#include "menus/MenuCommon.h"
-
-#include <cstdlib>
 
 const int CCheatMenu::BtnTextCheat[5] = {71, 110, 111, 141, 232};
 
 namespace
 {
-const int kRowHeight = 60;
-const int kEndState = 3;
-bool InArea(int x, int y)
+enum
 {
-    return 27 < x && x <= 296 && 132 < y && y < 436;
+    TEXT_RESUME = 71,
+    TEXT_WIN = 110,
+    TEXT_LOSE = 111,
+    TEXT_ACHIEVEMENTS = 141,
+    TEXT_UNLOCK_CAREER = 232,
+    GAMESTATE_END = 3,
+};
+
+CTouchpad* Pad()
+{
+    return Root::Get() ? Root::Get()->m_pTouchpad : nullptr;
 }
-bool InPressArea(int x, int y)
+
+bool Near(int a, int b)
 {
-    return 28 <= x && x <= 296 && 133 <= y && y <= 435;
+    return a - b <= CCheatMenu::TAP_SLOP && b - a <= CCheatMenu::TAP_SLOP;
 }
 } // namespace
 
@@ -55,9 +62,10 @@ void CCheatMenu::OnExit()
 
 void CCheatMenu::StartClickEffect()
 {
-    // No blink: the action runs at the next update.
+    // No blink: the base update runs the action at the next frame.
     m_nClickCounter = 0;
     m_nAction = ACTION_GO_NEXT;
+    m_nClickTime = -1;
 }
 
 void CCheatMenu::Update()
@@ -69,69 +77,73 @@ void CCheatMenu::Update()
         m_nClickCounter = -1;
         return;
     }
-    CTouchpad* pad = Root::Get() ? Root::Get()->m_pTouchpad : nullptr;
+    CTouchpad* pad = Pad();
     if (!pad) return;
     const SquerePos p = pad->GetPosition(0);
-    if (pad->IsTouched(0) && !pad->IsClicked(0))
+    if (pad->IsMoving(0))
     {
-        if (InArea(p.x, p.y))
+        if (InHeldArea(p.x, p.y))
         {
             m_nScroll += pad->ScreenOffsetY(0);
             if (m_nScroll > 0) m_nScroll = 0;
         }
         m_nSelRow = -1;
-        if (m_nPressX >= 0 && std::abs(p.x - m_nPressX) <= 4 && std::abs(p.y - m_nPressY) <= 4 &&
-            InArea(m_nPressX, m_nPressY))
+        if (m_nPressX >= 0 && Near(p.x, m_nPressX) && Near(p.y, m_nPressY) &&
+            InHeldArea(m_nPressX, m_nPressY))
         {
-            const int row = (m_nPressY - m_nScroll - 140) / kRowHeight;
-            if (row >= 0 && row < m_nRowCount) m_nSelRow = row;
+            const int row = (m_nPressY - m_nScroll - ROW_TOP) / ROW_HEIGHT;
+            if (m_nPressY - m_nScroll - ROW_TOP >= 0 && row < m_nRowCount) m_nSelRow = row;
         }
+        return;
     }
-    else if (pad->IsClicked(0))
+    if (pad->IsClicked(0))
     {
         m_nPressX = p.x;
         m_nPressY = p.y;
+        return;
     }
-    else
+    m_nSelRow = -1;
+    if (m_nPressX >= 0 && Near(p.x, m_nPressX) && Near(p.y, m_nPressY) && InTapArea(m_nPressX, m_nPressY))
     {
-        m_nSelRow = -1;
-        if (pad->IsUp(0) && m_nPressX >= 0 && std::abs(p.x - m_nPressX) <= 4 &&
-            std::abs(p.y - m_nPressY) <= 4 && InPressArea(m_nPressX, m_nPressY))
+        const int offset = m_nPressY - m_nScroll - ROW_TOP;
+        const int row = offset / ROW_HEIGHT;
+        if (offset >= 0 && row < m_nRowCount)
         {
-            const int row = (m_nPressY - m_nScroll - 140) / kRowHeight;
-            if (m_nPressY - m_nScroll - 140 >= 0 && row < m_nRowCount)
-            {
-                m_nSelRow = row;
-                StartClickEffect();
-            }
+            m_nSelRow = row;
+            StartClickEffect();
         }
-        if (m_nClickCounter < 0) m_nScroll = m_nScroll / kRowHeight * kRowHeight; // settle on a whole row
-        if (pad->IsUp(0)) m_nPressX = m_nPressY = -1;
     }
+    m_nPressX = m_nPressY = -1;
+    // At rest the list stands on a whole row.
+    if (m_nClickCounter < 0) m_nScroll = m_nScroll / ROW_HEIGHT * ROW_HEIGHT;
 }
 
-void CCheatMenu::EndMatch(int humanScore, int cpuScore, bool markRound)
+void CCheatMenu::EndCurrentMatch()
 {
-    auto score = [&](CGamePlayDataBase* game)
+    if (CGamePlayDataBase* game = m_pApp->GetCurGame()) game->SetState(GAMESTATE_END);
+}
+
+void CCheatMenu::EndMatch(bool humansWin)
+{
+    auto mark = [&](CGamePlayDataBase* game)
     {
         if (!game) return;
-        const int n = game->m_nPlayerNum < CGamePlayDataBase::kMaxPlayer ? game->m_nPlayerNum
-                                                                         : CGamePlayDataBase::kMaxPlayer;
-        for (int i = 0; i < n; ++i)
-            if (CTessimPlayerBase* p = game->m_players[i]) p->m_nScore = p->IsCpu() ? cpuScore : humanScore;
-        if (markRound && m_pApp->m_nPlayType == PLAYTYPE_CAREER && m_pApp->m_pCareer)
+        for (int i = 0; i < game->m_nPlayerNum && i < CGamePlayDataBase::kMaxPlayer; ++i)
+            if (CTessimPlayerBase* p = game->m_players[i]) p->m_nScore = (p->IsCpu() != humansWin) ? 1 : 0;
+        if (humansWin && m_pApp->m_nPlayType == PLAYTYPE_CAREER && m_pApp->m_pCareer)
         {
-            CCareerMode* c = m_pApp->m_pCareer;
-            if (c->m_nCurCup >= 0 && c->m_nCurCup < CUP_NUM && c->m_nCurRound >= 0 &&
-                c->m_nCurRound < CCupParam::kRoundNum)
-                c->m_cups[c->m_nCurCup].m_rounds[c->m_nCurRound].m_bFinished = 1;
+            CCareerMode& career = *m_pApp->m_pCareer;
+            if (career.m_nCurCup >= 0 && career.m_nCurCup < CUP_NUM && career.m_nCurRound >= 0 &&
+                career.m_nCurRound < CCupParam::kRoundNum)
+                career.m_cups[career.m_nCurCup].m_rounds[career.m_nCurRound].m_bFinished = 1;
         }
-        game->SetState(kEndState);
+        game->SetState(GAMESTATE_END);
     };
     CGamePlayDataBase* game = m_pApp->GetCurGame();
-    score(game);
-    if (game && game->m_eGameMode == GAMEMODE_TWO_PLAYERS) score(m_pApp->GetCurGame());
-    m_pApp->ResumeGame();
+    mark(game);
+    // Both seats of a player share one view of the match in this mode: the application's match is
+    // marked and ended once more.
+    if (game && game->m_eGameMode == 1) mark(m_pApp->GetCurGame());
 }
 
 void CCheatMenu::GoNext()
@@ -139,35 +151,40 @@ void CCheatMenu::GoNext()
     if (m_nSelRow < 0 || m_nSelRow >= m_nRowCount) return;
     switch (m_pRowTexts[m_nSelRow])
     {
-    case 71:
-        m_pApp->ResumeGame();
+    case TEXT_RESUME:
         break;
-    case 110:
-        EndMatch(1, 0, true);
+    case TEXT_WIN:
+        EndMatch(true);
         break;
-    case 111:
-        EndMatch(0, 1, false);
+    case TEXT_LOSE:
+        EndMatch(false);
         break;
-    case 141:
-        if (m_pApp->m_pSaveLoad && m_pApp->m_pSaveLoad->GetRecord())
+    case TEXT_ACHIEVEMENTS:
+        if (CSaveLoad* save = m_pApp->m_pSaveLoad)
         {
             AchievementSave a;
-            m_pApp->m_pSaveLoad->ReadAchievements(a);
-            for (auto& b : a.m_bAchievement)
-                b = 1;
-            m_pApp->m_pSaveLoad->WriteAchievements(a);
+            if (save->ReadAchievements(a))
+            {
+                for (int i = 0; i < AchievementSave::kCount; ++i)
+                    a.m_bAchievement[i] = 1;
+                save->WriteAchievements(a);
+                m_pApp->SaveGameSetting();
+            }
         }
-        if (CGamePlayDataBase* game = m_pApp->GetCurGame()) game->SetState(kEndState);
-        m_pApp->ResumeGame();
+        EndCurrentMatch();
         break;
-    case 232:
-        if (m_pApp->m_pCareer) m_pApp->m_pCareer->UnlockAll();
-        if (CGamePlayDataBase* game = m_pApp->GetCurGame()) game->SetState(kEndState);
-        m_pApp->ResumeGame();
+    case TEXT_UNLOCK_CAREER:
+        if (m_pApp->m_pCareer)
+        {
+            m_pApp->m_pCareer->UnlockAll();
+            m_pApp->SaveGameSetting();
+        }
+        EndCurrentMatch();
         break;
     default:
-        break;
+        return;
     }
+    m_pApp->ResumeGame();
 }
 
 void CCheatMenu::DrawBG()
@@ -178,24 +195,23 @@ void CCheatMenu::DrawBG()
 
 void CCheatMenu::DrawTitle()
 {
-    MenuCommon::DrawTitleText(202);
+    MenuPaint::DrawTextId(2, 202, 8, 12, 6);
 }
 
 void CCheatMenu::DrawItems()
 {
-    MenuPaint::Frame(MenuPaint::SPRITE_GAME, m_nRowCount == 6 ? 15 : 14, 17, 94);
+    const int game = MenuPaint::SPRITE_GAME;
+    MenuPaint::Frame(game, m_nRowCount == 6 ? 15 : 14, 17, 94);
     int clip[4];
     MenuPaint::GetClip(clip);
     MenuPaint::SetClip(27, 132, 270, 304);
     for (int i = 0; i < m_nRowCount; ++i)
     {
-        const int y = m_nScroll + kRowHeight * i + 140;
+        const int y = m_nScroll + ROW_HEIGHT * i + ROW_TOP;
         const bool sel = i == m_nSelRow;
-        if (!(sel && m_nClickCounter >= 0 && m_nClickCounter % 6 <= 2))
-        {
-            MenuPaint::Frame(MenuPaint::SPRITE_GAME, sel ? 9 : 10, 34, y);
-            if (sel) MenuPaint::Frame(MenuPaint::SPRITE_BG, 7, 34, y + 3);
-        }
+        if (sel && m_nClickCounter >= 0 && m_nClickCounter % 6 <= 2) continue;
+        MenuPaint::Frame(game, sel ? 9 : 10, 34, y);
+        if (sel) MenuPaint::Frame(MenuPaint::SPRITE_BG, 7, 34, y + 3);
         MenuPaint::DrawTextId(0, m_pRowTexts[i], 160, y + 22, 3);
     }
     MenuPaint::SetClip(clip[0], clip[1], clip[2], clip[3]);
