@@ -20,8 +20,8 @@ PKGS=(
   libopenal-dev
   # the bundle generator (tools/): Python's imaging library
   python3-pil
-  # free fonts the bundle's Latin sprite fonts and CJK glyph fonts are rendered from
-  fonts-dejavu-core fonts-noto-cjk
+  # free fonts the bundle's sprite fonts, glyph fonts and pictures are rendered from
+  fonts-dejavu-core fonts-noto-cjk fonts-droid-fallback
   # standard tools used by tests to make real fixtures
   zip unzip imagemagick sox
 )

@@ -264,6 +264,29 @@ void Platform::flushTouches()
 
 void Platform::dispatch(TouchPhase phase, TouchList& list)
 {
+    // An alert is modal: its buttons take the touches and the view hears of none.
+    if (TheShell.topAlert())
+    {
+        if (phase == TouchPhase::Ended)
+            for (const Touch& t : list)
+            {
+                const std::vector<Rect>& rects = TheShell.alertButtonRects();
+                for (size_t b = 0; b < rects.size(); ++b)
+                    if (rects[b].contains(t.location.x, t.location.y) &&
+                        TheShell.answerAlert(static_cast<int>(b)))
+                        return;
+            }
+        return;
+    }
+    // A text field lies over the view: a touch that begins on it goes to the field.
+    if (phase == TouchPhase::Began)
+    {
+        TouchList rest;
+        for (const Touch& t : list)
+            if (!TheShell.tapTextFields(t.location.x, t.location.y)) rest.push_back(t);
+        if (rest.empty()) return;
+        list.swap(rest);
+    }
     if (!RootView) return;
     switch (phase)
     {

@@ -57,6 +57,15 @@ protected:
         SDL_Event event;
         while (SDL_PollEvent(&event))
             handle(event);
+        // The keyboard follows the first responder, as the phone's keyboard does.
+        const bool wantText = shell().firstResponder() != nullptr;
+        if (wantText != SDL_IsTextInputActive())
+        {
+            if (wantText)
+                SDL_StartTextInput();
+            else
+                SDL_StopTextInput();
+        }
     }
 
     double nextDisplayTime() override
@@ -114,6 +123,37 @@ private:
         return {static_cast<float>(Options.width) - p.x, static_cast<float>(Options.height) - p.y};
     }
 
+    // Keys for the alert on top (Return: its last button, Escape: its first) or the text field being edited.
+    void key(const SDL_Keysym& k)
+    {
+        Shell& s = shell();
+        if (const Alert* alert = s.topAlert())
+        {
+            if (k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER)
+                s.answerAlert(static_cast<int>(alert->buttons.size()) - 1);
+            else if (k.sym == SDLK_ESCAPE)
+                s.answerAlert(0);
+            return;
+        }
+        if (!s.firstResponder()) return;
+        if (k.sym == SDLK_BACKSPACE)
+            s.pressBackspace();
+        else if (k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER)
+            s.pressReturn();
+        else if (k.sym == SDLK_v && (k.mod & KMOD_CTRL) && SDL_HasClipboardText())
+        {
+            // A paste goes through the field's delegate like typing, so the length limit holds for it too.
+            char* text = SDL_GetClipboardText();
+            if (text)
+            {
+                std::string line(text);
+                SDL_free(text);
+                line = line.substr(0, line.find_first_of("\r\n"));
+                s.typeText(utf8ToUtf16(line.substr(0, 4096)));
+            }
+        }
+    }
+
     void handle(const SDL_Event& event)
     {
         switch (event.type)
@@ -143,6 +183,10 @@ private:
             // Followed through the events, so a click is read with the modifier as it was at that moment.
             if (event.key.keysym.sym == SDLK_LALT || event.key.keysym.sym == SDLK_RALT)
                 AltHeld = event.type == SDL_KEYDOWN;
+            if (event.type == SDL_KEYDOWN) key(event.key.keysym);
+            break;
+        case SDL_TEXTINPUT:
+            shell().typeText(utf8ToUtf16(event.text.text));
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;

@@ -4,6 +4,8 @@
 #include "Root.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/os/Printer.h"
+#include "ostrel/scene/CSceneManager.h"
+#include "ostrel/scene/ICameraSceneNode.h"
 #include "ostrel/video/CTextureManager.h"
 #include "ostrel/video/ITexture.h"
 #include "ostrel/video/IVideoDriver.h"
@@ -30,7 +32,11 @@ Graphics::~Graphics()
 
 void Graphics::ResetOstrelSceneManagerCamera()
 {
-    // The engine's scene manager has no camera yet: there is nothing to put back at the origin.
+    scene::CSceneManager* scene = m_pDevice ? m_pDevice->getSceneManager() : nullptr;
+    scene::ICameraSceneNode* camera = scene ? scene->getActiveCamera() : nullptr;
+    if (!camera) return;
+    camera->setPosition(core::vector3df(0.f, 0.f, 0.f));
+    camera->setTarget(core::vector3df(0.f, 0.f, 100.f));
 }
 
 void Graphics::SetClip(int x, int y, int w, int h)

@@ -4,6 +4,7 @@
 #include "menus/AchievementMenus.h"
 #include "menus/CareerMenus.h"
 #include "menus/CareerResultMenus.h"
+#include "menus/CheatMenu.h"
 #include "menus/HelpMenu.h"
 #include "menus/InGameMenu.h"
 #include "menus/LoadScreenMenu.h"
@@ -11,6 +12,7 @@
 #include "menus/MainMenu.h"
 #include "menus/NewConMenu.h"
 #include "menus/OptionMenu.h"
+#include "menus/ProfileMenu.h"
 #include "menus/QuickGameSettingMenu.h"
 #include "menus/SmallMenus.h"
 #include "menus/TurnSelectMenu.h"
@@ -30,6 +32,8 @@ CMenu* CMenuFactory::CreateMenu(Menus id)
         return new CAboutMenu(this);
     case MenuInGameMenu:
         return new CInGameMenu(this);
+    case MenuCheat:
+        return new CCheatMenu(this);
     case MenuQuickGameSetting:
         return new CQuickGameSettingMenu(this);
     case MenuLogo:
@@ -56,6 +60,8 @@ CMenu* CMenuFactory::CreateMenu(Menus id)
         return new CTwitterMenu(this);
     case MenuNewCon:
         return new CNewConMenu(this);
+    case MenuProfile:
+        return new CProfileMenu(this);
     case MenuCupSelect:
         return new CCupSelectMenu(this);
     case MenuRoundSelect:

@@ -3,6 +3,7 @@
 #include "TessimApp.h"
 #include "AppState/AppStates.h"
 #include "Common/Graphics.h"
+#include "Common/MessageCenter.h"
 #include "Common/Root.h"
 #include "Common/Touchpad.h"
 #include "GameDefine.h"
@@ -21,6 +22,7 @@
 #include "StateMachine/StateBase.h"
 #include "Sounds/ITessimSoundManagerInterface.h"
 #include "iPhone/DeviceServices.h"
+#include "iPhone/ShellOverlay.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/io/IFileSystem.h"
 #include "ostrel/io/IReadFile.h"
@@ -84,6 +86,9 @@ CTessimApp::~CTessimApp()
     m_pSaveLoad = nullptr;
     delete m_pCareer;
     m_pCareer = nullptr;
+    if (m_pRoot && m_pRoot->m_pMessageCenter == m_pMessageCenter) m_pRoot->m_pMessageCenter = nullptr;
+    delete m_pMessageCenter;
+    m_pMessageCenter = nullptr;
     delete m_pMusicBox;
     m_pMusicBox = nullptr;
     delete m_pSoundManager;
@@ -168,6 +173,8 @@ int CTessimApp::init(int width, int height)
         SetState(APPSTATE_TRADEMARK);
     }
     LoadMenuBackground();
+    m_pMessageCenter = new CMessageCenter();
+    m_pRoot->m_pMessageCenter = m_pMessageCenter;
     // The device's music player and the labels of the music box's song list, before the sound manager
     // that watches the player.
     cMediaPlayer::Initialize();
@@ -195,6 +202,8 @@ int CTessimApp::init(int width, int height)
             camera->setPosition(ostrel::core::vector3df(10, 10, -30));
         }
     }
+    // The pool of particle effects, last: its effects hang under the scene the camera looks at.
+    if (!m_pEffectManager) m_pEffectManager = new EffectManager();
     m_nLastUpdateTime = ostrel::os::Timer::getRealTime();
     return 1;
 }
@@ -351,6 +360,10 @@ void CTessimApp::Render()
         m_pSceneManager->drawAll(nullptr);
     }
     if (g) g->Render3D();
+    // The platform's text fields, indicator and alerts lie over the whole picture.
+    m_pVideoDriver->beginScene2D();
+    DrawShellOverlays();
+    m_pVideoDriver->endScene2D();
     m_pVideoDriver->endScene();
     m_pVideoDriver->swapBuffers(3);
 }

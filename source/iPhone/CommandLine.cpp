@@ -77,6 +77,9 @@ const char* commandLineHelp()
            "                      $XDG_DATA_HOME/tessim/Documents)\n"
            "  --bundle DIR        the folder of the generated game data (default: $TESSIM_BUNDLE,\n"
            "                      else the build's bundle folder)\n"
+           "  --push FILE.json    deliver this push payload after launch (a game invitation, a notice)\n"
+           "  --push-token HEX    the device token push registration answers with (default: none,\n"
+           "                      registration fails as it does without a push service)\n"
            "  --music DIR         the device's music library: WAV files as Artist/Album/Title.wav,\n"
            "                      playlists as .m3u files (default: $XDG_MUSIC_DIR, else ~/Music)\n"
            "  --help              show this text\n"
@@ -135,6 +138,18 @@ bool parseCommandLine(int argc, const char* const* argv, TessimOptions& options,
             if (!parseNumber(value, 1, 8, n))
                 return fail("--scale takes a whole number from 1 to 8, not \"" + value + "\"");
             options.scale = static_cast<int>(n);
+        }
+        else if (arg == "--push-token")
+        {
+            if (!takeValue() || value.empty() || value.size() % 2 || value.size() > 160 ||
+                value.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+                return fail("--push-token takes an even number of hex digits, at most 160");
+            options.pushToken = value;
+        }
+        else if (arg == "--push")
+        {
+            if (!takeValue() || value.empty()) return fail("--push needs a path");
+            options.pushFile = value;
         }
         else if (arg == "--capture" || arg == "--documents" || arg == "--bundle" || arg == "--music")
         {

@@ -12,6 +12,10 @@ struct TessimOptions
     std::string documentsDir;
     std::string musicDir;
     std::string bundleDir;
+    // A push payload (JSON file) delivered after launch, as if the push service had sent it.
+    std::string pushFile;
+    // The device token that push registration answers with, as hex text (none: registration fails).
+    std::string pushToken;
     bool help = false;
 };
 

@@ -1,4 +1,5 @@
 #include "iPhone/DeviceServices.h"
+#include "iPhone/PlatformHelpers.h"
 #include "platform/Platform.h"
 #include <cstdio>
 #include <cstring>
@@ -6,18 +7,6 @@
 
 bool g_bIsSupportBlueTooth = false;
 bool g_bIsMusicBoxNeeded = false;
-
-namespace
-{
-// iPhone from 1,2 and iPod from 2,x on have Bluetooth; other machines do not.
-bool MachineHasBluetooth(const std::string& machine)
-{
-    int major = 1, minor = 1;
-    if (std::sscanf(machine.c_str(), "iPhone%d,%d", &major, &minor) == 2) return major > 1 || minor > 1;
-    if (std::sscanf(machine.c_str(), "iPod%d,%d", &major, &minor) == 2) return major > 1;
-    return false;
-}
-} // namespace
 
 bool IsBlueToothSupport()
 {
@@ -31,11 +20,9 @@ bool IsMusicBoxNeeded()
 
 void DecideDeviceCapabilities()
 {
-    platform::Platform* p = platform::Platform::current();
-    if (!p) return;
-    const platform::DeviceInfo& device = p->services().device();
-    const bool os3 = platform::compareVersions(device.systemVersion, "3") >= 0;
-    g_bIsSupportBlueTooth = os3 && MachineHasBluetooth(device.machine);
+    if (!platform::Platform::current()) return;
+    const bool os3 = GetCurrentFirmwareVersion() > 2;
+    g_bIsSupportBlueTooth = os3 && IsDeviceSupportBT();
     g_bIsMusicBoxNeeded = os3;
 }
 

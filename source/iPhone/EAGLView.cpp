@@ -1,106 +1,263 @@
 #include "iPhone/EAGLView.h"
 #include "Common/Root.h"
 #include "Common/Touchpad.h"
-#include "TessimApp.h"
+#include "iPhone/CustomControl.h"
 #include "iPhone/DeviceServices.h"
+#include "iPhone/PlatformHelpers.h"
+#include "iPhone/ShareLink.h"
+#include "iPhone/TessimShellApp.h"
+#include "ostrel/IDevice.h"
+#include "ostrel/SCreationParameters.h"
 #include "ostrel/os/Printer.h"
-#include <cstdio>
+#include "ostrel/video/IVideoDriver.h"
 
 EAGLView* g_pEAGLView = nullptr;
+CatalogueView* g_pmyIGP = nullptr;
+unsigned char g_enterIGP = 0;
+OverlayView* g_pOrvane = nullptr;
+
+namespace
+{
+// Until an application object draws, each frame shows this colour (R, G, B, bytes).
+const unsigned char StartColour[3] = {0x20, 0x60, 0xA0};
+ShellApplicationFactory g_factory;
+
+enum
+{
+    PHASE_BEGAN,
+    PHASE_MOVED,
+    PHASE_ENDED,
+    PHASE_CANCELLED
+};
+
+CTouchpad* Touchpad()
+{
+    Root* root = Root::msSingleton;
+    return root ? root->m_pTouchpad : nullptr;
+}
+} // namespace
+
+void EAGLView::setApplicationFactory(ShellApplicationFactory factory)
+{
+    g_factory = std::move(factory);
+}
 
 EAGLView::~EAGLView()
 {
     stopAnimation();
-    // The application's GL objects go while the view's context still exists.
-    if (g_pApp)
+    deleteApp();
+    IndicatorDispose();
+    // The driver's GL objects go while the view's context still exists.
+    if (Device)
     {
         setCurrentContext();
-        delete g_pApp;
-        g_pApp = nullptr;
+        Device->drop();
     }
     if (g_pEAGLView == this) g_pEAGLView = nullptr;
+}
+
+void EAGLView::deleteApp()
+{
+    if (!App) return;
+    setCurrentContext();
+    App.reset();
 }
 
 bool EAGLView::initWithCoder(platform::Platform& platform)
 {
     DecideDeviceCapabilities();
     if (!OstrelGLView::initWithCoder(platform)) return false;
+    curTextField = nullptr;
     g_pEAGLView = this;
+    needRender = true;
     FramesDrawn = 0;
     setCurrentContext();
-    CTessimApp* app = new CTessimApp();
-    g_pApp = app;
-    if (!app->init(platform.options().width, platform.options().height))
+    App = g_factory ? g_factory() : std::make_unique<TessimShellApplication>();
+    if (App && !App->init(platform.options().width, platform.options().height))
     {
         ostrel::os::Printer::log("The game cannot start on this system.", ostrel::ELL_ERROR);
-        delete app;
-        g_pApp = nullptr;
+        deleteApp();
         return false;
     }
     return true;
 }
 
-CTessimApp* EAGLView::app() const
-{
-    return g_pApp;
-}
-
 void EAGLView::drawView()
 {
-    if (g_pApp && !g_pApp->m_bPaused)
+    // The share link starts and finishes here, also while the game is paused.
+    if (g_bTouchTwitter && !IsTwitterRequestRunning())
+    {
+        TwitterInitialize();
+        TouchTwitter();
+    }
+    UpdateTwitter();
+    if (g_pmyIGP && !g_pmyIGP->MustRender()) needRender = false;
+    if (App && App->isPaused())
+    {
+        needRender = false;
+        // The phone drew its alerts over a paused game: the picture is drawn again, nothing advances.
+        if (!g_pmyIGP && Screen && Screen->shell().topAlert())
+        {
+            setCurrentContext();
+            App->redraw();
+        }
+    }
+    if (needRender)
     {
         setCurrentContext();
-        g_pApp->draw();
+        if (App)
+            App->draw();
+        else
+            drawStartFrame();
         ++FramesDrawn;
     }
+    needRender = true;
     // The application paces its frames itself; the view ignores 0.
     setAnimationFrameInterval(0);
 }
 
-void EAGLView::feedTouches(const platform::TouchList& touches, int phase)
+void EAGLView::drawStartFrame()
 {
-    Root* root = Root::Get();
-    CTouchpad* pad = root ? root->m_pTouchpad : nullptr;
+    if (!DeviceTried)
+    {
+        DeviceTried = true;
+        ostrel::SCreationParameters params; // driver kind 1: the OpenGL ES 1 driver
+        params.WindowWidth = backingWidth();
+        params.WindowHeight = backingHeight();
+        Device = ostrel::createDeviceEx(params);
+        if (!Device)
+            ostrel::os::Printer::log("The engine device cannot draw on this system.", ostrel::ELL_ERROR);
+        else
+            Device->getVideoDriver()->setClearColorImpl(
+                ostrel::video::SColor(255, StartColour[0], StartColour[1], StartColour[2]));
+    }
+    if (!Device) return;
+    ostrel::video::IVideoDriver* driver = Device->getVideoDriver();
+    driver->clearBuffers(3);
+    driver->beginScene();
+    driver->beginScene2D();
+    driver->endScene2D();
+    driver->endScene();
+    driver->swapBuffers(3);
+}
+
+void EAGLView::routeTouches(const platform::TouchList& touches, int phase)
+{
+    CTouchpad* pad = Touchpad();
     if (!pad) return;
     for (const platform::Touch& t : touches)
     {
+        if (g_pmyIGP)
+        {
+            g_pmyIGP->handleTouch(t);
+            continue;
+        }
+        const bool pressed = phase == PHASE_BEGAN || phase == PHASE_MOVED;
+        if (g_pOrvane) g_pOrvane->handleTouch(t.location.x, t.location.y, pressed);
+        if (phase == PHASE_CANCELLED)
+        {
+            pad->Clear();
+            continue;
+        }
         TouchParam p;
-        // The platform's touch identity stands for the touch object.
         p.touch = reinterpret_cast<void*>(static_cast<uintptr_t>(t.identity));
-        p.pressed = phase != 2;
-        p.x = t.location.x > 0 ? static_cast<int>(static_cast<unsigned int>(t.location.x)) : 0;
-        p.y = t.location.y > 0 ? static_cast<int>(static_cast<unsigned int>(t.location.y)) : 0;
-        g_bMousePressed = p.pressed;
+        p.pressed = pressed;
+        p.x = t.location.x > 0 ? static_cast<int>(static_cast<unsigned>(t.location.x)) : 0;
+        p.y = t.location.y > 0 ? static_cast<int>(static_cast<unsigned>(t.location.y)) : 0;
+        g_bMousePressed = pressed;
         g_mouseX = p.x;
         g_mouseY = p.y;
-        if (phase == 0)
+        if (phase == PHASE_BEGAN)
             pad->TouchBegin(p);
-        else if (phase == 1)
+        else if (phase == PHASE_MOVED)
             pad->TouchUpdate(p);
         else
             pad->TouchEnd(p);
     }
+    if (phase == PHASE_CANCELLED) ostrel::os::Printer::log("touch cancelled ", ostrel::ELL_INFORMATION);
 }
 
 void EAGLView::touchesBegan(const platform::TouchList& touches)
 {
-    feedTouches(touches, 0);
+    routeTouches(touches, PHASE_BEGAN);
 }
 
 void EAGLView::touchesMoved(const platform::TouchList& touches)
 {
-    feedTouches(touches, 1);
+    routeTouches(touches, PHASE_MOVED);
 }
 
 void EAGLView::touchesEnded(const platform::TouchList& touches)
 {
-    feedTouches(touches, 2);
+    routeTouches(touches, PHASE_ENDED);
 }
 
-void EAGLView::touchesCancelled(const platform::TouchList&)
+void EAGLView::touchesCancelled(const platform::TouchList& touches)
 {
-    Root* root = Root::Get();
-    if (!root || !root->m_pTouchpad) return;
-    root->m_pTouchpad->Clear();
-    std::printf("touch cancelled \n");
+    routeTouches(touches, PHASE_CANCELLED);
+}
+
+bool EAGLView::shouldChangeCharacters(platform::TextField& field, int location, int length,
+                                      const std::u16string& replacement)
+{
+    (void)location;
+    const size_t now = field.text().size();
+    const size_t limit = static_cast<size_t>(g_nEditBoxTextLengthMax > 0 ? g_nEditBoxTextLengthMax : 0);
+    // A change may not make the text longer than the limit: a paste of any length used to pass while the
+    // field held fewer characters, and the control's 130-unit text buffer then overflowed. Deleting and
+    // same-length replacing always work.
+    if (replacement.size() <= static_cast<size_t>(length)) return true;
+    return now - static_cast<size_t>(length) + replacement.size() <= limit;
+}
+
+void EAGLView::didBeginEditing(platform::TextField& field)
+{
+    curTextField = &field;
+    if (CCustomControl* control = ControlOfField(field)) control->BeginEdit();
+}
+
+bool EAGLView::shouldReturn(platform::TextField& field)
+{
+    curTextField = nullptr;
+    if (CCustomControl* control = ControlOfField(field)) control->EndEdit();
+    if (CTouchpad* pad = Touchpad()) pad->Clear();
+    return true;
+}
+
+void GNewIGP(CatalogueView* catalogue)
+{
+    g_pmyIGP = catalogue;
+    g_enterIGP = 0;
+}
+
+int GPaintIGP()
+{
+    if (g_pmyIGP && g_pmyIGP->MustRender())
+    {
+        g_enterIGP = static_cast<unsigned char>(g_pmyIGP->PaintIGP());
+        return g_enterIGP;
+    }
+    return 0;
+}
+
+void GDeleteIGP()
+{
+    delete g_pmyIGP;
+    g_pmyIGP = nullptr;
+}
+
+void GNewOrvane(OverlayView* overlay)
+{
+    g_pOrvane = overlay;
+}
+
+int GUpdateOrvane()
+{
+    return g_pOrvane ? g_pOrvane->Update() : 1;
+}
+
+void GDeleteOrvane()
+{
+    delete g_pOrvane;
+    g_pOrvane = nullptr;
 }

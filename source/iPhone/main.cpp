@@ -7,6 +7,42 @@
 #include "ostrel/os/Printer.h"
 #include "platform/Platform.h"
 #include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<uint8_t> hexBytes(const std::string& hex)
+{
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+bool readPushFile(const std::string& path, platform::PushPayload& payload, std::string* error)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+    {
+        *error = "cannot read the push payload " + path;
+        return false;
+    }
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() <= 65536)
+        text.append(buf, n);
+    std::fclose(f);
+    std::string why;
+    if (!payload.parse(text, &why))
+    {
+        *error = "the push payload " + path + " is not a JSON object: " + why;
+        return false;
+    }
+    return true;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -53,7 +89,21 @@ int main(int argc, char** argv)
         }
         screen->setRootView(&view);
         screen->setDelegate(&delegate);
-        screen->run(options.frames);
+        screen->shell().setPushDelegate(&delegate);
+        if (!options.pushToken.empty()) screen->shell().setPushToken(hexBytes(options.pushToken));
+        platform::PushPayload push;
+        if (!options.pushFile.empty() && !readPushFile(options.pushFile, push, &error))
+        {
+            std::fprintf(stderr, "tessim: %s\n", error.c_str());
+            return 2;
+        }
+        screen->launch();
+        if (!push.empty()) screen->shell().deliverRemoteNotification(push);
+        for (long n = 0; (options.frames == 0 || n < options.frames) && screen->step(); ++n)
+        {
+        }
+        screen->terminate();
+        screen->shell().setPushDelegate(nullptr);
         screen->setDelegate(nullptr);
         screen->setRootView(nullptr);
     }

@@ -40,7 +40,7 @@ class SheetBuilder:
             index = self.next_frame()
         if index in self._frames:
             raise ValueError(f"{self.name}: frame {index} given twice")
-        self._frames[index] = Frame([FModule(*p) for p in parts], bbox)
+        self._frames[index] = Frame([FModule(*[int(round(v)) for v in p]) for p in parts], bbox)
         return index
 
     def picture(self, image: Image.Image, ox: int = 0, oy: int = 0, index: Optional[int] = None) -> int:
@@ -74,11 +74,63 @@ class SheetBuilder:
         for im, (x, y) in zip(self._images, placements):
             atlas.paste(im, (x, y))
             sheet.modules.append(Module(x, y, im.width, im.height))
-        for i in range(max(self._frames, default=-1) + 1):
-            sheet.frames.append(self._frames.get(i, Frame([], (0, 0, 0, 0))))
-        for i in range(max(self._anims, default=-1) + 1):
-            sheet.anims.append(self._anims.get(i, Anim([])))
+        _fill(sheet, self._frames, self._anims)
         return sheet, atlas
+
+
+class SharedLayout:
+    """Modules named by key whose pictures differ per texture but keep one size, packed once; frames and
+    animations refer to module keys. Used by sheets that several textures paint (the piece colours)."""
+
+    def __init__(self, name: str = ""):
+        self.builder = SheetBuilder(name)
+        self.keys: Dict[str, int] = {}
+        self.sizes: List[Tuple[int, int]] = []
+
+    def module(self, key: str, size: Tuple[int, int]) -> int:
+        found = self.keys.get(key)
+        if found is None:
+            found = self.keys[key] = len(self.sizes)
+            self.sizes.append(size)
+        elif self.sizes[found] != size:
+            raise ValueError(f"module {key} given two sizes")
+        return found
+
+    def build(self, pictures_by_texture: Dict[str, Dict[str, Image.Image]]) -> Tuple[Sheet, Dict[str, Image.Image]]:
+        placements, size = pack(self.sizes)
+        sheet = Sheet()
+        for (x, y), (w, h) in zip(placements, self.sizes):
+            sheet.modules.append(Module(x, y, w, h))
+        _fill(sheet, self.builder._frames, self.builder._anims)
+        atlases = {}
+        for tex, pictures in pictures_by_texture.items():
+            atlas = Image.new("RGBA", size, (0, 0, 0, 0))
+            for key, idx in self.keys.items():
+                pic = pictures[key]
+                if pic.size != self.sizes[idx]:
+                    raise ValueError(f"{tex}: module {key} is {pic.size}, expected {self.sizes[idx]}")
+                atlas.paste(pic.convert("RGBA"), placements[idx])
+            atlases[tex] = atlas
+        return sheet, atlases
+
+
+def _fill(sheet: Sheet, frames: Dict[int, Frame], anims: Dict[int, Anim]) -> None:
+    """Frames and animations in number order. Numbers nobody gave are empty frames, and animations that show
+    an empty frame for one tick: an animation without duration cannot be advanced, and games advance all."""
+    for i in range(max(frames, default=-1) + 1):
+        sheet.frames.append(frames.get(i, Frame([], (0, 0, 0, 0))))
+    count = max(anims, default=-1) + 1
+    blank = None
+    for i in range(count):
+        if i in anims:
+            sheet.anims.append(anims[i])
+            continue
+        if blank is None:
+            blank = next((k for k, fr in enumerate(sheet.frames) if not fr.fmodules), None)
+            if blank is None:
+                blank = len(sheet.frames)
+                sheet.frames.append(Frame([], (0, 0, 0, 0)))
+        sheet.anims.append(Anim([AFrame(blank, 1)]))
 
 
 def _pow2(n: int) -> int:

@@ -47,5 +47,16 @@ class Context:
                 from .contact import contact_sheet
                 contact_sheet(sheet, atlas, title=name).save(self.contact / f"{name}.png")
 
+    def write_shared_sheet(self, name: str, sheet, atlases) -> None:
+        """One sheet painted with several textures of the same layout: atlases maps texture file names to
+        pictures. The contact sheet shows the sheet with the first texture."""
+        self.write(f"{name}.bsprite", bsprite.encode(sheet))
+        for tex, img in atlases.items():
+            self.write_texture(tex, img)
+        if self.contact is not None and atlases:
+            from .contact import contact_sheet
+            first = next(iter(atlases))
+            contact_sheet(sheet, atlases[first], title=f"{name} ({first})").save(self.contact / f"{name}.png")
+
     def asset(self, *parts: str) -> Path:
         return self.assets.joinpath(*parts)

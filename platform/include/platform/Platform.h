@@ -8,6 +8,7 @@
 #include "platform/Image.h"
 #include "platform/RunLoop.h"
 #include "platform/Services.h"
+#include "platform/Shell.h"
 #include "platform/Touch.h"
 #include <memory>
 #include <string>
@@ -51,6 +52,7 @@ public:
     Backend backend() const { return Options.backend; }
     const PlatformOptions& options() const { return Options; }
     Services& services() { return TheServices; }
+    Shell& shell() { return TheShell; }
     RunLoop& runLoop() { return Loop; }
 
     // GL ES context for the drawable; null when it cannot be made.
@@ -117,6 +119,7 @@ private:
     void dispatch(TouchPhase phase, TouchList& list);
 
     Services TheServices;
+    Shell TheShell;
     RunLoop Loop;
     ApplicationDelegate* Delegate = nullptr;
     Responder* RootView = nullptr;

@@ -1,4 +1,6 @@
 #include "KitFixture.h"
+#include "ostrel/scene/CSceneManager.h"
+#include "ostrel/scene/ICameraSceneNode.h"
 #include <cmath>
 
 using namespace kit_test;
@@ -318,4 +320,17 @@ TEST_F(SpritePaint, AFifthLayerIsRefusedAndItsPaintsDrawAtOnce)
     EXPECT_TRUE(log.contains("No 3D paint layer left"));
     graphics->Render3D();
     EXPECT_EQ(driver->rects.size(), 5u);
+}
+
+TEST_F(KitFixture, ThePaintObjectPutsTheSceneCameraAtTheOriginLookingAhead)
+{
+    ostrel::scene::CSceneManager* scene = device->getSceneManager();
+    ASSERT_NE(scene, nullptr);
+    scene->addSceneNode("camera", nullptr);
+    ostrel::scene::ICameraSceneNode* camera = scene->getActiveCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->setPosition(ostrel::core::vector3df(10.f, 10.f, -30.f));
+    graphics->ResetOstrelSceneManagerCamera();
+    EXPECT_EQ(camera->getPosition(), ostrel::core::vector3df(0.f, 0.f, 0.f));
+    EXPECT_EQ(camera->getTarget(), ostrel::core::vector3df(0.f, 0.f, 100.f));
 }

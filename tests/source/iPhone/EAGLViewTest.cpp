@@ -1,65 +1,275 @@
-// The game's view and delegate on the headless platform: the view creates and starts the application, the
-// frame driver follows the life cycle, a paused application draws no frames, and touches reach the pad.
-#include "Common/Root.h"
-#include "Common/Touchpad.h"
-#include "TessimApp.h"
+// The game's view and delegate on the headless platform with a recording application object: the frame
+// driver follows the life cycle, frames skip while the application is paused or a catalogue screen covers
+// the view, push payloads become invitations, and text fields keep their length limit.
 #include "TestSupport.h"
+#include "iPhone/CustomControl.h"
 #include "iPhone/EAGLView.h"
 #include "iPhone/GLESAppDelegate.h"
+#include <cstring>
 #include <gtest/gtest.h>
 
-TEST(GLEAGLView, TheApplicationRunsWhileActiveAndTouchesReachThePad)
+namespace
 {
-    tessim_test::TempDir docs;
-    platform::PlatformOptions options;
-    options.documentsDir = docs.path();
-    std::string error;
-    auto screen = platform::Platform::create(options, &error);
-    ASSERT_TRUE(screen) << error;
+struct Record
+{
+    int inits = 0, draws = 0, pauses = 0, resumes = 0, netPauses = 0, netResumes = 0, deleted = 0;
+    std::vector<std::string> invitations;
+    bool paused = false;
+};
+
+class FakeApp : public ShellApplication
+{
+public:
+    explicit FakeApp(Record& r) : R(r) {}
+    ~FakeApp() override { ++R.deleted; }
+    int init(int width, int height) override
     {
-        EAGLView view;
-        GLESAppDelegate delegate(&view);
-        ASSERT_TRUE(view.initWithCoder(*screen));
-        ASSERT_NE(g_pApp, nullptr);
-        EXPECT_EQ(Root::Get()->m_pApp, g_pApp);
-        screen->setRootView(&view);
-        screen->setDelegate(&delegate);
-
-        screen->launch();
-        EXPECT_TRUE(view.isAnimating());
-        EXPECT_EQ(screen->runLoop().activeDrivers(), 1u);
-        for (int i = 0; i < 3; ++i)
-            screen->step();
-        EXPECT_EQ(view.framesDrawn(), 3);
-        EXPECT_EQ(g_pApp->m_nFrameCount, 3);
-        EXPECT_EQ(screen->presentedFrames(), 3);
-
-        // A touch delivered by the platform is seen by the touch pad in the next frame.
-        screen->touchDown(0, 100, 200);
-        screen->step();
-        EXPECT_TRUE(Root::Get()->m_pTouchpad->IsClicked(0));
-        EXPECT_EQ(Root::Get()->m_pTouchpad->GetPosition(0), SquerePos(100, 200));
-        screen->touchUp(0, 100, 200);
-        screen->step();
-        EXPECT_TRUE(Root::Get()->m_pTouchpad->IsUp(0));
-
-        screen->resignActive();
-        EXPECT_FALSE(view.isAnimating());
-        EXPECT_TRUE(g_pApp->m_bPaused);
-        const long drawn = view.framesDrawn();
-        screen->step();
-        EXPECT_EQ(view.framesDrawn(), drawn);
-        screen->becomeActive();
-        EXPECT_FALSE(g_pApp->m_bPaused);
-        screen->step();
-        EXPECT_EQ(view.framesDrawn(), drawn + 1);
-
-        screen->terminate();
-        EXPECT_FALSE(view.isAnimating());
-        EXPECT_EQ(g_pApp, nullptr);
-        EXPECT_EQ(screen->runLoop().activeDrivers(), 0u);
-        screen->setDelegate(nullptr);
-        screen->setRootView(nullptr);
+        ++R.inits;
+        return width == 320 && height == 480;
     }
-    EXPECT_EQ(Root::Get(), nullptr);
+    void draw() override { ++R.draws; }
+    bool isPaused() const override { return R.paused; }
+    void Pause() override { ++R.pauses, R.paused = true; }
+    void Resume() override { ++R.resumes, R.paused = false; }
+    void NetPause() override { ++R.netPauses; }
+    void NetResume() override { ++R.netResumes; }
+    void autoStartGame(int mode, const char* name) override
+    {
+        R.invitations.push_back(std::to_string(mode) + ":" + name);
+    }
+    Record& R;
+};
+
+class Catalogue : public CatalogueView
+{
+public:
+    bool must = true;
+    int touches = 0;
+    bool MustRender() override { return must; }
+    int PaintIGP() override { return 1; }
+    void handleTouch(const platform::Touch&) override { ++touches; }
+};
+
+class GLShell : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::PlatformOptions options;
+        options.documentsDir = docs.path();
+        std::string error;
+        screen = platform::Platform::create(options, &error);
+        ASSERT_TRUE(screen) << error;
+        EAGLView::setApplicationFactory([this]() { return std::make_unique<FakeApp>(record); });
+        view = std::make_unique<EAGLView>();
+        delegate = std::make_unique<GLESAppDelegate>(view.get());
+        ASSERT_TRUE(view->initWithCoder(*screen));
+        screen->setRootView(view.get());
+        screen->setDelegate(delegate.get());
+        screen->shell().setPushDelegate(delegate.get());
+        userName[0] = 0;
+        devTokenStr[0] = 0;
+    }
+    void TearDown() override
+    {
+        EAGLView::setApplicationFactory(nullptr);
+        if (screen)
+        {
+            screen->shell().setPushDelegate(nullptr);
+            screen->setDelegate(nullptr);
+            screen->setRootView(nullptr);
+        }
+        delegate.reset();
+        view.reset();
+    }
+    platform::PushPayload payload(const std::string& json)
+    {
+        platform::PushPayload p;
+        std::string error;
+        EXPECT_TRUE(p.parse(json, &error)) << error;
+        return p;
+    }
+
+    tessim_test::TempDir docs;
+    Record record;
+    std::unique_ptr<platform::Platform> screen;
+    std::unique_ptr<EAGLView> view;
+    std::unique_ptr<GLESAppDelegate> delegate;
+};
+} // namespace
+
+TEST_F(GLShell, FramesFollowTheLifeCycleAndThePause)
+{
+    EXPECT_EQ(record.inits, 1);
+    screen->launch();
+    EXPECT_TRUE(view->isAnimating());
+    EXPECT_EQ(screen->runLoop().activeDrivers(), 1u);
+    for (int i = 0; i < 3; ++i)
+        screen->step();
+    EXPECT_EQ(record.draws, 3);
+    // The interval of 0 sent after every frame changed nothing.
+    EXPECT_EQ(view->animationFrameInterval(), 0);
+
+    // The window losing focus: the driver stops and the application pauses; regaining it resumes.
+    screen->resignActive();
+    EXPECT_FALSE(view->isAnimating());
+    EXPECT_EQ(record.pauses, 1);
+    EXPECT_EQ(record.netPauses, 1);
+    screen->step();
+    EXPECT_EQ(record.draws, 3);
+    screen->becomeActive();
+    // Launching made the application active once already.
+    EXPECT_EQ(record.resumes, 2);
+    EXPECT_EQ(record.netResumes, 2);
+    screen->step();
+    EXPECT_EQ(record.draws, 4);
+
+    // Paused by something else (an alert): the driver runs, the frames are skipped one callback at a time.
+    record.paused = true;
+    screen->step();
+    EXPECT_EQ(record.draws, 4);
+    record.paused = false;
+    // A catalogue screen covering the view skips frames too, and takes every touch.
+    Catalogue* igp = new Catalogue;
+    GNewIGP(igp);
+    igp->must = false;
+    screen->step();
+    EXPECT_EQ(record.draws, 4);
+    EXPECT_EQ(GPaintIGP(), 0);
+    igp->must = true;
+    screen->step();
+    EXPECT_EQ(record.draws, 5);
+    EXPECT_EQ(GPaintIGP(), 1);
+    EXPECT_EQ(g_enterIGP, 1);
+    GDeleteIGP();
+    EXPECT_EQ(GPaintIGP(), 0);
+    EXPECT_EQ(GUpdateOrvane(), 1);
+
+    screen->terminate();
+    EXPECT_FALSE(view->isAnimating());
+    EXPECT_EQ(record.deleted, 1);
+    EXPECT_EQ(view->app(), nullptr);
+    // Activity changes after the application object is gone change nothing, not even the driver.
+    screen->becomeActive();
+    EXPECT_FALSE(view->isAnimating());
+}
+
+TEST_F(GLShell, PushRegistrationKeepsTheTokenAsHex)
+{
+    std::vector<uint8_t> token(32);
+    for (int i = 0; i < 32; ++i)
+        token[i] = static_cast<uint8_t>(i * 8 + 1);
+    screen->shell().setPushToken(token);
+    screen->launch();
+    EXPECT_EQ(screen->shell().registeredNotificationTypes(), 7);
+    ASSERT_EQ(std::strlen(devTokenStr), 64u);
+    EXPECT_EQ(std::string(devTokenStr, 6), "010911");
+    // A token longer than the buffer is cut, never written past it.
+    std::vector<unsigned char> longToken(100, 0xAB);
+    char small[9];
+    convertBufferToStr(longToken.data(), longToken.size(), small, sizeof small);
+    EXPECT_STREQ(small, "abababab");
+}
+
+TEST_F(GLShell, PushInvitationsBecomeAlertsAndGames)
+{
+    g_nGameIdentifier = 1234;
+    screen->launch();
+    platform::Shell& shell = screen->shell();
+    const std::string invite = R"({"type":"play","fromQVD":"1234","username":"Mika",
+        "aps":{"alert":{"body":"Mika invites you"}},"button_ignore":"Later","button_play":"Play"})";
+    shell.deliverRemoteNotification(payload(invite));
+    ASSERT_NE(shell.topAlert(), nullptr);
+    EXPECT_EQ(shell.topAlert()->title, "Tessim");
+    EXPECT_EQ(shell.topAlert()->message, "Mika invites you");
+    EXPECT_EQ(shell.topAlert()->buttons, (std::vector<std::string>{"Later", "Play"}));
+    EXPECT_STREQ(userName, "Mika");
+    EXPECT_EQ(record.pauses, 1);
+    // A second invitation while the alert is open is dropped.
+    shell.deliverRemoteNotification(payload(R"({"type":"play","fromQVD":1234,"username":"Other"})"));
+    EXPECT_STREQ(userName, "Mika");
+    EXPECT_TRUE(shell.answerAlert(1));
+    EXPECT_EQ(record.invitations, (std::vector<std::string>{"2:Mika"}));
+    EXPECT_EQ(userName[0], 0);
+    EXPECT_EQ(record.resumes, 2); // launch, then the answer
+    EXPECT_EQ(shell.topAlert(), nullptr);
+
+    // A foreign game's invitation: only the OK button, no game; the name goes when it is pressed.
+    shell.deliverRemoteNotification(payload(R"({"type":"play","fromQVD":"99","username":"Zed",
+        "aps":{"alert":{"body":"hi"}},"button_ok":"OK"})"));
+    ASSERT_NE(shell.topAlert(), nullptr);
+    EXPECT_EQ(shell.topAlert()->buttons, (std::vector<std::string>{"OK"}));
+    EXPECT_STREQ(userName, "Zed");
+    EXPECT_TRUE(shell.answerAlert(0));
+    EXPECT_EQ(userName[0], 0);
+    EXPECT_EQ(record.invitations.size(), 1u);
+
+    // No type: a notice with OK that pauses and resumes.
+    shell.deliverRemoteNotification(payload(R"({"aps":{"alert":{"body":"News"}},"button_ok":"Fine"})"));
+    EXPECT_TRUE(record.paused);
+    EXPECT_TRUE(shell.answerAlert(0));
+    EXPECT_FALSE(record.paused);
+
+    // A name longer than the buffer is cut at a character boundary.
+    shell.deliverRemoteNotification(
+        payload(R"({"type":"play","fromQVD":"1234","username":"ÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄÄ"})"));
+    EXPECT_EQ(std::strlen(userName), 30u);
+    shell.answerAlert(0);
+}
+
+TEST_F(GLShell, LaunchFromAnInvitationStartsTheGameWithoutAlert)
+{
+    g_nGameIdentifier = 7;
+    platform::PushPayload p = payload(R"({"type":"play","fromQVD":"7","username":"Ann"})");
+    delegate->didFinishLaunchingWithOptions(&p);
+    EXPECT_EQ(record.invitations, (std::vector<std::string>{"2:Ann"}));
+    EXPECT_EQ(screen->shell().topAlert(), nullptr);
+    EXPECT_EQ(userName[0], 0);
+}
+
+TEST_F(GLShell, EditBoxKeepsItsLimitForTypingAndPasting)
+{
+    CCustomEditBox login(2);
+    login.SetFrame(40, 117, 237, 24);
+    login.SetEditFrame(40, 60, 237, 24);
+    CCustomEditBox name(2);
+    name.SetInputTextLengthMax(5);
+    name.SetFrame(60, 120, 200, 30);
+    name.SetActive(true);
+    EXPECT_EQ(g_nEditBoxTextLengthMax, 5);
+    login.SetActive(true);
+    EXPECT_EQ(g_nEditBoxTextLengthMax, 15);
+    login.SetActive(false);
+    name.SetActive(true); // already active: nothing changes
+    EXPECT_EQ(g_nEditBoxTextLengthMax, 15);
+    name.SetActive(false);
+    name.SetActive(true);
+    EXPECT_EQ(g_nEditBoxTextLengthMax, 5);
+
+    platform::Shell& shell = screen->shell();
+    // A tap on the field makes it first responder; the view starts the edit.
+    EXPECT_TRUE(shell.tapTextFields(100, 130));
+    EXPECT_TRUE(name.IsEditMode());
+    EXPECT_EQ(view->curTextField, name.Field());
+    shell.typeText(u"Ab");
+    shell.typeText(u"0123456789"); // a paste that would pass the limit is refused whole
+    EXPECT_EQ(name.Field()->text(), u"Ab");
+    shell.typeText(u"cde");
+    shell.typeText(u"f");
+    EXPECT_EQ(name.Field()->text(), u"Abcde");
+    shell.pressBackspace(); // deleting always works
+    EXPECT_EQ(name.Field()->text(), u"Abcd");
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(name.GetText())), u"Abcd");
+    EXPECT_STREQ(name.GetValue(), "Abcd");
+    shell.pressReturn();
+    EXPECT_FALSE(name.IsEditMode());
+    EXPECT_EQ(view->curTextField, nullptr);
+    EXPECT_EQ(shell.firstResponder(), nullptr);
+
+    // An empty field leaves the last text read in the buffer; SetText is bounded to the buffer.
+    name.SetText(reinterpret_cast<const unsigned short*>(u""));
+    EXPECT_EQ(name.GetText()[0], 0);
+    std::u16string longText(300, u'x');
+    name.SetText(reinterpret_cast<const unsigned short*>(longText.c_str()));
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(name.GetText())).size(), 129u);
 }

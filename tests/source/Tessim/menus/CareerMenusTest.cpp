@@ -7,6 +7,7 @@
 #include "menus/CareerResultMenus.h"
 #include "menus/LoadScreenMenu.h"
 #include "menus/NewConMenu.h"
+#include "menus/ProfileMenu.h"
 #include "menus/TurnSelectMenu.h"
 
 using namespace tessim_test;
@@ -78,7 +79,7 @@ TEST(CupSelect, ANewlyOpenedCupIsGreetedOncePerCareer)
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->pos, (std::vector<float>{11.5f, 1.2f, 0.0f}));
     EXPECT_EQ(e->scale, (std::vector<float>{2, 2, 2}));
-    EXPECT_TRUE(e->m_bReleaseWhenFinished);
+    EXPECT_TRUE(e->m_releaseWhenFinished);
     std::vector<unsigned char> file = readAll(m.dir.file(CSaveLoad::kFileName));
     ASSERT_EQ(file.size(), CSaveLoad::kRecordSize); // saved at once
     m.Open(MenuMain);
@@ -521,4 +522,66 @@ TEST(ResultAchievements, PagesThroughTheNewOnesThenTheResult)
     EXPECT_EQ(m.factory.GetMenuType(), MenuCareerOK);
     EXPECT_EQ(m.app.m_bNewAchievement[4], 0);
     EXPECT_EQ(m.app.m_bNewAchievement[17], 0);
+}
+
+TEST(Profile, NameValidation)
+{
+    struct Case
+    {
+        std::u16string name;
+        bool valid;
+    };
+    const Case cases[] = {
+        {u"Ab3", true},
+        {u"a", true},
+        {u"Z9z0A", true},
+        {u"", false},
+        {u"abcdef", false},
+        {u"a b", false},
+        {u"\u00e9t\u00e9", false},
+        {u"a.b", false},
+        {u"ab_", false},
+        {u"@", false},
+        {u"[", false},
+        {u"`", false},
+        {u"{", false},
+        {u"/", false},
+        {u":", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CProfileMenu::IsValidName(reinterpret_cast<const unsigned short*>(c.name.c_str())), c.valid)
+            << std::string(c.name.begin(), c.name.end());
+}
+
+TEST(Profile, AValidNameIsStoredAndTheIconsFollow)
+{
+    MenuApp m;
+    m.Area(MenuProfile, 0, 270, 437, 50, 43, CMenu::AREA_NEXT, 0);
+    m.Area(MenuProfile, 0, 10, 437, 40, 40, CMenu::AREA_BACK, 0);
+    m.Item(MenuProfile, 1, 0, 25, 254);
+    m.app.m_nProfileReturnMenu = MenuOptions;
+    m.SetName("Old");
+    m.Open(MenuProfile);
+    auto* p = m.Menu<CProfileMenu>(MenuProfile);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(p->m_pNameBox->GetText())), u"Old");
+    p->m_pNameBox->SetText(reinterpret_cast<const unsigned short*>(u"a b"));
+    m.Tap(280, 450);
+    m.Settle();
+    EXPECT_EQ(p->m_nTouchList, 1); // the warning page
+    EXPECT_FALSE(p->m_bShowBack);
+    EXPECT_EQ(m.app.m_OptionItems.m_szName[0], 'O');
+    m.Tap(30, 260); // OK
+    m.Settle();
+    EXPECT_EQ(p->m_nTouchList, 0);
+    p->m_pNameBox->SetText(reinterpret_cast<const unsigned short*>(u"Ab3"));
+    m.Tap(280, 450);
+    m.Settle();
+    EXPECT_EQ(m.factory.GetMenuType(), MenuIcon);
+    EXPECT_EQ(m.app.m_nIconReturnMenu, MenuProfile);
+    EXPECT_EQ(m.Saved().m_OptionItems.m_szName[2], '3');
+    EXPECT_EQ(m.Saved().m_OptionItems.m_szName[3], 0);
+    m.Open(MenuProfile);
+    m.Tap(20, 450);
+    m.Settle();
+    EXPECT_EQ(m.factory.GetMenuType(), MenuOptions);
 }

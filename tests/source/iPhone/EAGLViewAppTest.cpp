@@ -1,0 +1,65 @@
+// The game's view and delegate on the headless platform with the real application object: the view creates and
+// starts it, the frame driver follows the life cycle, a paused application draws no frames, and touches reach the pad.
+#include "Common/Root.h"
+#include "Common/Touchpad.h"
+#include "TessimApp.h"
+#include "TestSupport.h"
+#include "iPhone/EAGLView.h"
+#include "iPhone/GLESAppDelegate.h"
+#include <gtest/gtest.h>
+
+TEST(GLEAGLView, TheApplicationRunsWhileActiveAndTouchesReachThePad)
+{
+    tessim_test::TempDir docs;
+    platform::PlatformOptions options;
+    options.documentsDir = docs.path();
+    std::string error;
+    auto screen = platform::Platform::create(options, &error);
+    ASSERT_TRUE(screen) << error;
+    {
+        EAGLView view;
+        GLESAppDelegate delegate(&view);
+        ASSERT_TRUE(view.initWithCoder(*screen));
+        ASSERT_NE(g_pApp, nullptr);
+        EXPECT_EQ(Root::Get()->m_pApp, g_pApp);
+        screen->setRootView(&view);
+        screen->setDelegate(&delegate);
+
+        screen->launch();
+        EXPECT_TRUE(view.isAnimating());
+        EXPECT_EQ(screen->runLoop().activeDrivers(), 1u);
+        for (int i = 0; i < 3; ++i)
+            screen->step();
+        EXPECT_EQ(view.framesDrawn(), 3);
+        EXPECT_EQ(g_pApp->m_nFrameCount, 3);
+        EXPECT_EQ(screen->presentedFrames(), 3);
+
+        // A touch delivered by the platform is seen by the touch pad in the next frame.
+        screen->touchDown(0, 100, 200);
+        screen->step();
+        EXPECT_TRUE(Root::Get()->m_pTouchpad->IsClicked(0));
+        EXPECT_EQ(Root::Get()->m_pTouchpad->GetPosition(0), SquerePos(100, 200));
+        screen->touchUp(0, 100, 200);
+        screen->step();
+        EXPECT_TRUE(Root::Get()->m_pTouchpad->IsUp(0));
+
+        screen->resignActive();
+        EXPECT_FALSE(view.isAnimating());
+        EXPECT_TRUE(g_pApp->m_bPaused);
+        const long drawn = view.framesDrawn();
+        screen->step();
+        EXPECT_EQ(view.framesDrawn(), drawn);
+        screen->becomeActive();
+        EXPECT_FALSE(g_pApp->m_bPaused);
+        screen->step();
+        EXPECT_EQ(view.framesDrawn(), drawn + 1);
+
+        screen->terminate();
+        EXPECT_FALSE(view.isAnimating());
+        EXPECT_EQ(g_pApp, nullptr);
+        EXPECT_EQ(screen->runLoop().activeDrivers(), 0u);
+        screen->setDelegate(nullptr);
+        screen->setRootView(nullptr);
+    }
+    EXPECT_EQ(Root::Get(), nullptr);
+}
