@@ -4,7 +4,7 @@
 #   scripts/fuzz.sh [TARGET|all] [SECONDS|ci]
 # TARGET is the name of a tests/fuzz/<TARGET>.cpp; SECONDS the time each target runs (default 60); "ci" shares
 # about four minutes among all targets, 20 s each at most. FUZZ_JOBS targets run at once (default: the cores,
-# at most 3). New inputs go to build/fuzz/run/corpus/<TARGET> (the seeds in tests/fuzz/corpus stay as they
+# at most 3); FUZZ_NO_BUILD=1 runs what is built. New inputs go to build/fuzz/run/corpus/<TARGET> (the seeds in tests/fuzz/corpus stay as they
 # are); every finding is minimised into tests/fuzz/regressions/<TARGET>/, which the normal test run replays,
 # and makes the script fail.
 set -euo pipefail
@@ -38,8 +38,10 @@ if [ "$seconds" = "ci" ]; then
 fi
 case "$seconds" in '' | *[!0-9]*) echo "fuzz: SECONDS must be a whole number or ci" >&2; exit 2 ;; esac
 
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+if [ "${FUZZ_NO_BUILD:-}" != "1" ]; then
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz
+fi
 
 mkdir -p "$work/logs"
 # Memory: a small input must not cost much; a slow input (5 s) is a finding too. AddressSanitizer's quarantine of

@@ -93,9 +93,9 @@ CTextureManager::TexturePtr CTextureManager::getTexture(const char* path, const 
     return getTexture(path, name, false);
 }
 
-CTextureManager::TexturePtr CTextureManager::getDataTexture(const char* path)
+CTextureManager::TexturePtr CTextureManager::getDataTexture(const char* path, const char* name)
 {
-    return getTexture(path, nullptr, true);
+    return getTexture(path, name, true);
 }
 
 CTextureManager::TexturePtr CTextureManager::getTexture(const char* path, const char* name, bool fromData)

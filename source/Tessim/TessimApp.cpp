@@ -22,6 +22,7 @@
 #include "StateMachine/StateBase.h"
 #include "Sounds/ITessimSoundManagerInterface.h"
 #include "iPhone/DeviceServices.h"
+#include "iPhone/ShellOverlay.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/io/IFileSystem.h"
 #include "ostrel/io/IReadFile.h"
@@ -201,6 +202,8 @@ int CTessimApp::init(int width, int height)
             camera->setPosition(ostrel::core::vector3df(10, 10, -30));
         }
     }
+    // The pool of particle effects, last: its effects hang under the scene the camera looks at.
+    if (!m_pEffectManager) m_pEffectManager = new EffectManager();
     m_nLastUpdateTime = ostrel::os::Timer::getRealTime();
     return 1;
 }
@@ -357,6 +360,10 @@ void CTessimApp::Render()
         m_pSceneManager->drawAll(nullptr);
     }
     if (g) g->Render3D();
+    // The platform's text fields, indicator and alerts lie over the whole picture.
+    m_pVideoDriver->beginScene2D();
+    DrawShellOverlays();
+    m_pVideoDriver->endScene2D();
     m_pVideoDriver->endScene();
     m_pVideoDriver->swapBuffers(3);
 }

@@ -46,14 +46,16 @@ public:
         if (m_keys.size() == 1 || ms == 0) return m_keys.front().value;
         if (static_cast<float>(ms) >= static_cast<float>(m_keys.back().frame) * efflib::kFrameMs)
             return m_keys.back().value;
-        const int f = static_cast<int>(static_cast<float>(ms) * 0.029999999f);
+        const int f = efflib::toInt(static_cast<float>(ms) * 0.029999999f);
         const _keyData* lower = nullptr;
         const _keyData* upper = nullptr;
         if (!walk(f, lower, upper)) return lower->value;
         if (!lower) return upper->value;
-        const int tL = static_cast<int>(static_cast<float>(lower->frame) * efflib::kFrameMs);
-        const int tU = static_cast<int>(static_cast<float>(upper->frame) * efflib::kFrameMs);
-        const float s = tU == tL ? 1.f : static_cast<float>(ms - tL) / static_cast<float>(tU - tL);
+        const int tL = efflib::framesToMs(lower->frame);
+        const int tU = efflib::framesToMs(upper->frame);
+        const float s = tU == tL ? 1.f
+                                 : static_cast<float>(static_cast<long long>(ms) - tL) /
+                                       static_cast<float>(static_cast<long long>(tU) - tL);
         return interpolate(lower->value, upper->value, s);
     }
 
@@ -66,10 +68,9 @@ public:
         const _keyData* upper = nullptr;
         if (!walk(f, lower, upper)) return toInt(lower->value);
         if (!lower) return toInt(upper->value);
-        const float s =
-            static_cast<float>(f - lower->frame) / static_cast<float>(upper->frame - lower->frame);
-        return toInt(lower->value) +
-               static_cast<int>(static_cast<float>(toInt(upper->value) - toInt(lower->value)) * s);
+        const float s = static_cast<float>(static_cast<long long>(f) - lower->frame) /
+                        static_cast<float>(static_cast<long long>(upper->frame) - lower->frame);
+        return interpolate(toInt(lower->value), toInt(upper->value), s);
     }
 
     CKeyData& operator*=(float f)
@@ -112,7 +113,10 @@ private:
     static float interpolate(float a, float b, float s) { return a + (b - a) * s; }
     static int interpolate(int a, int b, float s)
     {
-        return a + static_cast<int>(static_cast<float>(b - a) * s);
+        const long long r =
+            static_cast<long long>(a) + efflib::toInt(static_cast<float>(static_cast<long long>(b) - a) * s);
+        return r > 2147483647LL ? 2147483647
+                                : (r < -2147483647LL - 1 ? -2147483647 - 1 : static_cast<int>(r));
     }
     static ostrel::core::vector3df interpolate(const ostrel::core::vector3df& a,
                                                const ostrel::core::vector3df& b, float s)
@@ -120,8 +124,8 @@ private:
         return ostrel::core::vector3df(a.X + (b.X - a.X) * s, a.Y + (b.Y - a.Y) * s, a.Z + (b.Z - a.Z) * s);
     }
     static int toInt(int v) { return v; }
-    static int toInt(float v) { return static_cast<int>(v); }
-    static int toInt(const ostrel::core::vector3df& v) { return static_cast<int>(v.X); }
+    static int toInt(float v) { return efflib::toInt(v); }
+    static int toInt(const ostrel::core::vector3df& v) { return efflib::toInt(v.X); }
 
     std::vector<_keyData> m_keys;
 };

@@ -30,9 +30,17 @@ namespace efflib
 {
 // Effect files count frames of 33.333 ms; this is the float 0x42055555.
 const float kFrameMs = 33.333332f;
+// The integer part of a float, held to the int range (values from a file can ask for more).
+inline int toInt(float v)
+{
+    if (!(v == v)) return 0;
+    if (v >= 2147483520.f) return 2147483520;
+    if (v <= -2147483648.f) return -2147483647 - 1;
+    return static_cast<int>(v);
+}
 inline int framesToMs(int frames)
 {
-    return static_cast<int>(static_cast<float>(frames) * kFrameMs);
+    return toInt(static_cast<float>(frames) * kFrameMs);
 }
 
 // a + rand() % (b - a + 1), the remainder taking the sign of the dividend. A range of width 0

@@ -115,7 +115,9 @@ void IEmitter::update(unsigned int dt)
         m_life == -1 || static_cast<float>(m_age) < static_cast<float>(m_life) * efflib::kFrameMs;
     if (alive && efflib::framesToMs(m_interval) < m_age - m_lastEmitTime)
     {
-        const int n = static_cast<int>(emitCount.getDataAtTime(m_age));
+        // No emission can place more particles than the pool holds.
+        int n = efflib::toInt(emitCount.getDataAtTime(m_age));
+        if (n > MAX_PARTICLES) n = MAX_PARTICLES;
         for (int i = 0; i < n; ++i)
             emitByType();
         m_lastEmitTime = m_age;
@@ -166,6 +168,7 @@ IParticle* IEmitter::GetIdleParticle()
         if (p->isIdle()) return p;
         ++m_nextIdle;
     }
+    if (count >= MAX_PARTICLES) return nullptr;
     // A description of an unknown kind makes no particle; the emission is skipped.
     IParticle* fresh = m_desc->GetParticle(this);
     if (fresh) m_particles.push_back(fresh);
@@ -270,9 +273,9 @@ IParticle* IEmitter::emit_disc()
     r = efflib::normalized(r);
     const int k = radiusRandom.getDataAtTime(m_age);
     const float px =
-        r.X * radiusX.getDataAtTime(m_age) * static_cast<float>(100 - efflib::eff_rand(0, k)) * 0.01f;
+        r.X * radiusX.getDataAtTime(m_age) * (100.f - static_cast<float>(efflib::eff_rand(0, k))) * 0.01f;
     const float pz =
-        r.Z * radiusZ.getDataAtTime(m_age) * static_cast<float>(100 - efflib::eff_rand(0, k)) * 0.01f;
+        r.Z * radiusZ.getDataAtTime(m_age) * (100.f - static_cast<float>(efflib::eff_rand(0, k))) * 0.01f;
     core::vector3df point(px, 0.f, pz);
     scene::ICameraSceneNode* camera = SceneManager ? SceneManager->getActiveCamera() : nullptr;
     // Without a camera the disc keeps its own orientation.

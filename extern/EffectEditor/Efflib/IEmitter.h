@@ -16,6 +16,13 @@ class ParticleDesc;
 class IEmitter : public ostrel::scene::ISceneNode
 {
 public:
+    // The pool reuses idle particles and grows while none is idle, up to this many; past it an
+    // emission is skipped until a particle goes idle.
+    enum
+    {
+        MAX_PARTICLES = 2048
+    };
+
     explicit IEmitter(EffectImpl* owner);
     ~IEmitter() override;
 

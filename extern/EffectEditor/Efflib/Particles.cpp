@@ -21,7 +21,7 @@ core::vector3df cross(const core::vector3df& a, const core::vector3df& b)
 
 float percentFactor(int percentage)
 {
-    return static_cast<float>(100 - efflib::eff_rand(0, percentage)) * 0.01f;
+    return (100.f - static_cast<float>(efflib::eff_rand(0, percentage))) * 0.01f;
 }
 
 scene::ICameraSceneNode* activeCamera(const IEmitter* emitter)
@@ -74,8 +74,8 @@ void IParticle::reset()
 void IParticle::init(const ParticleDesc& desc)
 {
     reset();
-    m_life = static_cast<int>(static_cast<float>(desc.m_life) * efflib::kFrameMs *
-                              efflib::upwardFactor(desc.m_lifeRandom));
+    m_life = efflib::toInt(static_cast<float>(desc.m_life) * efflib::kFrameMs *
+                           efflib::upwardFactor(desc.m_lifeRandom));
     static const float tc[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     const video::SColor colour(
         static_cast<u8>(desc.alpha.getDataAtFrame(0)), static_cast<u8>(desc.red.getDataAtFrame(0)),

@@ -1,33 +1,44 @@
 #pragma once
+#include "Efflib/EffectImpl.h"
 
-// One live particle effect of the pool.
-class EffectImpl
-{
-public:
-    virtual ~EffectImpl() {}
-    virtual void SetScale(float x, float y, float z) = 0;
-    virtual void SetPosition(float x, float y, float z) = 0;
-
-    // Set by the creator: the pool deletes the effect once all its emitters have finished.
-    bool m_bReleaseWhenFinished = false;
-};
-
-// The game's pool of live effects (20 slots).
+// The game's pool of live particle effects: 20 slots, each owning one loaded effect.
+//
+// A handle names a slot and the generation of the effect in it (slot + 32 x generation), so a
+// handle kept after its effect went (released by Update when finished, or destroyed) names nothing:
+// GetEffect answers null for it and DestoryEffectInstance leaves the slot's new effect alone.
+// Handles are never negative; -1 means no effect.
 class EffectManager
 {
 public:
     enum
     {
         SLOT_NUM = 20,
+        HANDLE_SLOT_BITS = 5
     };
 
-    virtual ~EffectManager() {}
-    // Loads an effect file into the first free slot; the slot index, or -1 when loading fails or
-    // every slot is taken.
-    virtual int CreateEffectInstance(const char* file) = 0;
-    virtual void DestoryEffectInstance(int slot) = 0;
-    // The effect in the slot, null when the slot is empty.
-    virtual EffectImpl* GetEffect(int slot) = 0;
+    EffectManager();
+    virtual ~EffectManager();
+    EffectManager(const EffectManager&) = delete;
+    EffectManager& operator=(const EffectManager&) = delete;
+
+    // Loads a ".beff" file into the lowest free slot; its handle, or -1 when the file does not load
+    // or every slot is taken.
+    virtual int CreateEffectInstance(const char* file);
+    virtual void DestoryEffectInstance(int handle);
+    // The effect the handle names, null when it names none (any more).
+    virtual EffectImpl* GetEffect(int handle);
     // Deletes every finished effect that is marked for release.
-    virtual void Update(unsigned int dt) = 0;
+    virtual void Update(unsigned int dt);
+
+    // The slot a live handle names, -1 for a stale or bad one.
+    int GetSlot(int handle) const;
+    int GetLiveCount() const;
+
+    EffectImpl* m_pEffects[SLOT_NUM];
+
+private:
+    int m_generation[SLOT_NUM];
 };
+
+// Lets go of the effect library's shared materials while their driver still lives.
+void EfflibReleaseSharedMaterials();

@@ -493,7 +493,7 @@ void CGamePlayDataBase::InitFireWork()
     if (m_nEffectFire >= 0)
         if (EffectImpl* fire = effects->GetEffect(m_nEffectFire))
         {
-            fire->m_bReleaseWhenFinished = true;
+            fire->m_releaseWhenFinished = true;
             fire->SetScale(10.0f, 10.0f, 1.0f);
             fire->SetPosition(-20.0f, -15.0f, 0.0f);
         }

@@ -56,7 +56,7 @@ public:
     TexturePtr getTexture(io::IReadFile* file, const char* name, bool flag);
     // For a path read from a data file: the texture registered under it, else one loaded
     // through IFileSystem::createAndOpenDataFile, which keeps data inside the mounted folders.
-    TexturePtr getDataTexture(const char* path);
+    TexturePtr getDataTexture(const char* path, const char* name = nullptr);
     // A new texture over an empty image of that size and format.
     TexturePtr addTexture(const core::dimension2d<s32>& size, const char* name, ECOLOR_FORMAT format,
                           bool returnExisting);

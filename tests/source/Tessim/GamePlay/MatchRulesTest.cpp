@@ -331,7 +331,7 @@ TEST_F(MatchRules, Fireworks)
     ASSERT_EQ(CGamePlayDataBase::m_nEffectFlash, 0);
     ASSERT_EQ(CGamePlayDataBase::m_nEffectFire, 1);
     RecordingEffect* fire = host.effects.slots[1];
-    EXPECT_TRUE(fire->m_bReleaseWhenFinished);
+    EXPECT_TRUE(fire->m_releaseWhenFinished);
     EXPECT_EQ(fire->scale, (std::vector<float>{10, 10, 1}));
     EXPECT_EQ(fire->pos, (std::vector<float>{-20, -15, 0}));
     EXPECT_EQ(host.effects.slots[0]->pos, (std::vector<float>{0, 5, 0}));

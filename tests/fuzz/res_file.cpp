@@ -1,0 +1,62 @@
+// Scene-file images ("BRES", bare or in a ZIP archive) over arbitrary bytes, through the cache's loader:
+// relocation, the shared-file name, the post-load pass; then every record array of a loaded file is read
+// through the checked references.
+#include "ostrel/IDevice.h"
+#include "ostrel/SCreationParameters.h"
+#include "ostrel/collada/CResFile.h"
+#include "ostrel/collada/CResFileManager.h"
+#include "ostrel/io/IReadFile.h"
+#include <cstdint>
+#include <vector>
+
+using namespace ostrel;
+
+namespace
+{
+void walk(const res::Ref& root)
+{
+    static const u32 arrays[][2] = {{16, 36}, {28, 12}, {36, 28},  {44, 24},  {52, 20},  {60, 116}, {68, 64},
+                                    {76, 16}, {84, 12}, {92, 144}, {100, 16}, {108, 16}, {140, 8}};
+    (void)root.textAt(0);
+    for (const auto& a : arrays)
+    {
+        const u32 count = root.countAt(a[0], a[1]);
+        for (u32 i = 0; i < count && i < 64; ++i)
+        {
+            const res::Ref record = root.arrayAt(a[0]).element(i, a[1]);
+            for (u32 field = 0; field + 4 <= a[1]; field += 4)
+            {
+                (void)record.textAt(field);
+                (void)record.refAt(field).u32At(0);
+            }
+        }
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1u << 20)) return 0;
+    static IDevice* device = []
+    {
+        SCreationParameters params;
+        params.DriverKind = 0;
+        return createDeviceEx(params);
+    }();
+    collada::CResFileManager* manager = collada::CResFileManager::Inst;
+    if (!device || !manager) return 0;
+    std::vector<uint8_t> copy(data, data + size);
+    for (bool inPlace : {false, true})
+    {
+        io::IReadFile* file = io::createMemoryReadFile(copy.empty() ? nullptr : copy.data(),
+                                                       static_cast<s32>(size), "fuzz_input.bdae", false);
+        if (!file) return 0;
+        if (collada::CResFile* loaded = manager->get(file, true, inPlace))
+        {
+            walk(loaded->getRoot());
+            manager->unload(loaded->getName().c_str(), true);
+        }
+        file->drop();
+    }
+    return 0;
+}

@@ -1,0 +1,208 @@
+"""Scene files: the root record SCollada and the records it counts, written as a "BRES" image (see bres.py).
+
+Record layouts (byte offsets; counted arrays are a 32-bit count followed by a pointer to the first element):
+  SCollada (148)   0 version text, 4 up axis, 8 processed (0 when stored), 12 flag, 16 animations (36 each),
+                   24 events, 28 animation clips (12), 36 cameras (28), 44 lights (24), 52 images (20),
+                   60 effects (116), 68 materials (64), 76 geometries (16), 84 controllers (12), 92 emitters
+                   (144), 100 forces (16), 108 visual scenes (16), 140 scene instances (8)
+  SAnimation (36)  0 id, 4/8 sources (16 each: 8 count, 12 data), 12/16 samplers (20 each: 0 interpolation,
+                   4 input, 8 output, 12 in-tangent, 16 out-tangent source indices, -1 none), 20/24 channels
+                   (16 each), 28 track (0 when stored), 32 default value
+  SImage (20)      0 id, 8 file name, 12 image-list flag, 16 0 or the image-list record (a word, then an
+                   SAnimation: source 0 the frame count, source 1 a slot per frame, source 2 the names)
+  SEffect (116)    0 id, parameter lists at 16, 40, 68, 96 (24-byte parameters: 0 name, 4 type, 20 a pointer
+                   to a cell that points at the value)
+  SMaterial (64)   0 id, 4 name, 16 parameters (24 each: 0 name, 8 type, 20 a pointer to a cell that points at
+                   the value), 24 effect index, 36 and 40 image indices (-1 none)
+  SGeometry (16)   0 id, 8 kind (0 mesh), 12 mesh record
+  SController (12) 0 kind (0 skin, 1 morph), 4 id, 8 record; a morph record holds its target count at 16 and
+                   its target geometry indices at 20
+  SVisualScene(16) 0 id, 4 name, 8 node count, 12 nodes
+  SNode (80)       0 id, 4 name, 12 position, 24 rotation (x, y, z, w), 40 scale, 56 children, 64 instances
+                   (8 each: kind, record), 72 user property, 76 billboard
+Parameter type 12 is a texture; its value is an image index.
+"""
+from tessim_data.bres import ImageWriter
+
+VERSION = "0,0,0,662"
+TEXTURE = 12
+NONE = 0xFFFFFFFF
+
+
+class SceneFile:
+    def __init__(self, version=VERSION, shared=False, shared_name=None):
+        self.w = ImageWriter(shared=shared, shared_name=shared_name)
+        self.root = self.w.block(148)
+        if version is not None:
+            self.root.ptr(0, self.w.text(version))
+        self.root.u32(4, 1)  # Y up
+        self.w.set_root(self.root)
+        self.animations = []
+        self.images = []
+        self.effects = []
+        self.materials = []
+        self.geometries = []
+        self.controllers = []
+        self.scenes = []
+
+    # Small helpers
+    def _value_cell(self, value):
+        """A cell that points at a 32-bit value."""
+        value_block = self.w.u32_array([value])
+        cell = self.w.block(4)
+        cell.ptr(0, value_block)
+        return cell
+
+    def _animation(self, block, at, ident, sources, samplers):
+        """An SAnimation at `at` of `block`: sources as (count, data block or None), samplers as
+        (interpolation, input, output, in_tangent, out_tangent) source indices."""
+        if ident:
+            block.ptr(at, self.w.text(ident))
+        src = self.w.block(16 * max(1, len(sources)))
+        for i, (count, data) in enumerate(sources):
+            src.u32(16 * i + 8, count)
+            if data is not None:
+                src.ptr(16 * i + 12, data)
+        block.u32(at + 4, len(sources)).ptr(at + 8, src if sources else None)
+        smp = self.w.block(20 * max(1, len(samplers)))
+        for i, s in enumerate(samplers):
+            for k, v in enumerate(s):
+                smp.u32(20 * i + 4 * k, v)
+        block.u32(at + 12, len(samplers)).ptr(at + 16, smp if samplers else None)
+
+    # Records
+    def add_animation(self, ident, times, values, interpolation=1):
+        """An animation with key times (ms) and float values, sampler 0 reading sources 0 and 1."""
+        times_block = self.w.block(4 * len(times))
+        for i, t in enumerate(times):
+            times_block.f32(4 * i, float(t))
+        values_block = self.w.block(4 * len(values))
+        for i, v in enumerate(values):
+            values_block.f32(4 * i, float(v))
+        self.animations.append((ident, [(len(times), times_block), (len(values), values_block)],
+                                [(interpolation, 0, 1, NONE, NONE)]))
+        return len(self.animations) - 1
+
+    def add_image(self, ident, file_name):
+        self.images.append(("file", ident, file_name))
+        return len(self.images) - 1
+
+    def add_image_list(self, ident, frame_names):
+        self.images.append(("list", ident, frame_names))
+        return len(self.images) - 1
+
+    def add_effect(self, ident, parameter_lists=((), (), (), ())):
+        """parameter_lists: four lists of (name, type, value)."""
+        self.effects.append((ident, parameter_lists))
+        return len(self.effects) - 1
+
+    def add_material(self, ident, effect, parameters=(), image_a=NONE, image_b=NONE, name=None):
+        """parameters: (name, type, value); a texture's value is an image index."""
+        self.materials.append((ident, name or ident, effect, parameters, image_a, image_b))
+        return len(self.materials) - 1
+
+    def add_geometry(self, ident):
+        self.geometries.append(ident)
+        return len(self.geometries) - 1
+
+    def add_morph(self, ident, targets):
+        self.controllers.append((1, ident, targets))
+        return len(self.controllers) - 1
+
+    def add_visual_scene(self, ident, nodes):
+        """nodes: dicts with id, name, position, rotation, scale, children (nested)."""
+        self.scenes.append((ident, nodes))
+        return len(self.scenes) - 1
+
+    def _counted(self, at, items, stride, fill):
+        if not items:
+            return
+        array = self.w.block(stride * len(items))
+        for i, item in enumerate(items):
+            fill(array, i * stride, item)
+        self.root.u32(at, len(items)).ptr(at + 4, array)
+
+    def _parameters(self, owner, at, parameters, type_at):
+        if not parameters:
+            return
+        array = self.w.block(24 * len(parameters))
+        for i, (name, kind, value) in enumerate(parameters):
+            if name:
+                array.ptr(24 * i, self.w.text(name))
+            array.u32(24 * i + type_at, kind)
+            array.ptr(24 * i + 20, self._value_cell(value))
+        owner.u32(at, len(parameters)).ptr(at + 4, array)
+
+    def _node(self, array, at, node):
+        array.ptr(at, self.w.text(node["id"]))
+        array.ptr(at + 4, self.w.text(node.get("name", node["id"])))
+        array.floats(at + 12, node.get("position", (0.0, 0.0, 0.0)))
+        array.floats(at + 24, node.get("rotation", (0.0, 0.0, 0.0, 1.0)))
+        array.floats(at + 40, node.get("scale", (1.0, 1.0, 1.0)))
+        children = node.get("children", [])
+        if children:
+            block = self.w.block(80 * len(children))
+            for i, child in enumerate(children):
+                self._node(block, 80 * i, child)
+            array.u32(at + 56, len(children)).ptr(at + 60, block)
+
+    def tobytes(self):
+        self._counted(16, self.animations, 36, lambda a, at, x: self._animation(a, at, x[0], x[1], x[2]))
+
+        def image(a, at, x):
+            kind, ident, value = x
+            a.ptr(at, self.w.text(ident))
+            if kind == "file":
+                a.ptr(at + 8, self.w.text(value))
+                return
+            a.u32(at + 12, 1)
+            record = self.w.block(40)
+            names = self.w.block(4 * len(value))
+            for j, n in enumerate(value):
+                names.ptr(4 * j, self.w.text(n))
+            slots = self.w.block(4 * len(value))
+            count = self.w.u32_array([len(value)])
+            self._animation(record, 4, None, [(len(value), count), (len(value), slots), (len(value), names)],
+                            [(0, 0, 1, NONE, NONE)])
+            a.ptr(at + 16, record)
+
+        self._counted(52, self.images, 20, image)
+
+        def effect(a, at, x):
+            ident, lists = x
+            a.ptr(at, self.w.text(ident))
+            for list_at, params in zip((16, 40, 68, 96), lists):
+                self._parameters(a, at + list_at, params, 4)
+
+        self._counted(60, self.effects, 116, effect)
+
+        def material(a, at, x):
+            ident, name, eff, params, image_a, image_b = x
+            a.ptr(at, self.w.text(ident)).ptr(at + 4, self.w.text(name))
+            self._parameters(a, at + 16, params, 8)
+            a.u32(at + 24, eff).u32(at + 36, image_a).u32(at + 40, image_b)
+
+        self._counted(68, self.materials, 64, material)
+        self._counted(76, self.geometries, 16, lambda a, at, x: a.ptr(at, self.w.text(x)))
+
+        def controller(a, at, x):
+            kind, ident, targets = x
+            a.u32(at, kind).ptr(at + 4, self.w.text(ident))
+            record = self.w.block(24)
+            if targets:
+                record.u32(16, len(targets)).ptr(20, self.w.u32_array(targets))
+            a.ptr(at + 8, record)
+
+        self._counted(84, self.controllers, 12, controller)
+
+        def scene(a, at, x):
+            ident, nodes = x
+            a.ptr(at, self.w.text(ident)).ptr(at + 4, self.w.text(ident))
+            if nodes:
+                block = self.w.block(80 * len(nodes))
+                for i, n in enumerate(nodes):
+                    self._node(block, 80 * i, n)
+                a.u32(at + 8, len(nodes)).ptr(at + 12, block)
+
+        self._counted(108, self.scenes, 16, scene)
+        return self.w.tobytes()
