@@ -1,5 +1,6 @@
 // The play screen drawn by the real application frame on Mesa: a four-colour match and a 14 x 14 match played
 // by computers to the middle, in the normal and the zoomed view, compared with golden pictures.
+#include "Common/GameMath.h"
 #include "Common/Root.h"
 #include "GamePlay/Board.h"
 #include "GamePlay/GamePlayHost.h"
@@ -40,6 +41,7 @@ protected:
     GLPlayScreen() : clock(1700000000000LL, 0), scoped(clock)
     {
         CTessimPlayer::SetRandomSource(FirstChoice);
+        Math::sbInit = true;
         std::srand(7);
         platform::PlatformOptions options;
         options.documentsDir = docs.path();
