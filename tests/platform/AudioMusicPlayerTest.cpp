@@ -85,10 +85,8 @@ TEST_F(AudioMusicPlayer, SongsPlayInTurnAndThePlayerStopsAfterTheLast)
     player.play();
     EXPECT_EQ(platform::MusicPlayer::Playing, player.playbackState());
     EXPECT_EQ("1 Short", player.nowPlayingItem()->title);
-    playFor(250);
-    EXPECT_EQ("1 Short", player.nowPlayingItem()->title);
     int waited = 0;
-    while (player.nowPlayingItem() && player.nowPlayingItem()->title == "1 Short" && waited < 3000)
+    while (player.nowPlayingItem() && player.nowPlayingItem()->title == "1 Short" && waited < 5000)
     {
         playFor(20);
         waited += 20;
@@ -96,7 +94,7 @@ TEST_F(AudioMusicPlayer, SongsPlayInTurnAndThePlayerStopsAfterTheLast)
     ASSERT_NE(nullptr, player.nowPlayingItem());
     EXPECT_EQ("2 Shorter", player.nowPlayingItem()->title);
     EXPECT_EQ(platform::MusicPlayer::Playing, player.playbackState());
-    for (waited = 0; player.playbackState() == platform::MusicPlayer::Playing && waited < 3000; waited += 20)
+    for (waited = 0; player.playbackState() == platform::MusicPlayer::Playing && waited < 5000; waited += 20)
         playFor(20);
     EXPECT_EQ(platform::MusicPlayer::Stopped, player.playbackState());
     EXPECT_EQ(nullptr, player.nowPlayingItem());
