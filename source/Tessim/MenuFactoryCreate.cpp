@@ -4,6 +4,7 @@
 #include "menus/AchievementMenus.h"
 #include "menus/CareerMenus.h"
 #include "menus/CareerResultMenus.h"
+#include "menus/CheatMenu.h"
 #include "menus/HelpMenu.h"
 #include "menus/InGameMenu.h"
 #include "menus/LoadScreenMenu.h"
@@ -31,6 +32,8 @@ CMenu* CMenuFactory::CreateMenu(Menus id)
         return new CAboutMenu(this);
     case MenuInGameMenu:
         return new CInGameMenu(this);
+    case MenuCheat:
+        return new CCheatMenu(this);
     case MenuQuickGameSetting:
         return new CQuickGameSettingMenu(this);
     case MenuLogo:

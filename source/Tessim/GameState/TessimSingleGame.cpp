@@ -8,6 +8,7 @@
 #include "GamePlay/Piece.h"
 #include "GamePlay/TessimPlayer.h"
 #include "GameState/SingleGameStates.h"
+#include "Media/MusicBox.h"
 #include "MenuFactory.h"
 #include "SaveBytes.h"
 #include "SaveLoad.h"
@@ -483,6 +484,8 @@ void CTessimSingleGame::SetCurTutorial(Tutorial step)
 void CTessimSingleGame::Update()
 {
     CTessimApp* app = App();
+    // The music box runs while its song list holds the match paused, too.
+    if (app && app->m_pMusicBox) app->m_pMusicBox->update(GetGamePlayHost().GetTimeDiff());
     const bool endOrScore = m_pCurState && (m_pCurState == m_pStateEnd || m_pCurState == m_pStateScore);
     if (!endOrScore && !m_bPaused) CheckPauseButton();
     if (m_bPaused)
@@ -505,8 +508,14 @@ void CTessimSingleGame::Update()
 void CTessimSingleGame::Render()
 {
     CMenuFactory* menus = Root::Get() ? Root::Get()->m_pMenuFactory : nullptr;
+    CMusicBox* musicBox = App() ? App()->m_pMusicBox : nullptr;
     if (m_bPaused)
     {
+        if (musicBox && musicBox->IsListOpen())
+        {
+            musicBox->draw();
+            return;
+        }
         if (menus && menus->GetMenuType() == MenuTutorialConfirm) CStateMachine::Render();
         if (menus) menus->PaintMenu();
         return;
@@ -514,4 +523,5 @@ void CTessimSingleGame::Render()
     CStateMachine::Render();
     if (m_pCurState && (m_pCurState == m_pStateEnd || m_pCurState == m_pStateScore)) return;
     GetGamePlayHost().PaintSpriteFrame(Root::SPRITE_BUTTON_CONTROL, m_bTutorial ? 30 : 23, 103, 345, 0, 1.0f);
+    if (musicBox) musicBox->draw();
 }

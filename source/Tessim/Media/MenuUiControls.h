@@ -2,13 +2,9 @@
 // The small controls of the music box bar and its song list, apart from the menu framework: buttons and
 // labels of sprite animations in control lists that pass update, drawing and pointer events to their
 // children and report clicks to an event handler.
+#include "Common/UString.h"
 #include "Media/ASpriteInstance.h"
 #include <vector>
-
-struct Point2D
-{
-    int x, y;
-};
 
 class IEventHandler
 {

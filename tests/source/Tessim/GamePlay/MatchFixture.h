@@ -64,6 +64,8 @@ public:
     {
         for (auto* e : slots)
             delete e;
+        for (auto* e : retired)
+            delete e;
     }
     int CreateEffectInstance(const char* file) override
     {
@@ -83,7 +85,7 @@ public:
         destroyed.push_back(slot);
         if (slot >= 0 && slot < SLOT_NUM)
         {
-            delete slots[slot];
+            retire(slots[slot]);
             slots[slot] = nullptr;
         }
     }
@@ -93,11 +95,18 @@ public:
         for (auto*& e : slots)
             if (e && e->m_releaseWhenFinished && e->finished)
             {
-                delete e;
+                retire(e);
                 e = nullptr;
             }
     }
+    // Gone effects are kept until the pool goes, so that a new effect never takes a gone one's
+    // address and a caller comparing effect pointers sees the difference.
+    void retire(RecordingEffect* e)
+    {
+        if (e) retired.push_back(e);
+    }
     RecordingEffect* slots[SLOT_NUM] = {};
+    std::vector<RecordingEffect*> retired;
     std::vector<std::string> created, missing;
     std::vector<int> destroyed;
 };

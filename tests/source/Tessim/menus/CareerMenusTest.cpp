@@ -79,7 +79,7 @@ TEST(CupSelect, ANewlyOpenedCupIsGreetedOncePerCareer)
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->pos, (std::vector<float>{11.5f, 1.2f, 0.0f}));
     EXPECT_EQ(e->scale, (std::vector<float>{2, 2, 2}));
-    EXPECT_TRUE(e->m_bReleaseWhenFinished);
+    EXPECT_TRUE(e->m_releaseWhenFinished);
     std::vector<unsigned char> file = readAll(m.dir.file(CSaveLoad::kFileName));
     ASSERT_EQ(file.size(), CSaveLoad::kRecordSize); // saved at once
     m.Open(MenuMain);
