@@ -22,6 +22,7 @@
 #include "StateMachine/StateBase.h"
 #include "Sounds/ITessimSoundManagerInterface.h"
 #include "iPhone/DeviceServices.h"
+#include "iPhone/ShellOverlay.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/io/IFileSystem.h"
 #include "ostrel/io/IReadFile.h"
@@ -359,6 +360,10 @@ void CTessimApp::Render()
         m_pSceneManager->drawAll(nullptr);
     }
     if (g) g->Render3D();
+    // The platform's text fields, indicator and alerts lie over the whole picture.
+    m_pVideoDriver->beginScene2D();
+    DrawShellOverlays();
+    m_pVideoDriver->endScene2D();
     m_pVideoDriver->endScene();
     m_pVideoDriver->swapBuffers(3);
 }

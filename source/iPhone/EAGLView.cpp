@@ -4,6 +4,7 @@
 #include "iPhone/CustomControl.h"
 #include "iPhone/DeviceServices.h"
 #include "iPhone/PlatformHelpers.h"
+#include "iPhone/ShareLink.h"
 #include "iPhone/TessimShellApp.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
@@ -83,8 +84,24 @@ bool EAGLView::initWithCoder(platform::Platform& platform)
 
 void EAGLView::drawView()
 {
+    // The share link starts and finishes here, also while the game is paused.
+    if (g_bTouchTwitter && !IsTwitterRequestRunning())
+    {
+        TwitterInitialize();
+        TouchTwitter();
+    }
+    UpdateTwitter();
     if (g_pmyIGP && !g_pmyIGP->MustRender()) needRender = false;
-    if (App && App->isPaused()) needRender = false;
+    if (App && App->isPaused())
+    {
+        needRender = false;
+        // The phone drew its alerts over a paused game: the picture is drawn again, nothing advances.
+        if (!g_pmyIGP && Screen && Screen->shell().topAlert())
+        {
+            setCurrentContext();
+            App->redraw();
+        }
+    }
     if (needRender)
     {
         setCurrentContext();

@@ -12,6 +12,8 @@ public:
     // Returns 0 when the application cannot start (no engine device).
     virtual int init(int width, int height) = 0;
     virtual void draw() = 0;
+    // Draws the current picture again without advancing anything (while paused under an alert).
+    virtual void redraw() {}
     virtual bool isPaused() const = 0;
     virtual void Pause() = 0;
     virtual void Resume() = 0;

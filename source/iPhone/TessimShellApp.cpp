@@ -28,6 +28,11 @@ void TessimShellApplication::draw()
     App->draw();
 }
 
+void TessimShellApplication::redraw()
+{
+    App->Render();
+}
+
 bool TessimShellApplication::isPaused() const
 {
     return App->m_bPaused != 0;

@@ -11,6 +11,7 @@ public:
     ~TessimShellApplication() override;
     int init(int width, int height) override;
     void draw() override;
+    void redraw() override;
     bool isPaused() const override;
     void Pause() override;
     void Resume() override;

@@ -7,6 +7,7 @@
 #include "GamePlay/GamePlayHost.h"
 #include "GamePlay/Piece.h"
 #include "GamePlay/TessimPlayer.h"
+#include "GameState/SingleGSScore.h"
 #include "GameState/SingleGameStates.h"
 #include "Media/MusicBox.h"
 #include "MenuFactory.h"
@@ -72,7 +73,7 @@ CTessimSingleGame::CTessimSingleGame(CTessimApp*)
     m_pStateChangePlayer = new CSingleGSChangePlayer(this);
     m_pStateEnd = new CSingleGSEnd(this);
     m_pStateTutorial = nullptr;
-    m_pStateScore = nullptr;
+    m_pStateScore = new CSingleGSScore(this);
     const int mode = PlaySetting().m_eGameMode;
     m_eGameMode = static_cast<GameMode>(mode >= 0 && mode <= 3 ? mode : 0);
     m_nPlayerNum = m_eGameMode == GAMEMODE_SMALL_BOARD ? 2 : 4;

@@ -1,0 +1,281 @@
+// The score screen driven by the real application frame on the headless platform with a fake clock:
+// the fade-in, rows every 200 ms and their counting, the touch that shows everything at once, the swipe
+// from player to player, the ranking (team ties, stable order) and what the next step and the buttons do
+// in a quick game and in a career round.
+#include "Common/Root.h"
+#include "Common/Touchpad.h"
+#include "GamePlay/TessimPlayerBase.h"
+#include "GameState/SingleGSScore.h"
+#include "GameState/TessimSingleGame.h"
+#include "MenuFactory.h"
+#include "SaveLoad.h"
+#include "TessimApp.h"
+#include "TestSupport.h"
+#include "ostrel/os/OstrelGLView.h"
+#include "platform/Clock.h"
+#include "platform/Platform.h"
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+class GLScoreScreen : public ::testing::Test
+{
+protected:
+    GLScoreScreen() : clock(1700000000000LL, 0), scoped(clock)
+    {
+        platform::PlatformOptions options;
+        options.documentsDir = docs.path();
+        // The generated bundle: sheets, fonts, texts and touch layouts as the game has them.
+        options.bundleDir = TESSIM_BUNDLE_DIR;
+        std::string error;
+        screen = platform::Platform::create(options, &error);
+        EXPECT_TRUE(screen) << error;
+        view.reset(new OstrelGLView());
+        EXPECT_TRUE(view->initWithCoder(*screen));
+        app.reset(new CTessimApp());
+        app->SetYieldHook([this] { clock.advance(1); });
+        EXPECT_EQ(app->init(320, 480), 1);
+        app->m_bOfferTutorial = 0;
+        // Menu 37's entries come from the bundle's touch layout: next at the bottom right, back at the left.
+        EXPECT_EQ(Root::Get()->m_pMenuFactory->GetTouchList(MenuScore, 0).m_nCount, 2);
+    }
+    ~GLScoreScreen() override
+    {
+        app.reset();
+        view.reset();
+        screen.reset();
+        DOCUMENT_PATH = nullptr;
+    }
+
+    // A finished match of the mode with these scores, entering the score screen.
+    void EnterScores(int mode, int playType, std::vector<int> scores)
+    {
+        app->m_nPlayType = playType;
+        ModeSetting& s = app->m_ModeSetting[playType];
+        s.m_eGameMode = mode;
+        s.m_eColor = mode == 2 ? 4 : 3;
+        s.m_eGameLevel = 0;
+        s.m_ePieceTimer = 0;
+        app->SetState(CTessimApp::APPSTATE_SINGLE_GAME);
+        Frame();
+        game = static_cast<CTessimSingleGame*>(app->GetCurGame());
+        ASSERT_NE(game, nullptr);
+        for (int i = 0; i < game->m_nPlayerNum; ++i)
+        {
+            CTessimPlayerBase* p = game->m_players[i];
+            p->m_nScore = scores[i];
+            p->m_bOver = true;
+            // The best player placed everything.
+            for (int k = 0; k < 5; ++k)
+                p->m_nSizeRemain[k] = scores[i] == 109 ? 0 : 1;
+        }
+        game->m_nOverNum = game->m_nPlayerNum;
+        game->SetState(4);
+        Frame();
+        score = static_cast<CSingleGSScore*>(game->m_pStateScore);
+        ASSERT_EQ(game->GetCurState(), score);
+    }
+    void Frame(int ms = 33)
+    {
+        clock.advance(ms);
+        app->draw();
+    }
+    void Touch(int x, int y) { Root::Get()->m_pTouchpad->TouchBegin(TouchParam{&finger, true, x, y}); }
+    void Move(int x, int y) { Root::Get()->m_pTouchpad->TouchUpdate(TouchParam{&finger, true, x, y}); }
+    void Lift(int x, int y) { Root::Get()->m_pTouchpad->TouchEnd(TouchParam{&finger, false, x, y}); }
+    void Tap(int x, int y)
+    {
+        Touch(x, y);
+        Frame();
+        Lift(x, y);
+        Frame();
+    }
+    // Past the fade-in, with every row of the page shown.
+    void ShowAllRows()
+    {
+        for (int i = 0; i < 30; ++i)
+            Frame();
+        Tap(160, 300);
+        Frame();
+    }
+
+    tessim_test::TempDir docs;
+    platform::FakeClock clock;
+    platform::ScopedClock scoped;
+    std::unique_ptr<platform::Platform> screen;
+    std::unique_ptr<OstrelGLView> view;
+    std::unique_ptr<CTessimApp> app;
+    CTessimSingleGame* game = nullptr;
+    CSingleGSScore* score = nullptr;
+    int finger = 0;
+};
+} // namespace
+
+TEST(ScoreCounting, NumbersCountUpAfterAQuarterSecond)
+{
+    const struct
+    {
+        unsigned int ms;
+        int shown;
+    } cases[] = {{0, 0}, {249, 0}, {250, 15}, {330, 20}, {1000, 60}, {2200, 89}, {100000, 89}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CSingleGSScore::CountedValue(89, c.ms), c.shown) << c.ms;
+    EXPECT_EQ(CSingleGSScore::CountedValue(5, 500), 5);
+    EXPECT_EQ(CSingleGSScore::CountedValue(200, 2200), 133);
+    EXPECT_EQ(CSingleGSScore::CountedValue(200, 2201), 200);
+}
+
+TEST_F(GLScoreScreen, RowsOpenEveryTwoHundredMillisecondsAndATouchShowsThemAll)
+{
+    EnterScores(GAMEMODE_FOUR_COLORS, PLAYTYPE_QUICK, {40, 109, 70, 55});
+    // The first human: the quick game's colour 3 is the player at index 3 (seat order).
+    EXPECT_EQ(game->m_players[score->m_nShownPlayer]->m_bCpu, 0);
+    EXPECT_TRUE(score->m_bWaiting);
+    for (int i = 0; i < 25; ++i)
+        Frame(); // 825 ms: the fade-in is over
+    EXPECT_FALSE(score->m_bWaiting);
+    EXPECT_EQ(score->m_nRows, 0);
+    for (int i = 0; i < 7; ++i)
+        Frame(); // 231 ms later
+    EXPECT_EQ(score->m_nRows, 1);
+    EXPECT_FALSE(score->m_bRowsDone);
+    // A touch shows every row with its final number; the rows count as done at once.
+    Touch(160, 300);
+    Frame();
+    EXPECT_EQ(score->m_nRows, 9);
+    EXPECT_TRUE(score->m_bRowsDone);
+    Lift(160, 300);
+    Frame();
+    EXPECT_EQ(score->m_bRanking, 0);
+    EXPECT_TRUE(score->m_bCountDone);
+}
+
+TEST_F(GLScoreScreen, SwipesCycleThroughThePlayersAndSlowShortDragsSpringBack)
+{
+    EnterScores(GAMEMODE_FOUR_COLORS, PLAYTYPE_QUICK, {40, 109, 70, 55});
+    ShowAllRows();
+    const int first = score->m_nShownPlayer;
+    // A quick drag to the left: the next player, wrapping around.
+    Touch(250, 300);
+    Frame();
+    for (int x = 230; x >= 90; x -= 20)
+    {
+        Move(x, 300);
+        Frame();
+    }
+    EXPECT_EQ(score->m_nSlideState, CSingleGSScore::SLIDE_DRAG);
+    Lift(90, 300);
+    for (int i = 0; i < 60 && score->m_nSlideState != CSingleGSScore::SLIDE_IDLE; ++i)
+        Frame();
+    EXPECT_EQ(score->m_nSlideState, CSingleGSScore::SLIDE_IDLE);
+    EXPECT_EQ(score->m_nShownPlayer, (first + 1) % 4);
+    EXPECT_EQ(score->m_nOffset, 0);
+    // A slow drag of 60 pixels to the right springs back.
+    Touch(100, 300);
+    Frame();
+    for (int x = 102; x <= 160; x += 2)
+    {
+        Move(x, 300);
+        Frame();
+    }
+    Frame();
+    Lift(160, 300);
+    for (int i = 0; i < 60 && score->m_nSlideState != CSingleGSScore::SLIDE_IDLE; ++i)
+        Frame();
+    EXPECT_EQ(score->m_nShownPlayer, (first + 1) % 4);
+    // And a quick one to the right goes back to the first.
+    Touch(60, 300);
+    Frame();
+    for (int x = 80; x <= 240; x += 20)
+    {
+        Move(x, 300);
+        Frame();
+    }
+    Lift(240, 300);
+    for (int i = 0; i < 60 && score->m_nSlideState != CSingleGSScore::SLIDE_IDLE; ++i)
+        Frame();
+    EXPECT_EQ(score->m_nShownPlayer, first);
+}
+
+TEST_F(GLScoreScreen, RankingKeepsPlayerOrderOnEqualScoresAndListsTiedTeamsOddFirst)
+{
+    EnterScores(GAMEMODE_FOUR_COLORS, PLAYTYPE_QUICK, {50, 80, 50, 80});
+    score->BuildRanking();
+    EXPECT_EQ(score->m_pRank[0], game->m_players[1]);
+    EXPECT_EQ(score->m_pRank[1], game->m_players[3]);
+    EXPECT_EQ(score->m_pRank[2], game->m_players[0]);
+    EXPECT_EQ(score->m_pRank[3], game->m_players[2]);
+    game->m_eGameMode = GAMEMODE_TEAMS;
+    score->BuildRanking(); // 100 against 160
+    EXPECT_EQ(score->m_pRank[0], game->m_players[3]);
+    EXPECT_EQ(score->m_pRank[3], game->m_players[0]);
+    game->m_players[0]->m_nScore = 80; // 130 against 160
+    game->m_players[2]->m_nScore = 80;
+    game->m_players[1]->m_nScore = 80;
+    game->m_players[3]->m_nScore = 80; // 160 each: players 1 and 3 first
+    score->BuildRanking();
+    EXPECT_EQ(score->m_pRank[0], game->m_players[3]);
+    EXPECT_EQ(score->m_pRank[1], game->m_players[1]);
+    game->m_players[0]->m_nScore = 81;
+    score->BuildRanking();
+    EXPECT_EQ(score->m_pRank[0], game->m_players[0]);
+    EXPECT_EQ(score->m_pRank[1], game->m_players[2]);
+}
+
+TEST_F(GLScoreScreen, QuickGameGoesOnToTheButtonsAndToTheMainMenu)
+{
+    EnterScores(GAMEMODE_FOUR_COLORS, PLAYTYPE_QUICK, {40, 109, 70, 55});
+    ShowAllRows();
+    Tap(290, 450); // next
+    ASSERT_EQ(score->m_bRanking, 1);
+    EXPECT_EQ(score->m_pRank[0], game->m_players[1]);
+    Tap(20, 450); // back
+    EXPECT_EQ(score->m_bRanking, 0);
+    ShowAllRows();
+    Tap(290, 450);
+    ASSERT_EQ(score->m_bRanking, 1);
+    Tap(290, 450); // next on the ranking: the buttons
+    ASSERT_TRUE(score->m_bButtons);
+    Tap(160, 270); // main menu
+    EXPECT_EQ(score->m_nChosen, 1);
+    for (int i = 0; i < 20 && app->m_nAppState != CTessimApp::APPSTATE_MENU; ++i)
+        Frame();
+    EXPECT_EQ(app->m_nAppState, CTessimApp::APPSTATE_MENU);
+    EXPECT_EQ(Root::Get()->m_pMenuFactory->GetMenuType(), MenuMain);
+}
+
+TEST_F(GLScoreScreen, PlayAgainRestartsTheMatch)
+{
+    EnterScores(GAMEMODE_TWO_PLAYERS, PLAYTYPE_QUICK, {40, 60, 70, 55});
+    ShowAllRows();
+    Tap(290, 450);
+    Tap(290, 450);
+    ASSERT_TRUE(score->m_bButtons);
+    Tap(160, 190); // play again
+    for (int i = 0; i < 20 && game->GetCurState() == score; ++i)
+        Frame();
+    EXPECT_NE(game->GetCurState(), score);
+    EXPECT_EQ(score->m_pRank[0], nullptr);
+    EXPECT_EQ(app->m_nAppState, CTessimApp::APPSTATE_SINGLE_GAME);
+    for (int i = 0; i < game->m_nPlayerNum; ++i)
+        EXPECT_EQ(game->m_players[i]->m_nScore, 0);
+}
+
+TEST_F(GLScoreScreen, CareerRoundsGoToTheAchievementsOnlyWhenOneWasEarned)
+{
+    for (int earned = 0; earned < 2; ++earned)
+    {
+        EnterScores(GAMEMODE_FOUR_COLORS, PLAYTYPE_CAREER, {40, 109, 70, 55});
+        for (int i = 0; i < CTessimApp::ACHIEVEMENT_NUM; ++i)
+            app->m_bNewAchievement[i] = 0;
+        app->m_bNewAchievement[30] = static_cast<unsigned char>(earned);
+        ShowAllRows();
+        Tap(290, 450);
+        ASSERT_EQ(score->m_bRanking, 1);
+        Tap(290, 450);
+        Frame();
+        EXPECT_EQ(app->m_nAppState, CTessimApp::APPSTATE_MENU);
+        EXPECT_EQ(Root::Get()->m_pMenuFactory->GetMenuType(), earned ? MenuResultAchievement : MenuCareerOK);
+    }
+}
