@@ -94,7 +94,7 @@ int MenuEffect::Start(CMenu& menu, float x, float y)
     if (h < 0) return -1;
     EffectImpl* e = pool->GetEffect(h);
     if (!e) return -1;
-    e->m_releaseWhenFinished = true;
+    e->m_releaseWhenFinished = 1;
     e->SetScale(2, 2, 2);
     e->SetPosition(x, y, 0);
     m_nHandle = h;

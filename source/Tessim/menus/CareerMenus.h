@@ -6,8 +6,9 @@
 class EffectImpl;
 
 // An effect of the application's pool held by a menu. The pool may release a finished effect by itself and
-// give its slot to another; the menu then must not destroy that one, so the effect object is kept with the
-// handle and compared before destroying.
+// give its slot to another; the menu then must not destroy that one. The pool's handles name a generation
+// of their slot, so a stale one names nothing; the menu also keeps the effect object and destroys only while
+// the handle still gives that object.
 struct MenuEffect
 {
     int m_nHandle = -1;

@@ -21,6 +21,9 @@ CInGameMenu::CInGameMenu(CMenuFactory* factory)
     : CMenu(factory), m_nSelRow(-1), m_pRowTexts(BtnTextQuickGame), m_nRowCount(5), m_nListOffset(0),
       m_nPressX(-1), m_nPressY(-1)
 {
+    // A pause menu over the match: its rows and the quit question are its only way out.
+    m_bShowBack = 0;
+    m_bShowNext = 0;
 }
 
 void CInGameMenu::OnEnter()

@@ -93,20 +93,49 @@ TEST(CupSelect, ANewlyOpenedCupIsGreetedOncePerCareer)
     EXPECT_EQ(m.effects.created.size(), 1u);
 }
 
+namespace
+{
+// The pool's handles as the game's pool makes them: slot + 32 x generation, so a handle kept after its effect
+// went names nothing.
+struct GenerationEffects : RecordingEffects
+{
+    int CreateEffectInstance(const char* file) override
+    {
+        const int slot = RecordingEffects::CreateEffectInstance(file);
+        return slot < 0 ? -1 : slot + 32 * ++generation[slot];
+    }
+    bool Live(int handle) const
+    {
+        return handle >= 0 && handle % 32 < SLOT_NUM && handle / 32 == generation[handle % 32];
+    }
+    void DestoryEffectInstance(int handle) override
+    {
+        if (Live(handle)) RecordingEffects::DestoryEffectInstance(handle % 32);
+    }
+    EffectImpl* GetEffect(int handle) override { return Live(handle) ? slots[handle % 32] : nullptr; }
+    int generation[SLOT_NUM] = {};
+};
+} // namespace
+
 TEST(CupSelect, AStaleEffectHandleDoesNotDestroyTheNextEffect)
 {
     CareerApp m;
+    GenerationEffects pool;
+    m.app.m_pEffectManager = &pool;
     m.FinishCup(0);
     m.Open(MenuCupSelect);
-    const int slot = m.Menu<CCupSelectMenu>(MenuCupSelect)->m_nUnlockEffect;
-    ASSERT_GE(slot, 0);
+    const int handle = m.Menu<CCupSelectMenu>(MenuCupSelect)->m_nUnlockEffect;
+    ASSERT_GE(handle, 0);
+    const int slot = handle % 32;
     // The pool releases the finished greeting, and another effect takes its slot.
-    m.effects.slots[slot]->finished = true;
-    m.effects.Update(0);
-    ASSERT_EQ(m.effects.CreateEffectInstance("other.beff"), slot);
+    pool.slots[slot]->finished = true;
+    pool.Update(0);
+    const int other = pool.CreateEffectInstance("other.beff");
+    ASSERT_EQ(other % 32, slot);
     m.Open(MenuMain);
-    EXPECT_TRUE(m.effects.destroyed.empty());
-    EXPECT_NE(m.effects.slots[slot], nullptr);
+    EXPECT_TRUE(pool.destroyed.empty());
+    EXPECT_NE(pool.GetEffect(other), nullptr);
+    m.app.m_pEffectManager = &m.effects;
 }
 
 TEST(CupSelect, AMissingEffectStillMarksTheGreeting)

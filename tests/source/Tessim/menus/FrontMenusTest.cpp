@@ -2,6 +2,7 @@
 // code, the quick-game rows, the in-game list and its quit question, the confirmation types, the options,
 // volumes, on/off and language, help and about, the tutorial menus and the information hub.
 #include "MenuAppFixture.h"
+#include "menus/CheatMenu.h"
 #include "menus/HelpMenu.h"
 #include "menus/InGameMenu.h"
 #include "menus/LoadScreenMenu.h"
@@ -581,4 +582,33 @@ TEST(InfoMenu, ButtonsAndTheShareRequest)
     EXPECT_EQ(languageSelectedNumber, 3);
     EXPECT_EQ(m.factory.GetMenuType(), MenuInfo);
     g_bTouchTwitter = 0;
+}
+
+TEST(CheatMenu, RowsActAtTheNextUpdateAndTheListKeepsToTheTop)
+{
+    MenuApp m;
+    m.Open(MenuCheat);
+    auto* cheat = m.factory.GetMenu(MenuCheat);
+    ASSERT_NE(cheat, nullptr);
+    // Dragging down at the top leaves the list where it is.
+    m.Down(100, 200);
+    m.Frame();
+    m.Move(100, 260);
+    m.Frame();
+    m.Up();
+    m.Frame();
+    EXPECT_EQ(cheat->m_nClickCounter, -1);
+    EXPECT_EQ(static_cast<CCheatMenu*>(cheat)->m_nScroll, 0);
+    // Row 4 (y 380-439 at rest) unlocks the whole career.
+    m.Tap(100, 390);
+    m.Settle(1);
+    for (int c = 0; c < 6; ++c)
+        EXPECT_TRUE(m.app.m_pCareer->m_cups[c].IsCupFinished()) << c;
+    // Row 3 grants every achievement.
+    m.Tap(100, 330);
+    m.Settle(1);
+    AchievementSave a;
+    m.app.m_pSaveLoad->ReadAchievements(a);
+    for (int i = 0; i < AchievementSave::kCount; ++i)
+        EXPECT_TRUE(a.m_bAchievement[i]) << i;
 }

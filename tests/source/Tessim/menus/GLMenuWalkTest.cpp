@@ -1,0 +1,302 @@
+// The whole offline menu tree walked headless on Mesa with the generated bundle, by touches on the areas of
+// the bundle's "touch.txt": first start, language, logo, main menu, profile and icon, quick-game set-up,
+// loading step by step, the match, pause, the in-game menu, quit; options, volumes, on/off, information,
+// help, about; the career's cups, rounds and round information. Each menu's first settled frame is compared
+// with tests/golden/menus/<name>.png (every channel within 3; TESSIM_UPDATE_GOLDEN=1 writes new references,
+// which are checked by eye).
+#include "Common/Root.h"
+#include "Common/Touchpad.h"
+#include "Menu.h"
+#include "MenuFactory.h"
+#include "SaveLoad.h"
+#include "TessimApp.h"
+#include "TestSupport.h"
+#include "menus/LoadScreenMenu.h"
+#include "menus/ProfileMenu.h"
+#include "ostrel/os/OstrelGLView.h"
+#include "ostrel/video/CTextureManager.h"
+#include "ostrel/video/IImage.h"
+#include "ostrel/video/IVideoDriver.h"
+#include "platform/Clock.h"
+#include "platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace
+{
+const long long kDay = 1700000000000LL;
+
+class GLMenuWalk : public ::testing::Test
+{
+protected:
+    GLMenuWalk() : clock(kDay, 0), scoped(clock) {}
+    ~GLMenuWalk() override
+    {
+        app.reset();
+        view.reset();
+        screen.reset();
+        DOCUMENT_PATH = nullptr;
+    }
+
+    bool BundleReady() const
+    {
+        return std::ifstream(std::string(TESSIM_BUNDLE_DIR) + "/touch.txt").good() &&
+               std::ifstream(std::string(TESSIM_BUNDLE_DIR) + "/bg_menu_new.bsprite").good();
+    }
+
+    void Start(const char* language)
+    {
+        platform::PlatformOptions options;
+        options.documentsDir = docs.path();
+        options.bundleDir = TESSIM_BUNDLE_DIR;
+        std::string error;
+        screen = platform::Platform::create(options, &error);
+        ASSERT_TRUE(screen) << error;
+        screen->services().setPreferredLanguages({language});
+        view.reset(new OstrelGLView());
+        ASSERT_TRUE(view->initWithCoder(*screen));
+        app.reset(new CTessimApp());
+        app->SetYieldHook([this] { clock.advance(1); });
+        ASSERT_EQ(app->init(320, 480), 1);
+        menus = Root::Get()->m_pMenuFactory;
+        pad = Root::Get()->m_pTouchpad;
+    }
+    void Frames(int n, int ms = 40)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            clock.advance(ms);
+            app->draw();
+        }
+    }
+    void TapAt(int x, int y)
+    {
+        pad->TouchBegin(TouchParam{&finger, true, x, y});
+        Frames(1);
+        pad->TouchEnd(TouchParam{&finger, false, x, y});
+        Frames(1);
+    }
+    // Taps the centre of the area of the current menu's layout with that id and value, then lets the click
+    // effect run its action.
+    void Tap(int id, int value, int list = -1)
+    {
+        const int group = menus->GetMenuType();
+        CMenu* m = menus->GetCurMenu();
+        if (list < 0) list = m ? m->m_nTouchList : 0;
+        const STouchList& l = menus->GetTouchList(group, list);
+        for (int i = 0; i < l.m_nCount; ++i)
+        {
+            const STouchArea& a = l.m_Areas[i];
+            if (a.id == id && a.value == value)
+            {
+                TapAt(a.x + a.w / 2, a.y + a.h / 2);
+                Frames(8);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no area id " << id << " value " << value << " in group " << group << " list "
+                      << list;
+    }
+    void Back() { Tap(CMenu::AREA_BACK, 0); }
+    void Next() { Tap(CMenu::AREA_NEXT, 0); }
+    void Item(int v) { Tap(CMenu::AREA_ITEM, v); }
+    void Press(int v) { Tap(CMenu::AREA_PRESS, v); }
+    int Menu() const { return menus->GetMenuType(); }
+
+    // The settled look of the current menu against its reference picture.
+    void Golden(const std::string& name)
+    {
+        if (CMenu* m = menus->GetCurMenu())
+        {
+            // The shared background depends on the way here: put it in a fixed place first.
+            CMenu::m_nPosX1 = CMenu::m_nPosX2 = CMenu::m_nPosX3 = CMenu::m_nPosX4 = CMenu::m_nPosX5 = 0;
+            CMenu::m_sMosaicElapse = 0;
+            m->m_nMosaic1 = 11;
+            m->m_nMosaic2 = 22;
+            m->m_nFadeInTime = -1;
+            m->m_nPaintCount = 0;
+        }
+        Frames(1);
+        const std::string shot = docs.file(name + ".png");
+        std::string error;
+        ASSERT_TRUE(screen->captureFrame(shot, &error)) << error;
+        const std::string golden = std::string(TESSIM_SOURCE_DIR) + "/tests/golden/menus/" + name + ".png";
+        if (std::getenv("TESSIM_UPDATE_GOLDEN"))
+        {
+            std::vector<unsigned char> bytes = tessim_test::readAll(shot);
+            ASSERT_TRUE(tessim_test::writeAll(golden, bytes.data(), bytes.size()));
+        }
+        ostrel::video::CTextureManager& tm = Root::Get()->m_pVideoDriver->getTextureManager();
+        ostrel::video::IImage* a = tm.createImageFromFile(shot.c_str());
+        ostrel::video::IImage* b = tm.createImageFromFile(golden.c_str());
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr) << golden;
+        ASSERT_EQ(a->getDimension(), b->getDimension());
+        int worst = 0;
+        for (int y = 0; y < a->getDimension().Height; ++y)
+            for (int x = 0; x < a->getDimension().Width; ++x)
+            {
+                const ostrel::video::SColor p = a->getPixel(x, y), q = b->getPixel(x, y);
+                worst = std::max({worst, std::abs(int(p.r) - int(q.r)), std::abs(int(p.g) - int(q.g)),
+                                  std::abs(int(p.b) - int(q.b))});
+            }
+        EXPECT_LE(worst, 3) << name;
+        a->drop();
+        b->drop();
+    }
+
+    tessim_test::TempDir docs;
+    platform::FakeClock clock;
+    platform::ScopedClock scoped;
+    std::unique_ptr<platform::Platform> screen;
+    std::unique_ptr<OstrelGLView> view;
+    std::unique_ptr<CTessimApp> app;
+    CMenuFactory* menus = nullptr;
+    CTouchpad* pad = nullptr;
+    int finger = 0;
+};
+} // namespace
+
+TEST_F(GLMenuWalk, FirstStartThroughTheQuickGameAndBack)
+{
+    if (!BundleReady()) GTEST_SKIP() << "the bundle has no menu sheets or touch.txt";
+    Start("xx"); // no known language: the language menu comes first
+    Frames(3);
+    ASSERT_EQ(Menu(), MenuLanguage);
+    Golden("language");
+    Item(LANGUAGE_EN);
+    EXPECT_EQ(app->m_nLanguage, LANGUAGE_EN);
+    EXPECT_EQ(app->m_nAppState, CTessimApp::APPSTATE_TRADEMARK);
+    // The logo: six seconds, then a tap.
+    Frames(170, 40);
+    TapAt(160, 240);
+    Frames(3);
+    ASSERT_EQ(Menu(), MenuMain);
+    Golden("main");
+
+    // Quick game: no name yet, so the profile and the icon come first.
+    Item(1);
+    ASSERT_EQ(Menu(), MenuProfile);
+    auto* profile = static_cast<CProfileMenu*>(menus->GetCurMenu());
+    profile->m_pNameBox->SetText(reinterpret_cast<const unsigned short*>(u"Ann"));
+    Golden("profile");
+    Next();
+    ASSERT_EQ(Menu(), MenuIcon);
+    Golden("icon");
+    Item(2);
+    ASSERT_EQ(Menu(), MenuQuickGameSetting);
+    EXPECT_EQ(app->m_nIcon, 2);
+    Golden("quick_game");
+    Press(1); // mode 1
+    Press(2); // level 2
+    Press(3); // a time limit
+    Press(4); // the other pair of colours
+    EXPECT_EQ(app->m_ModeSetting[PLAYTYPE_QUICK].m_eGameMode, 1);
+    EXPECT_EQ(app->m_ModeSetting[PLAYTYPE_QUICK].m_eGameLevel, 2);
+    EXPECT_EQ(app->m_ModeSetting[PLAYTYPE_QUICK].m_ePieceTimer, 1);
+    EXPECT_EQ(app->m_ModeSetting[PLAYTYPE_QUICK].m_eColor, 1);
+    Item(0); // start
+    ASSERT_EQ(Menu(), MenuLoadScreen);
+    auto* load = static_cast<CLoadScreenMenu*>(menus->GetCurMenu());
+    int steps = 0;
+    while (!load->m_bLoaded && steps++ < 60)
+        Frames(1);
+    ASSERT_TRUE(load->m_bLoaded);
+    load->m_nHintText = 224;
+    Golden("loading");
+    TapAt(160, 300);
+    Frames(5);
+    EXPECT_EQ(app->m_nAppState, CTessimApp::APPSTATE_SINGLE_GAME);
+    // The tutorial question comes with the first match; no.
+    Frames(20);
+    if (Menu() == MenuTutorialConfirm)
+    {
+        Golden("tutorial_question");
+        Item(1);
+    }
+    // Pause, then the in-game menu's quit and yes.
+    TapAt(18, 465);
+    Frames(5);
+    ASSERT_EQ(Menu(), MenuInGameMenu);
+    Golden("in_game");
+    TapAt(160, 110 + 60 + 30); // row 1, quit
+    Frames(8);
+    Item(0);
+    Frames(5);
+    EXPECT_EQ(app->m_nAppState, CTessimApp::APPSTATE_MENU);
+    EXPECT_EQ(Menu(), MenuMain);
+}
+
+TEST_F(GLMenuWalk, OptionsInformationHelpAndCareer)
+{
+    if (!BundleReady()) GTEST_SKIP() << "the bundle has no menu sheets or touch.txt";
+    Start("en");
+    Frames(170, 40);
+    TapAt(160, 240);
+    Frames(3);
+    ASSERT_EQ(Menu(), MenuMain);
+    Item(6);
+    ASSERT_EQ(Menu(), MenuOptions);
+    Golden("options");
+    TapAt(160, 100 + 26); // row 0: volumes
+    Frames(8);
+    ASSERT_EQ(Menu(), MenuAudioTweak);
+    Golden("volume");
+    Back();
+    TapAt(160, 100 + 3 * 64 + 26); // row 3: the cell marks
+    Frames(8);
+    ASSERT_EQ(Menu(), MenuOnOff);
+    Golden("on_off");
+    Item(0);
+    EXPECT_EQ(app->m_bCellMarks, 1);
+    ASSERT_EQ(Menu(), MenuOptions);
+    TapAt(160, 100 + 64 + 26); // row 1: erase progress
+    Frames(8);
+    ASSERT_EQ(Menu(), MenuConfirm);
+    Golden("confirm");
+    Item(1);
+    Back();
+    ASSERT_EQ(Menu(), MenuMain);
+    Item(4);
+    ASSERT_EQ(Menu(), MenuInfo);
+    Golden("info");
+    Item(1);
+    ASSERT_EQ(Menu(), MenuInsTutor);
+    Golden("instructions");
+    Item(0);
+    ASSERT_EQ(Menu(), MenuHelp);
+    Golden("help");
+    Back();
+    Back();
+    Item(2);
+    ASSERT_EQ(Menu(), MenuAbout);
+    Frames(20);
+    Golden("about");
+    Back();
+    Item(0);
+    ASSERT_EQ(Menu(), MenuAchievement);
+    Golden("achievements");
+    Back();
+    Back();
+    ASSERT_EQ(Menu(), MenuMain);
+    // The career, with a name and an icon already chosen.
+    app->m_OptionItems.m_szName[0] = 'A';
+    app->m_nIcon = 0;
+    Item(0);
+    ASSERT_EQ(Menu(), MenuCupSelect);
+    Golden("cups");
+    Press(0);
+    ASSERT_EQ(Menu(), MenuRoundSelect);
+    Golden("rounds");
+    Press(0);
+    ASSERT_EQ(Menu(), MenuRoundInfo);
+    Golden("round_info");
+    Next();
+    ASSERT_EQ(Menu(), MenuLoadScreen);
+}
