@@ -231,6 +231,28 @@ TEST_F(GLMenuWalk, FirstStartThroughTheQuickGameAndBack)
     Frames(5);
     EXPECT_EQ(app->m_nAppState, CTessimApp::APPSTATE_MENU);
     EXPECT_EQ(Menu(), MenuMain);
+
+    // A second quick game: the tutorial question is not asked again.
+    Frames(3);
+    Item(1);
+    if (Menu() == MenuNewCon)
+    {
+        Golden("new_or_continue");
+        Item(0); // start anew, then yes
+        ASSERT_EQ(Menu(), MenuConfirm);
+        Item(0);
+    }
+    ASSERT_EQ(Menu(), MenuQuickGameSetting);
+    Item(0);
+    ASSERT_EQ(Menu(), MenuLoadScreen);
+    steps = 0;
+    while (!load->m_bLoaded && steps++ < 60)
+        Frames(1);
+    TapAt(160, 300);
+    Frames(25);
+    EXPECT_EQ(app->m_nAppState, CTessimApp::APPSTATE_SINGLE_GAME);
+    EXPECT_NE(Menu(), MenuTutorialConfirm);
+    EXPECT_EQ(app->m_bOfferTutorial, 0);
 }
 
 TEST_F(GLMenuWalk, OptionsInformationHelpAndCareer)
