@@ -8,6 +8,7 @@ import random
 from PIL import ImageDraw, ImageFilter
 
 from tessim_data import draw as D
+from tessim_data import music_box_art
 from tessim_data.atlas import SheetBuilder
 
 LANG_CODES = ["en", "fr", "es", "de", "it", "ja", "zh", "ko"]
@@ -151,6 +152,7 @@ def build_ingame_res(ctx):
     b.picture(big_panel(296, 240), index=68)  # four names
     frames = [b.picture(tap_mark(k), -20, -20, index=69 + k) for k in range(4)]
     b.anim([(f, 2) for f in frames], index=0)
+    music_box_art.add_music_box(b)
     ctx.write_sheet("in_game_res", b)
 
 

@@ -312,6 +312,7 @@ bool MenuUiViewMusicBox::IsBackGame()
 void MenuUiViewMusicBox::ViewDraw()
 {
     m_controls.Draw();
+    CMusicBox::DrawTab(m_pSprite);
     Root* root = Root::Get();
     Graphics* g = root ? root->m_pGraphics : nullptr;
     int saved[4] = {0, 0, 0, 0};

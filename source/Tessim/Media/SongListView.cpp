@@ -118,7 +118,8 @@ void CSongListView::Draw(Graphics* g)
     if (m_bMiniVisible)
     {
         g->SetClip(m_miniClip.x, m_miniClip.y, m_miniClip.w, m_miniClip.h);
-        DrawLabel(g, m_mini, m_miniClip.x, m_miniClip.y);
+        // A glyph's left edge may reach a pixel before its origin: the text starts just inside the window.
+        DrawLabel(g, m_mini, m_miniClip.x + 2, m_miniClip.y);
         g->SetClip(saved.UpperLeftCorner.X, saved.UpperLeftCorner.Y, saved.getWidth(), saved.getHeight());
     }
 }
