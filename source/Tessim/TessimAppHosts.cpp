@@ -116,7 +116,8 @@ void CTessimAppHosts::RestartInGameAnimations()
 bool CTessimAppHosts::PaintSpriteFrame(int spriteSlot, int frame, int x, int y, int flags, float scale)
 {
     AnimObject2D* sprite = R() ? R()->GetSprite(spriteSlot) : nullptr;
-    if (!sprite) return false;
+    // Frame -1 is "none" (a player without an icon); nothing is painted for it.
+    if (!sprite || frame < 0) return false;
     RenderFX* fx = sprite->GetRenderFX();
     const float sx = fx->GetScaleX(), sy = fx->GetScaleY();
     fx->SetScale(sx * scale, sy * scale);

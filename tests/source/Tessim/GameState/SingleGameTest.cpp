@@ -147,3 +147,130 @@ TEST_F(GLSingleGame, ComputersPlayEveryModeToTheScoreScreen)
         Frame();
     }
 }
+
+TEST_F(GLSingleGame, PlayersOfEachMode)
+{
+    app->m_nIcon = 7;
+    StartMatch(2, 5);
+    CTessimSingleGame* g = Game();
+    EXPECT_EQ(g->m_nPlayerNum, 2);
+    EXPECT_EQ(g->m_players[0]->m_eColor, COLOR_ORANGE);
+    EXPECT_EQ(g->m_players[0]->m_bCpu, 0);
+    EXPECT_EQ(g->m_players[0]->m_nSeat, 3);
+    EXPECT_EQ(g->m_players[0]->m_nIcon, 7);
+    EXPECT_EQ(g->m_players[1]->m_eColor, COLOR_PURPLE);
+    EXPECT_EQ(g->m_players[1]->m_nSeat, 1);
+    EXPECT_NE(g->m_players[1]->m_nIcon, 7);
+
+    app->SetState(CTessimApp::APPSTATE_MENU);
+    Frame();
+    StartMatch(1, 1);
+    g = Game();
+    EXPECT_EQ(g->m_players[1]->m_bCpu, 0);
+    EXPECT_EQ(g->m_players[3]->m_bCpu, 0);
+    EXPECT_EQ(g->m_players[0]->m_bCpu, 1);
+    EXPECT_EQ(g->m_players[0]->m_nIcon, g->m_players[2]->m_nIcon);
+    EXPECT_EQ(std::basic_string<unsigned short>(g->m_players[0]->GetName()),
+              std::basic_string<unsigned short>(g->m_players[2]->GetName()));
+
+    app->SetState(CTessimApp::APPSTATE_MENU);
+    Frame();
+    StartMatch(0, 2);
+    g = Game();
+    const int seats[4] = {1, 2, 3, 0};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(g->m_players[i]->m_nSeat, seats[i]);
+    EXPECT_EQ(g->m_players[2]->m_bCpu, 0);
+    EXPECT_EQ(g->m_startCells[2], SquerePos(19, 19));
+}
+
+TEST_F(GLSingleGame, TheCountDownLastsFourSecondsThenPlayBegins)
+{
+    StartMatch(0, 3);
+    CTessimSingleGame* g = Game();
+    EXPECT_EQ(g->GetCurState(), g->m_pStateInit);
+    int elapsed = 0;
+    while (g->GetCurState() == g->m_pStateInit && elapsed < 10000)
+    {
+        Frame(50);
+        elapsed += 50;
+    }
+    EXPECT_GE(elapsed, 4000);
+    EXPECT_LE(elapsed, 4000 + 9 * 50) << "each step ends in the frame that passes its length";
+    EXPECT_EQ(g->GetCurState(), g->m_pStatePlay);
+}
+
+TEST_F(GLSingleGame, TheTurnLimitChoosesForTheHumanAtTenSeconds)
+{
+    StartMatch(0, 0, 0, 1); // the human moves first, 10 s a turn
+    CTessimSingleGame* g = Game();
+    while (g->GetCurState() != g->m_pStatePlay)
+        Frame(50);
+    CTessimPlayerBase* human = g->m_players[0];
+    int t = 0;
+    while (t < 5400)
+    {
+        Frame(50);
+        t += 50;
+    }
+    EXPECT_FALSE(human->m_bAutoChoose);
+    while (t < 10100)
+    {
+        Frame(50);
+        t += 50;
+    }
+    EXPECT_TRUE(human->m_bAutoChoose) << "the limit chose for the human";
+}
+
+TEST_F(GLSingleGame, ASavedGameContinuesWithItsScores)
+{
+    StartMatch(0, 3);
+    CTessimSingleGame* g = Game();
+    for (int i = 0; i < 4; ++i)
+        g->m_players[i]->m_bCpu = 1;
+    // Play until a few pieces are down.
+    int frames = 0;
+    while (g->m_players[2]->m_nRemain > 18 && frames < 5000)
+    {
+        Frame();
+        ++frames;
+    }
+    // Between two turns: the change of player has just handed the turn on.
+    while (g->GetCurState() != g->m_pStateChangePlayer && frames < 6000)
+    {
+        Frame();
+        ++frames;
+    }
+    ASSERT_EQ(g->GetCurState(), g->m_pStateChangePlayer);
+    int scores[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        scores[i] = g->m_players[i]->m_nScore;
+        g->m_players[i]->m_bCpu = i == 3 ? 0 : 1;
+    }
+    const int cur = g->m_nCurPlayer;
+    g->SaveGame();
+    EXPECT_EQ(app->m_pSaveLoad->GetGameSlot(PLAYTYPE_QUICK)[0], 1);
+
+    app->SetState(CTessimApp::APPSTATE_MENU);
+    Frame();
+    app->m_bNewSingleGame = 0;
+    StartMatch(0, 3);
+    g = Game();
+    EXPECT_EQ(g->m_nCurPlayer, cur);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(g->m_players[i]->m_nScore, scores[i]) << "player " << i;
+    EXPECT_GT(scores[2], 0);
+
+    // A damaged slot is not continued: a new game starts and the slot is emptied.
+    app->SetState(CTessimApp::APPSTATE_MENU);
+    Frame();
+    unsigned char* slot = app->m_pSaveLoad->GetGameSlot(PLAYTYPE_QUICK);
+    slot[0] = 1;
+    slot[12] = 9; // GameMode 9
+    StartMatch(0, 3);
+    g = Game();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(g->m_players[i]->m_nRemain, 21);
+    EXPECT_EQ(app->m_pSaveLoad->GetGameSlot(PLAYTYPE_QUICK)[0], 0);
+}
