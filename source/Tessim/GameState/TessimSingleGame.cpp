@@ -8,6 +8,7 @@
 #include "GamePlay/Piece.h"
 #include "GamePlay/TessimPlayer.h"
 #include "GameState/SingleGSScore.h"
+#include "GameState/SingleGSTutorial.h"
 #include "GameState/SingleGameStates.h"
 #include "Media/MusicBox.h"
 #include "MenuFactory.h"
@@ -72,7 +73,7 @@ CTessimSingleGame::CTessimSingleGame(CTessimApp*)
     m_pStatePlay = new CSingleGSPlay(this);
     m_pStateChangePlayer = new CSingleGSChangePlayer(this);
     m_pStateEnd = new CSingleGSEnd(this);
-    m_pStateTutorial = nullptr;
+    m_pStateTutorial = new CSingleGSTutorial(this);
     m_pStateScore = new CSingleGSScore(this);
     const int mode = PlaySetting().m_eGameMode;
     m_eGameMode = static_cast<GameMode>(mode >= 0 && mode <= 3 ? mode : 0);
@@ -480,6 +481,8 @@ void CTessimSingleGame::SetCurTutorial(Tutorial step)
 {
     if (step == m_nCurTutorial) return;
     m_nCurTutorial = step;
+    // The tutorial state lays the new step's text out and opens its pane again.
+    if (m_pStateTutorial) static_cast<CSingleGSTutorial*>(m_pStateTutorial)->OnStepChanged(step);
 }
 
 void CTessimSingleGame::Update()
