@@ -54,6 +54,11 @@ TEST(GLEAGLView, TheApplicationRunsWhileActiveAndTouchesReachThePad)
         screen->step();
         EXPECT_EQ(view.framesDrawn(), drawn + 1);
 
+        // An invitation is recorded in the application object, the name cut to its 15 characters.
+        view.app()->autoStartGame(2, "ABCDEFGHIJKLMNOPQRST");
+        EXPECT_EQ(g_pApp->m_nAutoStartMode, 2);
+        EXPECT_STREQ(g_pApp->m_pInviterName, "ABCDEFGHIJKLMNO");
+
         screen->terminate();
         EXPECT_FALSE(view.isAnimating());
         EXPECT_EQ(g_pApp, nullptr);
