@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 #include "menus/CareerMenus.h"
 #include "menus/LoadScreenMenu.h"
+#include "iPhone/CustomControl.h"
 #include "menus/ProfileMenu.h"
 #include "ostrel/os/OstrelGLView.h"
 #include "ostrel/video/CTextureManager.h"
