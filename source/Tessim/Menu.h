@@ -9,6 +9,7 @@
 
 class CFont;
 class CTessimApp;
+class IMenuTextField;
 
 class CMenu
 {
@@ -132,6 +133,9 @@ public:
     // In an online match: the lobby client leaves the lobby and disconnects, the lobby flag is cleared.
     static void LeaveOnlineLobby();
     static void (*s_pLeaveOnlineLobby)();
+    // Makes the shell's native text field of a kind (the profile's name field is kind 2); without it the
+    // profile keeps a field that only holds its text.
+    static IMenuTextField* (*s_pCreateTextField)(int kind);
     // Loads a language's text table and fonts and makes it current (the registry's, unless a hook is set).
     static void LoadLanguage(int language);
     static void (*s_pLoadLanguage)(int language);

@@ -1,13 +1,45 @@
 #include "menus/ProfileMenu.h"
 #include "GameSetting.h"
-#include "iPhone/CustomControl.h"
 #include "MenuPaint.h"
 #include "TessimApp.h"
 #include "menus/MenuCommon.h"
 
+namespace
+{
+// A field that only keeps its text, for runs without the shell's native field.
+class HeldTextField : public IMenuTextField
+{
+public:
+    void SetFrame(int, int, int, int) override {}
+    void SetEditFrame(int, int, int, int) override {}
+    void SetInputTextLengthMax(int n) override { m_nMax = n > 0 && n < kCap ? n : kCap - 1; }
+    void SetActive(bool active) override { m_bActive = active; }
+    void BecomeFirstResponder() override {}
+    void SetText(const unsigned short* text) override
+    {
+        // A pasted or stored text longer than the field is cut, never copied past it.
+        int n = 0;
+        if (text)
+            for (; n < kCap - 1 && text[n]; ++n)
+                m_szText[n] = text[n];
+        m_szText[n] = 0;
+    }
+    const unsigned short* GetText() override { return m_szText; }
+
+private:
+    static const int kCap = 130;
+    unsigned short m_szText[kCap] = {};
+    int m_nMax = 5;
+    bool m_bActive = false;
+};
+} // namespace
+
+IMenuTextField* (*CMenu::s_pCreateTextField)(int kind) = nullptr;
+
 CProfileMenu::CProfileMenu(CMenuFactory* factory) : CMenu(factory), m_pNameBox(nullptr)
 {
-    m_pNameBox = new CCustomEditBox(2);
+    m_pNameBox = s_pCreateTextField ? s_pCreateTextField(2) : nullptr;
+    if (!m_pNameBox) m_pNameBox = new HeldTextField();
     m_pNameBox->SetFrame(65, 107, 184, 24);
     m_pNameBox->SetEditFrame(65, 107, 184, 24);
     m_pNameBox->SetInputTextLengthMax(NAME_MAX);

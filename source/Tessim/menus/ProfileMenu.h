@@ -3,7 +3,20 @@
 // letters or digits is stored and the icon menu follows, anything else opens a warning page.
 #include "Menu.h"
 
-class CCustomEditBox;
+// The native text field as the profile menu uses it. The shell supplies the real one (CMenu's
+// s_pCreateTextField); without it a field that only holds its text is used, which a script or test fills.
+class IMenuTextField
+{
+public:
+    virtual ~IMenuTextField() {}
+    virtual void SetFrame(int x, int y, int w, int h) = 0;
+    virtual void SetEditFrame(int x, int y, int w, int h) = 0;
+    virtual void SetInputTextLengthMax(int n) = 0;
+    virtual void SetActive(bool active) = 0;
+    virtual void BecomeFirstResponder() = 0;
+    virtual void SetText(const unsigned short* text) = 0;
+    virtual const unsigned short* GetText() = 0;
+};
 
 class CProfileMenu : public CMenu
 {
@@ -26,5 +39,5 @@ public:
     // 1 to 5 units, each a digit or a Latin letter.
     static bool IsValidName(const unsigned short* name);
 
-    CCustomEditBox* m_pNameBox;
+    IMenuTextField* m_pNameBox;
 };
