@@ -3,6 +3,7 @@
 #include "Common/Touchpad.h"
 #include "iPhone/CustomControl.h"
 #include "iPhone/DeviceServices.h"
+#include "iPhone/MenuTextField.h"
 #include "iPhone/PlatformHelpers.h"
 #include "iPhone/ShareLink.h"
 #include "iPhone/TessimShellApp.h"
@@ -53,7 +54,11 @@ EAGLView::~EAGLView()
         setCurrentContext();
         Device->drop();
     }
-    if (g_pEAGLView == this) g_pEAGLView = nullptr;
+    if (g_pEAGLView == this)
+    {
+        g_pEAGLView = nullptr;
+        RemoveShellTextFields();
+    }
 }
 
 void EAGLView::deleteApp()
@@ -72,6 +77,7 @@ bool EAGLView::initWithCoder(platform::Platform& platform)
     needRender = true;
     FramesDrawn = 0;
     setCurrentContext();
+    InstallShellTextFields();
     App = g_factory ? g_factory() : std::make_unique<TessimShellApplication>();
     if (App && !App->init(platform.options().width, platform.options().height))
     {

@@ -1,11 +1,13 @@
-// The game's view and delegate on the headless platform with the real application object: the view creates and
-// starts it, the frame driver follows the life cycle, a paused application draws no frames, and touches reach the pad.
+// The game's view and delegate on the headless platform with the real application object: the view creates
+// and starts it, the frame driver follows the life cycle, a paused application draws no frames, and touches
+// reach the pad.
 #include "Common/Root.h"
 #include "Common/Touchpad.h"
 #include "TessimApp.h"
 #include "TestSupport.h"
 #include "iPhone/EAGLView.h"
 #include "iPhone/GLESAppDelegate.h"
+#include "menus/ProfileMenu.h"
 #include <gtest/gtest.h>
 
 TEST(GLEAGLView, TheApplicationRunsWhileActiveAndTouchesReachThePad)
@@ -54,6 +56,11 @@ TEST(GLEAGLView, TheApplicationRunsWhileActiveAndTouchesReachThePad)
         screen->step();
         EXPECT_EQ(view.framesDrawn(), drawn + 1);
 
+        // An invitation is recorded in the application object, the name cut to its 15 characters.
+        view.app()->autoStartGame(2, "ABCDEFGHIJKLMNOPQRST");
+        EXPECT_EQ(g_pApp->m_nAutoStartMode, 2);
+        EXPECT_STREQ(g_pApp->m_pInviterName, "ABCDEFGHIJKLMNO");
+
         screen->terminate();
         EXPECT_FALSE(view.isAnimating());
         EXPECT_EQ(g_pApp, nullptr);
@@ -62,4 +69,29 @@ TEST(GLEAGLView, TheApplicationRunsWhileActiveAndTouchesReachThePad)
         screen->setRootView(nullptr);
     }
     EXPECT_EQ(Root::Get(), nullptr);
+}
+
+TEST(GLEAGLView, TheProfileMenuTypesIntoARealTextField)
+{
+    tessim_test::TempDir docs;
+    platform::PlatformOptions options;
+    options.documentsDir = docs.path();
+    std::string error;
+    auto screen = platform::Platform::create(options, &error);
+    ASSERT_TRUE(screen) << error;
+    {
+        EAGLView view;
+        ASSERT_TRUE(view.initWithCoder(*screen));
+        CProfileMenu menu(Root::Get()->m_pMenuFactory);
+        menu.OnEnter();
+        // The name field lies over the view with the menu's limit, and typing goes through the view's rule.
+        ASSERT_EQ(screen->shell().textFields().size(), 1u);
+        platform::TextField* field = screen->shell().textFields()[0];
+        EXPECT_TRUE(screen->shell().tapTextFields(field->bounds.x + 2.f, field->bounds.y + 2.f));
+        screen->shell().typeText(u"Kim");
+        screen->shell().typeText(u"12345");
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(menu.m_pNameBox->GetText())), u"Kim");
+        menu.OnExit();
+        EXPECT_TRUE(screen->shell().textFields().empty());
+    }
 }

@@ -8,9 +8,11 @@
 #include "Common/Touchpad.h"
 #include "Menu.h"
 #include "MenuFactory.h"
+#include "CareerMode.h"
 #include "SaveLoad.h"
 #include "TessimApp.h"
 #include "TestSupport.h"
+#include "menus/CareerMenus.h"
 #include "menus/LoadScreenMenu.h"
 #include "menus/ProfileMenu.h"
 #include "ostrel/os/OstrelGLView.h"
@@ -225,6 +227,12 @@ TEST_F(GLMenuWalk, FirstStartThroughTheQuickGameAndBack)
     Frames(5);
     ASSERT_EQ(Menu(), MenuInGameMenu);
     Golden("in_game");
+    TapAt(160, 110 + 3 * 60 + 30); // row 3, status
+    Frames(8);
+    ASSERT_EQ(Menu(), MenuStatus);
+    Golden("status");
+    Back();
+    ASSERT_EQ(Menu(), MenuInGameMenu);
     TapAt(160, 110 + 60 + 30); // row 1, quit
     Frames(8);
     Item(0);
@@ -321,4 +329,53 @@ TEST_F(GLMenuWalk, OptionsInformationHelpAndCareer)
     Golden("round_info");
     Next();
     ASSERT_EQ(Menu(), MenuLoadScreen);
+    auto* load = static_cast<CLoadScreenMenu*>(menus->GetCurMenu());
+    int steps = 0;
+    while (!load->m_bLoaded && steps++ < 60)
+        Frames(1);
+    ASSERT_TRUE(load->m_bLoaded);
+    TapAt(160, 300);
+    Frames(2);
+    // The roulette, a tap, the chosen colour's animation, a tap: the match.
+    ASSERT_EQ(Menu(), MenuTurnSelect);
+    Golden("turn_select");
+    TapAt(160, 300);
+    Frames(90);
+    TapAt(160, 300);
+    Frames(3);
+    EXPECT_EQ(app->m_nAppState, CTessimApp::APPSTATE_SINGLE_GAME);
+    const int colour = app->m_ModeSetting[PLAYTYPE_CAREER].m_eColor;
+    EXPECT_GE(colour, 0);
+    EXPECT_LE(colour, 3);
+
+    // The match's end as the score screen leaves it (a won round 0, nine achievements, the ninth new), then
+    // the achievement page, the result, the icon notice and back to the rounds.
+    CCareerMode* career = app->m_pCareer;
+    const int scores[4] = {80, 10, 20, 30};
+    for (int i = 0; i < 4; ++i)
+        career->m_nScore[i] = scores[i];
+    career->m_bResultPending = 1;
+    AchievementSave a;
+    app->m_pSaveLoad->ReadAchievements(a);
+    for (int i = 0; i < 9; ++i)
+        a.m_bAchievement[i] = 1;
+    app->m_pSaveLoad->WriteAchievements(a);
+    app->m_bNewAchievement[8] = 1;
+    app->SetState(CTessimApp::APPSTATE_MENU);
+    menus->DoChangeMenu(MenuResultAchievement, 0);
+    Frames(3);
+    ASSERT_EQ(Menu(), MenuResultAchievement);
+    Golden("result_achievement");
+    Next();
+    ASSERT_EQ(Menu(), MenuCareerOK);
+    EXPECT_EQ(career->m_cups[0].m_rounds[0].m_bFinished, 1);
+    Golden("career_result");
+    TapAt(160, 300);
+    Frames(3);
+    ASSERT_EQ(Menu(), MenuUnlockIcons);
+    Golden("unlocked_icons");
+    TapAt(160, 300);
+    Frames(3);
+    ASSERT_EQ(Menu(), MenuRoundSelect);
+    EXPECT_EQ(static_cast<CRoundSelectMenu*>(menus->GetCurMenu())->m_nSelRound, 1);
 }
