@@ -31,11 +31,13 @@
 #include "ostrel/video/IVideoDriver.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -73,6 +75,13 @@ protected:
         options.bundleDir = TESSIM_BUNDLE_DIR;
         std::string error;
         screen = platform::Platform::create(options, &error);
+        // A display server started just before the test (xvfb-run on a busy machine) may take a while to
+        // accept its first client.
+        for (int tries = 0; !screen && options.backend == platform::Backend::Sdl && tries < 40; ++tries)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            screen = platform::Platform::create(options, &error);
+        }
         ASSERT_TRUE(screen) << error;
         screen->services().setPreferredLanguages({"en"});
         view.reset(new OstrelGLView());
