@@ -6,6 +6,7 @@
 #include "Common/Touchpad.h"
 #include "Common/UString.h"
 #include "GamePlay/Board.h"
+#include "GamePlay/PlayPainter.h"
 #include "GamePlay/GamePlayDataBase.h"
 #include "GamePlay/GamePlayHost.h"
 #include "GamePlay/TessimPlayerBase.h"
@@ -188,6 +189,13 @@ void CSingleGSPlay::Update()
 void CSingleGSPlay::Render()
 {
     m_pGame->DrawGamePlay();
+    const unsigned int elapsed = Now() - static_cast<unsigned int>(m_nStartTime);
+    CTessimPlayerBase* cur = m_pGame->GetCurPlayer();
+    if (elapsed < 1000 && cur && m_pGame->GetBoard())
+    {
+        m_pGame->GetBoard()->DrawNewPlayerShow(cur->GetSeat(), cur->GetColor(), static_cast<int>(elapsed));
+        GetPlayPainter().SetClip(0, 0, 320, 480);
+    }
     m_pGame->DrawHint();
     DrawTimeBar();
 }
@@ -246,6 +254,12 @@ void CSingleGSChangePlayer::Begin()
     {
         Play(SFX_YOUR_TURN);
         if (m_pGame->GetBoard()) m_pGame->GetBoard()->m_bZoomLocked = false;
+        // The game in progress is kept at the start of each of the human's turns, so that "continue" in
+        // the menus has a game to resume after the program stopped.
+        CTessimApp* app = App();
+        if (GetGamePlayHost().IsSingleGame() && !m_pGame->m_bTutorial && app &&
+            (app->m_nPlayType == PLAYTYPE_QUICK || app->m_nPlayType == PLAYTYPE_CAREER))
+            m_pGame->SaveGame();
     }
     else if (!GetGamePlayHost().IsSingleGame())
         Play(SFX_OTHERS_TURN);

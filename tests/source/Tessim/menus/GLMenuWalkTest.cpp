@@ -4,6 +4,7 @@
 // help, about; the career's cups, rounds and round information. Each menu's first settled frame is compared
 // with tests/golden/menus/<name>.png (every channel within 3; TESSIM_UPDATE_GOLDEN=1 writes new references,
 // which are checked by eye).
+#include "Common/GameMath.h"
 #include "Common/Root.h"
 #include "Common/Touchpad.h"
 #include "Menu.h"
@@ -14,6 +15,8 @@
 #include "TestSupport.h"
 #include "menus/CareerMenus.h"
 #include "menus/LoadScreenMenu.h"
+#include "iPhone/CustomControl.h"
+#include "iPhone/MenuTextField.h"
 #include "menus/ProfileMenu.h"
 #include "ostrel/os/OstrelGLView.h"
 #include "ostrel/video/CTextureManager.h"
@@ -37,10 +40,17 @@ const long long kDay = 1700000000000LL;
 class GLMenuWalk : public ::testing::Test
 {
 protected:
-    GLMenuWalk() : clock(kDay, 0), scoped(clock) {}
+    // The computers' icons and the loading hints come from the C library's generator: a fixed seed keeps the
+    // pictures the same from run to run.
+    GLMenuWalk() : clock(kDay, 0), scoped(clock)
+    {
+        Math::sbInit = true;
+        std::srand(1);
+    }
     ~GLMenuWalk() override
     {
         app.reset();
+        RemoveShellTextFields();
         view.reset();
         screen.reset();
         DOCUMENT_PATH = nullptr;
@@ -63,6 +73,7 @@ protected:
         screen->services().setPreferredLanguages({language});
         view.reset(new OstrelGLView());
         ASSERT_TRUE(view->initWithCoder(*screen));
+        InstallShellTextFields(); // as the game's view does: the name is typed into a real field
         app.reset(new CTessimApp());
         app->SetYieldHook([this] { clock.advance(1); });
         ASSERT_EQ(app->init(320, 480), 1);
@@ -378,4 +389,20 @@ TEST_F(GLMenuWalk, OptionsInformationHelpAndCareer)
     Frames(3);
     ASSERT_EQ(Menu(), MenuRoundSelect);
     EXPECT_EQ(static_cast<CRoundSelectMenu*>(menus->GetCurMenu())->m_nSelRound, 1);
+
+    // With a quick game kept in the record, the quick-game button asks whether to continue it.
+    Back();
+    Back();
+    ASSERT_EQ(Menu(), MenuMain);
+    app->m_pSaveLoad->GetGameSlot(PLAYTYPE_QUICK)[0] = 1;
+    Item(1);
+    ASSERT_EQ(Menu(), MenuNewCon);
+    Golden("new_or_continue");
+    Item(0);
+    ASSERT_EQ(Menu(), MenuConfirm);
+    Item(1); // no: back to the question, the game kept
+    ASSERT_EQ(Menu(), MenuNewCon);
+    EXPECT_EQ(app->m_pSaveLoad->GetGameSlot(PLAYTYPE_QUICK)[0], 1);
+    Back();
+    EXPECT_EQ(Menu(), MenuMain);
 }
