@@ -1,4 +1,5 @@
 #include "ostrel/scene/CBatchMesh.h"
+#include "ostrel/scene/ISceneNode.h"
 
 namespace ostrel
 {
@@ -20,7 +21,8 @@ u32 CBatchMesh::addSegment(u32 batch, u16 firstVertex, u16 endVertex, u32 firstI
     ++b.EndSegment;
     Infos.push_back(info);
     const u32 number = static_cast<u32>(Segments.size());
-    const SSegment segment = {number, firstIndex, endIndex, firstVertex, endVertex, true, nullptr, nullptr};
+    const SSegment segment = {number, firstIndex, endIndex, firstVertex, endVertex,
+                              true,   nullptr,    nullptr,  -1};
     Segments.push_back(segment);
     return number;
 }
@@ -30,6 +32,7 @@ void CBatchMesh::setSegmentCompileInfo(u32 segment, const SCompileInfo& info)
     if (segment >= Segments.size()) return;
     Segments[segment].Source = info.Source;
     Segments[segment].Data = info.Data;
+    Segments[segment].NodeID = info.Node ? info.Node->getID() : -1;
 }
 } // namespace scene
 } // namespace ostrel

@@ -1,5 +1,7 @@
 #include "ostrel/scene/CBatchMeshManager.h"
 #include "ostrel/video/CCommonGLDriverBase.h"
+#include "ostrel/IDevice.h"
+#include "ostrel/scene/CSceneManager.h"
 #include "ostrel/core/ProcessBuffer.h"
 #include "ostrel/scene/IMeshBuffer.h"
 #include "ostrel/video/CFixedGLExtensionHandler.h"
@@ -253,8 +255,11 @@ void CCommonGLDriverBase::drawMeshBuffer(const boost::intrusive_ptr<const scene:
     {
         scene::CBatchListCompileData* data = BatchMeshManager->getCompileData();
         const s32 segment = BatchMeshManager->getLastSegment();
+        // ... and the scene node whose drawing made it.
+        scene::CSceneManager* smgr = Device ? Device->getSceneManager() : nullptr;
+        const scene::ISceneNode* node = smgr ? smgr->getCurrentRenderedNode() : nullptr;
         if (data->Mesh && segment >= 0)
-            data->Mesh->setSegmentCompileInfo(static_cast<u32>(segment), {buffer.get(), data});
+            data->Mesh->setSegmentCompileInfo(static_cast<u32>(segment), {buffer.get(), data, node});
     }
 }
 } // namespace video

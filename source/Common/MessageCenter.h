@@ -35,6 +35,8 @@ public:
     void Render();
 
     const std::vector<Message>& GetMessages() const { return m_messages; }
+    // Drops every queued and showing message.
+    void Clear() { m_messages.clear(); }
     static bool IsShowing(const Message& m) { return m.delay <= 0 && m.duration >= 0; }
 
     // The achievement sprite's animation shown in the banner of each achievement.

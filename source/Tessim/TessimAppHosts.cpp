@@ -1,6 +1,7 @@
 #include "TessimAppHosts.h"
 #include "Common/AnimObject2D.h"
 #include "Common/CFont.h"
+#include "Common/MessageCenter.h"
 #include "Common/Root.h"
 #include "Common/Touchpad.h"
 #include "GamePlay/GamePlayDataBase.h"
@@ -111,6 +112,12 @@ void CTessimAppHosts::RestartInGameAnimations()
         for (int a = 0; a < s->GetNumAnimations(); ++a)
             s->SetAnimation(a, slot == Root::SPRITE_PLATE && a > 0 ? 0 : -1);
     }
+}
+
+void CTessimAppHosts::AddMessage(int type, int value, int delay, int duration, int x, int y, void* data)
+{
+    if (m_pApp->m_pMessageCenter)
+        m_pApp->m_pMessageCenter->AddMessage(type, value, delay, duration, x, y, data);
 }
 
 bool CTessimAppHosts::PaintSpriteFrame(int spriteSlot, int frame, int x, int y, int flags, float scale)

@@ -36,7 +36,7 @@ public:
     bool IsMusicBoxOpen() override;
     void HideMusicBoxMiniLabel() override;
     void RestartInGameAnimations() override;
-    void AddMessage(int, int, int, int, int, int, void*) override {}
+    void AddMessage(int type, int value, int delay, int duration, int x, int y, void* data) override;
     bool PaintSpriteFrame(int spriteSlot, int frame, int x, int y, int flags, float scale) override;
     void FillRect(int x1, int y1, int x2, int y2, int alpha, int red, int green, int blue) override;
     const unsigned short* GetString(int id) override;

@@ -132,8 +132,20 @@ public:
     void UpdateOnBoardNormal();
     void UpdateOnBoardZoom();
     void RepairAfterRotation(int halfW, int halfH);
-    // The ring's flip preview; the drawing of the hint ring advances it and sets m_bFlipDone.
-    void UpdateHintAnimation() {}
+    // The ring's frame from the swipe distance of a flip gesture (the drawing sets m_bFlipDone).
+    void UpdateHintAnimation();
+    // The ring frame of a swipe of v pixels, left-right or top-bottom, with the ring's arrows at `corner`.
+    static int HintFrameFor(int corner, bool leftRight, int v);
+    // The flip preview's angle in degrees for a finger d pixels before the piece's centre line; -1 for none.
+    static int FlipPreviewAngle(int d, bool zoomed);
+
+    // Drawing of the board view (board image, laid pieces, markers, hint ring and active piece, shine, edge
+    // glide, frame lines); the active piece and its ring alone; the turn-start sweep of a seat's colour.
+    void Draw();
+    void DrawActivePieceWithHint(bool withRing);
+    void DrawFixedPiecesAndHintsSmall(E_COLOR c, int x, int y);
+    void DrawFixedPiecesAndHints(E_COLOR c, int x, int y);
+    void DrawNewPlayerShow(int seat, E_COLOR colour, int t);
     // Pan range of the zoomed view's offsets.
     static int PanRangeX();
     static int PanRangeY();
@@ -170,6 +182,9 @@ private:
     void UpdateOnBoard(bool zoomed);
     void LiftPiece(int q);
     void EndTurnOrFlip(bool zoomed);
+    void DrawView(bool whole, bool withRing);
+    void DrawFixedPieces(E_COLOR c, int x, int y, bool big);
+    void DrawHintAndActivePiece(bool zoomed, int ox, int oy, int pitch, bool withRing);
 
     // Model fields.
     CBoardCheck* m_pBoardCheck[kSlotNum];
@@ -248,4 +263,7 @@ public:
     int m_nPinchStartOffX;
     int m_nPinchStartOffY;
     bool m_bControl;
+    // The first touch as the drawing read it at the start of the frame (for the flip preview).
+    int m_nDrawTouchX = 0;
+    int m_nDrawTouchY = 0;
 };

@@ -59,8 +59,10 @@ public:
     virtual void SetCurTutorial(Tutorial step);
     virtual void InitPlayers() = 0;
     // The play screen (board, pieces, players) and the win or lose screen, drawn by the play-screen code.
-    virtual void DrawGamePlay() {}
-    virtual void DrawWin() {}
+    virtual void DrawGamePlay();
+    virtual void DrawWin();
+    // The turn banner's slide (0-50 pixels) while colour c's banner animation runs, and its shown frame.
+    int BannerSlide(int c, int* frameOut);
 
     // What the board asks of its match.
     GameMode GetBoardGameMode() const override { return m_eGameMode; }

@@ -1,4 +1,6 @@
 #include "GamePlay/LocalPlayerServices.h"
+#include "Common/Root.h"
+#include "GamePlay/PlayPainter.h"
 #include "GamePlay/Board.h"
 #include "GamePlay/Piece.h"
 
@@ -26,4 +28,9 @@ ILocalPlayerServices& GetLocalPlayerServices()
 void SetLocalPlayerServices(ILocalPlayerServices* services)
 {
     g_pServices = services ? services : &g_defaultServices;
+}
+
+void ILocalPlayerServices::PlayPlateAnimation(int anim)
+{
+    GetPlayPainter().SetAnimation(Root::SPRITE_PLATE, anim, 0);
 }

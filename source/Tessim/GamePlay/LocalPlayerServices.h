@@ -42,7 +42,7 @@ public:
     // The piece's own update: its drag from the tray and its hand-over to the board.
     virtual void UpdatePiece(CPiece*) {}
     // The tray plate sheet plays placement animation `anim` once.
-    virtual void PlayPlateAnimation(int) {}
+    virtual void PlayPlateAnimation(int anim);
     // The achievement record and the round's flags; null outside the career.
     virtual AchievementRecord* GetAchievements() { return nullptr; }
     virtual MatchAchievementFlags* GetMatchAchievementFlags() { return nullptr; }

@@ -1,6 +1,8 @@
 #pragma once
-// A local player's piece tray: the two-page strip of pieces below the board, with its scroll offset and
-// the state of its finger-driven motion.
+// A local player's piece tray: the two-page strip of pieces below the board, its scroll offset, and the
+// finger-driven motion of the strip: a horizontal swipe drags it, a flung strip glides and slows down, a
+// strip pulled past either end comes back, and a slow strip settles so that no piece is cut at the screen's
+// edge.
 class CTessimPlayer;
 
 class CPanel
@@ -15,13 +17,36 @@ public:
 
     explicit CPanel(CTessimPlayer* player) : m_pPlayer(player) {}
     virtual ~CPanel() {}
-    // Once per frame while the player holds no chosen piece. The drag and slide of the strip are driven
-    // by the tray's own touch handling; a tray that nobody touches stays where it is.
-    virtual void Update() { ++m_nUpdates; }
+    // Once per frame while the player holds no chosen piece (nothing while the tutorial restricts actions).
+    virtual void Update();
+    // The scroll indicator while the strip moves.
+    void Draw();
 
-    CTessimPlayer* m_pPlayer;
-    int m_nState = STATE_IDLE;
+    // The piece-edge lookup of the settle rule: the left x and the width of the touch rectangle of the first
+    // remaining piece at content point (x, y); false when none is there.
+    virtual bool PieceEdgeAt(int x, int y, int& left, int& width);
+
+    float m_fDecel = 0.0f;
+    float m_fSpeed = 0.0f;
     float m_fOffset = 0.0f; // content point x is drawn at screen x + m_fOffset
-    int m_nRange = 0;       // scroll range: 0 .. -m_nRange
-    int m_nUpdates = 0;     // updates run, for whoever watches the tray
+    int m_nTouchStartX = 0;
+    int m_nTouchStartY = 0;
+    int m_nPrevX = 0;
+    int m_nLastX = 0;
+    int m_nState = STATE_IDLE;
+    CTessimPlayer* m_pPlayer;
+    bool m_bTouched = false;
+    int m_nRange = 360; // scroll range: 0 .. -m_nRange
+    int m_nTarget = 0;
+    bool m_bForward = false;
+    bool m_bSettling = false;
+    int m_nBarX = 24;
+    int m_nUpdates = 0; // updates run, for whoever watches the tray
+
+private:
+    void UpdateIdl(bool touched, int x, int y);
+    void UpdateDrag(bool touched, int x, float dt);
+    void UpdateSlide(float dt);
+    // Returns false when the rule stopped the strip where it is.
+    bool Settle();
 };

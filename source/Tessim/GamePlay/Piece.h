@@ -121,6 +121,22 @@ public:
     // square.
     static int CellOf(int p, int w);
 
+    // Painting (the shared sprites through the play painter). On the board at (x, y) plus its position
+    // (snapped to whole cells with snap), while moved with its top-left at (x, y), its shadows, the burst of
+    // a laid piece, in a human's tray (variant 0), on the control plate, in another player's status view.
+    void Draw(int x, int y, bool snap);
+    void DirectDraw(int x, int y);
+    void DrawShadow(int x, int y, bool snap);
+    void DirectDrawShadow(int x, int y);
+    void DrawLogicShadow(int x, int y);
+    void DrawConfirmEffect(int x, int y, bool big);
+    void DrawPanelPiece(int x, int y, int unused, float unused2);
+    void DrawPanelPieceEx(int x, int y, int unused);
+    void DrawEx(int variant, int unused, bool unused2);
+    // The placement flash: three frames of a shadow moving in, then the burst.
+    void StartFlash();
+    void UpdateRotate();
+
     // Fields, in the order the piece keeps them.
     bool m_bVisible;
     bool m_bHandOver; // a drag ended over the board: hand the piece to the board once the finger lifts
@@ -151,5 +167,12 @@ public:
     int m_nBestY = 0;
 
 private:
+    int ShapeFrame() const;
+    float SpriteScale() const;
+    void PieceOffset(bool snap, int& px, int& py) const;
+    void DrawSquareMarkers(int x, int y, int pitch, float scale) const;
+    void PaintShadow(int x, int y);
+    static bool TouchDown(int& x, int& y);
+
     static TouchQuery s_touchQuery;
 };

@@ -42,6 +42,14 @@ public:
     bool Load(PlayerSave* in) override;
     void Save(PlayerSave* out) override;
 
+    // The player's part of the play screen: its seat plate, and when it is to move the tray, the control
+    // plate or a computer's pieces.
+    void Draw() override;
+    void DrawRollPanel();
+    void DrawControlPlate();
+    // The control plate's frames of this frame, in paint order (at most 6); returns how many.
+    int ControlPlateFrames(int frames[6]);
+
     CPiece* CheckPiece(int x, int y, bool flag);
     CPiece* CheckChoosePiece(int x, int y);
     void QuickChooseJoint(CPiece* piece);
@@ -54,6 +62,10 @@ public:
     static void GetTouchRect(const CPiece* piece, bool exact, int rect[4]);
     static bool IsChoose(const CPiece* piece, int x, int y, bool exact);
 
+protected:
+    void SetPanelRange(int range) override;
+
+public:
     // Fields added to the base, in the order the player keeps them.
     int m_nTapSlot;
     int m_nChosenSlot;

@@ -2,6 +2,7 @@
 // end-of-round achievements, a save and the score screen.
 #include "Common/CFont.h"
 #include "Common/Graphics.h"
+#include "Common/MessageCenter.h"
 #include "Common/Root.h"
 #include "Common/Touchpad.h"
 #include "GamePlay/GamePlayDataBase.h"
@@ -59,6 +60,8 @@ bool CSingleGSEnd::Fireworks()
 void CSingleGSEnd::Begin()
 {
     CSingleGameStateBase::Begin();
+    if (CTessimApp* app = App())
+        if (app->m_pMessageCenter) app->m_pMessageCenter->Clear();
     CTessimPlayerBase* winner = m_pGame->GetCampion();
     m_bHumanWon = winner && winner->m_bCpu == 0;
     if (ITessimSoundManagerInterface* s = GetGamePlayHost().GetSoundManager())

@@ -6,6 +6,7 @@
 #include "Common/Touchpad.h"
 #include "Common/UString.h"
 #include "GamePlay/Board.h"
+#include "GamePlay/PlayPainter.h"
 #include "GamePlay/GamePlayDataBase.h"
 #include "GamePlay/GamePlayHost.h"
 #include "GamePlay/TessimPlayerBase.h"
@@ -188,6 +189,13 @@ void CSingleGSPlay::Update()
 void CSingleGSPlay::Render()
 {
     m_pGame->DrawGamePlay();
+    const unsigned int elapsed = Now() - static_cast<unsigned int>(m_nStartTime);
+    CTessimPlayerBase* cur = m_pGame->GetCurPlayer();
+    if (elapsed < 1000 && cur && m_pGame->GetBoard())
+    {
+        m_pGame->GetBoard()->DrawNewPlayerShow(cur->GetSeat(), cur->GetColor(), static_cast<int>(elapsed));
+        GetPlayPainter().SetClip(0, 0, 320, 480);
+    }
     m_pGame->DrawHint();
     DrawTimeBar();
 }

@@ -1,5 +1,6 @@
 #include "GameState/TessimSingleGame.h"
 #include "Common/GameMath.h"
+#include "Common/MessageCenter.h"
 #include "Common/Root.h"
 #include "Common/Touchpad.h"
 #include "Common/UString.h"
@@ -488,15 +489,22 @@ void CTessimSingleGame::SetCurTutorial(Tutorial step)
 void CTessimSingleGame::Update()
 {
     CTessimApp* app = App();
-    // The music box runs while its song list holds the match paused, too.
-    if (app && app->m_pMusicBox) app->m_pMusicBox->update(GetGamePlayHost().GetTimeDiff());
+    CMusicBox* musicBox = app ? app->m_pMusicBox : nullptr;
+    const bool listOpen = musicBox && musicBox->IsListOpen();
     const bool endOrScore = m_pCurState && (m_pCurState == m_pStateEnd || m_pCurState == m_pStateScore);
-    if (!endOrScore && !m_bPaused) CheckPauseButton();
-    if (m_bPaused)
+    if (!endOrScore && !m_bPaused && !listOpen) CheckPauseButton();
+    if (m_bPaused && !listOpen)
     {
         if (Root::Get() && Root::Get()->m_pMenuFactory) Root::Get()->m_pMenuFactory->UpdateMenu();
         return;
     }
+    const int dt = GetTimeDiff();
+    // The music box runs while its song list holds the match paused, too.
+    if (!endOrScore && musicBox) musicBox->update(dt);
+    if (m_bPaused) return;
+    // While an achievement or a notice shows, the match holds.
+    CMessageCenter* messages = app ? app->m_pMessageCenter : nullptr;
+    if (messages && messages->Update(static_cast<unsigned int>(dt))) return;
     if (!m_bTutorial && m_pCurState == m_pStatePlay) CheckChoosePanel();
     CStateMachine::Update();
     if (app && app->m_bOfferTutorial && !m_bTutorial)
@@ -525,6 +533,7 @@ void CTessimSingleGame::Render()
         return;
     }
     CStateMachine::Render();
+    if (CMessageCenter* messages = App() ? App()->m_pMessageCenter : nullptr) messages->Render();
     if (m_pCurState && (m_pCurState == m_pStateEnd || m_pCurState == m_pStateScore)) return;
     GetGamePlayHost().PaintSpriteFrame(Root::SPRITE_BUTTON_CONTROL, m_bTutorial ? 30 : 23, 103, 345, 0, 1.0f);
     if (musicBox) musicBox->draw();

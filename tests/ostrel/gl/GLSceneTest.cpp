@@ -1,6 +1,7 @@
 // A small scene drawn by the scene manager through the OpenGL ES driver on Mesa: a camera, an
 // opaque quad and a half-transparent quad in front of it, checked by pixels.
 #include "GLDriverFixture.h"
+#include "ostrel/scene/CBatchMesh.h"
 #include "ostrel/scene/CCameraSceneNode.h"
 #include "ostrel/scene/CGeometryCreator.h"
 #include "ostrel/scene/IMesh.h"
@@ -199,5 +200,29 @@ TEST_F(GLScene, GeneratedCubeAndSphereShowTheirPixels)
     driver->endScene();
     cubeNode->drop();
     sphereNode->drop();
+    smgr->clear();
+}
+
+TEST_F(GLScene, CompiledDrawsRememberTheNodeThatMadeThem)
+{
+    CSceneManager* smgr = device->getSceneManager();
+    boost::intrusive_ptr<IMesh> cube = createCubeMesh(1.f);
+    MeshDrawNode* a = new MeshDrawNode(
+        cube, driver->getMaterialRendererManager().createMaterialInstance(EMT_UNLIT_NON_TEXTURED));
+    a->setID(41);
+    smgr->getRootNode()->addChild(a);
+    scene::CBatchMesh mesh;
+    scene::CBatchListCompileData data(&mesh);
+    driver->beginScene();
+    driver->beginCompile(&data);
+    smgr->drawAll();
+    // A draw outside the scene's drawing has no node.
+    driver->drawMeshBuffer(cube->getMeshBuffer(0));
+    driver->endCompile();
+    driver->endScene();
+    ASSERT_EQ(mesh.getSegmentCount(), 2u);
+    EXPECT_EQ(mesh.getSegment(0).NodeID, 41);
+    EXPECT_EQ(mesh.getSegment(1).NodeID, -1);
+    a->drop();
     smgr->clear();
 }

@@ -37,6 +37,8 @@ public:
         // The mesh buffer whose draw made the segment, and the compile data's value then.
         const void* Source;
         const void* Data;
+        // The id of the scene node being drawn when the draw was recorded, -1 outside the scene's drawing.
+        s32 NodeID;
     };
     struct SBatch
     {
@@ -50,6 +52,8 @@ public:
     {
         const void* Source;
         const void* Data;
+        // The scene manager's current rendered node, or null.
+        const class ISceneNode* Node;
     };
 
     // Opens a batch whose segments start at the current segment count; answers its index.

@@ -17,6 +17,7 @@
 #include "platform/Platform.h"
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -46,10 +47,10 @@ protected:
     }
 
     // Starts a single-player match of the quick-game play type.
-    void StartMatch(int mode, int colour, int level = 0, int timer = 0)
+    void StartMatch(int mode, int colour, int level = 0, int timer = 0, int playType = PLAYTYPE_QUICK)
     {
-        app->m_nPlayType = PLAYTYPE_QUICK;
-        ModeSetting& s = app->m_ModeSetting[PLAYTYPE_QUICK];
+        app->m_nPlayType = playType;
+        ModeSetting& s = app->m_ModeSetting[playType];
         s.m_eGameMode = mode;
         s.m_eColor = colour;
         s.m_eGameLevel = level;
@@ -273,4 +274,76 @@ TEST_F(GLSingleGame, ASavedGameContinuesWithItsScores)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(g->m_players[i]->m_nRemain, 21);
     EXPECT_EQ(app->m_pSaveLoad->GetGameSlot(PLAYTYPE_QUICK)[0], 0);
+}
+
+TEST_F(GLSingleGame, EndOfCareerRoundAchievements)
+{
+    struct Case
+    {
+        const char* what;
+        int cup, mode;
+        int scores[4];
+        int humanRemain, humanOnes;
+        std::vector<int> earned, notEarned;
+        int wins, streak;
+    };
+    const Case cases[] = {
+        {"lost at level 2", 5, 0, {40, 60, 10, 10}, 5, 1, {6, 28, 30}, {7, 8, 9, 21, 25, 31}, 0, 0},
+        {"won by 21 at level 0", 0, 0, {61, 40, 30, 20}, 5, 0, {7, 25, 30, 31}, {6, 8, 21, 28}, 1, 1},
+        {"won by exactly 20", 0, 0, {60, 40, 30, 20}, 5, 0, {7, 30, 31}, {25}, 1, 1},
+        {"all 21 pieces, 109 points", 2, 0, {109, 40, 30, 20}, 0, 0, {8, 21, 22, 25, 30}, {6}, 1, 1},
+        {"won in the two-player mode", 1, 1, {50, 30, 50, 30}, 5, 0, {7, 10, 25}, {11, 12, 23}, 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        app->m_pCareer->StartNewCareer();
+        app->m_pSaveLoad->WriteAchievements(AchievementSave());
+        app->m_pCareer->m_nCurCup = c.cup;
+        app->m_pCareer->m_nCurRound = 0;
+        StartMatch(c.mode, 0, 0, 0, PLAYTYPE_CAREER);
+        CTessimSingleGame* g = Game();
+        for (int i = 0; i < 4; ++i)
+        {
+            g->m_players[i]->m_nScore = c.scores[i];
+            g->m_players[i]->m_bOver = true;
+        }
+        g->m_players[0]->m_nRemain = c.humanRemain;
+        g->m_players[0]->m_nSizeRemain[0] = c.humanOnes;
+        g->SetState(3);
+        Frame();
+        ASSERT_EQ(g->GetCurState(), g->m_pStateEnd) << c.what;
+        Tap();
+        EXPECT_EQ(g->GetRequestedState(), 4) << c.what;
+        AchievementSave a;
+        app->m_pSaveLoad->ReadAchievements(a);
+        for (int id : c.earned)
+        {
+            EXPECT_EQ(a.m_bAchievement[id], 1) << c.what << ": " << id;
+            EXPECT_EQ(app->m_bNewAchievement[id], 1) << c.what << ": " << id;
+        }
+        for (int id : c.notEarned)
+            EXPECT_EQ(a.m_bAchievement[id], 0) << c.what << ": " << id;
+        EXPECT_EQ(a.m_nWins, c.wins) << c.what;
+        EXPECT_EQ(a.m_nWinStreak, c.streak) << c.what;
+        EXPECT_EQ(app->m_pCareer->m_bResultPending, 1) << c.what;
+        EXPECT_EQ(app->m_pCareer->m_nScore[0], c.scores[0]) << c.what;
+        app->SetState(CTessimApp::APPSTATE_MENU);
+        Frame();
+    }
+}
+
+TEST_F(GLSingleGame, AQuickGameEndsWithoutAchievementsOrCareerResult)
+{
+    StartMatch(0, 0);
+    CTessimSingleGame* g = Game();
+    g->m_players[0]->m_nScore = 80;
+    g->SetState(3);
+    Frame();
+    Tap();
+    EXPECT_EQ(g->GetRequestedState(), 4);
+    AchievementSave a;
+    app->m_pSaveLoad->ReadAchievements(a);
+    EXPECT_EQ(a.m_bAchievement[30], 0);
+    EXPECT_EQ(a.m_nWins, 0);
+    EXPECT_EQ(app->m_pCareer->m_bResultPending, 0);
 }

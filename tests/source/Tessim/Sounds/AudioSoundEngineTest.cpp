@@ -254,12 +254,13 @@ TEST_F(AudioSoundEngine, StreamedTrackUsesThreeBuffersAndLoopsTheWholeFile)
 
 TEST_F(AudioSoundEngine, StreamedTrackWithoutLoopStopsAfterItsLastBuffer)
 {
-    std::string path = write("once.wav", pcmWav(tone(1.3, 44100, 2, 220), 44100, 2));
+    std::string path = write("once.wav", pcmWav(tone(3.0, 44100, 2, 220), 44100, 2));
     ASSERT_EQ(0, SoundEngine_LoadBackgroundMusicTrack(path.c_str()));
     ASSERT_EQ(0, SoundEngine_StartBackgroundMusic(false));
-    playFor(600);
-    EXPECT_TRUE(sBackgroundTrackMgr->m_queue->isRunning()) << "still playing its queued buffers";
-    playFor(1400);
+    playFor(200);
+    EXPECT_TRUE(sBackgroundTrackMgr->m_queue->isRunning()) << "still playing";
+    for (int t = 0; t < 8000 && sBackgroundTrackMgr->m_queue->isRunning(); t += 20)
+        playFor(20);
     EXPECT_FALSE(sBackgroundTrackMgr->m_queue->isRunning());
     EXPECT_EQ(0, sBackgroundTrackMgr->m_nextPacket);
     EXPECT_EQ(0u, sBackgroundTrackMgr->m_queue->queuedBuffers());

@@ -4,6 +4,7 @@
 // help, about; the career's cups, rounds and round information. Each menu's first settled frame is compared
 // with tests/golden/menus/<name>.png (every channel within 3; TESSIM_UPDATE_GOLDEN=1 writes new references,
 // which are checked by eye).
+#include "Common/GameMath.h"
 #include "Common/Root.h"
 #include "Common/Touchpad.h"
 #include "Menu.h"
@@ -37,7 +38,13 @@ const long long kDay = 1700000000000LL;
 class GLMenuWalk : public ::testing::Test
 {
 protected:
-    GLMenuWalk() : clock(kDay, 0), scoped(clock) {}
+    // The computers' icons and the loading hints come from the C library's generator: a fixed seed keeps the
+    // pictures the same from run to run.
+    GLMenuWalk() : clock(kDay, 0), scoped(clock)
+    {
+        Math::sbInit = true;
+        std::srand(1);
+    }
     ~GLMenuWalk() override
     {
         app.reset();
