@@ -1,0 +1,146 @@
+#include "ostrel/collada/CRootSceneNode.h"
+#include "ostrel/collada/CResFile.h"
+#include "ostrel/io/IAttributes.h"
+#include "ostrel/video/ITexture.h"
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+namespace ostrel
+{
+namespace collada
+{
+CRootSceneNode::CRootSceneNode(const CColladaDatabase& database)
+    : CSceneNode(database, res::Ref()), PostLoaded(false)
+{
+    setAutomaticCulling(scene::EAC_OFF);
+}
+
+CRootSceneNode::~CRootSceneNode()
+{
+    removeAll();
+    IFLAnimations.clear();
+    Lights.clear();
+    Materials.clear();
+    Cameras.clear();
+    Morphs.clear();
+    PendingSkins.clear();
+    ParticleSystems.clear();
+}
+
+const char* CRootSceneNode::getUID() const
+{
+    return Database.getFile() ? Database.getFile()->getName().c_str() : nullptr;
+}
+
+void CRootSceneNode::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
+{
+    CSceneNode::serializeAttributes(out, options);
+    if (out) out->addString("Source", getUID() ? getUID() : "", false);
+}
+
+CRootSceneNode::MaterialPtr CRootSceneNode::getMaterial(u32 index) const
+{
+    return index < Materials.size() ? Materials[index].Material : MaterialPtr();
+}
+
+void CRootSceneNode::addParticleSystem(scene::ISceneNode* node, IRootAttachment* attachment)
+{
+    ParticleSystems.push_back({node, attachment});
+}
+
+void CRootSceneNode::removeMorphingMesh(IMorphingMeshPart* mesh)
+{
+    auto it = std::find(Morphs.begin(), Morphs.end(), mesh);
+    if (it != Morphs.end()) Morphs.erase(it);
+}
+
+IMorphingMeshPart* CRootSceneNode::getMorphingMesh(const char* id) const
+{
+    if (!id) return nullptr;
+    for (IMorphingMeshPart* m : Morphs)
+        if (m && m->getId() && std::strcmp(m->getId(), id) == 0) return m;
+    return nullptr;
+}
+
+void CRootSceneNode::attachSkin(IRootAttachment* skin)
+{
+    if (!skin) return;
+    if (PostLoaded)
+        skin->attach(this);
+    else
+        PendingSkins.push_back(skin);
+}
+
+scene::ISceneNode* CRootSceneNode::getLight(const char* uid) const
+{
+    for (scene::ISceneNode* light : Lights)
+        if (light && light->getUID() == uid) return light;
+    return nullptr;
+}
+
+scene::ISceneNode* CRootSceneNode::getParticleSystem(const char* uid) const
+{
+    if (!uid) return nullptr;
+    for (const SParticleSystem& p : ParticleSystems)
+        if (p.Node && strcasecmp(p.Node->getUID(), uid) == 0) return p.Node;
+    return nullptr;
+}
+
+CRootSceneNode::MaterialPtr CRootSceneNode::hasMaterial(const char* id) const
+{
+    if (!id) return MaterialPtr();
+    for (const SMaterialInfo& m : Materials)
+    {
+        const char* recordId = m.Record.textAt(0);
+        if (recordId && std::strcmp(recordId, id) == 0) return m.Material;
+    }
+    return MaterialPtr();
+}
+
+CRootSceneNode::MaterialPtr CRootSceneNode::addMaterial(const res::Ref& record, const MaterialPtr& material)
+{
+    if (!material) return MaterialPtr();
+    Materials.push_back({record, material});
+    return material;
+}
+
+CRootSceneNode::MaterialPtr CRootSceneNode::getMaterial(const res::Ref& record) const
+{
+    return hasMaterial(record.textAt(0));
+}
+
+void CRootSceneNode::addIFLAnimation(const res::Ref& animation, const MaterialPtr& material, u16 parameter)
+{
+    IFLAnimations[std::make_pair(animation.file, animation.offset)].push_back({material, parameter});
+}
+
+void CRootSceneNode::setIFLAnimationValue(const res::Ref& animation, video::ITexture* texture)
+{
+    const boost::intrusive_ptr<video::ITexture> value(texture);
+    for (const SParameterInfo& p : IFLAnimations[std::make_pair(animation.file, animation.offset)])
+        if (p.Material) p.Material->setParameter(p.Parameter, 0, value);
+}
+
+void CRootSceneNode::onPostLoad()
+{
+    std::vector<IRootAttachment*> skins;
+    skins.swap(PendingSkins);
+    for (IRootAttachment* skin : skins)
+        skin->attach(this);
+    for (ITargetedCamera* camera : Cameras)
+    {
+        const char* target = camera ? camera->getTargetText() : nullptr;
+        if (!target || !*target) continue;
+        // The first character is the reference's mark; the rest is the node's UID.
+        camera->setTargetNode(getSceneNodeFromUID(target + 1));
+    }
+    for (const SParticleSystem& p : ParticleSystems)
+        if (p.Attachment) p.Attachment->attach(this);
+    updateAbsolutePosition(true);
+    computeBoundingBox(Box);
+    setFlag(EF_BOX_STALE, true);
+    PostLoaded = true;
+}
+} // namespace collada
+} // namespace ostrel

@@ -1,0 +1,55 @@
+#pragma once
+// A handle on one loaded scene file and the factory that builds engine objects from its records. Every
+// object built from a file keeps a copy, so the file stays loaded while anything built from it lives.
+#include "ostrel/res/File.h"
+
+namespace ostrel
+{
+namespace collada
+{
+class CResFile;
+class CColladaFactory;
+
+class CColladaDatabase
+{
+public:
+    // Record categories of find, searched in this order.
+    enum E_CATEGORY : u32
+    {
+        EC_ANIMATION = 1,
+        EC_ANIMATION_CLIP = 2,
+        EC_IMAGE = 4,
+        EC_EFFECT = 8,
+        EC_MATERIAL = 16,
+        EC_GEOMETRY = 32,
+        EC_CONTROLLER = 64,
+        EC_VISUAL_SCENE = 128
+    };
+
+    CColladaDatabase() : File(nullptr), Factory(nullptr) {}
+    // The file through the cache (loaded on a miss); no file when it cannot be had.
+    CColladaDatabase(const char* fileName, CColladaFactory* factory);
+    explicit CColladaDatabase(CResFile* file, CColladaFactory* factory = nullptr);
+    // A copy always takes its own reference, which the destructor releases.
+    CColladaDatabase(const CColladaDatabase& other);
+    CColladaDatabase& operator=(const CColladaDatabase& other);
+    // Releases the file; when the cache unloads unused files and only the cache still holds it, the
+    // file is unloaded.
+    ~CColladaDatabase();
+
+    CResFile* getFile() const { return File; }
+    CColladaFactory* getFactory() const { return Factory; }
+    res::Ref getRoot() const;
+    const char* getVersion() const;
+    // The first record whose id equals `id` among the categories set in `categories` (searched in the
+    // order of E_CATEGORY); `categories` becomes the one found. Null, `categories` unchanged, when none.
+    res::Ref find(const char* id, u32& categories) const;
+
+private:
+    void release();
+
+    CResFile* File;
+    CColladaFactory* Factory;
+};
+} // namespace collada
+} // namespace ostrel

@@ -1,0 +1,121 @@
+#pragma once
+// The root of a scene built from a scene file, and its registry: materials, lights, cameras, particle
+// systems, morphing meshes, the skins waiting for the scene to be complete and the image-list animations
+// of its materials, found by identifier while the scene is built and when animators bind.
+#include "ostrel/collada/CSceneNode.h"
+#include "ostrel/video/CMaterial.h"
+#include <boost/intrusive_ptr.hpp>
+#include <map>
+#include <vector>
+
+namespace ostrel
+{
+namespace video
+{
+class ITexture;
+class IVideoDriver;
+} // namespace video
+namespace collada
+{
+class CRootSceneNode;
+
+// A part that joins the scene once it is complete: a skin attaches to its joints, a particle system
+// binds its force nodes.
+class IRootAttachment
+{
+public:
+    virtual ~IRootAttachment() {}
+    virtual void attach(CRootSceneNode* root) = 0;
+};
+
+// A scene-file camera, as the root binds its target: the camera record's target text (one leading
+// character, then a node UID; empty for none) and the node it looks at.
+class ITargetedCamera
+{
+public:
+    virtual ~ITargetedCamera() {}
+    virtual const char* getTargetText() const = 0;
+    // The camera takes a reference on the new target and releases the one it had.
+    virtual void setTargetNode(scene::ISceneNode* node) = 0;
+};
+
+// A morphing mesh, found by its id.
+class IMorphingMeshPart
+{
+public:
+    virtual ~IMorphingMeshPart() {}
+    virtual const char* getId() const = 0;
+};
+
+class CRootSceneNode : public CSceneNode
+{
+public:
+    typedef boost::intrusive_ptr<video::CMaterial> MaterialPtr;
+
+    explicit CRootSceneNode(const CColladaDatabase& database);
+    ~CRootSceneNode() override;
+
+    scene::E_SCENE_NODE_TYPE getType() const override { return scene::ESNT_COLLADA_ROOT; }
+    // The scene file's name (its cache key), or null without a file.
+    const char* getUID() const override;
+    bool onRegisterSceneNode() override { return true; }
+    void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const override;
+    u32 getMaterialCount() const override { return static_cast<u32>(Materials.size()); }
+    MaterialPtr getMaterial(u32 index) const override;
+
+    // Registries; the nodes belong to the scene graph, the root only points at them.
+    void addParticleSystem(scene::ISceneNode* node, IRootAttachment* attachment);
+    void addLight(scene::ISceneNode* node) { Lights.push_back(node); }
+    void addCamera(ITargetedCamera* camera) { Cameras.push_back(camera); }
+    void addMorphingMesh(IMorphingMeshPart* mesh) { Morphs.push_back(mesh); }
+    void removeMorphingMesh(IMorphingMeshPart* mesh);
+    IMorphingMeshPart* getMorphingMesh(const char* id) const;
+    // Attached at once after onPostLoad, kept until then.
+    void attachSkin(IRootAttachment* skin);
+    // The light whose UID is that very text (a pointer into the file, not an equal text).
+    scene::ISceneNode* getLight(const char* uid) const;
+    // The particle-system node of that UID, letter case ignored.
+    scene::ISceneNode* getParticleSystem(const char* uid) const;
+
+    // Materials by their record's id (byte comparison); registered with their record.
+    MaterialPtr hasMaterial(const char* id) const;
+    MaterialPtr addMaterial(const res::Ref& record, const MaterialPtr& material);
+    MaterialPtr getMaterial(const res::Ref& record) const;
+
+    // Image-list animations: each texture parameter that uses one, set when the frame changes.
+    void addIFLAnimation(const res::Ref& animation, const MaterialPtr& material, u16 parameter);
+    void setIFLAnimationValue(const res::Ref& animation, video::ITexture* texture);
+
+    // Once the scene is built: pending skins attach, cameras find their targets, particle systems bind,
+    // transformations and the bounding box are brought up to date.
+    void onPostLoad();
+    bool isPostLoaded() const { return PostLoaded; }
+
+private:
+    struct SMaterialInfo
+    {
+        res::Ref Record;
+        MaterialPtr Material;
+    };
+    struct SParameterInfo
+    {
+        MaterialPtr Material;
+        u16 Parameter;
+    };
+    struct SParticleSystem
+    {
+        scene::ISceneNode* Node;
+        IRootAttachment* Attachment;
+    };
+
+    std::vector<SParticleSystem> ParticleSystems;
+    std::vector<IRootAttachment*> PendingSkins;
+    std::vector<IMorphingMeshPart*> Morphs;
+    std::vector<ITargetedCamera*> Cameras;
+    std::vector<SMaterialInfo> Materials;
+    std::vector<scene::ISceneNode*> Lights;
+    std::map<std::pair<const res::File*, u32>, std::vector<SParameterInfo>> IFLAnimations;
+    bool PostLoaded;
+};
+} // namespace collada
+} // namespace ostrel
