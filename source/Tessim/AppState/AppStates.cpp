@@ -3,12 +3,12 @@
 #include "AppState/AppStateMenu.h"
 #include "AppState/AppStateSingleGame.h"
 #include "AppState/AppStateTradeMark.h"
+#include "AppState/AppStateTutorialGame.h"
 #include "GameState/TessimSingleGame.h"
 #include "TessimApp.h"
 
-// The multiplayer match (3), the tutorial play state (5), the promotion catalogue (6) and the community
-// overlay (7) belong to subsystems that are not part of this program yet; a request for them ends the
-// current state.
+// The multiplayer match (3), the promotion catalogue (6) and the community overlay (7) belong to
+// subsystems that are not part of this program yet; a request for them ends the current state.
 CStateBase* CreateAppState(CTessimApp* app, int id)
 {
     switch (id)
@@ -19,6 +19,8 @@ CStateBase* CreateAppState(CTessimApp* app, int id)
         return new CAppStateMenu(app);
     case CTessimApp::APPSTATE_SINGLE_GAME:
         return new CAppStateSingleGame(app);
+    case CTessimApp::APPSTATE_TUTORIAL_GAME:
+        return new CAppStateTutorialGame(app);
     case CTessimApp::APPSTATE_TRADEMARK:
         return new CAppStateTradeMark(app);
     default:
@@ -36,8 +38,9 @@ CAppStateSingleGame* Single(CStateBase* state)
 
 CGamePlayDataBase* AppStateCurGame(CStateBase* state)
 {
-    CAppStateSingleGame* s = Single(state);
-    return s ? s->GetCurGame() : nullptr;
+    if (CAppStateSingleGame* s = Single(state)) return s->GetCurGame();
+    if (CAppStateTutorialGame* t = dynamic_cast<CAppStateTutorialGame*>(state)) return t->m_pCurGame;
+    return nullptr;
 }
 
 void AppStateStartTutorial(CStateBase* state)

@@ -222,3 +222,20 @@ TEST(BoardControl, RepairAfterRotationKeepsThePieceOnTheBoard)
     EXPECT_EQ(p->GetPosX() + p->GetWidth(), 20);
     EXPECT_GE(p->GetPosY(), 0);
 }
+
+TEST(BoardControl, ZoomedTapLimitsAre51And52)
+{
+    for (int d : {51, 52})
+    {
+        BoardView v;
+        v.board->ZoomIn();
+        v.Idle(12);
+        ASSERT_EQ(v.board->m_nZoomMode, 3);
+        ASSERT_NE(v.ActivateType(19, 0, 19), nullptr);
+        v.Idle(30); // the window scrolls to the piece and settles
+        const SquerePos c(v.board->m_nPieceScreenX + 13, v.board->m_nPieceScreenY + 16);
+        v.Frame(true, SquerePos(c.x + d, c.y));
+        v.Frame(false, SquerePos(c.x + d, c.y));
+        EXPECT_EQ(v.match.moves.size(), d <= 51 ? 1u : 0u) << d;
+    }
+}

@@ -171,3 +171,21 @@ TEST(BoardView, TimersPauseAndTheCheatArea)
     cheat.Frame(true, SquerePos(5, 5));
     EXPECT_TRUE(cheat.host.cheat);
 }
+
+TEST(BoardView, TheSmallBoardZoomsIntoItsOwnRange)
+{
+    BoardView v(GAMEMODE_SMALL_BOARD);
+    EXPECT_EQ(v.board->m_fOffsetX, 9.0f);
+    Pinch(v, 150, 60);
+    for (int d = 80; d <= 160; d += 20)
+        Pinch(v, 150, d);
+    v.Idle(13);
+    EXPECT_EQ(v.board->m_nZoomMode, 3);
+    EXPECT_GE(v.board->m_fOffsetX, 0.0f);
+    EXPECT_LE(v.board->m_fOffsetX, 76.0f);
+    EXPECT_LE(v.board->m_fOffsetY, 75.0f);
+    v.board->ZoomOut();
+    v.Idle(11);
+    EXPECT_EQ(v.board->m_nZoomMode, 0);
+    EXPECT_EQ(v.board->m_fOffsetX, 9.0f) << "the small board's normal offset";
+}

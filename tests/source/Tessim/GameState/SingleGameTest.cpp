@@ -347,3 +347,37 @@ TEST_F(GLSingleGame, AQuickGameEndsWithoutAchievementsOrCareerResult)
     EXPECT_EQ(a.m_nWins, 0);
     EXPECT_EQ(app->m_pCareer->m_bResultPending, 0);
 }
+
+TEST_F(GLSingleGame, TheTutorialStateLoadsThenRunsTheTutorial)
+{
+    app->m_nPlayType = PLAYTYPE_TUTORIAL;
+    app->SetState(CTessimApp::APPSTATE_TUTORIAL_GAME);
+    for (int i = 0; i < 25; ++i)
+        Frame();
+    CTessimSingleGame* g = Game();
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->m_bTutorial);
+    EXPECT_EQ(g->GetCurState(), g->m_pStateTutorial);
+    EXPECT_EQ(g->m_players[0]->m_nRemain, 21);
+}
+
+TEST_F(GLSingleGame, APausedMatchStopsTheTurnClock)
+{
+    StartMatch(0, 0, 0, 1); // the human first, 10 s a turn
+    CTessimSingleGame* g = Game();
+    while (g->GetCurState() != g->m_pStatePlay)
+        Frame(50);
+    CTessimPlayerBase* human = g->m_players[0];
+    for (int t = 0; t < 6000; t += 50)
+        Frame(50);
+    app->Pause();
+    clock.advance(60000);
+    app->Resume();
+    g->Resume(); // the player resumes the match from its pause screen
+    for (int t = 0; t < 3000; t += 50)
+        Frame(50);
+    EXPECT_FALSE(human->m_bAutoChoose) << "9 s of play, a minute paused";
+    for (int t = 0; t < 1500; t += 50)
+        Frame(50);
+    EXPECT_TRUE(human->m_bAutoChoose);
+}
