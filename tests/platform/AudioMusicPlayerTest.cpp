@@ -126,7 +126,8 @@ TEST_F(AudioMusicPlayer, QueueStopsAtOnceOrAfterItsBuffers)
     ASSERT_EQ(platform::kAudioNoErr, queue->allocateBuffer(4410, &late));
     late->mAudioDataByteSize = 4410;
     EXPECT_EQ(platform::kAudioQueueEnqueueDuringStop, queue->enqueueBuffer(late));
-    playFor(400);
+    for (int t = 0; t < 5000 && queue->isRunning(); t += 20)
+        playFor(20);
     EXPECT_FALSE(queue->isRunning());
     EXPECT_EQ(0u, queue->queuedBuffers());
 

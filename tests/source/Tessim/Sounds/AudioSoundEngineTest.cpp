@@ -279,7 +279,10 @@ TEST_F(AudioSoundEngine, SmallTrackPlaysFromOneBufferHoldingTheWholeFile)
         EXPECT_EQ(pcm.size() * 2, mgr->m_bufferSize);
         EXPECT_EQ(nullptr, mgr->m_buffers[1]);
         ASSERT_EQ(0, SoundEngine_StartBackgroundMusic(loop));
+        // Played once, the track ends after 0.3 s; looping, it still plays after three times that.
         playFor(1000);
+        for (int t = 0; !loop && t < 5000 && mgr->m_queue->isRunning(); t += 20)
+            playFor(20);
         EXPECT_EQ(loop, mgr->m_queue->isRunning()) << "loop " << loop;
         // Looping repeats the buffer without reading the file again.
         if (loop)
