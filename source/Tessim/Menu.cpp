@@ -6,6 +6,7 @@
 #include "MenuPaint.h"
 #include "Sounds/ITessimSoundManagerInterface.h"
 #include "TessimLog.h"
+#include "iPhone/PlatformHelpers.h"
 
 #include <cstring>
 
@@ -86,12 +87,18 @@ void (*CMenu::s_pLeaveOnlineLobby)() = nullptr;
 
 void CMenu::HideIndicator()
 {
-    if (s_pHideIndicator) s_pHideIndicator();
+    if (s_pHideIndicator)
+        s_pHideIndicator();
+    else
+        IndicatorHide();
 }
 
 void CMenu::ShowIndicator(int x, int y)
 {
-    if (s_pShowIndicator) s_pShowIndicator(x, y);
+    if (s_pShowIndicator)
+        s_pShowIndicator(x, y);
+    else
+        IndicatorShow(x, y);
 }
 
 void CMenu::ClearMessages()

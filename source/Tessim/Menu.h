@@ -120,19 +120,21 @@ public:
     static unsigned short* _GetFormatName(unsigned short* dst, const unsigned short* src, int n,
                                           int language);
 
-    // Services of neighbours that the menus call; each subsystem installs its hook, and a missing hook
-    // does nothing. The shell's activity indicator:
+    // Services of neighbours that the menus call. The shell's activity indicator (a test may install hooks
+    // in its place):
     static void HideIndicator();
     static void ShowIndicator(int x, int y);
     static void (*s_pHideIndicator)();
     static void (*s_pShowIndicator)(int x, int y);
+    // The message centre and the online lobby install these; a missing hook does nothing.
     // Empties the message centre's queue.
     static void ClearMessages();
     static void (*s_pClearMessages)();
     // In an online match: the lobby client leaves the lobby and disconnects, the lobby flag is cleared.
     static void LeaveOnlineLobby();
     static void (*s_pLeaveOnlineLobby)();
-    // Makes the shell's native text field of a kind (the profile's name field is kind 2).
+    // Makes the shell's native text field of a kind (the profile's name field is kind 2); without it the
+    // profile keeps a field that only holds its text.
     static IMenuTextField* (*s_pCreateTextField)(int kind);
     // Loads a language's text table and fonts and makes it current (the registry's, unless a hook is set).
     static void LoadLanguage(int language);

@@ -138,7 +138,6 @@ void CProfileMenu::DrawTitle()
 void CProfileMenu::DrawItems()
 {
     MenuPaint::Frame(MenuPaint::SPRITE_MENU, 12, 50, 98);
-    MenuPaint::DrawText(0, m_pNameBox->GetText(), 70, 119, 2);
     MenuPaint::DrawPage(0, MenuPaint::Text(73), 250, 35, 177, 0);
     if (m_nTouchList == 1) DrawWarningMessage();
     CMenu::DrawItems();

@@ -7,6 +7,7 @@
 #include "menus/CareerResultMenus.h"
 #include "menus/LoadScreenMenu.h"
 #include "menus/NewConMenu.h"
+#include "iPhone/CustomControl.h"
 #include "menus/ProfileMenu.h"
 #include "menus/TurnSelectMenu.h"
 

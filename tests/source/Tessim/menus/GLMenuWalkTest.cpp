@@ -15,6 +15,8 @@
 #include "TestSupport.h"
 #include "menus/CareerMenus.h"
 #include "menus/LoadScreenMenu.h"
+#include "iPhone/CustomControl.h"
+#include "iPhone/MenuTextField.h"
 #include "menus/ProfileMenu.h"
 #include "ostrel/os/OstrelGLView.h"
 #include "ostrel/video/CTextureManager.h"
@@ -48,6 +50,7 @@ protected:
     ~GLMenuWalk() override
     {
         app.reset();
+        RemoveShellTextFields();
         view.reset();
         screen.reset();
         DOCUMENT_PATH = nullptr;
@@ -70,6 +73,7 @@ protected:
         screen->services().setPreferredLanguages({language});
         view.reset(new OstrelGLView());
         ASSERT_TRUE(view->initWithCoder(*screen));
+        InstallShellTextFields(); // as the game's view does: the name is typed into a real field
         app.reset(new CTessimApp());
         app->SetYieldHook([this] { clock.advance(1); });
         ASSERT_EQ(app->init(320, 480), 1);
