@@ -77,7 +77,10 @@ protected:
         ASSERT_NE(Game(), nullptr);
         for (int i = 0; i < Game()->m_nPlayerNum; ++i)
             Game()->m_players[i]->m_bCpu = 1;
-        // The loading screen has the in-game sprites ready before a match starts their animations.
+        // The loading screen has the in-game sprites ready before a match starts their animations; here
+        // they load during the first frames.
+        for (int i = 0; i < 25; ++i)
+            Frame();
         GetGamePlayHost().RestartInGameAnimations();
     }
     CTessimSingleGame* Game() { return static_cast<CTessimSingleGame*>(app->GetCurGame()); }
@@ -167,4 +170,22 @@ TEST_F(GLPlayScreen, SmallBoardMatch)
     StartMatch(2, 4);
     PlayTo(14);
     CompareWithGolden("play_14_normal", 8);
+}
+
+TEST_F(GLPlayScreen, HumansTray)
+{
+    StartMatch(0, 3);
+    // The human plays green from the start; the computers move until its turn comes.
+    CTessimPlayerBase* human = nullptr;
+    for (int i = 0; i < Game()->m_nPlayerNum; ++i)
+        if (Game()->m_players[i]->GetColor() == 3) human = Game()->m_players[i];
+    ASSERT_NE(human, nullptr);
+    human->m_bCpu = 0;
+    int frames = 0;
+    while ((Game()->GetCurPlayer() != human || Game()->GetCurState() != Game()->m_pStatePlay) &&
+           frames++ < 4000)
+        Frame();
+    for (int i = 0; i < 40; ++i)
+        Frame();
+    CompareWithGolden("play_tray", 8);
 }
