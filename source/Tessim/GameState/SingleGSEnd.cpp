@@ -72,6 +72,8 @@ void CSingleGSEnd::Begin()
     m_bBlink = 1;
     m_nBlinkTime = static_cast<int>(Now());
     if (Fireworks() && !m_pGame->m_bPaused) m_pGame->InitFireWork();
+    // A finished match is no game to continue.
+    if (GetGamePlayHost().IsSingleGame() && !m_pGame->m_bTutorial) m_pGame->DeleteGameData();
     GetGamePlayHost().IndicatorHide();
     GetGamePlayHost().HideMusicBoxMiniLabel();
 }

@@ -254,6 +254,12 @@ void CSingleGSChangePlayer::Begin()
     {
         Play(SFX_YOUR_TURN);
         if (m_pGame->GetBoard()) m_pGame->GetBoard()->m_bZoomLocked = false;
+        // The game in progress is kept at the start of each of the human's turns, so that "continue" in
+        // the menus has a game to resume after the program stopped.
+        CTessimApp* app = App();
+        if (GetGamePlayHost().IsSingleGame() && !m_pGame->m_bTutorial && app &&
+            (app->m_nPlayType == PLAYTYPE_QUICK || app->m_nPlayType == PLAYTYPE_CAREER))
+            m_pGame->SaveGame();
     }
     else if (!GetGamePlayHost().IsSingleGame())
         Play(SFX_OTHERS_TURN);

@@ -114,7 +114,7 @@ TEST_F(GLSingleGame, ComputersPlayEveryModeToTheScoreScreen)
             }
             else
             {
-                Frame();
+                Frame(120); // long frames: the flights and delays take fewer of them
                 ++frames;
             }
         }
@@ -380,4 +380,24 @@ TEST_F(GLSingleGame, APausedMatchStopsTheTurnClock)
     for (int t = 0; t < 1500; t += 50)
         Frame(50);
     EXPECT_TRUE(human->m_bAutoChoose);
+}
+
+TEST_F(GLSingleGame, TheGameIsKeptAtEachHumanTurnAndDroppedAtTheEnd)
+{
+    StartMatch(0, 1); // the human plays yellow, second
+    CTessimSingleGame* g = Game();
+    EXPECT_EQ(app->m_pSaveLoad->GetGameSlot(PLAYTYPE_QUICK)[0], 0) << "a new game empties the slot";
+    int frames = 0;
+    while (g->m_nCurPlayer != 1 && frames++ < 3000)
+        Frame();
+    ASSERT_EQ(g->m_nCurPlayer, 1);
+    EXPECT_EQ(app->m_pSaveLoad->GetGameSlot(PLAYTYPE_QUICK)[0], 1);
+    CSaveLoad onDisk;
+    ASSERT_TRUE(onDisk.SaveLoadRecord(false));
+    EXPECT_EQ(onDisk.GetGameSlot(PLAYTYPE_QUICK)[0], 1) << "written to the file";
+    for (int i = 0; i < 4; ++i)
+        g->m_players[i]->m_bOver = true;
+    g->SetState(3);
+    Frame();
+    EXPECT_EQ(app->m_pSaveLoad->GetGameSlot(PLAYTYPE_QUICK)[0], 0);
 }
