@@ -401,3 +401,83 @@ TEST_F(GLSingleGame, TheGameIsKeptAtEachHumanTurnAndDroppedAtTheEnd)
     Frame();
     EXPECT_EQ(app->m_pSaveLoad->GetGameSlot(PLAYTYPE_QUICK)[0], 0);
 }
+
+TEST_F(GLSingleGame, TheEndNowPromptEndsOrContinuesTheMatch)
+{
+    for (int answer = 0; answer < 2; ++answer)
+    {
+        StartMatch(0, 3); // the human plays green, last
+        CTessimSingleGame* g = Game();
+        int frames = 0;
+        while (g->GetCurState() != g->m_pStatePlay && frames++ < 400)
+            Frame();
+        // The human has nothing left to place: at its turn it is found out.
+        CTessimPlayerBase* human = g->m_players[3];
+        for (int t = 0; t < kPieceTypeNum; ++t)
+            g->m_pieces[3][t]->SetState(CPiece::PIECE_PLACED);
+        human->ReOrgnizePiece();
+        const int computerScore = g->m_players[0]->m_nScore;
+        while (!(g->GetCurState() == g->m_pStateChangePlayer && g->m_pStateChangePlayer->m_bPlayerOut) &&
+               frames++ < 3000)
+            Frame();
+        ASSERT_EQ(g->GetCurPlayer(), human);
+        Tap(); // past the out banner: the prompt
+        ASSERT_TRUE(g->m_pStateChangePlayer->m_bShowPrompt);
+        const int y = answer == 0 ? 130 : 200; // inside the first or the second button
+        Tap(100, y);
+        EXPECT_EQ(g->m_pStateChangePlayer->m_nChosen, answer);
+        for (int i = 0; i < 14; ++i)
+            Frame();
+        if (answer == 0)
+        {
+            EXPECT_EQ(g->GetRequestedState(), 3);
+            EXPECT_TRUE(g->m_players[0]->m_bOver);
+            EXPECT_GT(g->m_players[0]->m_nScore, computerScore) << "the rest of its pieces counted";
+        }
+        else
+        {
+            EXPECT_NE(g->GetRequestedState(), 3);
+            EXPECT_FALSE(g->m_players[0]->m_bOver) << "the computers play on";
+        }
+        app->SetState(CTessimApp::APPSTATE_MENU);
+        Frame();
+    }
+}
+
+TEST_F(GLSingleGame, InGameSpritesLoadInTheirStepsAndUnloadExactly)
+{
+    Root* root = Root::Get();
+    for (int mode : {0, 2})
+    {
+        app->m_nPlayType = PLAYTYPE_QUICK;
+        app->m_ModeSetting[PLAYTYPE_QUICK].m_eGameMode = mode;
+        app->m_nInGameLoadStep = 0;
+        int steps = 0;
+        while (!app->LoadInGameSprite() && steps < 30)
+            ++steps;
+        EXPECT_EQ(steps, 20);
+        for (int c = 0; c < 6; ++c)
+        {
+            const bool wanted = mode == 2 ? c >= 4 : c < 4;
+            EXPECT_EQ(root->GetSprite(Root::SPRITE_BLOCK_BIG + c) != nullptr, wanted) << mode << " " << c;
+        }
+        for (int slot : {10, 11, 12, 14, 15, 17, 18, 24, 25, 30})
+            EXPECT_NE(root->GetSprite(slot), nullptr) << slot;
+        app->UnLoadInGameSprite();
+        for (int slot : {3, 4, 5, 6, 7, 8, 10, 11, 12, 14, 15, 17, 18, 24, 25, 30})
+            EXPECT_EQ(root->GetSprite(slot), nullptr) << slot;
+        for (int slot : {0, 27})
+            EXPECT_NE(root->GetSprite(slot), nullptr) << slot;
+        EXPECT_EQ(app->m_nInGameLoadStep, 0);
+    }
+    // The menu resources: seven calls, then 1 without loading again.
+    app->ReleaseMenuResource();
+    app->m_nMenuLoadStep = 0;
+    int calls = 1;
+    while (!app->LoadGameResAndMenuRes())
+        ++calls;
+    EXPECT_EQ(calls, 7);
+    EXPECT_TRUE(app->m_bMenuResLoaded);
+    EXPECT_EQ(app->LoadGameResAndMenuRes(), 1);
+    EXPECT_NE(root->GetSprite(Root::SPRITE_MENU_MULTIPLAYER), nullptr);
+}
