@@ -389,4 +389,20 @@ TEST_F(GLMenuWalk, OptionsInformationHelpAndCareer)
     Frames(3);
     ASSERT_EQ(Menu(), MenuRoundSelect);
     EXPECT_EQ(static_cast<CRoundSelectMenu*>(menus->GetCurMenu())->m_nSelRound, 1);
+
+    // With a quick game kept in the record, the quick-game button asks whether to continue it.
+    Back();
+    Back();
+    ASSERT_EQ(Menu(), MenuMain);
+    app->m_pSaveLoad->GetGameSlot(PLAYTYPE_QUICK)[0] = 1;
+    Item(1);
+    ASSERT_EQ(Menu(), MenuNewCon);
+    Golden("new_or_continue");
+    Item(0);
+    ASSERT_EQ(Menu(), MenuConfirm);
+    Item(1); // no: back to the question, the game kept
+    ASSERT_EQ(Menu(), MenuNewCon);
+    EXPECT_EQ(app->m_pSaveLoad->GetGameSlot(PLAYTYPE_QUICK)[0], 1);
+    Back();
+    EXPECT_EQ(Menu(), MenuMain);
 }
