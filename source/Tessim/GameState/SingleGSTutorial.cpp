@@ -3,6 +3,7 @@
 #include "Common/CFont.h"
 #include "Common/Graphics.h"
 #include "Common/Root.h"
+#include "Common/RenderFX.h"
 #include "Common/Touchpad.h"
 #include "GamePlay/Board.h"
 #include "GamePlay/GamePlayDataBase.h"
@@ -497,9 +498,27 @@ void CSingleGSTutorial::DrawPutRule()
     const int lang = Language();
     const int titleTop = lang == LANGUAGE_JP ? 23 : (lang == LANGUAGE_SC || lang == LANGUAGE_KO ? 25 : 31);
     if (font) font->DrawString(g, Text(194), 160, titleTop, 1);
-    // The demonstration's pieces are drawn by the piece drawing of the play screen; here the marks under the
-    // two examples and the tap mark.
+    // The demonstration in the human's colour: two pieces of type 12 lying, and two of type 20 moving in
+    // over the first 500 ms of each 1,500 ms, one down to touch along a side, one to touch at a corner.
     const int Y = title - 10;
+    int colour = COLOR_BLUE;
+    for (int i = 0; i < m_pGame->m_nPlayerNum && i < CGamePlayDataBase::kMaxPlayer; ++i)
+        if (m_pGame->m_players[i] && !m_pGame->m_players[i]->m_bCpu) colour = m_pGame->m_players[i]->m_eColor;
+    if (AnimObject2D* blocks = Sprite(Root::SPRITE_BLOCK_BIG + colour))
+    {
+        const RenderFX saved = *blocks->GetRenderFX();
+        const float scale = m_pGame->m_eGameMode == GAMEMODE_SMALL_BOARD ? 2.f / 3.f : SCALE_TO_SMALL;
+        blocks->GetRenderFX()->SetScale(scale, scale);
+        const int lying = kTypeVariant2Frame[12][0] < 0 ? 0 : kTypeVariant2Frame[12][0];
+        const int moving = kTypeVariant2Frame[20][1] < 0 ? 0 : kTypeVariant2Frame[20][1];
+        blocks->PaintFrame(lying, 75, static_cast<float>(Y + 200), 0, kWhite);
+        blocks->PaintFrame(lying, 200, static_cast<float>(Y + 200), 0, kWhite);
+        const unsigned int t = (Now() - static_cast<unsigned int>(m_nDemoTime)) % 1500u;
+        const float f = t >= 500u ? 1.f : static_cast<float>(t) / 500.f;
+        blocks->PaintFrame(moving, 90, Y + 130 + 42 * f, 0, kWhite);
+        blocks->PaintFrame(moving, 213 + 26 * f, Y + 130 + 28 * f, 0, kWhite);
+        *blocks->GetRenderFX() = saved;
+    }
     Frame(Root::SPRITE_IN_GAME_RES, 12, 90, Y + 250);
     Frame(Root::SPRITE_IN_GAME_RES, 11, 213, Y + 250);
     DrawTapScreen(TAP_X, 0);
@@ -520,6 +539,7 @@ void CSingleGSTutorial::Render()
     const int s = step();
     CPiece* piece = m_pGame->GetCurPiece();
     const int text = StepText(s);
+    CBoard* board = m_pGame->GetBoard();
     switch (s)
     {
     case 0:
@@ -536,6 +556,7 @@ void CSingleGSTutorial::Render()
         CTouchpad* pad = Pad();
         if (pad && pad->IsTouched(0)) m_bAcknowledged = 1;
         DrawTextPane(text, false);
+        if (board) board->DrawActivePieceWithHint(true);
         if (!m_bAcknowledged)
         {
             if (m_pGame->m_eGameMode == GAMEMODE_SMALL_BOARD)
@@ -552,11 +573,11 @@ void CSingleGSTutorial::Render()
         m_bAcknowledged = 1;
         HighlightButtonOnControlPlate(-1);
         DrawTextPane(text, false);
+        if (s == 5 && board) board->DrawActivePieceWithHint(true);
         if (piece)
         {
             const int sw = piece->GetSquareWidth();
             const int w = piece->GetWidth() * sw, h = piece->GetHeight() * sw;
-            CBoard* board = m_pGame->GetBoard();
             if (s == 4)
                 pointer(5, piece->m_nPosX + 56 + w / 2, piece->m_nPosY - 72 + h / 2);
             else if (board && (board->m_nHintCorner == 0 || board->m_nHintCorner == 1))
@@ -601,4 +622,7 @@ void CSingleGSTutorial::Render()
     default:
         break;
     }
+    // The active piece and its ring stay above the pane, except where the step drew them itself or shows
+    // no piece.
+    if (s != 3 && s != 5 && s != 16 && s != 17 && board) board->DrawActivePieceWithHint(true);
 }
