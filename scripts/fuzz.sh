@@ -3,7 +3,7 @@
 # or all of them.
 #   scripts/fuzz.sh [TARGET|all] [SECONDS|ci]
 # TARGET is the name of a tests/fuzz/<TARGET>.cpp; SECONDS the time each target runs (default 60); "ci" shares
-# about four minutes among all targets, 20 s each at most. FUZZ_JOBS targets run at once (default: the cores,
+# about three minutes among all targets, 20 s each at most (the build comes on top). FUZZ_JOBS targets run at once (default: the cores,
 # at most 3); FUZZ_NO_BUILD=1 runs what is built. New inputs go to build/fuzz/run/corpus/<TARGET> (the seeds in tests/fuzz/corpus stay as they
 # are); every finding is minimised into tests/fuzz/regressions/<TARGET>/, which the normal test run replays,
 # and makes the script fail.
@@ -30,9 +30,9 @@ else
   targets=("$target")
 fi
 if [ "$seconds" = "ci" ]; then
-  # Rounds of $jobs targets at once within about 240 s.
+  # Rounds of $jobs targets at once within about 180 s, so that build and runs stay under 5 minutes on 2 cores.
   rounds=$(( (${#targets[@]} + jobs - 1) / jobs ))
-  seconds=$(( 240 / (rounds > 0 ? rounds : 1) ))
+  seconds=$(( 180 / (rounds > 0 ? rounds : 1) ))
   [ "$seconds" -gt 20 ] && seconds=20
   [ "$seconds" -lt 3 ] && seconds=3
 fi
