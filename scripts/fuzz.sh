@@ -29,7 +29,10 @@ else
   [ -f "tests/fuzz/$target.cpp" ] || { echo "fuzz: no target $target (tests/fuzz/$target.cpp)" >&2; exit 2; }
   targets=("$target")
 fi
+seed_option=()
 if [ "$seconds" = "ci" ]; then
+  # A fixed seed: what CI finds, the same command finds again on a developer's machine.
+  seed_option=(-seed="${FUZZ_SEED:-1}")
   # Rounds of $jobs targets at once within about 180 s, so that build and runs stay under 5 minutes on 2 cores.
   rounds=$(( (${#targets[@]} + jobs - 1) / jobs ))
   seconds=$(( 180 / (rounds > 0 ? rounds : 1) ))
@@ -59,7 +62,7 @@ run_one() {
   [ -d "tests/fuzz/corpus/$t" ] && seeds+=("tests/fuzz/corpus/$t")
   seeds+=("tests/fuzz/regressions/$t")
   local status=0
-  "$bin/fuzz_$t" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 \
+  "$bin/fuzz_$t" "${limits[@]}" "${seed_option[@]}" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
   local execs cov
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
