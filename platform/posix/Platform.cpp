@@ -85,7 +85,9 @@ void Platform::launch()
 {
     if (Launched) return;
     Launched = true;
-    if (Delegate) Delegate->applicationDidFinishLaunching();
+    if (Delegate)
+        Delegate->applicationDidFinishLaunchingWithOptions(LaunchNotification.empty() ? nullptr
+                                                                                      : &LaunchNotification);
     becomeActive();
 }
 

@@ -78,6 +78,7 @@ const char* commandLineHelp()
            "  --bundle DIR        the folder of the generated game data (default: $TESSIM_BUNDLE,\n"
            "                      else the build's bundle folder)\n"
            "  --push FILE.json    deliver this push payload after launch (a game invitation, a notice)\n"
+           "  --launch-push FILE.json  launch the program with this push payload, as a tapped notification\n"
            "  --push-token HEX    the device token push registration answers with (default: none,\n"
            "                      registration fails as it does without a push service)\n"
            "  --music DIR         the device's music library: WAV files as Artist/Album/Title.wav,\n"
@@ -146,10 +147,10 @@ bool parseCommandLine(int argc, const char* const* argv, TessimOptions& options,
                 return fail("--push-token takes an even number of hex digits, at most 160");
             options.pushToken = value;
         }
-        else if (arg == "--push")
+        else if (arg == "--push" || arg == "--launch-push")
         {
-            if (!takeValue() || value.empty()) return fail("--push needs a path");
-            options.pushFile = value;
+            if (!takeValue() || value.empty()) return fail(arg + " needs a path");
+            (arg == "--push" ? options.pushFile : options.launchPushFile) = value;
         }
         else if (arg == "--capture" || arg == "--documents" || arg == "--bundle" || arg == "--music")
         {

@@ -14,6 +14,8 @@ struct TessimOptions
     std::string bundleDir;
     // A push payload (JSON file) delivered after launch, as if the push service had sent it.
     std::string pushFile;
+    // A push payload that launches the program (an invitation starts its game at once on OS 3 and later).
+    std::string launchPushFile;
     // The device token that push registration answers with, as hex text (none: registration fails).
     std::string pushToken;
     bool help = false;

@@ -26,6 +26,10 @@ public:
     void applicationDidFinishLaunching() override;
     // Launch with options: a push payload that launched the program (null for none).
     void didFinishLaunchingWithOptions(const platform::PushPayload* launchNotification);
+    void applicationDidFinishLaunchingWithOptions(const platform::PushPayload* remoteNotification) override
+    {
+        didFinishLaunchingWithOptions(remoteNotification);
+    }
     void applicationWillResignActive() override;
     void applicationDidBecomeActive() override;
     void applicationWillTerminate() override;

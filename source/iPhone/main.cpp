@@ -64,6 +64,15 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // Push payloads are read before anything starts: a malformed one stops the start.
+    platform::PushPayload push, launchPush;
+    if ((!options.pushFile.empty() && !readPushFile(options.pushFile, push, &error)) ||
+        (!options.launchPushFile.empty() && !readPushFile(options.launchPushFile, launchPush, &error)))
+    {
+        std::fprintf(stderr, "tessim: %s\n", error.c_str());
+        return 2;
+    }
+
     platform::PlatformOptions platformOptions;
     platformOptions.backend = options.headless ? platform::Backend::Headless : platform::Backend::Sdl;
     platformOptions.scale = options.scale;
@@ -91,12 +100,7 @@ int main(int argc, char** argv)
         screen->setDelegate(&delegate);
         screen->shell().setPushDelegate(&delegate);
         if (!options.pushToken.empty()) screen->shell().setPushToken(hexBytes(options.pushToken));
-        platform::PushPayload push;
-        if (!options.pushFile.empty() && !readPushFile(options.pushFile, push, &error))
-        {
-            std::fprintf(stderr, "tessim: %s\n", error.c_str());
-            return 2;
-        }
+        if (!launchPush.empty()) screen->setLaunchNotification(launchPush);
         screen->launch();
         if (!push.empty()) screen->shell().deliverRemoteNotification(push);
         for (long n = 0; (options.frames == 0 || n < options.frames) && screen->step(); ++n)

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the image loader targets: one loader over arbitrary bytes, then what the engine does with a
 // loaded image when it becomes a texture (conversion to bytes red, green, blue, alpha, compressed data
-// decoded) and a scaled copy, as mip-map levels are made.
+// decoded) and, for small images, a scaled copy, as mip-map levels are made.
 #include "ostrel/io/IReadFile.h"
 #include "ostrel/video/CImage.h"
 #include "ostrel/video/IImageLoader.h"
@@ -26,7 +26,9 @@ inline int run(ostrel::video::IImageLoader* loader, const uint8_t* data, size_t 
     if (!image) return 0;
     const core::dimension2d<s32> size2 = image->getDimension();
     video::CImage* rgba = new video::CImage(video::ECF_R8G8B8A8, image);
-    if (size2.Width > 0 && size2.Height > 0)
+    // The scaled copy (as for mip-map levels; GL makes a texture's own) only for images of a size the
+    // engine scales in software, so that a slow input is the loader's and not this harness's.
+    if (size2.Width > 0 && size2.Height > 0 && size2.Width <= 512 && size2.Height <= 512)
     {
         (void)rgba->getPixel(size2.Width - 1, size2.Height - 1);
         video::CImage* small = new video::CImage(

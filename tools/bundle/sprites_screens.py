@@ -157,7 +157,7 @@ def build_ingame_res(ctx):
 
 
 # bg_menu_new ------------------------------------------------------------------------------------------------
-MAIN_ICONS = {4: ("trophy", 0), 5: ("bolt", 1), 7: ("people", 3), 6: ("globe", 2)}
+MAIN_ICONS = {4: ("trophy", 0), 5: ("bolt", 3), 7: ("people", 4), 6: ("globe", 2)}
 
 
 def main_button(kind, colour, pressed):
@@ -211,8 +211,9 @@ def build_menu_new(ctx):
     b.picture(title_logo(), index=1)
     b.picture(ornament(150, 40), index=2)  # at (165, 2)
     for frame, (kind, c) in MAIN_ICONS.items():
-        b.picture(main_button(kind, D.mix(D.PIECE[c], D.BUTTON_BOTTOM, 0.35), False), index=frame)
-        b.picture(main_button(kind, D.mix(D.PIECE[c], D.BUTTON_BOTTOM, 0.35), True), index=frame + 4)
+        colour = D.mix(D.PIECE[c], D.BUTTON_BOTTOM, 0.2)
+        b.picture(main_button(kind, colour, False), index=frame)
+        b.picture(main_button(kind, colour, True), index=frame + 4)
     field = D.panel(222, 44, fill=D.hexc("EDE6D6"), border=D.hexc("4A5A80"), radius=8)
     b.picture(field, index=12)  # around the name field at (50, 98)
     b.picture(row_button(258, 54), index=13)  # start button at (31, 106)
@@ -230,9 +231,10 @@ def build_menu_new(ctx):
     b.picture(ornament(), index=28)
     b.picture(big_panel(286, 210), index=29)
     b.picture(big_panel(280, 140), index=30)
-    goal = D.panel(124, 120, fill=D.hexc("25324F", 200), border=D.hexc("4A5A80"), radius=10)
-    goal.alpha_composite(D.icon("star", 60, D.WARN, box=(6, 6, 54, 54)), (31, 26))
-    b.picture(goal, index=32)  # the round's goal at (98, 165)
+    # the round's goal mark at (98, 165), between the upper and the lower rounds
+    goal = D.new(124, 62)
+    goal.alpha_composite(D.icon("star", 44, D.WARN, box=(4, 4, 40, 40)), (40, 9))
+    b.picture(goal, index=32)
     b.picture(big_panel(286, 330), index=34)
     b.picture(row_button(pressed=True), index=35)
     b.picture(row_button(), index=36)

@@ -29,10 +29,11 @@ RESULT_COLOURS = (
 )
 GO_COLOURS = ((0xFF, 0xFF, 0xFF), (0xB0, 0xD0, 0xFF))
 
-# A callout pops in, stands, then shrinks away: (frame offset in its group of six, scale, alpha, ticks of
-# 100 ms). Frame 6 x type is the standing word, whose width the game uses to place the callout.
-CALLOUT_STEPS = ((1, 0.5, 255, 1), (2, 0.8, 255, 1), (3, 1.15, 255, 1), (0, 1.0, 255, 9), (4, 0.85, 200, 2),
-                 (5, 0.55, 120, 1))
+# A callout pops in, stands, then shrinks away through the pop-in's own sizes (so those frames share their
+# pictures): (frame offset in its group of six, scale, alpha, ticks of 100 ms). Frame 6 x type is the
+# standing word, whose width the game uses to place the callout.
+CALLOUT_STEPS = ((1, 0.5, 255, 1), (2, 0.8, 255, 1), (3, 1.15, 255, 1), (0, 1.0, 255, 9), (4, 0.8, 255, 2),
+                 (5, 0.5, 255, 1))
 
 
 def callout_sheet(words, lang):

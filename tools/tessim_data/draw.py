@@ -246,12 +246,15 @@ def glow_bar(w, h, colour: Colour = (255, 255, 255, 255), strength=0.55) -> Imag
 
 
 # Text --------------------------------------------------------------------------------------------------------
-FONT_DIRS = [Path("/usr/share/fonts/truetype/dejavu"), Path("/usr/share/fonts/truetype/droid")]
+FONT_DIRS = [Path("/usr/share/fonts/truetype/dejavu"), Path("/usr/share/fonts/opentype/noto"),
+             Path("/usr/share/fonts/truetype/droid")]
 
 
 @lru_cache(maxsize=None)
 def font(size: int, bold=False, cjk=False) -> ImageFont.FreeTypeFont:
-    names = (["DroidSansFallbackFull.ttf", "DroidSansFallback.ttf"] if cjk else
+    # Noto Sans CJK carries Hangul as well as the Chinese and Japanese characters; Droid's fallback does not
+    names = ((["NotoSansCJK-Bold.ttc"] if bold else ["NotoSansCJK-Regular.ttc"]) + ["DroidSansFallbackFull.ttf"]
+             if cjk else
              ["DejaVuSans-Bold.ttf"] if bold else ["DejaVuSans.ttf"])
     for d in FONT_DIRS:
         for n in names:

@@ -67,6 +67,8 @@ public:
     // The application's life: launch (did finish launching, then did become active), display frames,
     // terminate (will terminate, once). run() does all three; maxFrames 0 runs until quit is asked.
     void launch();
+    // A push notification that launches the program (handed to the delegate with the launch).
+    void setLaunchNotification(const PushPayload& payload) { LaunchNotification = payload; }
     // One display frame: events and scripted touches, due timers, display links. False once quit.
     bool step();
     void terminate();
@@ -120,6 +122,7 @@ private:
 
     Services TheServices;
     Shell TheShell;
+    PushPayload LaunchNotification;
     RunLoop Loop;
     ApplicationDelegate* Delegate = nullptr;
     Responder* RootView = nullptr;

@@ -45,12 +45,21 @@ public:
     virtual void touchesCancelled(const TouchList&) {}
 };
 
+class PushPayload;
+
 // The application's life cycle.
 class ApplicationDelegate
 {
 public:
     virtual ~ApplicationDelegate() = default;
     virtual void applicationDidFinishLaunching() {}
+    // The launch with its options: the push notification that launched the program, or null. Delegates
+    // that do not look at launch options finish launching as usual.
+    virtual void applicationDidFinishLaunchingWithOptions(const PushPayload* remoteNotification)
+    {
+        (void)remoteNotification;
+        applicationDidFinishLaunching();
+    }
     virtual void applicationWillResignActive() {}
     virtual void applicationDidBecomeActive() {}
     virtual void applicationWillTerminate() {}

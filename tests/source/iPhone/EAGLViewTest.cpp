@@ -221,10 +221,35 @@ TEST_F(GLShell, LaunchFromAnInvitationStartsTheGameWithoutAlert)
 {
     g_nGameIdentifier = 7;
     platform::PushPayload p = payload(R"({"type":"play","fromQVD":"7","username":"Ann"})");
-    delegate->didFinishLaunchingWithOptions(&p);
+    screen->setLaunchNotification(p);
+    screen->launch();
     EXPECT_EQ(record.invitations, (std::vector<std::string>{"2:Ann"}));
     EXPECT_EQ(screen->shell().topAlert(), nullptr);
     EXPECT_EQ(userName[0], 0);
+}
+
+TEST_F(GLShell, OnOs2LaunchOptionsAreIgnoredAndNoRegistrationIsTried)
+{
+    TearDown();
+    screen.reset();
+    platform::PlatformOptions options;
+    options.documentsDir = docs.path();
+    options.device.systemVersion = "2.2.1";
+    std::string error;
+    screen = platform::Platform::create(options, &error);
+    ASSERT_TRUE(screen) << error;
+    EAGLView::setApplicationFactory([this]() { return std::make_unique<FakeApp>(record); });
+    view = std::make_unique<EAGLView>();
+    delegate = std::make_unique<GLESAppDelegate>(view.get());
+    ASSERT_TRUE(view->initWithCoder(*screen));
+    screen->setDelegate(delegate.get());
+    screen->shell().setPushDelegate(delegate.get());
+    g_nGameIdentifier = 7;
+    screen->setLaunchNotification(payload(R"({"type":"play","fromQVD":"7","username":"Ann"})"));
+    screen->launch();
+    EXPECT_TRUE(record.invitations.empty());
+    EXPECT_EQ(screen->shell().registeredNotificationTypes(), 0);
+    EXPECT_TRUE(view->isAnimating());
 }
 
 TEST_F(GLShell, EditBoxKeepsItsLimitForTypingAndPasting)

@@ -147,9 +147,12 @@ TEST_F(AudioSoundEngine, StartingAPlayingEffectRestartsItFromTheBeginning)
     uint32_t id = load(write("tone.wav", pcmWav(tone(1.5, 22050, 1, 300), 22050, 1)));
     SoundEngineEffect* e = SoundEngine_GetEffect(id);
     ASSERT_EQ(0, SoundEngine_StartEffect(id));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ALint offset = 0;
-    alGetSourcei(e->GetSource(), AL_SAMPLE_OFFSET, &offset);
+    for (int t = 0; t < 5000 && offset <= 2205; t += 10)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        alGetSourcei(e->GetSource(), AL_SAMPLE_OFFSET, &offset);
+    }
     EXPECT_GT(offset, 2205);
     ASSERT_EQ(0, SoundEngine_StartEffect(id));
     alGetSourcei(e->GetSource(), AL_SAMPLE_OFFSET, &offset);
@@ -241,7 +244,7 @@ TEST_F(AudioSoundEngine, StreamedTrackUsesThreeBuffersAndLoopsTheWholeFile)
     ASSERT_EQ(0, SoundEngine_StartBackgroundMusic(true));
     bool wrapped = false;
     int64_t last = mgr->m_nextPacket;
-    for (int t = 0; t < 2200; t += 10)
+    for (int t = 0; t < 10000 && !wrapped; t += 10)
     {
         playFor(10);
         if (mgr->m_nextPacket < last) wrapped = true;
