@@ -127,8 +127,8 @@ TEST_F(SceneFactories, GetMeshUsesTheCacheThenTheLoaderWithTheLoweredName)
 {
     tessim_test::TempDir dir;
     std::ofstream(dir.file("BOARD.BDAE")) << "x";
-    io::CFileSystem* fs = new io::CFileSystem;
-    boost::intrusive_ptr<io::IFileSystem> files(fs, false);
+    // File systems are held through counted pointers from their creation (count 0).
+    boost::intrusive_ptr<io::IFileSystem> files(new io::CFileSystem);
     CSceneManager* withFiles = new CSceneManager(&driver, files, nullptr, nullptr, nullptr);
     CountingLoader* loader = new CountingLoader;
     withFiles->addExternalMeshLoader(loader);

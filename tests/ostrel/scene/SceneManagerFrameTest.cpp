@@ -70,6 +70,8 @@ TEST_F(SceneFrame, UpdateTakesTheVirtualTimeOrAddsTheGivenMilliseconds)
 {
     os::Timer::RealTimeSource previous = os::Timer::getRealTimeSource();
     os::Timer::setRealTimeSource(fakeClock);
+    // A small virtual time: the scene time is a float, exact in whole milliseconds only below 2^24.
+    os::Timer::setTime(1000);
     os::Timer::tick();
     tessim_test::CountingAnimator* animator = new tessim_test::CountingAnimator;
     smgr->getRootNode()->addAnimator(animator);

@@ -281,3 +281,21 @@ TEST_F(GLApp, TheLogoScreenWaitsSixSecondsThenATapOpensTheMenus)
     app->draw();
     EXPECT_TRUE(app->IsMenuState());
 }
+
+TEST_F(GLApp, OutsideAMatchNoGameAndNoSeatIsFound)
+{
+    Start();
+    app->draw();
+    EXPECT_EQ(app->GetCurGame(), nullptr);
+    for (int i : {-1, 0, 1, 2})
+        EXPECT_EQ(app->GetHumanClient(i), nullptr);
+    app->m_ModeSetting[PLAYTYPE_MULTI].m_eGameMode = 1;
+    EXPECT_EQ(app->GetHumanClient(1), nullptr);
+    // The match-control calls do nothing outside a match.
+    app->PauseGame();
+    app->ResumeGame();
+    app->StartTutorial();
+    app->ResumeGameFromTutorial();
+    app->RestartSingleGame();
+    EXPECT_EQ(app->GetCurGame(), nullptr);
+}
