@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (size_t i = 0; i + 1 < size && i < 64; i += 2)
         {
             const int index = data[i] | (data[i + 1] << 8);
-            // Summed as 64-bit values: sizes from the file may be as large as an int holds.
+            // Summed as long long: the fields themselves may hold any int.
             total += static_cast<long long>(sheet->GetModuleHeight(index)) + sheet->GetModuleWidth(index);
             total += static_cast<long long>(sheet->GetFrameBoundingRect(index).right) +
                      sheet->GetFrame(index).moduleCount;
