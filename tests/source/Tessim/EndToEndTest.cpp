@@ -153,7 +153,47 @@ protected:
             if (!g->m_players[i]->m_bCpu) return g->m_players[i];
         return nullptr;
     }
-    // Puts the active piece where it can be placed, as a drag over the board would.
+    // A cell other than its own where the piece fits in its present shape, the piece left where it was.
+    bool FindCell(CPiece* piece, SquerePos& cell)
+    {
+        CBoard* board = Game()->m_pBoard;
+        const int sw = piece->GetSquareWidth(), x0 = piece->m_nPosX, y0 = piece->m_nPosY;
+        bool found = false;
+        for (int y = 0; y < board->GetHeight() && !found; ++y)
+            for (int x = 0; x < board->GetWidth() && !found; ++x)
+            {
+                if (x * sw == x0 && y * sw == y0) continue;
+                piece->m_nPosX = x * sw;
+                piece->m_nPosY = y * sw;
+                if (board->CanPut(piece))
+                {
+                    cell = SquerePos(x, y);
+                    found = true;
+                }
+            }
+        piece->m_nPosX = x0;
+        piece->m_nPosY = y0;
+        return found;
+    }
+    // Presses on the active piece until it lifts, then drags it so that its top-left cell becomes (cx, cy).
+    void DragTo(CPiece* p, int cx, int cy)
+    {
+        const int s = BOARD_SQUARE_WIDTH_SMALL;
+        const int x =
+            CBoard::kPieceDrawSmallX + p->m_nPosX + CBoard::kBoardOffsetSmallX + s * p->GetWidth() / 2;
+        const int y =
+            CBoard::kPieceDrawSmallY + p->m_nPosY + CBoard::kBoardOffsetSmallY + s * p->GetHeight() / 2;
+        pad->TouchBegin(TouchParam{&finger, true, x, y});
+        Frames(10);
+        const int dx = cx * s - p->m_nPosX, dy = cy * s - p->m_nPosY;
+        pad->TouchUpdate(TouchParam{&finger, true, x + dx / 2, y + dy / 2});
+        Frames(1);
+        pad->TouchUpdate(TouchParam{&finger, true, x + dx, y + dy});
+        Frames(1);
+        pad->TouchEnd(TouchParam{&finger, false, x + dx, y + dy});
+        Frames(2);
+    }
+    // Puts the active piece where it can be placed, trying every shape and cell.
     bool MoveToLegalPlace(CPiece* piece)
     {
         CBoard* board = Game()->m_pBoard;
@@ -204,7 +244,22 @@ protected:
         ASSERT_NE(piece, nullptr);
         TapAt(tap[0], tap[1]);
         ASSERT_TRUE(WaitFor([&] { return g->m_pBoard->m_pActivePiece == piece; }, 100));
-        ASSERT_TRUE(MoveToLegalPlace(piece));
+        Frames(20);
+        // Where the piece fits as it lies: lifted and dragged away with the finger, then back there.
+        SquerePos cell(piece->GetPosX(), piece->GetPosY());
+        const bool fits = g->m_pBoard->CanPut(piece) || FindCell(piece, cell);
+        if (fits)
+        {
+            DragTo(piece, 8, 6);
+            EXPECT_EQ(piece->GetPosX(), 8);
+            DragTo(piece, cell.x, cell.y);
+            ++drags;
+        }
+        // A piece that fits nowhere as it lies is turned into a fitting shape as the turn gestures would.
+        if (!g->m_pBoard->CanPut(piece))
+        {
+            ASSERT_TRUE(MoveToLegalPlace(piece));
+        }
         Frames(2);
         const SquerePos confirm = AreaCentre(MenuPieceTrans, 1);
         TapAt(confirm.x, confirm.y);
@@ -251,6 +306,7 @@ protected:
     CMenuFactory* menus = nullptr;
     CTouchpad* pad = nullptr;
     int finger = 0;
+    int drags = 0;
 };
 } // namespace
 
@@ -299,6 +355,7 @@ TEST_F(GLEndToEnd, GLFirstStartQuickGameScoreScreenPlayAgainAndRestart)
     HumanMove();
     if (HasFatalFailure()) return;
     EXPECT_GT(human->m_nScore, 0);
+    EXPECT_GE(drags, 1) << "no piece was dragged on the board";
     human->InitAI(LEVEL_EASY);
     human->m_bCpu = 1;
     ASSERT_TRUE(WaitFor(

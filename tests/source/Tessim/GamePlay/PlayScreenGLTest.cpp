@@ -188,4 +188,20 @@ TEST_F(GLPlayScreen, HumansTray)
     for (int i = 0; i < 40; ++i)
         Frame();
     CompareWithGolden("play_tray", 8);
+
+    // A piece on the board under the finger's control: the hint ring round it and the control plate.
+    CPiece* piece = nullptr;
+    for (CPiece* p : human->m_pieces)
+        if (p && p->GetType() == 2) piece = p;
+    ASSERT_NE(piece, nullptr);
+    piece->SetState(CPiece::PIECE_CHOSEN);
+    piece->SetVariant(0);
+    piece->SetPosX(3);
+    piece->SetPosY(14);
+    human->m_pCurPiece = piece;
+    human->SetPlayerState(PLAYER_CONFIRM);
+    Game()->GetBoard()->PushPiece(piece);
+    for (int i = 0; i < 15; ++i)
+        Frame();
+    CompareWithGolden("play_control_plate", 8);
 }

@@ -1,7 +1,8 @@
 // The tutorial driven by the real application frame on the headless platform with a fake clock and the
 // generated bundle: the welcome pane opening, the tap that acknowledges it, the one piece the tray offers,
 // the piece brought to the board, the control entries that are swallowed until the right one, the
-// placement confirmed and the placement-rule page, then the second piece.
+// placement confirmed and the placement-rule page, the second piece turned, flipped and laid, the last
+// pages and the way back; and a tutorial taken from a first match, which resumes that match.
 #include "Common/Root.h"
 #include "Common/Touchpad.h"
 #include "GamePlay/Board.h"
@@ -141,7 +142,7 @@ TEST(TutorialSteps, TextsAndTitlesOfTheScript)
     EXPECT_EQ(CSingleGSTutorial::StepTitle(9), -1);
 }
 
-TEST_F(GLTutorial, GLTheScriptWalksThePlayerThroughTheFirstPieces)
+TEST_F(GLTutorial, GLTheWholeScriptFromTheMenusAndBackToThem)
 {
     StartTutorial();
     // The count-down hands straight over to the tutorial state.
@@ -200,4 +201,75 @@ TEST_F(GLTutorial, GLTheScriptWalksThePlayerThroughTheFirstPieces)
     EXPECT_EQ(game->m_nCurTutorial, 2);
     for (int slot = 0; slot < human->m_nRemain; ++slot)
         EXPECT_EQ(human->GetPiece(slot)->GetState() != CPiece::PIECE_DEAD, slot == 6) << slot;
+
+    // The second piece: brought to the board, turned, flipped, tapped on, then laid.
+    ASSERT_TRUE(WaitFor([&] { return HumansTurnWithPaneOpen(); }, 100));
+    BringToBoard(6);
+    ASSERT_TRUE(WaitFor([&] { return game->m_nCurTutorial == 4; }, 50)) << game->m_nCurTutorial;
+    ASSERT_TRUE(WaitFor([&] { return HumansTurnWithPaneOpen(); }, 100));
+    Tap(270, 400); // confirming is not what step 4 asks: swallowed
+    EXPECT_EQ(game->m_nCurTutorial, 4);
+    Tap(160, 466); // turn
+    ASSERT_TRUE(WaitFor([&] { return game->m_nCurTutorial == 5; }, 10)) << game->m_nCurTutorial;
+    ASSERT_TRUE(WaitFor([&] { return HumansTurnWithPaneOpen(); }, 100));
+    Tap(114, 456); // flip
+    ASSERT_TRUE(WaitFor([&] { return game->m_nCurTutorial == 6; }, 10)) << game->m_nCurTutorial;
+    ASSERT_TRUE(WaitFor([&] { return HumansTurnWithPaneOpen(); }, 100));
+    Tap(160, 240); // acknowledge
+    Tap(160, 240);
+    ASSERT_EQ(game->m_nCurTutorial, 12);
+    ASSERT_TRUE(WaitFor([&] { return HumansTurnWithPaneOpen(); }, 100));
+    ASSERT_TRUE(MoveToLegalPlace(human->GetPiece(6)));
+    Frame();
+    Tap(270, 400); // confirm: the piece is laid and the step moves on
+    ASSERT_TRUE(WaitFor([&] { return game->m_nCurTutorial == 16; }, 200)) << game->m_nCurTutorial;
+    EXPECT_EQ(human->m_nRemain, 19);
+    // The last two pages, each read and then tapped away: the tutorial ends and, started from the menus,
+    // goes back to them with the tutorial's instructions.
+    ASSERT_TRUE(WaitFor([&] { return HumansTurnWithPaneOpen(); }));
+    Tap(160, 240);
+    Tap(160, 240);
+    ASSERT_EQ(game->m_nCurTutorial, 17);
+    ASSERT_TRUE(WaitFor([&] { return HumansTurnWithPaneOpen(); }, 100));
+    Tap(160, 240);
+    Tap(160, 240);
+    EXPECT_FALSE(game->m_bTutorial);
+    EXPECT_EQ(app->m_bOfferTutorial, 0);
+    EXPECT_EQ(app->m_nAppState, CTessimApp::APPSTATE_MENU);
+    EXPECT_EQ(Root::Get()->m_pMenuFactory->GetMenuType(), MenuInsTutor);
+}
+
+TEST_F(GLTutorial, GLATutorialTakenFromAMatchResumesThatMatch)
+{
+    app->m_nPlayType = PLAYTYPE_QUICK;
+    app->m_ModeSetting[PLAYTYPE_QUICK].m_eGameMode = GAMEMODE_FOUR_COLORS;
+    app->m_bNewSingleGame = 1;
+    app->m_bOfferTutorial = 1;
+    app->SetState(CTessimApp::APPSTATE_SINGLE_GAME);
+    ASSERT_TRUE(
+        WaitFor([&] { return Root::Get()->m_pMenuFactory->GetMenuType() == MenuTutorialConfirm; }, 100));
+    CGamePlayDataBase* first = app->GetCurGame();
+    ASSERT_NE(first, nullptr);
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    Tap(91, 215); // yes, once the button's flash has run
+    for (int i = 0; i < 8; ++i)
+        Frame();
+    game = static_cast<CTessimSingleGame*>(app->GetCurGame());
+    ASSERT_NE(game, first);
+    EXPECT_TRUE(game->m_bTutorial);
+    EXPECT_FALSE(game->m_bTutorialFromStart);
+    tutorial = static_cast<CSingleGSTutorial*>(game->m_pStateTutorial);
+    ASSERT_TRUE(WaitFor([&] { return HumansTurnWithPaneOpen(); }));
+    // Straight to the last page: read it and tap it away.
+    game->SetCurTutorial(17);
+    ASSERT_TRUE(WaitFor([&] { return HumansTurnWithPaneOpen(); }, 100));
+    Tap(160, 240);
+    Tap(160, 240);
+    EXPECT_FALSE(game->m_bTutorial);
+    // The next update puts the match set aside back, where it stood.
+    Frame();
+    EXPECT_EQ(app->GetCurGame(), first);
+    EXPECT_EQ(app->m_nAppState, CTessimApp::APPSTATE_SINGLE_GAME);
+    EXPECT_EQ(app->m_bOfferTutorial, 0);
 }
