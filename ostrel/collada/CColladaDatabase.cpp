@@ -1,5 +1,7 @@
 #include "ostrel/collada/CColladaDatabase.h"
 #include "ostrel/collada/CResFile.h"
+#include "ostrel/collada/CRootSceneNode.h"
+#include "ostrel/collada/IMesh.h"
 #include "ostrel/collada/CResFileManager.h"
 #include "ostrel/video/CMaterialRendererManager.h"
 #include <cstring>
@@ -115,6 +117,192 @@ res::Ref CColladaDatabase::find(const char* id, u32& categories) const
     return res::Ref();
 }
 CColladaFactory CColladaDatabase::DefaultFactory;
+
+namespace
+{
+// The record a url ("#" then an id) names in one of the root's counted arrays.
+res::Ref findUrl(const res::Ref& root, u32 arrayAt, u32 stride, const char* url)
+{
+    if (!url || !*url) return res::Ref();
+    const char* id = url + 1;
+    const u32 count = root.countAt(arrayAt, stride);
+    for (u32 i = 0; i < count; ++i)
+    {
+        const res::Ref record = root.arrayAt(arrayAt).element(i, stride);
+        const char* recordId = record.textAt(0);
+        if (recordId && std::strcmp(recordId, id) == 0) return record;
+    }
+    return res::Ref();
+}
+
+// Clears the file manager's auto-unload flag for a scope and restores it afterwards.
+struct SAutoUnloadOff
+{
+    SAutoUnloadOff() : Manager(CResFileManager::Inst), Previous(Manager && Manager->getAutoUnload())
+    {
+        if (Manager) Manager->setAutoUnload(false);
+    }
+    ~SAutoUnloadOff()
+    {
+        if (Manager) Manager->setAutoUnload(Previous);
+    }
+    CResFileManager* Manager;
+    bool Previous;
+};
+} // namespace
+
+CRootSceneNode* CColladaDatabase::constructScene(video::IVideoDriver* driver) const
+{
+    const res::Ref root = getRoot();
+    if (!root) return nullptr;
+    CColladaFactory* factory = Factory ? Factory : &DefaultFactory;
+    CRootSceneNode* scene = factory->createScene(*this);
+    if (!scene) return nullptr;
+    const u32 count = root.countAt(140, 8);
+    for (u32 i = 0; i < count; ++i)
+    {
+        const res::Ref entry = root.arrayAt(140).element(i, 8);
+        if (entry.u32At(0) != 6) continue;
+        constructVisualScene(driver, findUrl(root, 108, 16, entry.refAt(4).textAt(4)), scene);
+    }
+    scene->onPostLoad();
+    return scene;
+}
+
+CRootSceneNode* CColladaDatabase::constructVisualScene(video::IVideoDriver* driver, const res::Ref& scene,
+                                                       CRootSceneNode* root) const
+{
+    if (!scene) return nullptr;
+    CColladaFactory* factory = Factory ? Factory : &DefaultFactory;
+    if (!root) root = factory->createScene(*this);
+    if (!root) return nullptr;
+    root->setName(scene.textAt(4));
+    const u32 count = scene.u32At(8);
+    const res::Ref nodes = scene.refAt(12);
+    for (u32 i = 0; i < count; ++i)
+    {
+        const res::Ref node = nodes.element(i, 80);
+        if (!node) break;
+        if (scene::ISceneNode* built = constructNode(driver, node, root))
+        {
+            root->addChild(built);
+            built->drop();
+        }
+    }
+    return root;
+}
+
+scene::ISceneNode* CColladaDatabase::constructNode(video::IVideoDriver* driver, const res::Ref& node,
+                                                   CRootSceneNode* root) const
+{
+    if (!node) return nullptr;
+    CColladaFactory* factory = Factory ? Factory : &DefaultFactory;
+    scene::ISceneNode* built =
+        node.refAt(76) ? factory->createBillboard(*this, node) : factory->createNode(*this, node);
+    if (!built) return nullptr;
+    const res::Ref fileRoot = getRoot();
+    const res::Ref userRecord = node.refAt(72);
+    void* userProperty = userRecord ? const_cast<u8*>(userRecord.file->data() + userRecord.offset) : nullptr;
+    const u32 instances = node.countAt(64, 8);
+    for (u32 i = 0; i < instances; ++i)
+    {
+        const res::Ref entry = node.arrayAt(64).element(i, 8);
+        const res::Ref instance = entry.refAt(4);
+        const char* url = instance.textAt(4);
+        scene::ISceneNode* child = nullptr;
+        switch (entry.u32At(0))
+        {
+        case 1:
+        {
+            const res::Ref camera = findUrl(fileRoot, 36, 28, url);
+            if (camera) child = factory->createCameraNode(*this, camera);
+            if (root && child)
+                if (ITargetedCamera* targeted = dynamic_cast<ITargetedCamera*>(child))
+                    root->addCamera(targeted);
+            break;
+        }
+        case 3:
+        {
+            boost::intrusive_ptr<IMesh> mesh = constructGeometry(driver, instance, root);
+            if (mesh) child = factory->createMeshNode(*this, mesh, userProperty);
+            if (child) child->setRenderingLayer(instance.s32At(20));
+            break;
+        }
+        case 4:
+        {
+            const res::Ref light = findUrl(fileRoot, 44, 24, url);
+            if (light) child = factory->createLight(*this, light);
+            if (root && child) root->addLight(child);
+            break;
+        }
+        default:
+            // Skins, morphs, emitters, forces and modular skins are built by the classes that own them;
+            // kinds 5 to 8 and unknown kinds name nothing to build.
+            break;
+        }
+        if (child)
+        {
+            built->addChild(child);
+            child->drop();
+        }
+    }
+    built->setName(node.textAt(4));
+    built->setPosition(core::vector3df(node.f32At(12), node.f32At(16), node.f32At(20)));
+    built->setRotation(core::quaternion(node.f32At(24), node.f32At(28), node.f32At(32), node.f32At(36)));
+    built->setScale(core::vector3df(node.f32At(40), node.f32At(44), node.f32At(48)));
+    const u32 children = node.countAt(56, 80);
+    for (u32 i = 0; i < children; ++i)
+        if (scene::ISceneNode* child = constructNode(driver, node.arrayAt(56).element(i, 80), root))
+        {
+            built->addChild(child);
+            child->drop();
+        }
+    return built;
+}
+
+boost::intrusive_ptr<IMesh> CColladaDatabase::constructGeometry(video::IVideoDriver* driver,
+                                                                const res::Ref& instance,
+                                                                CRootSceneNode* root) const
+{
+    CColladaFactory* factory = Factory ? Factory : &DefaultFactory;
+    const res::Ref geometry = findUrl(getRoot(), 76, 16, instance.textAt(4));
+    if (!geometry || geometry.u32At(8) != 0) return nullptr;
+    boost::intrusive_ptr<IMesh> mesh = factory->createGeometry(*this, geometry);
+    if (!mesh) return mesh;
+    // Material j of the instance belongs to mesh buffer j.
+    const u32 bindings = instance.u32At(12);
+    const res::Ref materials = instance.refAt(16);
+    const u32 fileMaterials = getRoot().countAt(68, 64);
+    for (u32 j = 0; j < bindings; ++j)
+    {
+        const res::Ref binding = materials.element(j, 20);
+        if (!binding) break;
+        const u32 index = binding.u32At(8);
+        if (index >= fileMaterials) continue;
+        const res::Ref material = getRoot().arrayAt(68).element(index, 64);
+        boost::intrusive_ptr<video::CMaterial> instanceMaterial =
+            root ? root->getMaterial(material) : boost::intrusive_ptr<video::CMaterial>();
+        if (!instanceMaterial) instanceMaterial = factory->createMaterial(*this, driver, material, root);
+        if (instanceMaterial) mesh->setMaterial(j, instanceMaterial);
+    }
+    return mesh;
+}
+
+CRootSceneNode* CColladaDatabase::constructScene(video::IVideoDriver* driver, const char* fileName,
+                                                 CColladaFactory* factory)
+{
+    CResFileManager* manager = CResFileManager::Inst;
+    CResFile* file = manager ? manager->load(fileName, false) : nullptr;
+    if (!file) return nullptr;
+    // The file stays in the cache while the temporary handle lets go of it.
+    SAutoUnloadOff keep;
+    CRootSceneNode* scene = nullptr;
+    {
+        CColladaDatabase database(file, factory);
+        scene = database.constructScene(driver);
+    }
+    return scene;
+}
 
 CColladaFactory::RendererPtr CColladaDatabase::constructEffect(video::IVideoDriver* driver, const char* name,
                                                                CRootSceneNode* root) const

@@ -1,5 +1,10 @@
 #include "ostrel/collada/CColladaFactory.h"
+#include "ostrel/collada/CBillboardSceneNode.h"
+#include "ostrel/collada/CCameraSceneNode.h"
 #include "ostrel/collada/CColladaDatabase.h"
+#include "ostrel/collada/CLightSceneNode.h"
+#include "ostrel/collada/CMesh.h"
+#include "ostrel/collada/CMeshSceneNode.h"
 #include "ostrel/collada/CMaterialRendererFromEffect.h"
 #include "ostrel/collada/CRootSceneNode.h"
 #include "ostrel/video/CMaterialRendererManager.h"
@@ -43,6 +48,32 @@ CRootSceneNode* CColladaFactory::createScene(const CColladaDatabase& database)
 CSceneNode* CColladaFactory::createNode(const CColladaDatabase& database, const res::Ref& node)
 {
     return new CSceneNode(database, node);
+}
+scene::ISceneNode* CColladaFactory::createBillboard(const CColladaDatabase& database, const res::Ref& node)
+{
+    return new CBillboardSceneNode(database, node);
+}
+
+scene::ISceneNode* CColladaFactory::createCameraNode(const CColladaDatabase& database, const res::Ref& camera)
+{
+    return new CCameraSceneNode(database, camera);
+}
+
+scene::ISceneNode* CColladaFactory::createLight(const CColladaDatabase& database, const res::Ref& light)
+{
+    return new CLightSceneNode(database, light);
+}
+
+boost::intrusive_ptr<IMesh> CColladaFactory::createGeometry(const CColladaDatabase& database,
+                                                            const res::Ref& geometry)
+{
+    return boost::intrusive_ptr<IMesh>(new CMesh(database, geometry), false);
+}
+
+scene::ISceneNode* CColladaFactory::createMeshNode(const CColladaDatabase&,
+                                                   const boost::intrusive_ptr<IMesh>& mesh, void*)
+{
+    return new CMeshSceneNode(mesh, res::Ref());
 }
 } // namespace collada
 } // namespace ostrel

@@ -44,6 +44,8 @@ class SceneFile:
         self.geometries = []
         self.controllers = []
         self.scenes = []
+        # Ids of the visual scenes the file instantiates, in order.
+        self.scene_list = []
 
     # Small helpers
     def _value_cell(self, value):
@@ -209,6 +211,20 @@ class SceneFile:
         array.floats(at + 12, node.get("position", (0.0, 0.0, 0.0)))
         array.floats(at + 24, node.get("rotation", (0.0, 0.0, 0.0, 1.0)))
         array.floats(at + 40, node.get("scale", (1.0, 1.0, 1.0)))
+        instances = node.get("instances", [])
+        if instances:
+            # (kind, url, layer, material indices): an 8-byte entry and a 24-byte SInstance head.
+            entries = self.w.block(8 * len(instances))
+            for i, (kind, url, layer, bindings) in enumerate(instances):
+                head = self.w.block(24)
+                head.ptr(4, self.w.text(url)).s32(20, layer)
+                if bindings:
+                    block = self.w.block(20 * len(bindings))
+                    for j, index in enumerate(bindings):
+                        block.u32(20 * j + 8, index)
+                    head.u32(12, len(bindings)).ptr(16, block)
+                entries.u32(8 * i, kind).ptr(8 * i + 4, head)
+            array.u32(at + 64, len(instances)).ptr(at + 68, entries)
         children = node.get("children", [])
         if children:
             block = self.w.block(80 * len(children))
@@ -289,4 +305,11 @@ class SceneFile:
                 a.u32(at + 8, len(nodes)).ptr(at + 12, block)
 
         self._counted(108, self.scenes, 16, scene)
+
+        def scene_entry(a, at, x):
+            head = self.w.block(24)
+            head.ptr(4, self.w.text("#" + x))
+            a.u32(at, 6).ptr(at + 4, head)
+
+        self._counted(140, self.scene_list, 8, scene_entry)
         return self.w.tobytes()

@@ -59,6 +59,20 @@ public:
     CColladaFactory::RendererPtr constructEffect(video::IVideoDriver* driver, const char* name,
                                                  CRootSceneNode* root) const;
 
+    // A new scene root (owned by the caller) holding the file's visual scenes; null without a file.
+    CRootSceneNode* constructScene(video::IVideoDriver* driver) const;
+    CRootSceneNode* constructVisualScene(video::IVideoDriver* driver, const res::Ref& scene,
+                                         CRootSceneNode* root) const;
+    // The node of a node record with its instances, then its child nodes (one reference, the caller's).
+    scene::ISceneNode* constructNode(video::IVideoDriver* driver, const res::Ref& node,
+                                     CRootSceneNode* root) const;
+    // The mesh of a geometry instance with its materials bound; null when the geometry is missing.
+    boost::intrusive_ptr<IMesh> constructGeometry(video::IVideoDriver* driver, const res::Ref& instance,
+                                                  CRootSceneNode* root) const;
+    // The scene of a file through the cache, built by `factory`; the file stays cached while it is built.
+    static CRootSceneNode* constructScene(video::IVideoDriver* driver, const char* fileName,
+                                          CColladaFactory* factory);
+
     // Builds the driver's built-in material types from the effects of a default-effects file; false
     // when the file cannot be had. Installed as the material system's reader by the file manager.
     static bool readBuiltInTypes(video::CMaterialRendererManager& manager, const char* fileName);

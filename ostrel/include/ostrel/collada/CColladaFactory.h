@@ -12,11 +12,16 @@ namespace video
 {
 class IVideoDriver;
 }
+namespace scene
+{
+class ISceneNode;
+}
 namespace collada
 {
 class CColladaDatabase;
 class CRootSceneNode;
 class CSceneNode;
+class IMesh;
 
 class CColladaFactory
 {
@@ -36,6 +41,16 @@ public:
     virtual CRootSceneNode* createScene(const CColladaDatabase& database);
     // A new empty node named and placed from its record (one reference, owned by the caller).
     virtual CSceneNode* createNode(const CColladaDatabase& database, const res::Ref& node);
+    // The node of a node record with a billboard record.
+    virtual scene::ISceneNode* createBillboard(const CColladaDatabase& database, const res::Ref& node);
+    virtual scene::ISceneNode* createCameraNode(const CColladaDatabase& database, const res::Ref& camera);
+    virtual scene::ISceneNode* createLight(const CColladaDatabase& database, const res::Ref& light);
+    // The mesh of a geometry record of kind 0.
+    virtual boost::intrusive_ptr<IMesh> createGeometry(const CColladaDatabase& database,
+                                                       const res::Ref& geometry);
+    // A node drawing a mesh; the user property is the node record's, unused by the default.
+    virtual scene::ISceneNode* createMeshNode(const CColladaDatabase& database,
+                                              const boost::intrusive_ptr<IMesh>& mesh, void* userProperty);
 };
 } // namespace collada
 } // namespace ostrel
