@@ -195,7 +195,14 @@ CRootSceneNode* CColladaDatabase::constructVisualScene(video::IVideoDriver* driv
 scene::ISceneNode* CColladaDatabase::constructNode(video::IVideoDriver* driver, const res::Ref& node,
                                                    CRootSceneNode* root) const
 {
-    if (!node) return nullptr;
+    // A file's child lists could name a node among its own ancestors: nesting is bounded.
+    static thread_local u32 depth = 0;
+    if (!node || depth >= MaxNodeDepth) return nullptr;
+    struct SDepth
+    {
+        SDepth() { ++depth; }
+        ~SDepth() { --depth; }
+    } nesting;
     CColladaFactory* factory = Factory ? Factory : &DefaultFactory;
     scene::ISceneNode* built =
         node.refAt(76) ? factory->createBillboard(*this, node) : factory->createNode(*this, node);

@@ -30,6 +30,11 @@ public:
         EC_CONTROLLER = 64,
         EC_VISUAL_SCENE = 128
     };
+    // Deepest nesting of node records built.
+    enum : u32
+    {
+        MaxNodeDepth = 64
+    };
 
     CColladaDatabase() : File(nullptr), Factory(nullptr) {}
     // The file through the cache (loaded on a miss); no file when it cannot be had.
