@@ -3,7 +3,7 @@
 # or all of them.
 #   scripts/fuzz.sh [TARGET|all] [SECONDS|ci]
 # TARGET is the name of a tests/fuzz/<TARGET>.cpp; SECONDS the time each target runs (default 60); "ci" shares
-# about four minutes among all targets, 20 s each at most. FUZZ_JOBS targets run at once (default: the cores,
+# about three minutes among all targets, 20 s each at most (the build comes on top). FUZZ_JOBS targets run at once (default: the cores,
 # at most 3); FUZZ_NO_BUILD=1 runs what is built. New inputs go to build/fuzz/run/corpus/<TARGET> (the seeds in tests/fuzz/corpus stay as they
 # are); every finding is minimised into tests/fuzz/regressions/<TARGET>/, which the normal test run replays,
 # and makes the script fail.
@@ -29,10 +29,13 @@ else
   [ -f "tests/fuzz/$target.cpp" ] || { echo "fuzz: no target $target (tests/fuzz/$target.cpp)" >&2; exit 2; }
   targets=("$target")
 fi
+seed_option=()
 if [ "$seconds" = "ci" ]; then
-  # Rounds of $jobs targets at once within about 240 s.
+  # A fixed seed: what CI finds, the same command finds again on a developer's machine.
+  seed_option=(-seed="${FUZZ_SEED:-1}")
+  # Rounds of $jobs targets at once within about 180 s, so that build and runs stay under 5 minutes on 2 cores.
   rounds=$(( (${#targets[@]} + jobs - 1) / jobs ))
-  seconds=$(( 240 / (rounds > 0 ? rounds : 1) ))
+  seconds=$(( 180 / (rounds > 0 ? rounds : 1) ))
   [ "$seconds" -gt 20 ] && seconds=20
   [ "$seconds" -lt 3 ] && seconds=3
 fi
@@ -59,7 +62,7 @@ run_one() {
   [ -d "tests/fuzz/corpus/$t" ] && seeds+=("tests/fuzz/corpus/$t")
   seeds+=("tests/fuzz/regressions/$t")
   local status=0
-  "$bin/fuzz_$t" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 \
+  "$bin/fuzz_$t" "${limits[@]}" "${seed_option[@]}" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
   local execs cov
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)

@@ -10,7 +10,7 @@ export EGL_PLATFORM=surfaceless
 export LIBGL_ALWAYS_SOFTWARE=1
 jobs=$(nproc)
 ctest --preset "$preset" -j "$jobs" --timeout 600 "$@"
-# In CI the fuzz targets run briefly on their corpora after the tests pass (about 4 minutes in all).
+# In CI the fuzz targets run briefly on their corpora after the tests pass (about 3 minutes of runs).
 if [ "${CI:-}" = "true" ] && [ $# -eq 0 ]; then
   bash scripts/fuzz.sh all ci
 fi

@@ -69,6 +69,24 @@ res::Ref CColladaDatabase::getRoot() const
     return File ? File->getRoot() : res::Ref();
 }
 
+res::Ref CColladaDatabase::getAnimation(u32 i) const
+{
+    const res::Ref root = getRoot();
+    return i < root.countAt(16, 36) ? root.arrayAt(16).element(i, 36) : res::Ref();
+}
+
+res::Ref CColladaDatabase::getGeometry(u32 i) const
+{
+    const res::Ref root = getRoot();
+    return i < root.countAt(76, 16) ? root.arrayAt(76).element(i, 16) : res::Ref();
+}
+
+res::Ref CColladaDatabase::getController(u32 i) const
+{
+    const res::Ref root = getRoot();
+    return i < root.countAt(84, 12) ? root.arrayAt(84).element(i, 12) : res::Ref();
+}
+
 const char* CColladaDatabase::getVersion() const
 {
     return getRoot().textAt(0);

@@ -1,7 +1,10 @@
 #include "ostrel/scene/CDefaultSceneNodeFactory.h"
 #include "ostrel/gui/ICursorControl.h"
+#include "ostrel/scene/CBillboardSceneNode.h"
 #include "ostrel/scene/CCameraSceneNode.h"
 #include "ostrel/scene/CEmptySceneNode.h"
+#include "ostrel/scene/CLightSceneNode.h"
+#include "ostrel/scene/CMeshSceneNode.h"
 #include "ostrel/scene/CSceneManager.h"
 #include "ostrel/scene/ISceneNodeAnimator.h"
 #include <cstring>
@@ -56,6 +59,15 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(E_SCENE_NODE_TYPE type, IScen
     case ESNT_EMPTY:
         node = new CEmptySceneNode(-1);
         break;
+    case ESNT_MESH:
+        node = new CMeshSceneNode(nullptr);
+        break;
+    case ESNT_LIGHT:
+        node = new CLightSceneNode(false);
+        break;
+    case ESNT_BILLBOARD:
+        node = new CBillboardSceneNode(-1, core::vector3df(0, 0, 0), core::dimension2d<f32>(0, 0));
+        break;
     case ESNT_CAMERA:
     {
         CCameraSceneNode* camera =
@@ -65,7 +77,7 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(E_SCENE_NODE_TYPE type, IScen
         break;
     }
     default:
-        // The node classes of the other types (meshes, lights, billboards, text, water, terrain,
+        // The node classes of the other types (text, water, terrain,
         // sky box, octree, dummy, particle system, and the cameras driven by the Maya and FPS
         // animators) are not part of this engine yet.
         break;

@@ -10,6 +10,7 @@
 #include "GamePlay/GamePlayDataBase.h"
 #include "Effect/EffectManager.h"
 #include "Input.h"
+#include "Menu.h"
 #include "MenuFactory.h"
 #include "Media/MediaPlayer.h"
 #include "Media/MusicBox.h"
@@ -36,6 +37,11 @@ CTessimApp* g_pApp = nullptr;
 
 namespace
 {
+// The menus that leave a match (the in-game quit, the tutorial's yes) drop the notices still queued for it.
+void ClearAppMessages()
+{
+    if (g_pApp && g_pApp->m_pMessageCenter) g_pApp->m_pMessageCenter->Clear();
+}
 } // namespace
 
 int GetLogicScreenWidth()
@@ -87,6 +93,7 @@ CTessimApp::~CTessimApp()
     delete m_pCareer;
     m_pCareer = nullptr;
     if (m_pRoot && m_pRoot->m_pMessageCenter == m_pMessageCenter) m_pRoot->m_pMessageCenter = nullptr;
+    if (CMenu::s_pClearMessages == &ClearAppMessages && g_pApp == this) CMenu::s_pClearMessages = nullptr;
     delete m_pMessageCenter;
     m_pMessageCenter = nullptr;
     delete m_pMusicBox;
@@ -175,6 +182,7 @@ int CTessimApp::init(int width, int height)
     LoadMenuBackground();
     m_pMessageCenter = new CMessageCenter();
     m_pRoot->m_pMessageCenter = m_pMessageCenter;
+    CMenu::s_pClearMessages = &ClearAppMessages;
     // The device's music player and the labels of the music box's song list, before the sound manager
     // that watches the player.
     cMediaPlayer::Initialize();

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (int j = 0; j < n; ++j)
             {
                 const ASprite::SFrame f = sheet->GetFrame(sheet->GetFrameFromAFrame(a, j));
-                total += f.moduleCount + sheet->GetAFrameTime(a, j);
+                total += static_cast<long long>(f.moduleCount) + sheet->GetAFrameTime(a, j);
             }
             total += sheet->GetAnimDuration(a);
         }
@@ -28,9 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (size_t i = 0; i + 1 < size && i < 64; i += 2)
         {
             const int index = data[i] | (data[i + 1] << 8);
-            total += sheet->GetModuleHeight(index) + sheet->GetModuleWidth(index);
-            total += sheet->GetFrameBoundingRect(index).right + sheet->GetFrame(index).moduleCount;
-            total += sheet->GetAFrameTime(index % (anims + 1), index) + sheet->GetNumberOfAFrames(index);
+            // Summed as long long: the fields themselves may hold any int.
+            total += static_cast<long long>(sheet->GetModuleHeight(index)) + sheet->GetModuleWidth(index);
+            total += static_cast<long long>(sheet->GetFrameBoundingRect(index).right) +
+                     sheet->GetFrame(index).moduleCount;
+            total += static_cast<long long>(sheet->GetAFrameTime(index % (anims + 1), index)) +
+                     sheet->GetNumberOfAFrames(index);
         }
         if (total == 0x7FFFFFFFFFFFLL) std::abort(); // keeps the reads from being optimised away
     }

@@ -68,7 +68,7 @@ BUNDLE = os.environ.get("TESSIM_BUNDLE")
 
 
 class Generator(unittest.TestCase):
-    @unittest.skipUnless(BUNDLE and Path(BUNDLE, "touch.txt").exists(), "no built bundle to compare with")
+    @unittest.skipUnless(BUNDLE, "no built bundle named to compare with")
     def test_a_second_run_writes_the_same_bytes_and_drops_stale_files(self):
         with tempfile.TemporaryDirectory() as d:
             out = Path(d) / "out"

@@ -320,12 +320,34 @@ def build_vertical(ctx):
     ctx.write_sheet("bg_vertical", b)
 
 
+def big_choice(kind, colour, pressed):
+    """A large choice button of the multiplayer menus: an emblem over room for its label (centred 75 below)."""
+    img = D.button(202, 112, D.lighter(colour, 0.08), D.darker(colour, 0.15), pressed=pressed, radius=16)
+    img.alpha_composite(D.icon(kind, 56, D.TEXT, box=(4, 4, 52, 52)), (72, 10 + (1 if pressed else 0)))
+    return img
+
+
 def build_multiplayer(ctx):
     b = SheetBuilder("menu_multiplayer")
     b.picture(big_panel(286, 330), index=45)  # the large panel at (17, 94)
     b.picture(big_panel(286, 300), index=35)  # at (17, 99)
     b.picture(big_panel(286, 230), index=40)  # at (17, 160)
     b.picture(big_panel(300, 300), index=51)  # the cups' panel at (10, 120)
+    # the two large choices at (60, 155) and (60, 290): normal, then held
+    for first, kind, colour in ((13, "crown", D.PIECE[0]), (15, "people", D.PIECE[3]), (28, "globe", D.PIECE[4]),
+                                (41, "cloud", D.PIECE[0]), (43, "bolt", D.PIECE[5])):
+        b.picture(big_choice(kind, colour, False), index=first)
+        b.picture(big_choice(kind, colour, True), index=first + 1)
+    b.picture(row_button(106, 50, pressed=True), index=0)  # create or join at (107, 320) / (107, 356)
+    b.picture(row_button(106, 50), index=1)
+    b.picture(D.panel(252, 50, fill=D.hexc("25324F", 230), border=D.hexc("4A5A80"), radius=8), index=4)  # room
+    b.picture(D.panel(252, 50, fill=D.hexc("2F4A7A", 240), border=D.hexc("6A86C0"), radius=8), index=5)
+    b.picture(D.panel(302, 50, fill=D.hexc("25324F", 230), border=D.hexc("4A5A80"), radius=8), index=27)  # seat
+    b.picture(D.badge(28, D.GOOD, "check"), index=23)  # ready
+    b.picture(D.badge(28, D.hexc("5A6478"), "hourglass"), index=24)  # not yet
+    b.picture(row_button(184, 56, colour=D.GOOD), index=33)  # start, ready
+    b.picture(row_button(184, 56, colour=D.hexc("5A6478")), index=36)  # start, waiting
+    b.picture(big_panel(278, 236), index=59)  # the room list at (21, 112)
     ctx.write_sheet("menu_multiplayer", b)
 
 

@@ -85,15 +85,12 @@ def encode(groups) -> bytes:
     lines = ["touch layouts: x y w h id value; '#' closes a list, three lists a menu id"]
     last = max(groups, default=-1)
     for g in range(last + 1):
-        if g > 0:
+        if g > 0:  # group 0's heading is the file's first line
             lines.append(f"{g} {MENU_NAMES[g] if g < len(MENU_NAMES) else 'group'}")
-        else:
-            pass
         for i in range(LISTS):
             for a in groups.get(g, [[], [], []])[i]:
                 lines.append(" ".join(str(v) for v in a))
             lines.append(f"# {g}.{i}")
-    # group 0 has no heading of its own: the file's first line is skipped as the heading
     data = "\n".join(lines) + "\n"
     for ln in data.splitlines():
         if len(ln) + 1 > MAX_LINE:

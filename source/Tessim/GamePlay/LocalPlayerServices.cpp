@@ -34,3 +34,8 @@ void ILocalPlayerServices::PlayPlateAnimation(int anim)
 {
     GetPlayPainter().SetAnimation(Root::SPRITE_PLATE, anim, 0);
 }
+
+void ILocalPlayerServices::UpdatePiece(CPiece* piece)
+{
+    if (piece) piece->Update();
+}

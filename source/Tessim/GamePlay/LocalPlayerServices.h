@@ -40,7 +40,7 @@ public:
     virtual void PushPiece(CBoard* board, CPiece* piece);
     virtual CPiece* PopPiece(CBoard* board);
     // The piece's own update: its drag from the tray and its hand-over to the board.
-    virtual void UpdatePiece(CPiece*) {}
+    virtual void UpdatePiece(CPiece* piece);
     // The tray plate sheet plays placement animation `anim` once.
     virtual void PlayPlateAnimation(int anim);
     // The achievement record and the round's flags; null outside the career.

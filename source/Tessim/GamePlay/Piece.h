@@ -133,6 +133,10 @@ public:
     void DrawPanelPiece(int x, int y, int unused, float unused2);
     void DrawPanelPieceEx(int x, int y, int unused);
     void DrawEx(int variant, int unused, bool unused2);
+    // Once a frame while the piece is under a human's finger: the refused blink, the pick-up in the tray, the
+    // drag onto the board (or back) and the hand-over to the board once the finger lifts.
+    void Update();
+
     // The placement flash: three frames of a shadow moving in, then the burst.
     void StartFlash();
     void UpdateRotate();
@@ -172,6 +176,7 @@ private:
     void PieceOffset(bool snap, int& px, int& py) const;
     void DrawSquareMarkers(int x, int y, int pitch, float scale) const;
     void PaintShadow(int x, int y);
+    void EndDrag(SquerePos last);
     static bool TouchDown(int& x, int& y);
 
     static TouchQuery s_touchQuery;

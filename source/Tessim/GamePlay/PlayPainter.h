@@ -1,8 +1,8 @@
 #pragma once
 // What the play screen's drawing does with the shared sprites, the clip, the 3D paint layers and the fonts.
 // The application's painter works on the registry's sprite slots, the paint object and the fonts; tests
-// install a recording painter to see every paint with its numbers. Until something is installed a painter
-// that paints nothing is in place, so a match also runs without an engine.
+// install a recording painter to see every paint with its numbers. The application's painter is in place
+// unless another is installed; without a registry (no engine) it paints nothing, so a match runs anyway.
 class IPlayPainter
 {
 public:

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
+#include "ostrel/collada/CColladaDatabase.h"
 #include "ostrel/collada/CResFile.h"
 #include "ostrel/collada/CResFileManager.h"
 #include "ostrel/io/IFileSystem.h"
@@ -95,6 +96,15 @@ TEST_F(ResFiles, PostLoadTurnsIndicesIntoReferences)
     EXPECT_EQ(sampler.refAt(8), animation.arrayAt(4).element(1, 16));
     EXPECT_FALSE(sampler.refAt(12));
     EXPECT_EQ(sampler.refAt(8).refAt(12).f32At(4), 2.5f);
+
+    // Records by index stop at their counts.
+    const CColladaDatabase database(file);
+    EXPECT_EQ(database.getGeometry(1), root.arrayAt(76).element(1, 16));
+    EXPECT_FALSE(database.getGeometry(2));
+    EXPECT_EQ(database.getController(0), root.arrayAt(84).element(0, 12));
+    EXPECT_FALSE(database.getController(1));
+    EXPECT_EQ(database.getAnimation(0), animation);
+    EXPECT_FALSE(database.getAnimation(1));
 
     const res::Ref node = root.arrayAt(108).element(0, 16).refAt(12);
     EXPECT_STREQ(node.textAt(0), "top");

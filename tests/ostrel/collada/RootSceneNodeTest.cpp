@@ -203,6 +203,11 @@ TEST_F(RootSceneNode, DatabaseHandlesHoldTheFile)
         u32 none = CColladaDatabase::EC_IMAGE;
         EXPECT_FALSE(a.find("brick", none));
         EXPECT_EQ(none, u32(CColladaDatabase::EC_IMAGE));
+        EXPECT_STREQ(a.getVersion(), "0,0,0,662");
+        // Records by index are bounded by their counts.
+        EXPECT_FALSE(a.getGeometry(0)) << "the file has none";
+        EXPECT_FALSE(a.getAnimation(0));
+        EXPECT_FALSE(a.getController(0));
         CColladaDatabase b(a);
         EXPECT_EQ(file->getReferenceCount(), 3);
         EXPECT_EQ(manager->unload(name.c_str(), false), 2);

@@ -8,36 +8,17 @@
 // settled score screens are compared with tests/golden/e2e/<name>.png: at most 3% of the pixels may be off
 // by more than 48 in a channel, which lets the two back-ends differ in their edges but not in what they
 // show (TESSIM_UPDATE_GOLDEN=1 writes new references, checked by eye).
+#include "GLAppFixture.h"
 #include "Common/GameMath.h"
-#include "Common/Root.h"
-#include "Common/Touchpad.h"
-#include "GamePlay/Board.h"
 #include "GamePlay/Panel.h"
-#include "GamePlay/Piece.h"
 #include "GamePlay/TessimPlayer.h"
-#include "GamePlay/TessimPlayerBase.h"
 #include "GameState/SingleGSScore.h"
-#include "GameState/TessimSingleGame.h"
 #include "Menu.h"
-#include "MenuFactory.h"
-#include "SaveLoad.h"
-#include "TessimApp.h"
-#include "TestSupport.h"
 #include "menus/LoadScreenMenu.h"
 #include "menus/ProfileMenu.h"
-#include "ostrel/os/OstrelGLView.h"
-#include "ostrel/video/CTextureManager.h"
-#include "ostrel/video/IImage.h"
-#include "ostrel/video/IVideoDriver.h"
-#include "platform/Clock.h"
-#include "platform/Platform.h"
-#include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <gtest/gtest.h>
-#include <memory>
 #include <string>
-#include <thread>
 
 namespace
 {
@@ -50,10 +31,10 @@ int FixedRandom(int lo, int hi)
     return lo + static_cast<int>((g_seed >> 16) % static_cast<unsigned int>(hi - lo + 1));
 }
 
-class GLEndToEnd : public ::testing::Test
+class GLEndToEnd : public tessim_test::GLAppFixture
 {
 protected:
-    GLEndToEnd() : clock(1700000000000LL, 0), scoped(clock)
+    GLEndToEnd()
     {
         g_seed = 1;
         CTessimPlayer::SetRandomSource(FixedRandom);
@@ -68,71 +49,10 @@ protected:
 
     void Start()
     {
-        platform::PlatformOptions options;
+        platform::PlatformOptions options = Options(true);
         const char* window = std::getenv("TESSIM_E2E_WINDOW");
         options.backend = window && window[0] == '1' ? platform::Backend::Sdl : platform::Backend::Headless;
-        options.documentsDir = docs.path();
-        options.bundleDir = TESSIM_BUNDLE_DIR;
-        std::string error;
-        screen = platform::Platform::create(options, &error);
-        // A display server started just before the test (xvfb-run on a busy machine) may take a while to
-        // accept its first client.
-        for (int tries = 0; !screen && options.backend == platform::Backend::Sdl && tries < 40; ++tries)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            screen = platform::Platform::create(options, &error);
-        }
-        ASSERT_TRUE(screen) << error;
-        screen->services().setPreferredLanguages({"en"});
-        view.reset(new OstrelGLView());
-        ASSERT_TRUE(view->initWithCoder(*screen));
-        app.reset(new CTessimApp());
-        app->SetYieldHook([this] { clock.advance(1); });
-        ASSERT_EQ(app->init(320, 480), 1);
-        menus = Root::Get()->m_pMenuFactory;
-        pad = Root::Get()->m_pTouchpad;
-    }
-    void Quit()
-    {
-        app.reset();
-        view.reset();
-        screen.reset();
-        DOCUMENT_PATH = nullptr;
-    }
-    void Frames(int n, int ms = 40)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            clock.advance(ms);
-            app->draw();
-        }
-    }
-    bool WaitFor(const std::function<bool()>& done, int frames)
-    {
-        for (int i = 0; i < frames && !done(); ++i)
-            Frames(1);
-        return done();
-    }
-    void TapAt(int x, int y)
-    {
-        pad->TouchBegin(TouchParam{&finger, true, x, y});
-        Frames(1);
-        pad->TouchEnd(TouchParam{&finger, false, x, y});
-        Frames(1);
-    }
-    // Taps the centre of the current menu's area with that id and value and lets its click run.
-    void Tap(int id, int value)
-    {
-        CMenu* m = menus->GetCurMenu();
-        const STouchList& l = menus->GetTouchList(menus->GetMenuType(), m ? m->m_nTouchList : 0);
-        for (int i = 0; i < l.m_nCount; ++i)
-            if (l.m_Areas[i].id == id && l.m_Areas[i].value == value)
-            {
-                TapAt(l.m_Areas[i].x + l.m_Areas[i].w / 2, l.m_Areas[i].y + l.m_Areas[i].h / 2);
-                Frames(8);
-                return;
-            }
-        ADD_FAILURE() << "no area " << id << "/" << value << " in menu " << menus->GetMenuType();
+        GLAppFixture::Start(options, "en");
     }
     // The centre of the area with that value in a touch group's first list.
     SquerePos AreaCentre(int group, int value)
@@ -144,32 +64,45 @@ protected:
         ADD_FAILURE() << "no value " << value << " in group " << group;
         return SquerePos(0, 0);
     }
-    int Menu() const { return menus->GetMenuType(); }
-    CTessimSingleGame* Game() { return static_cast<CTessimSingleGame*>(app->GetCurGame()); }
-    CTessimPlayerBase* Human()
-    {
-        CTessimSingleGame* g = Game();
-        for (int i = 0; g && i < g->m_nPlayerNum; ++i)
-            if (!g->m_players[i]->m_bCpu) return g->m_players[i];
-        return nullptr;
-    }
-    // Puts the active piece where it can be placed, as a drag over the board would.
-    bool MoveToLegalPlace(CPiece* piece)
+    // A cell other than its own where the piece fits in its present shape, the piece left where it was.
+    bool FindCell(CPiece* piece, SquerePos& cell)
     {
         CBoard* board = Game()->m_pBoard;
-        const int sw = piece->GetSquareWidth();
-        for (int v = 0; v < piece->GetVariantNum(); ++v)
-        {
-            piece->SetVariant(v);
-            for (int y = 0; y < board->GetHeight(); ++y)
-                for (int x = 0; x < board->GetWidth(); ++x)
+        const int sw = piece->GetSquareWidth(), x0 = piece->m_nPosX, y0 = piece->m_nPosY;
+        bool found = false;
+        for (int y = 0; y < board->GetHeight() && !found; ++y)
+            for (int x = 0; x < board->GetWidth() && !found; ++x)
+            {
+                if (x * sw == x0 && y * sw == y0) continue;
+                piece->m_nPosX = x * sw;
+                piece->m_nPosY = y * sw;
+                if (board->CanPut(piece))
                 {
-                    piece->m_nPosX = x * sw;
-                    piece->m_nPosY = y * sw;
-                    if (board->CanPut(piece)) return true;
+                    cell = SquerePos(x, y);
+                    found = true;
                 }
-        }
-        return false;
+            }
+        piece->m_nPosX = x0;
+        piece->m_nPosY = y0;
+        return found;
+    }
+    // Presses on the active piece until it lifts, then drags it so that its top-left cell becomes (cx, cy).
+    void DragTo(CPiece* p, int cx, int cy)
+    {
+        const int s = BOARD_SQUARE_WIDTH_SMALL;
+        const int x =
+            CBoard::kPieceDrawSmallX + p->m_nPosX + CBoard::kBoardOffsetSmallX + s * p->GetWidth() / 2;
+        const int y =
+            CBoard::kPieceDrawSmallY + p->m_nPosY + CBoard::kBoardOffsetSmallY + s * p->GetHeight() / 2;
+        Down(x, y);
+        Frames(10);
+        const int dx = cx * s - p->m_nPosX, dy = cy * s - p->m_nPosY;
+        Move(x + dx / 2, y + dy / 2);
+        Frames(1);
+        Move(x + dx, y + dy);
+        Frames(1);
+        Up(x + dx, y + dy);
+        Frames(2);
     }
     // One human move by touches: a tap on a free tray piece flies it to the board; there it is put where
     // it fits and confirmed through the control plate's confirm entry.
@@ -204,7 +137,22 @@ protected:
         ASSERT_NE(piece, nullptr);
         TapAt(tap[0], tap[1]);
         ASSERT_TRUE(WaitFor([&] { return g->m_pBoard->m_pActivePiece == piece; }, 100));
-        ASSERT_TRUE(MoveToLegalPlace(piece));
+        Frames(20);
+        // Where the piece fits as it lies: lifted and dragged away with the finger, then back there.
+        SquerePos cell(piece->GetPosX(), piece->GetPosY());
+        const bool fits = g->m_pBoard->CanPut(piece) || FindCell(piece, cell);
+        if (fits)
+        {
+            DragTo(piece, 8, 6);
+            EXPECT_EQ(piece->GetPosX(), 8);
+            DragTo(piece, cell.x, cell.y);
+            ++drags;
+        }
+        // A piece that fits nowhere as it lies is turned into a fitting shape as the turn gestures would.
+        if (!g->m_pBoard->CanPut(piece))
+        {
+            ASSERT_TRUE(MoveToLegalPlace(piece));
+        }
         Frames(2);
         const SquerePos confirm = AreaCentre(MenuPieceTrans, 1);
         TapAt(confirm.x, confirm.y);
@@ -212,45 +160,13 @@ protected:
     }
     void Golden(const std::string& name)
     {
-        const std::string shot = docs.file(name + ".png");
-        std::string error;
-        ASSERT_TRUE(screen->captureFrame(shot, &error)) << error;
-        const std::string golden = std::string(TESSIM_SOURCE_DIR) + "/tests/golden/e2e/" + name + ".png";
-        if (std::getenv("TESSIM_UPDATE_GOLDEN"))
-        {
-            std::vector<unsigned char> bytes = tessim_test::readAll(shot);
-            ASSERT_TRUE(tessim_test::writeAll(golden, bytes.data(), bytes.size()));
-        }
-        ostrel::video::CTextureManager& tm = Root::Get()->m_pVideoDriver->getTextureManager();
-        ostrel::video::IImage* a = tm.createImageFromFile(shot.c_str());
-        ostrel::video::IImage* b = tm.createImageFromFile(golden.c_str());
-        ASSERT_NE(a, nullptr);
-        ASSERT_NE(b, nullptr) << golden;
-        ASSERT_EQ(a->getDimension(), b->getDimension());
-        int off = 0;
-        const int w = a->getDimension().Width, h = a->getDimension().Height;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-            {
-                const ostrel::video::SColor p = a->getPixel(x, y), q = b->getPixel(x, y);
-                const int d = std::max({std::abs(int(p.r) - int(q.r)), std::abs(int(p.g) - int(q.g)),
-                                        std::abs(int(p.b) - int(q.b))});
-                off += d > 48;
-            }
-        EXPECT_LE(off, w * h * 3 / 100) << name;
-        a->drop();
-        b->drop();
+        tessim_test::GoldenDiff diff;
+        ASSERT_NO_FATAL_FAILURE(DiffWithGolden(
+            name, std::string(TESSIM_SOURCE_DIR) + "/tests/golden/e2e/" + name + ".png", 48, &diff));
+        EXPECT_LE(diff.off, diff.pixels * 3 / 100) << name;
     }
 
-    tessim_test::TempDir docs;
-    platform::FakeClock clock;
-    platform::ScopedClock scoped;
-    std::unique_ptr<platform::Platform> screen;
-    std::unique_ptr<OstrelGLView> view;
-    std::unique_ptr<CTessimApp> app;
-    CMenuFactory* menus = nullptr;
-    CTouchpad* pad = nullptr;
-    int finger = 0;
+    int drags = 0;
 };
 } // namespace
 
@@ -299,6 +215,7 @@ TEST_F(GLEndToEnd, GLFirstStartQuickGameScoreScreenPlayAgainAndRestart)
     HumanMove();
     if (HasFatalFailure()) return;
     EXPECT_GT(human->m_nScore, 0);
+    EXPECT_GE(drags, 1) << "no piece was dragged on the board";
     human->InitAI(LEVEL_EASY);
     human->m_bCpu = 1;
     ASSERT_TRUE(WaitFor(

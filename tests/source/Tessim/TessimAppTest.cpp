@@ -4,6 +4,8 @@
 #include "AppState/AppStateTradeMark.h"
 #include "Common/Root.h"
 #include "Common/Touchpad.h"
+#include "Common/MessageCenter.h"
+#include "Menu.h"
 #include "MenuFactory.h"
 #include "SaveLoad.h"
 #include "TessimApp.h"
@@ -298,4 +300,19 @@ TEST_F(GLApp, OutsideAMatchNoGameAndNoSeatIsFound)
     app->ResumeGameFromTutorial();
     app->RestartSingleGame();
     EXPECT_EQ(app->GetCurGame(), nullptr);
+}
+
+TEST_F(GLApp, LeavingAMatchFromTheMenusEmptiesTheMessageQueue)
+{
+    Start();
+    ASSERT_NE(app->m_pMessageCenter, nullptr);
+    app->m_pMessageCenter->AddMessage(0, 1, 0, 1000, 160, 240, nullptr);
+    app->m_pMessageCenter->AddMessage(1, 2, 500, 1000, 160, 240, nullptr);
+    ASSERT_EQ(app->m_pMessageCenter->GetMessages().size(), 2u);
+    CMenu::ClearMessages();
+    EXPECT_TRUE(app->m_pMessageCenter->GetMessages().empty());
+    // The hook goes with the application, so a later menu never reaches a deleted queue.
+    app.reset();
+    EXPECT_EQ(CMenu::s_pClearMessages, nullptr);
+    CMenu::ClearMessages();
 }

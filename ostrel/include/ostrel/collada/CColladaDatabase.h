@@ -41,6 +41,10 @@ public:
     CColladaFactory* getFactory() const { return Factory; }
     res::Ref getRoot() const;
     const char* getVersion() const;
+    // The i-th animation, geometry or controller record; null for an index at or past the count.
+    res::Ref getAnimation(u32 i) const;
+    res::Ref getGeometry(u32 i) const;
+    res::Ref getController(u32 i) const;
     // The first record whose id equals `id` among the categories set in `categories` (searched in the
     // order of E_CATEGORY); `categories` becomes the one found. Null, `categories` unchanged, when none.
     res::Ref find(const char* id, u32& categories) const;

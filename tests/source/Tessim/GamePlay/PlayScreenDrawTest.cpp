@@ -389,3 +389,62 @@ TEST(PlayScreenDraw, ScoreStripPositions)
     EXPECT_TRUE(slide.Of("text").empty());
     EXPECT_FALSE(slide.Of("anim", Root::SPRITE_PLATE).empty());
 }
+
+TEST(PlayScreenDraw, PieceDragFromTheTrayOntoTheBoard)
+{
+    BoardView v;
+    CPiece* p = nullptr;
+    for (CPiece* q : v.human->m_pieces)
+        if (q && q->GetType() == 19) p = q;
+    ASSERT_NE(p, nullptr);
+    p->SetState(CPiece::PIECE_FREE);
+    int id = 0;
+    bool wasDown = false;
+    auto finger = [&](bool down, int x, int y)
+    {
+        TouchParam t{&id, down, x, y};
+        if (down && !wasDown)
+            v.services.pad.TouchBegin(t);
+        else if (down)
+            v.services.pad.TouchUpdate(t);
+        else if (wasDown)
+            v.services.pad.TouchEnd(t);
+        wasDown = down;
+        v.services.pad.Update();
+        p->Update();
+    };
+    // Picked up at x 50: the drag origin is (0, y - 80).
+    finger(true, 50, 400);
+    EXPECT_EQ(p->GetState(), CPiece::PIECE_DRAG);
+    EXPECT_EQ(p->m_nDragOriginX, 0);
+    EXPECT_EQ(p->m_nDragOriginY, 320);
+    // Let go low on the screen: back to the tray.
+    finger(true, 60, 420);
+    finger(false, 60, 420);
+    EXPECT_EQ(p->GetState(), CPiece::PIECE_FREE);
+    // Dragged up over the board and let go: chosen, the player confirms, then the board takes it.
+    finger(true, 150, 400);
+    finger(true, 150, 200);
+    finger(false, 150, 200);
+    EXPECT_EQ(p->GetState(), CPiece::PIECE_CHOSEN);
+    EXPECT_TRUE(p->m_bHandOver);
+    EXPECT_EQ(v.human->m_ePlayerState, PLAYER_CONFIRM);
+    p->Update();
+    EXPECT_FALSE(p->m_bHandOver);
+    EXPECT_EQ(v.board->m_pActivePiece, p);
+    EXPECT_EQ(p->m_nPosX % BOARD_SQUARE_WIDTH_SMALL, 0) << "snapped to a cell";
+}
+
+TEST(PlayScreenDraw, RefusedPieceBlinksTenUpdates)
+{
+    BoardView v;
+    CPiece* p = v.ActivateType(19, 5, 5);
+    ASSERT_NE(p, nullptr);
+    p->SetColorState(CPiece::PCOLOR_REFUSED);
+    for (int i = 0; i < 10; ++i)
+    {
+        EXPECT_EQ(p->GetColorState(), CPiece::PCOLOR_REFUSED) << i;
+        p->Update();
+    }
+    EXPECT_EQ(p->GetColorState(), CPiece::PCOLOR_ACTIVE);
+}

@@ -1,32 +1,18 @@
 // The play screen drawn by the real application frame on Mesa: a four-colour match and a 14 x 14 match played
 // by computers to the middle, in the normal and the zoomed view, compared with golden pictures.
+#include "../GLAppFixture.h"
+#include "AppState/AppStateSingleGame.h"
 #include "Common/GameMath.h"
-#include "Common/Root.h"
-#include "GamePlay/Board.h"
 #include "GamePlay/GamePlayHost.h"
-#include "GamePlay/Piece.h"
 #include "GamePlay/TessimPlayer.h"
 #include "GameState/SingleGameStates.h"
-#include "GameState/TessimSingleGame.h"
-#include "TessimApp.h"
-#include "AppState/AppStateSingleGame.h"
-#include "SaveLoad.h"
 #include "ostrel/IDevice.h"
-#include "TestSupport.h"
 #include "ostrel/io/IFileSystem.h"
 #include "ostrel/io/IWriteFile.h"
-#include "ostrel/os/OstrelGLView.h"
-#include "ostrel/video/CTextureManager.h"
-#include "ostrel/video/IImage.h"
 #include "ostrel/video/IImageWriter.h"
-#include "ostrel/video/IVideoDriver.h"
-#include "platform/Clock.h"
-#include "platform/Platform.h"
 #include <GLES/gl.h>
-#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace
 {
@@ -35,33 +21,20 @@ int FirstChoice(int lo, int)
     return lo;
 }
 
-class GLPlayScreen : public ::testing::Test
+class GLPlayScreen : public tessim_test::GLAppFixture
 {
 protected:
-    GLPlayScreen() : clock(1700000000000LL, 0), scoped(clock)
+    GLPlayScreen()
     {
         CTessimPlayer::SetRandomSource(FirstChoice);
         Math::sbInit = true;
         std::srand(7);
-        platform::PlatformOptions options;
-        options.documentsDir = docs.path();
-        std::string error;
-        screen = platform::Platform::create(options, &error);
-        EXPECT_TRUE(screen) << error;
-        view.reset(new OstrelGLView());
-        EXPECT_TRUE(view->initWithCoder(*screen));
-        app.reset(new CTessimApp());
-        app->SetYieldHook([this] { clock.advance(1); });
-        EXPECT_EQ(app->init(320, 480), 1);
-        app->m_bOfferTutorial = 0;
     }
-    ~GLPlayScreen() override
+    ~GLPlayScreen() override { CTessimPlayer::SetRandomSource(nullptr); }
+    void SetUp() override
     {
-        CTessimPlayer::SetRandomSource(nullptr);
-        app.reset();
-        view.reset();
-        screen.reset();
-        DOCUMENT_PATH = nullptr;
+        ASSERT_NO_FATAL_FAILURE(Start(Options(false)));
+        app->m_bOfferTutorial = 0;
     }
 
     void StartMatch(int mode, int colour)
@@ -82,12 +55,6 @@ protected:
         for (int i = 0; i < 25; ++i)
             Frame();
         GetGamePlayHost().RestartInGameAnimations();
-    }
-    CTessimSingleGame* Game() { return static_cast<CTessimSingleGame*>(app->GetCurGame()); }
-    void Frame(int ms = 40)
-    {
-        clock.advance(ms);
-        app->draw();
     }
     int Laid()
     {
@@ -110,44 +77,18 @@ protected:
     // few pixels; TESSIM_UPDATE_GOLDEN writes the picture instead.
     void CompareWithGolden(const std::string& name, int tolerance)
     {
-        ostrel::video::IVideoDriver* driver = Root::Get()->m_pVideoDriver;
-        const std::string shotPath = docs.file(name + ".png");
-        std::string error;
-        ASSERT_TRUE(screen->captureFrame(shotPath, &error)) << error;
         const std::string golden = std::string(TESSIM_GOLDEN_DIR) + "/" + name + ".png";
         if (std::getenv("TESSIM_UPDATE_GOLDEN"))
         {
-            const std::vector<unsigned char> bytes = tessim_test::readAll(shotPath);
-            ASSERT_TRUE(tessim_test::writeAll(golden, bytes.data(), bytes.size()));
             const std::string note =
                 std::string("GL renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + "\n";
             tessim_test::writeAll(std::string(TESSIM_GOLDEN_DIR) + "/" + name + ".txt", note.data(),
                                   note.size());
         }
-        ostrel::video::IImage* shot = driver->getTextureManager().createImageFromFile(shotPath.c_str());
-        ASSERT_NE(shot, nullptr);
-        ostrel::video::IImage* reference = driver->getTextureManager().createImageFromFile(golden.c_str());
-        ASSERT_NE(reference, nullptr) << golden;
-        ASSERT_EQ(reference->getDimension(), shot->getDimension());
-        int off = 0;
-        for (int y = 0; y < shot->getDimension().Height; ++y)
-            for (int x = 0; x < shot->getDimension().Width; ++x)
-            {
-                const ostrel::video::SColor a = shot->getPixel(x, y), b = reference->getPixel(x, y);
-                if (std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > tolerance)
-                    ++off;
-            }
-        EXPECT_LE(off, 40) << "pixels off the golden " << golden;
-        reference->drop();
-        shot->drop();
+        tessim_test::GoldenDiff diff;
+        ASSERT_NO_FATAL_FAILURE(DiffWithGolden(name, golden, tolerance, &diff));
+        EXPECT_LE(diff.off, 40) << "pixels off the golden " << golden;
     }
-
-    tessim_test::TempDir docs;
-    platform::FakeClock clock;
-    platform::ScopedClock scoped;
-    std::unique_ptr<platform::Platform> screen;
-    std::unique_ptr<OstrelGLView> view;
-    std::unique_ptr<CTessimApp> app;
 };
 } // namespace
 
@@ -188,4 +129,20 @@ TEST_F(GLPlayScreen, HumansTray)
     for (int i = 0; i < 40; ++i)
         Frame();
     CompareWithGolden("play_tray", 8);
+
+    // A piece on the board under the finger's control: the hint ring round it and the control plate.
+    CPiece* piece = nullptr;
+    for (CPiece* p : human->m_pieces)
+        if (p && p->GetType() == 2) piece = p;
+    ASSERT_NE(piece, nullptr);
+    piece->SetState(CPiece::PIECE_CHOSEN);
+    piece->SetVariant(0);
+    piece->SetPosX(3);
+    piece->SetPosY(14);
+    human->m_pCurPiece = piece;
+    human->SetPlayerState(PLAYER_CONFIRM);
+    Game()->GetBoard()->PushPiece(piece);
+    for (int i = 0; i < 15; ++i)
+        Frame();
+    CompareWithGolden("play_control_plate", 8);
 }

@@ -2,50 +2,23 @@
 // the fade-in, rows every 200 ms and their counting, the touch that shows everything at once, the swipe
 // from player to player, the ranking (team ties, stable order) and what the next step and the buttons do
 // in a quick game and in a career round.
-#include "Common/Root.h"
-#include "Common/Touchpad.h"
-#include "GamePlay/TessimPlayerBase.h"
+#include "../GLAppFixture.h"
 #include "GameState/SingleGSScore.h"
-#include "GameState/TessimSingleGame.h"
-#include "MenuFactory.h"
-#include "SaveLoad.h"
-#include "TessimApp.h"
-#include "TestSupport.h"
-#include "ostrel/os/OstrelGLView.h"
-#include "platform/Clock.h"
-#include "platform/Platform.h"
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace
 {
-class GLScoreScreen : public ::testing::Test
+class GLScoreScreen : public tessim_test::GLAppFixture
 {
 protected:
-    GLScoreScreen() : clock(1700000000000LL, 0), scoped(clock)
+    void SetUp() override
     {
-        platform::PlatformOptions options;
-        options.documentsDir = docs.path();
+        frameMs = 33;
         // The generated bundle: sheets, fonts, texts and touch layouts as the game has them.
-        options.bundleDir = TESSIM_BUNDLE_DIR;
-        std::string error;
-        screen = platform::Platform::create(options, &error);
-        EXPECT_TRUE(screen) << error;
-        view.reset(new OstrelGLView());
-        EXPECT_TRUE(view->initWithCoder(*screen));
-        app.reset(new CTessimApp());
-        app->SetYieldHook([this] { clock.advance(1); });
-        EXPECT_EQ(app->init(320, 480), 1);
+        ASSERT_NO_FATAL_FAILURE(Start(Options(true)));
         app->m_bOfferTutorial = 0;
         // Menu 37's entries come from the bundle's touch layout: next at the bottom right, back at the left.
-        EXPECT_EQ(Root::Get()->m_pMenuFactory->GetTouchList(MenuScore, 0).m_nCount, 2);
-    }
-    ~GLScoreScreen() override
-    {
-        app.reset();
-        view.reset();
-        screen.reset();
-        DOCUMENT_PATH = nullptr;
+        EXPECT_EQ(menus->GetTouchList(MenuScore, 0).m_nCount, 2);
     }
 
     // A finished match of the mode with these scores, entering the score screen.
@@ -76,39 +49,17 @@ protected:
         score = static_cast<CSingleGSScore*>(game->m_pStateScore);
         ASSERT_EQ(game->GetCurState(), score);
     }
-    void Frame(int ms = 33)
-    {
-        clock.advance(ms);
-        app->draw();
-    }
-    void Touch(int x, int y) { Root::Get()->m_pTouchpad->TouchBegin(TouchParam{&finger, true, x, y}); }
-    void Move(int x, int y) { Root::Get()->m_pTouchpad->TouchUpdate(TouchParam{&finger, true, x, y}); }
-    void Lift(int x, int y) { Root::Get()->m_pTouchpad->TouchEnd(TouchParam{&finger, false, x, y}); }
-    void Tap(int x, int y)
-    {
-        Touch(x, y);
-        Frame();
-        Lift(x, y);
-        Frame();
-    }
     // Past the fade-in, with every row of the page shown.
     void ShowAllRows()
     {
         for (int i = 0; i < 30; ++i)
             Frame();
-        Tap(160, 300);
+        TapAt(160, 300);
         Frame();
     }
 
-    tessim_test::TempDir docs;
-    platform::FakeClock clock;
-    platform::ScopedClock scoped;
-    std::unique_ptr<platform::Platform> screen;
-    std::unique_ptr<OstrelGLView> view;
-    std::unique_ptr<CTessimApp> app;
     CTessimSingleGame* game = nullptr;
     CSingleGSScore* score = nullptr;
-    int finger = 0;
 };
 } // namespace
 
@@ -141,11 +92,11 @@ TEST_F(GLScoreScreen, RowsOpenEveryTwoHundredMillisecondsAndATouchShowsThemAll)
     EXPECT_EQ(score->m_nRows, 1);
     EXPECT_FALSE(score->m_bRowsDone);
     // A touch shows every row with its final number; the rows count as done at once.
-    Touch(160, 300);
+    Down(160, 300);
     Frame();
     EXPECT_EQ(score->m_nRows, 9);
     EXPECT_TRUE(score->m_bRowsDone);
-    Lift(160, 300);
+    Up(160, 300);
     Frame();
     EXPECT_EQ(score->m_bRanking, 0);
     EXPECT_TRUE(score->m_bCountDone);
@@ -157,7 +108,7 @@ TEST_F(GLScoreScreen, SwipesCycleThroughThePlayersAndSlowShortDragsSpringBack)
     ShowAllRows();
     const int first = score->m_nShownPlayer;
     // A quick drag to the left: the next player, wrapping around.
-    Touch(250, 300);
+    Down(250, 300);
     Frame();
     for (int x = 230; x >= 90; x -= 20)
     {
@@ -165,14 +116,14 @@ TEST_F(GLScoreScreen, SwipesCycleThroughThePlayersAndSlowShortDragsSpringBack)
         Frame();
     }
     EXPECT_EQ(score->m_nSlideState, CSingleGSScore::SLIDE_DRAG);
-    Lift(90, 300);
+    Up(90, 300);
     for (int i = 0; i < 60 && score->m_nSlideState != CSingleGSScore::SLIDE_IDLE; ++i)
         Frame();
     EXPECT_EQ(score->m_nSlideState, CSingleGSScore::SLIDE_IDLE);
     EXPECT_EQ(score->m_nShownPlayer, (first + 1) % 4);
     EXPECT_EQ(score->m_nOffset, 0);
     // A slow drag of 60 pixels to the right springs back.
-    Touch(100, 300);
+    Down(100, 300);
     Frame();
     for (int x = 102; x <= 160; x += 2)
     {
@@ -180,19 +131,19 @@ TEST_F(GLScoreScreen, SwipesCycleThroughThePlayersAndSlowShortDragsSpringBack)
         Frame();
     }
     Frame();
-    Lift(160, 300);
+    Up(160, 300);
     for (int i = 0; i < 60 && score->m_nSlideState != CSingleGSScore::SLIDE_IDLE; ++i)
         Frame();
     EXPECT_EQ(score->m_nShownPlayer, (first + 1) % 4);
     // And a quick one to the right goes back to the first.
-    Touch(60, 300);
+    Down(60, 300);
     Frame();
     for (int x = 80; x <= 240; x += 20)
     {
         Move(x, 300);
         Frame();
     }
-    Lift(240, 300);
+    Up(240, 300);
     for (int i = 0; i < 60 && score->m_nSlideState != CSingleGSScore::SLIDE_IDLE; ++i)
         Frame();
     EXPECT_EQ(score->m_nShownPlayer, first);
@@ -227,17 +178,17 @@ TEST_F(GLScoreScreen, QuickGameGoesOnToTheButtonsAndToTheMainMenu)
 {
     EnterScores(GAMEMODE_FOUR_COLORS, PLAYTYPE_QUICK, {40, 109, 70, 55});
     ShowAllRows();
-    Tap(290, 450); // next
+    TapAt(290, 450); // next
     ASSERT_EQ(score->m_bRanking, 1);
     EXPECT_EQ(score->m_pRank[0], game->m_players[1]);
-    Tap(20, 450); // back
+    TapAt(20, 450); // back
     EXPECT_EQ(score->m_bRanking, 0);
     ShowAllRows();
-    Tap(290, 450);
+    TapAt(290, 450);
     ASSERT_EQ(score->m_bRanking, 1);
-    Tap(290, 450); // next on the ranking: the buttons
+    TapAt(290, 450); // next on the ranking: the buttons
     ASSERT_TRUE(score->m_bButtons);
-    Tap(160, 270); // main menu
+    TapAt(160, 270); // main menu
     EXPECT_EQ(score->m_nChosen, 1);
     for (int i = 0; i < 20 && app->m_nAppState != CTessimApp::APPSTATE_MENU; ++i)
         Frame();
@@ -249,10 +200,10 @@ TEST_F(GLScoreScreen, PlayAgainRestartsTheMatch)
 {
     EnterScores(GAMEMODE_TWO_PLAYERS, PLAYTYPE_QUICK, {40, 60, 70, 55});
     ShowAllRows();
-    Tap(290, 450);
-    Tap(290, 450);
+    TapAt(290, 450);
+    TapAt(290, 450);
     ASSERT_TRUE(score->m_bButtons);
-    Tap(160, 190); // play again
+    TapAt(160, 190); // play again
     for (int i = 0; i < 20 && game->GetCurState() == score; ++i)
         Frame();
     EXPECT_NE(game->GetCurState(), score);
@@ -271,9 +222,9 @@ TEST_F(GLScoreScreen, CareerRoundsGoToTheAchievementsOnlyWhenOneWasEarned)
             app->m_bNewAchievement[i] = 0;
         app->m_bNewAchievement[30] = static_cast<unsigned char>(earned);
         ShowAllRows();
-        Tap(290, 450);
+        TapAt(290, 450);
         ASSERT_EQ(score->m_bRanking, 1);
-        Tap(290, 450);
+        TapAt(290, 450);
         Frame();
         EXPECT_EQ(app->m_nAppState, CTessimApp::APPSTATE_MENU);
         EXPECT_EQ(Root::Get()->m_pMenuFactory->GetMenuType(), earned ? MenuResultAchievement : MenuCareerOK);

@@ -1,49 +1,22 @@
 // Single-player matches driven by the real application frame on the headless platform: every game mode
 // played by computers to the end state and on to the score screen, with legal boards and right scores;
 // the players each mode sets up; the count-down; the turn limit; saving and continuing a game.
+#include "../GLAppFixture.h"
 #include "AppState/AppStateSingleGame.h"
-#include "Common/Root.h"
-#include "Common/Touchpad.h"
-#include "GamePlay/Board.h"
-#include "GamePlay/Piece.h"
 #include "GamePlay/TessimPlayer.h"
 #include "GameState/SingleGameStates.h"
-#include "GameState/TessimSingleGame.h"
-#include "SaveLoad.h"
-#include "TessimApp.h"
-#include "TestSupport.h"
-#include "ostrel/os/OstrelGLView.h"
-#include "platform/Clock.h"
-#include "platform/Platform.h"
 #include <gtest/gtest.h>
-#include <memory>
 #include <vector>
 
 namespace
 {
-class GLSingleGame : public ::testing::Test
+class GLSingleGame : public tessim_test::GLAppFixture
 {
 protected:
-    GLSingleGame() : clock(1700000000000LL, 0), scoped(clock)
+    void SetUp() override
     {
-        platform::PlatformOptions options;
-        options.documentsDir = docs.path();
-        std::string error;
-        screen = platform::Platform::create(options, &error);
-        EXPECT_TRUE(screen) << error;
-        view.reset(new OstrelGLView());
-        EXPECT_TRUE(view->initWithCoder(*screen));
-        app.reset(new CTessimApp());
-        app->SetYieldHook([this] { clock.advance(1); });
-        EXPECT_EQ(app->init(320, 480), 1);
+        ASSERT_NO_FATAL_FAILURE(Start(Options(false)));
         app->m_bOfferTutorial = 0;
-    }
-    ~GLSingleGame() override
-    {
-        app.reset();
-        view.reset();
-        screen.reset();
-        DOCUMENT_PATH = nullptr;
     }
 
     // Starts a single-player match of the quick-game play type.
@@ -59,28 +32,8 @@ protected:
         Frame();
         ASSERT_NE(Game(), nullptr);
     }
-    CTessimSingleGame* Game() { return static_cast<CTessimSingleGame*>(app->GetCurGame()); }
-    void Frame(int ms = 40)
-    {
-        clock.advance(ms);
-        app->draw();
-    }
-    void Tap(int x = 160, int y = 300)
-    {
-        CTouchpad* pad = Root::Get()->m_pTouchpad;
-        pad->TouchBegin(TouchParam{&finger, true, x, y});
-        Frame();
-        pad->TouchEnd(TouchParam{&finger, false, x, y});
-        Frame();
-    }
-
-    tessim_test::TempDir docs;
-    platform::FakeClock clock;
-    platform::ScopedClock scoped;
-    std::unique_ptr<platform::Platform> screen;
-    std::unique_ptr<OstrelGLView> view;
-    std::unique_ptr<CTessimApp> app;
-    int finger = 0;
+    // A tap where the banners and the end state take it.
+    void Tap() { TapAt(160, 300); }
 };
 
 int CellsOf(CBoard* board, int colour)
@@ -424,7 +377,7 @@ TEST_F(GLSingleGame, TheEndNowPromptEndsOrContinuesTheMatch)
         Tap(); // past the out banner: the prompt
         ASSERT_TRUE(g->m_pStateChangePlayer->m_bShowPrompt);
         const int y = answer == 0 ? 130 : 200; // inside the first or the second button
-        Tap(100, y);
+        TapAt(100, y);
         EXPECT_EQ(g->m_pStateChangePlayer->m_nChosen, answer);
         for (int i = 0; i < 14; ++i)
             Frame();

@@ -1,49 +1,22 @@
 // The cheat menu over a real single-player match, driven by the application's frame on the headless
 // platform: its rows end the match as stated, resume it, grant achievements and unlock the career.
+#include "../GLAppFixture.h"
 #include "AppState/AppStateSingleGame.h"
 #include "CareerMode.h"
-#include "Common/Root.h"
-#include "Common/Touchpad.h"
 #include "GamePlay/GamePlayDataBase.h"
-#include "GamePlay/TessimPlayerBase.h"
 #include "GameState/SingleGameStates.h"
-#include "GameState/TessimSingleGame.h"
-#include "MenuFactory.h"
-#include "SaveLoad.h"
-#include "TessimApp.h"
-#include "TestSupport.h"
 #include "menus/CheatMenu.h"
-#include "ostrel/os/OstrelGLView.h"
-#include "platform/Clock.h"
-#include "platform/Platform.h"
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace
 {
-class GLCheatMenu : public ::testing::Test
+class GLCheatMenu : public tessim_test::GLAppFixture
 {
 protected:
-    GLCheatMenu() : clock(1700000000000LL, 0), scoped(clock)
+    void SetUp() override
     {
-        platform::PlatformOptions options;
-        options.documentsDir = docs.path();
-        std::string error;
-        screen = platform::Platform::create(options, &error);
-        EXPECT_TRUE(screen) << error;
-        view.reset(new OstrelGLView());
-        EXPECT_TRUE(view->initWithCoder(*screen));
-        app.reset(new CTessimApp());
-        app->SetYieldHook([this] { clock.advance(1); });
-        EXPECT_EQ(app->init(320, 480), 1);
+        ASSERT_NO_FATAL_FAILURE(Start(Options(false)));
         app->m_bOfferTutorial = 0;
-    }
-    ~GLCheatMenu() override
-    {
-        app.reset();
-        view.reset();
-        screen.reset();
-        DOCUMENT_PATH = nullptr;
     }
     void StartMatch(int playType)
     {
@@ -52,38 +25,18 @@ protected:
         Frame();
         ASSERT_NE(Game(), nullptr);
     }
-    CTessimSingleGame* Game() { return static_cast<CTessimSingleGame*>(app->GetCurGame()); }
-    CCheatMenu* Menu() { return static_cast<CCheatMenu*>(Root::Get()->m_pMenuFactory->GetMenu(MenuCheat)); }
-    void Frame(int ms = 40)
-    {
-        clock.advance(ms);
-        app->draw();
-    }
-    void Down(int x, int y) { Root::Get()->m_pTouchpad->TouchBegin(TouchParam{&finger, true, x, y}); }
-    void Move(int x, int y) { Root::Get()->m_pTouchpad->TouchUpdate(TouchParam{&finger, true, x, y}); }
-    void Up(int x, int y) { Root::Get()->m_pTouchpad->TouchEnd(TouchParam{&finger, false, x, y}); }
+    CCheatMenu* Cheat() { return static_cast<CCheatMenu*>(menus->GetMenu(MenuCheat)); }
     // Opens the cheat menu over the paused match and taps a row.
     void ChooseRow(int row)
     {
         static_cast<CGamePlayDataBase*>(Game())->Pause(true);
         Frame();
-        ASSERT_EQ(MenuCheat, Root::Get()->m_pMenuFactory->GetMenuType());
+        ASSERT_EQ(MenuCheat, Menu());
         const int y = CCheatMenu::ROW_TOP + CCheatMenu::ROW_HEIGHT * row + 20;
-        Down(160, y);
-        Frame();
-        Up(160, y);
-        Frame();
+        TapAt(160, y);
         Frame();
         Frame();
     }
-
-    tessim_test::TempDir docs;
-    platform::FakeClock clock;
-    platform::ScopedClock scoped;
-    std::unique_ptr<platform::Platform> screen;
-    std::unique_ptr<OstrelGLView> view;
-    std::unique_ptr<CTessimApp> app;
-    int finger = 0;
 };
 } // namespace
 
@@ -141,7 +94,7 @@ TEST_F(GLCheatMenu, DraggingScrollsNeverAboveTheTopAndSettlesOnAWholeRow)
     StartMatch(PLAYTYPE_QUICK);
     static_cast<CGamePlayDataBase*>(Game())->Pause(true);
     Frame();
-    CCheatMenu* menu = Menu();
+    CCheatMenu* menu = Cheat();
     // Down at the top: the list stays at 0.
     Down(160, 200);
     Frame();

@@ -4,45 +4,30 @@
 // help, about; the career's cups, rounds and round information. Each menu's first settled frame is compared
 // with tests/golden/menus/<name>.png (every channel within 3; TESSIM_UPDATE_GOLDEN=1 writes new references,
 // which are checked by eye).
-#include "Common/GameMath.h"
-#include "Common/Root.h"
-#include "Common/Touchpad.h"
-#include "Menu.h"
-#include "MenuFactory.h"
+#include "../GLAppFixture.h"
 #include "CareerMode.h"
-#include "SaveLoad.h"
-#include "TessimApp.h"
-#include "TestSupport.h"
-#include "menus/CareerMenus.h"
-#include "menus/LoadScreenMenu.h"
+#include "Common/GameMath.h"
+#include "Menu.h"
 #include "iPhone/CustomControl.h"
 #include "iPhone/MenuTextField.h"
+#include "menus/CareerMenus.h"
+#include "menus/LoadScreenMenu.h"
 #include "menus/ProfileMenu.h"
-#include "ostrel/os/OstrelGLView.h"
-#include "ostrel/video/CTextureManager.h"
-#include "ostrel/video/IImage.h"
-#include "ostrel/video/IVideoDriver.h"
-#include "platform/Clock.h"
-#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <string>
 
 namespace
 {
-const long long kDay = 1700000000000LL;
-
-class GLMenuWalk : public ::testing::Test
+class GLMenuWalk : public tessim_test::GLAppFixture
 {
 protected:
     // The computers' icons and the loading hints come from the C library's generator: a fixed seed keeps the
     // pictures the same from run to run.
-    GLMenuWalk() : clock(kDay, 0), scoped(clock)
+    GLMenuWalk()
     {
         Math::sbInit = true;
         std::srand(1);
@@ -51,9 +36,6 @@ protected:
     {
         app.reset();
         RemoveShellTextFields();
-        view.reset();
-        screen.reset();
-        DOCUMENT_PATH = nullptr;
     }
 
     bool BundleReady() const
@@ -64,63 +46,14 @@ protected:
 
     void Start(const char* language)
     {
-        platform::PlatformOptions options;
-        options.documentsDir = docs.path();
-        options.bundleDir = TESSIM_BUNDLE_DIR;
-        std::string error;
-        screen = platform::Platform::create(options, &error);
-        ASSERT_TRUE(screen) << error;
-        screen->services().setPreferredLanguages({language});
-        view.reset(new OstrelGLView());
-        ASSERT_TRUE(view->initWithCoder(*screen));
+        ASSERT_NO_FATAL_FAILURE(OpenScreen(Options(true), language));
         InstallShellTextFields(); // as the game's view does: the name is typed into a real field
-        app.reset(new CTessimApp());
-        app->SetYieldHook([this] { clock.advance(1); });
-        ASSERT_EQ(app->init(320, 480), 1);
-        menus = Root::Get()->m_pMenuFactory;
-        pad = Root::Get()->m_pTouchpad;
-    }
-    void Frames(int n, int ms = 40)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            clock.advance(ms);
-            app->draw();
-        }
-    }
-    void TapAt(int x, int y)
-    {
-        pad->TouchBegin(TouchParam{&finger, true, x, y});
-        Frames(1);
-        pad->TouchEnd(TouchParam{&finger, false, x, y});
-        Frames(1);
-    }
-    // Taps the centre of the area of the current menu's layout with that id and value, then lets the click
-    // effect run its action.
-    void Tap(int id, int value, int list = -1)
-    {
-        const int group = menus->GetMenuType();
-        CMenu* m = menus->GetCurMenu();
-        if (list < 0) list = m ? m->m_nTouchList : 0;
-        const STouchList& l = menus->GetTouchList(group, list);
-        for (int i = 0; i < l.m_nCount; ++i)
-        {
-            const STouchArea& a = l.m_Areas[i];
-            if (a.id == id && a.value == value)
-            {
-                TapAt(a.x + a.w / 2, a.y + a.h / 2);
-                Frames(8);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no area id " << id << " value " << value << " in group " << group << " list "
-                      << list;
+        ASSERT_NO_FATAL_FAILURE(StartApp());
     }
     void Back() { Tap(CMenu::AREA_BACK, 0); }
     void Next() { Tap(CMenu::AREA_NEXT, 0); }
     void Item(int v) { Tap(CMenu::AREA_ITEM, v); }
     void Press(int v) { Tap(CMenu::AREA_PRESS, v); }
-    int Menu() const { return menus->GetMenuType(); }
 
     // The settled look of the current menu against its reference picture.
     void Golden(const std::string& name)
@@ -136,43 +69,11 @@ protected:
             m->m_nPaintCount = 0;
         }
         Frames(1);
-        const std::string shot = docs.file(name + ".png");
-        std::string error;
-        ASSERT_TRUE(screen->captureFrame(shot, &error)) << error;
-        const std::string golden = std::string(TESSIM_SOURCE_DIR) + "/tests/golden/menus/" + name + ".png";
-        if (std::getenv("TESSIM_UPDATE_GOLDEN"))
-        {
-            std::vector<unsigned char> bytes = tessim_test::readAll(shot);
-            ASSERT_TRUE(tessim_test::writeAll(golden, bytes.data(), bytes.size()));
-        }
-        ostrel::video::CTextureManager& tm = Root::Get()->m_pVideoDriver->getTextureManager();
-        ostrel::video::IImage* a = tm.createImageFromFile(shot.c_str());
-        ostrel::video::IImage* b = tm.createImageFromFile(golden.c_str());
-        ASSERT_NE(a, nullptr);
-        ASSERT_NE(b, nullptr) << golden;
-        ASSERT_EQ(a->getDimension(), b->getDimension());
-        int worst = 0;
-        for (int y = 0; y < a->getDimension().Height; ++y)
-            for (int x = 0; x < a->getDimension().Width; ++x)
-            {
-                const ostrel::video::SColor p = a->getPixel(x, y), q = b->getPixel(x, y);
-                worst = std::max({worst, std::abs(int(p.r) - int(q.r)), std::abs(int(p.g) - int(q.g)),
-                                  std::abs(int(p.b) - int(q.b))});
-            }
-        EXPECT_LE(worst, 3) << name;
-        a->drop();
-        b->drop();
+        tessim_test::GoldenDiff diff;
+        ASSERT_NO_FATAL_FAILURE(DiffWithGolden(
+            name, std::string(TESSIM_SOURCE_DIR) + "/tests/golden/menus/" + name + ".png", 3, &diff));
+        EXPECT_LE(diff.worst, 3) << name;
     }
-
-    tessim_test::TempDir docs;
-    platform::FakeClock clock;
-    platform::ScopedClock scoped;
-    std::unique_ptr<platform::Platform> screen;
-    std::unique_ptr<OstrelGLView> view;
-    std::unique_ptr<CTessimApp> app;
-    CMenuFactory* menus = nullptr;
-    CTouchpad* pad = nullptr;
-    int finger = 0;
 };
 } // namespace
 
