@@ -196,8 +196,12 @@ scene::ISceneNode* CColladaDatabase::constructNode(video::IVideoDriver* driver, 
                                                    CRootSceneNode* root) const
 {
     // A file's child lists could name a node among its own ancestors: nesting is bounded.
+    // Child lists may also name one node many times over: the nodes of one tree are bounded too.
     static thread_local u32 depth = 0;
-    if (!node || depth >= MaxNodeDepth) return nullptr;
+    static thread_local u32 total = 0;
+    if (depth == 0) total = 0;
+    if (!node || depth >= MaxNodeDepth || total >= MaxTreeNodes) return nullptr;
+    ++total;
     struct SDepth
     {
         SDepth() { ++depth; }

@@ -33,7 +33,8 @@ enum : u32
     BindingSize = 8,
     NewParamSize = 24,
     SetParamSize = 24,
-    SamplerSize = 4
+    SamplerSize = 4,
+    MaxElements = 0xffff
 };
 
 u32 NullShaderCounter = 0;
@@ -303,6 +304,13 @@ RendererPtr buildRenderer(const CColladaDatabase& database, IVideoDriver* driver
             const res::Ref dims = param.refAt(16);
             const char* paramName = param.textAt(0);
             // A type outside the driver's table names no parameter kind: refused.
+            const u32 elements = dims ? dims.u32At(0) : 0;
+            // The builder lays out every element at once: a count no file could fill is refused.
+            if (elements > MaxElements)
+            {
+                os::Printer::log("parameter array too large", paramName ? paramName : "", ELL_ERROR);
+                continue;
+            }
             if (shaderType >= ESPT_COUNT || !paramName)
             {
                 os::Printer::log("invalid parameter type", paramName ? paramName : "", ELL_ERROR);
@@ -310,7 +318,7 @@ RendererPtr buildRenderer(const CColladaDatabase& database, IVideoDriver* driver
             }
             paramIds[i] = builder.addParameterInternal(core::SSharedString(paramName),
                                                        static_cast<E_SHADER_PARAMETER_TYPE>(shaderType),
-                                                       ESPVT_UNKNOWN, dims ? dims.u32At(0) : 0, true);
+                                                       ESPVT_UNKNOWN, elements, true);
         }
         for (u32 t = 0; hasParams && t < techniqueCount; ++t)
         {

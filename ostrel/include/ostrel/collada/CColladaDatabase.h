@@ -30,10 +30,12 @@ public:
         EC_CONTROLLER = 64,
         EC_VISUAL_SCENE = 128
     };
-    // Deepest nesting of node records built.
+    // Deepest nesting of node records built; most nodes of one tree.
     enum : u32
     {
-        MaxNodeDepth = 64
+        MaxNodeDepth = 64,
+        // Most nodes built for one node record and everything below it.
+        MaxTreeNodes = 65536
     };
 
     CColladaDatabase() : File(nullptr), Factory(nullptr) {}
