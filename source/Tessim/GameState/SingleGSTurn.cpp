@@ -228,7 +228,8 @@ void CSingleGSPlay::DrawTimeBar()
             p.SetRotate(Root::SPRITE_BUTTON_CONTROL, kDialCentreX, kDialCentreY, -6.f * i * kDegree);
             p.PaintFrame(Root::SPRITE_BUTTON_CONTROL, kDialTickFrame, kDialTickX, kDialTickY, 0);
         }
-        p.SetRotate(Root::SPRITE_BUTTON_CONTROL, kDialCentreX, kDialCentreY, -360.f * std::min(f, 1.f) * kDegree);
+        p.SetRotate(Root::SPRITE_BUTTON_CONTROL, kDialCentreX, kDialCentreY,
+                    -360.f * std::min(f, 1.f) * kDegree);
         p.PaintFrame(Root::SPRITE_BUTTON_CONTROL, kDialTickFrame, kDialTickX, kDialTickY, 0);
         p.ResetRotate(Root::SPRITE_BUTTON_CONTROL);
         return;
