@@ -1,6 +1,6 @@
 #pragma once
 // The timing loop of the micro benchmarks: runs a body a number of times and prints one table row with
-// the mean cost of a call. Bodies take the iteration index so that inputs can vary from call to call.
+// the mean cost of a call (which it also returns). Bodies take the iteration index so that inputs can vary from call to call.
 #include <chrono>
 #include <cstdio>
 #include <utility>
@@ -16,7 +16,7 @@ public:
     {
     }
 
-    template <class F> void measure(const char* name, int iterations, F&& body) const
+    template <class F> double measure(const char* name, int iterations, F&& body) const
     {
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < iterations; ++i)
@@ -24,6 +24,7 @@ public:
         const auto end = std::chrono::steady_clock::now();
         const double ns = std::chrono::duration<double, std::nano>(end - start).count() / iterations;
         std::printf("%-*s %*.1f ns/op\n", m_nameWidth, name, m_figureWidth, ns);
+        return ns;
     }
 
 private:
@@ -32,8 +33,8 @@ private:
 };
 
 // A row of the table with the usual widths.
-template <class F> void measure(const char* name, int iterations, F&& body)
+template <class F> double measure(const char* name, int iterations, F&& body)
 {
-    NsPerOpTable().measure(name, iterations, std::forward<F>(body));
+    return NsPerOpTable().measure(name, iterations, std::forward<F>(body));
 }
 } // namespace bench

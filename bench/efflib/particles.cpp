@@ -1,17 +1,16 @@
 // Figures for the effect library: 2,000 live billboard particles of one emitter, updated and drawn
 // once a frame, through the null driver and through the OpenGL ES driver on Mesa's software
 // renderer; CPU time per particle.
+#include "HeadlessGL.h"
 #include "Efflib/EfflibHooks.h"
 #include "Efflib/IEmitter.h"
 #include "Efflib/ParticleDesc.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
-#include "ostrel/os/OstrelGLView.h"
 #include "ostrel/scene/CCameraSceneNode.h"
 #include "ostrel/scene/CSceneManager.h"
 #include "ostrel/video/CMaterialRendererManager.h"
 #include "ostrel/video/IVideoDriver.h"
-#include "platform/Platform.h"
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -96,21 +95,8 @@ int main()
     run("2000 billboards: update + draw, null driver", 300);
     g_device->drop();
 
-    setenv("EGL_PLATFORM", "surfaceless", 0);
-    platform::PlatformOptions options;
-    options.backend = platform::Backend::Headless;
-    options.documentsDir = "/tmp";
-    std::string error;
-    std::unique_ptr<platform::Platform> screen = platform::Platform::create(options, &error);
-    if (!screen)
-    {
-        std::fprintf(stderr, "no headless screen: %s\n", error.c_str());
-        return 1;
-    }
-    OstrelGLView view;
-    if (!view.initWithCoder(*screen)) return 1;
-    SCreationParameters params;
-    g_device = createDeviceEx(params);
+    bench::HeadlessGL headless;
+    g_device = headless.createDevice();
     if (!g_device) return 1;
     run("2000 billboards: update + draw, GL driver on Mesa (software)", 30);
     g_device->drop();

@@ -2,16 +2,14 @@
 // headless), with batching on as the application sets it: all from one sheet, then from four sheets (each
 // with its own texture) taken in turn, then four sheets painted one after the other. Prints this thread's
 // CPU time per paint and the GL draw calls of the frame.
+#include "HeadlessGL.h"
 #include "ASprite.h"
 #include "Graphics.h"
 #include "Root.h"
 #include "ostrel/IDevice.h"
-#include "ostrel/SCreationParameters.h"
-#include "ostrel/os/OstrelGLView.h"
 #include "ostrel/video/CImage.h"
 #include "ostrel/video/GLCalls.h"
 #include "ostrel/video/IVideoDriver.h"
-#include "platform/Platform.h"
 #include <GLES/gl.h>
 #include <algorithm>
 #include <cstdio>
@@ -87,21 +85,8 @@ std::vector<unsigned char> sheetBytes()
 int main()
 {
     using namespace ostrel;
-    setenv("EGL_PLATFORM", "surfaceless", 0);
-    platform::PlatformOptions options;
-    options.backend = platform::Backend::Headless;
-    options.documentsDir = "/tmp";
-    std::string error;
-    std::unique_ptr<platform::Platform> screen = platform::Platform::create(options, &error);
-    if (!screen)
-    {
-        std::printf("no headless screen: %s\n", error.c_str());
-        return 1;
-    }
-    OstrelGLView view;
-    if (!view.initWithCoder(*screen)) return 1;
-    SCreationParameters params;
-    IDevice* device = createDeviceEx(params);
+    bench::HeadlessGL headless;
+    IDevice* device = headless.createDevice();
     if (!device) return 1;
     video::IVideoDriver* driver = device->getVideoDriver();
     driver->setOption(128, true);

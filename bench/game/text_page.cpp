@@ -2,18 +2,16 @@
 // feeds) with font 0 on the OpenGL ES driver (Mesa, headless), in English and in Japanese: this thread's
 // CPU time of InitPage and of DrawPage per call, the lines and characters of the page and the GL draw
 // calls of a frame.
+#include "HeadlessGL.h"
 #include "ASprite.h"
 #include "CFont.h"
 #include "CGLFont.h"
 #include "Graphics.h"
 #include "Root.h"
 #include "ostrel/IDevice.h"
-#include "ostrel/SCreationParameters.h"
 #include "ostrel/io/IFileSystem.h"
-#include "ostrel/os/OstrelGLView.h"
 #include "ostrel/video/GLCalls.h"
 #include "ostrel/video/IVideoDriver.h"
-#include "platform/Platform.h"
 #include <GLES/gl.h>
 #include <algorithm>
 #include <climits>
@@ -54,21 +52,8 @@ double median(std::vector<double> v)
 int main()
 {
     using namespace ostrel;
-    setenv("EGL_PLATFORM", "surfaceless", 0);
-    platform::PlatformOptions options;
-    options.backend = platform::Backend::Headless;
-    options.documentsDir = "/tmp";
-    std::string error;
-    std::unique_ptr<platform::Platform> screen = platform::Platform::create(options, &error);
-    if (!screen)
-    {
-        std::printf("no headless screen: %s\n", error.c_str());
-        return 1;
-    }
-    OstrelGLView view;
-    if (!view.initWithCoder(*screen)) return 1;
-    SCreationParameters params;
-    IDevice* device = createDeviceEx(params);
+    bench::HeadlessGL headless;
+    IDevice* device = headless.createDevice();
     if (!device) return 1;
     video::IVideoDriver* driver = device->getVideoDriver();
     driver->setOption(128, true);

@@ -1,16 +1,15 @@
 // Figures for the scene manager's frame: drawAll over 1,000 nodes (registration walk, culling,
 // sorting of the solid and transparent passes, drawing) through the null driver and through the
 // OpenGL ES driver on Mesa's software renderer, per frame and per node.
+#include "HeadlessGL.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/OstrelInit.h"
-#include "ostrel/os/OstrelGLView.h"
 #include "ostrel/scene/CCameraSceneNode.h"
 #include "ostrel/scene/CSceneManager.h"
 #include "ostrel/video/CMaterial.h"
 #include "ostrel/video/CNullDriver.h"
 #include "ostrel/video/COpenGLESDriver.h"
 #include "ostrel/video/S3DVertex.h"
-#include "platform/Platform.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -120,21 +119,8 @@ int main()
     }
     ostrel::exit();
 
-    setenv("EGL_PLATFORM", "surfaceless", 0);
-    platform::PlatformOptions options;
-    options.backend = platform::Backend::Headless;
-    options.documentsDir = "/tmp";
-    std::string error;
-    std::unique_ptr<platform::Platform> screen = platform::Platform::create(options, &error);
-    if (!screen)
-    {
-        std::fprintf(stderr, "no headless screen: %s\n", error.c_str());
-        return 1;
-    }
-    OstrelGLView view;
-    if (!view.initWithCoder(*screen)) return 1;
-    SCreationParameters params;
-    IDevice* device = createDeviceEx(params);
+    bench::HeadlessGL headless;
+    IDevice* device = headless.createDevice();
     if (!device) return 1;
     CSceneManager* smgr = device->getSceneManager();
     buildScene(smgr, device->getVideoDriver());

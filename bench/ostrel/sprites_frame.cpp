@@ -2,14 +2,12 @@
 // the OpenGL ES driver (Mesa, headless): the batching path as the game uses it. Prints this
 // thread's CPU time for the 500 draw calls (the first full batch goes to GL among them) and the
 // process's CPU time for the whole frame up to glFinish, Mesa's rasteriser threads included.
+#include "HeadlessGL.h"
 #include "ostrel/IDevice.h"
-#include "ostrel/SCreationParameters.h"
-#include "ostrel/os/OstrelGLView.h"
 #include "ostrel/video/C2DDriver.h"
 #include "ostrel/video/CImage.h"
 #include "ostrel/video/COpenGLESDriver.h"
 #include "ostrel/video/GLCalls.h"
-#include "platform/Platform.h"
 #include <GLES/gl.h>
 #include <algorithm>
 #include <cstdio>
@@ -31,21 +29,8 @@ double cpuMicroseconds(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID)
 int main()
 {
     using namespace ostrel;
-    setenv("EGL_PLATFORM", "surfaceless", 0);
-    platform::PlatformOptions options;
-    options.backend = platform::Backend::Headless;
-    options.documentsDir = "/tmp";
-    std::string error;
-    std::unique_ptr<platform::Platform> screen = platform::Platform::create(options, &error);
-    if (!screen)
-    {
-        std::printf("no headless screen: %s\n", error.c_str());
-        return 1;
-    }
-    OstrelGLView view;
-    if (!view.initWithCoder(*screen)) return 1;
-    SCreationParameters params;
-    IDevice* device = createDeviceEx(params);
+    bench::HeadlessGL headless;
+    IDevice* device = headless.createDevice();
     if (!device) return 1;
     video::IVideoDriver* driver = device->getVideoDriver();
     video::C2DDriver* d2 = device->get2DDriver();

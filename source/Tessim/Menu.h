@@ -75,7 +75,8 @@ public:
     virtual void OnItemMoveRight() {}
     virtual void OnItemPageUp() {}
     virtual void OnItemPageDown() {}
-    virtual void OnItemPressed() = 0;
+    // A touch on a press area (AREA_PRESS) with m_nItem set to its value; menus without such areas have none.
+    virtual void OnItemPressed() {}
     virtual void GoBack() = 0;
     virtual void GoNext() = 0;
     virtual void OnPause();

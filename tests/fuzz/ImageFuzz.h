@@ -2,6 +2,7 @@
 // Shared by the image loader targets: one loader over arbitrary bytes, then what the engine does with a
 // loaded image when it becomes a texture (conversion to bytes red, green, blue, alpha, compressed data
 // decoded) and, for small images, a scaled copy, as mip-map levels are made.
+#include "MemoryInput.h"
 #include "ostrel/io/IReadFile.h"
 #include "ostrel/video/CImage.h"
 #include "ostrel/video/IImageLoader.h"
@@ -14,15 +15,13 @@ inline int run(ostrel::video::IImageLoader* loader, const uint8_t* data, size_t 
 {
     using namespace ostrel;
     if (size > (1u << 20)) return 0;
-    std::vector<uint8_t> copy(data, data + size);
-    io::IReadFile* file =
-        io::createMemoryReadFile(copy.empty() ? nullptr : copy.data(), static_cast<s32>(size), name, false);
+    fuzz::MemoryInput input(data, size, name);
+    io::IReadFile* file = input.file();
     if (!file) return 0;
     (void)loader->isALoadableFileExtension(name);
     (void)loader->isALoadableFileFormat(file);
     file->seek(0);
     video::IImage* image = loader->loadImage(file);
-    file->drop();
     if (!image) return 0;
     const core::dimension2d<s32> size2 = image->getDimension();
     video::CImage* rgba = new video::CImage(video::ECF_R8G8B8A8, image);

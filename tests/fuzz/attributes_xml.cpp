@@ -3,6 +3,7 @@
 #include "ostrel/io/CAttributes.h"
 #include "ostrel/io/CXMLAttributes.h"
 #include "ostrel/io/CXMLWriter.h"
+#include "MemoryInput.h"
 #include "ostrel/io/IReadFile.h"
 #include "ostrel/io/IXMLReader.h"
 #include <cstdint>
@@ -38,12 +39,10 @@ void readBack(io::IAttributes* set)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (256u << 10)) return 0;
-    std::vector<uint8_t> copy(data, data + size);
-    io::IReadFile* file = io::createMemoryReadFile(copy.empty() ? nullptr : copy.data(),
-                                                   static_cast<s32>(size), "fuzz.xml", false);
+    fuzz::MemoryInput input(data, size, "fuzz.xml");
+    io::IReadFile* file = input.file();
     if (!file) return 0;
     io::IXMLReader* xml = io::createIXMLReader(file);
-    file->drop();
     if (!xml) return 0;
     // Stand on the first element, as the engine's readers do before handing the reader over.
     int nodes = 0;

@@ -1,6 +1,7 @@
 // The PAK archive reader over arbitrary bytes, mounted from memory: every member found is opened by name
 // and read to its end.
 #include "ostrel/io/CPakReader.h"
+#include "MemoryInput.h"
 #include "ostrel/io/IReadFile.h"
 #include <cstdint>
 #include <vector>
@@ -10,9 +11,8 @@ using namespace ostrel;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20)) return 0;
-    std::vector<uint8_t> copy(data, data + size);
-    io::IReadFile* file = io::createMemoryReadFile(copy.empty() ? nullptr : copy.data(),
-                                                   static_cast<s32>(size), "fuzz.pak", false);
+    fuzz::MemoryInput input(data, size, "fuzz.pak");
+    io::IReadFile* file = input.file();
     if (!file) return 0;
     for (bool ignore : {false, true})
     {
@@ -33,6 +33,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         pak->drop();
     }
-    file->drop();
     return 0;
 }

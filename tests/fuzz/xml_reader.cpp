@@ -1,5 +1,6 @@
 // The XML readers over arbitrary bytes, both the wide reader and the narrow (UTF-8) one: every node, its
 // name, data and attributes are read, by index and by name.
+#include "MemoryInput.h"
 #include "ostrel/io/IReadFile.h"
 #include "ostrel/io/IXMLReader.h"
 #include <cstdint>
@@ -42,13 +43,11 @@ template <class Reader, class Char> void walk(Reader* reader, const Char* probe)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (256u << 10)) return 0;
-    std::vector<uint8_t> copy(data, data + size);
-    io::IReadFile* file = io::createMemoryReadFile(copy.empty() ? nullptr : copy.data(),
-                                                   static_cast<s32>(size), "fuzz.xml", false);
+    fuzz::MemoryInput input(data, size, "fuzz.xml");
+    io::IReadFile* file = input.file();
     if (!file) return 0;
     walk(io::createIXMLReader(file), L"name");
     file->seek(0);
     walk(io::createIXMLReaderUTF8(file), "name");
-    file->drop();
     return 0;
 }

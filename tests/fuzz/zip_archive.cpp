@@ -1,6 +1,7 @@
 // The ZIP archive reader over arbitrary bytes, mounted from memory: every member found is opened by index
 // and by name and read to its end.
 #include "ostrel/io/CZipReader.h"
+#include "MemoryInput.h"
 #include "ostrel/io/IReadFile.h"
 #include <cstdint>
 #include <vector>
@@ -25,9 +26,8 @@ void drain(io::IReadFile* f)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20)) return 0;
-    std::vector<uint8_t> copy(data, data + size);
-    io::IReadFile* file = io::createMemoryReadFile(copy.empty() ? nullptr : copy.data(),
-                                                   static_cast<s32>(size), "fuzz.zip", false);
+    fuzz::MemoryInput input(data, size, "fuzz.zip");
+    io::IReadFile* file = input.file();
     if (!file) return 0;
     for (bool ignore : {false, true})
     {
@@ -41,6 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         drain(zip->openFile(zip->getFileCount()));
         zip->drop();
     }
-    file->drop();
     return 0;
 }

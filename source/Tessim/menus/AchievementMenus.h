@@ -23,7 +23,6 @@ public:
     void OnExit() override;
     void GoBack() override;
     void GoNext() override {}
-    void OnItemPressed() override {}
     void OnItemMoveLeft() override {}
     void OnItemMoveRight() override {}
     void DrawBG() override;
@@ -49,7 +48,6 @@ public:
     void OnExit() override;
     void GoNext() override;
     void GoBack() override {}
-    void OnItemPressed() override {}
     void StartClickEffect() override;
     void DrawBG() override;
     void DrawTitle() override;

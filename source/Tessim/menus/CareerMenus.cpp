@@ -13,10 +13,7 @@ namespace
 {
 const int kSfxOptionChange = 20;
 const int kMusicTitle = 15;
-struct Pos
-{
-    int x, y;
-};
+using MenuCommon::Pos;
 struct PosF
 {
     float x, y;

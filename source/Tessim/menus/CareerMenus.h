@@ -65,7 +65,6 @@ public:
     explicit CRoundInfoMenu(CMenuFactory* factory);
     void OnEnter() override;
     void OnExit() override;
-    void OnItemPressed() override {}
     void GoBack() override;
     void GoNext() override;
     void DrawBG() override;

@@ -12,7 +12,6 @@ public:
     void OnExit() override;
     void GoNext() override;
     void GoBack() override {}
-    void OnItemPressed() override {}
     void DrawBG() override;
     void DrawTitle() override;
     void DrawItems() override;
@@ -35,7 +34,6 @@ public:
     void OnExit() override;
     void GoNext() override;
     void GoBack() override {}
-    void OnItemPressed() override {}
     void DrawBG() override;
     void DrawTitle() override;
     void DrawItems() override;
@@ -50,7 +48,6 @@ public:
     void OnExit() override;
     void GoBack() override;
     void GoNext() override;
-    void OnItemPressed() override {}
     void DrawBG() override;
     void DrawTitle() override;
     void DrawItems() override;
@@ -64,11 +61,9 @@ public:
     explicit CCupResultMenu(CMenuFactory* factory) : CMenu(factory) { m_bShowBack = 0; }
     void OnEnter() override {}
     void OnExit() override {}
-    void OnItemPressed() override {}
     void GoBack() override {}
     void GoNext() override {}
     void DrawBG() override {}
-    void DrawTitle() override {}
     void DrawItems() override {}
 };
 
@@ -78,10 +73,8 @@ public:
     explicit CNewCareerMenu(CMenuFactory* factory) : CMenu(factory) { m_nItem = -1; }
     void OnEnter() override { m_nItemCount = 2; }
     void OnExit() override {}
-    void OnItemPressed() override {}
     void GoBack() override { m_pFactory->DoChangeMenu(MenuMain, 0); }
     void GoNext() override {}
     void DrawBG() override {}
-    void DrawTitle() override {}
     void DrawItems() override {}
 };

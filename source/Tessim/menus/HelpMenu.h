@@ -27,7 +27,6 @@ public:
     void Update() override;
     void GoNext() override {}
     void GoBack() override;
-    void OnItemPressed() override {}
     void DrawBG() override;
     void DrawTitle() override;
     void DrawItems() override;
@@ -68,7 +67,6 @@ public:
     void Update() override;
     void GoNext() override {}
     void GoBack() override;
-    void OnItemPressed() override {}
     void DrawBG() override;
     void DrawTitle() override;
     void DrawItems() override;

@@ -20,7 +20,6 @@ public:
     void StartClickEffect() override;
     void GoNext() override;
     void GoBack() override {}
-    void OnItemPressed() override {}
     void DrawBG() override;
     void DrawTitle() override;
     void DrawItems() override;
@@ -46,7 +45,6 @@ public:
     void OnExit() override;
     void GoNext() override;
     void GoBack() override {}
-    void OnItemPressed() override {}
     void DrawBG() override;
     void DrawItems() override;
 };

@@ -3,6 +3,7 @@
 // sprites load one step a frame under a loading animation and a game hint, then a tap starts the match (or,
 // in the career, opens the colour choice first).
 #include "Menu.h"
+#include "menus/MenuCommon.h"
 #include <cstdint>
 
 class AnimObject2D;
@@ -10,10 +11,7 @@ class AnimObject2D;
 class CLoadScreenMenu : public CMenu
 {
 public:
-    struct Pos
-    {
-        int x, y;
-    };
+    using Pos = MenuCommon::Pos;
     static const Pos IconPos[8];
 
     explicit CLoadScreenMenu(CMenuFactory* factory);
@@ -23,9 +21,7 @@ public:
     void Update() override;
     void GoNext() override;
     void GoBack() override {}
-    void OnItemPressed() override {}
     void DrawBG() override;
-    void DrawTitle() override {}
     void DrawItems() override;
 
     uint8_t m_bLoaded;

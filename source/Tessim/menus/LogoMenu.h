@@ -17,7 +17,6 @@ public:
     void DrawItems() override;
     void GoNext() override {}
     void GoBack() override {}
-    void OnItemPressed() override {}
     virtual void DrawBG(Graphics*) {}
     using CMenu::DrawBG;
 

@@ -20,7 +20,6 @@ public:
     void Update() override;
     void GoNext() override;
     void GoBack() override {}
-    void OnItemPressed() override {}
     void DrawBG() override;
     void DrawTitle() override;
     void DrawItems() override;

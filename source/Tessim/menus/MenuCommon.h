@@ -5,6 +5,11 @@
 
 namespace MenuCommon
 {
+// A place on the 320 x 480 screen, in the tables of button and icon positions.
+struct Pos
+{
+    int x, y;
+};
 // A chosen button blinks during the click effect: it is drawn highlighted while the counter modulo 6 is at
 // most 2 (and always when no effect runs).
 inline bool ChosenLit(const CMenu& m, int item)

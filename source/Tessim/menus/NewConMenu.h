@@ -12,7 +12,6 @@ public:
     void OnExit() override;
     void GoNext() override;
     void GoBack() override;
-    void OnItemPressed() override {}
     void DrawBG() override;
     void DrawTitle() override;
     void DrawItems() override;

@@ -19,7 +19,6 @@ public:
     void Update() override;
     void GoNext() override;
     void GoBack() override;
-    void OnItemPressed() override {}
     void DrawBG() override;
     void DrawTitle() override;
     void DrawItems() override;
@@ -72,7 +71,6 @@ public:
     void OnExit() override;
     void GoNext() override;
     void GoBack() override;
-    void OnItemPressed() override {}
     void DrawItems() override;
 
     AnimObject2D* m_pLanguageSprite;

@@ -31,7 +31,6 @@ public:
     void OnExit() override;
     void GoBack() override;
     void GoNext() override;
-    void OnItemPressed() override {}
     void DrawBG() override;
     void DrawTitle() override;
     void DrawItems() override;

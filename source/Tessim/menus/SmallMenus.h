@@ -2,14 +2,12 @@
 // Four small menus: the on/off setting (41, the cell marks), the player status over a paused match (43), the
 // information hub (49) and the share menu (62), which has no behaviour of its own.
 #include "Menu.h"
+#include "menus/MenuCommon.h"
 
 class COnOffMenu : public CMenu
 {
 public:
-    struct Pos
-    {
-        int x, y;
-    };
+    using Pos = MenuCommon::Pos;
     static const Pos kBtnPos[2];
 
     explicit COnOffMenu(CMenuFactory* factory);
@@ -17,7 +15,6 @@ public:
     void OnExit() override;
     void GoBack() override;
     void GoNext() override;
-    void OnItemPressed() override {}
     void DrawBG() override;
     void DrawTitle() override;
     void DrawItems() override;
@@ -32,8 +29,6 @@ public:
     void OnExit() override;
     void GoBack() override;
     void GoNext() override {}
-    void OnItemPressed() override {}
-    bool UpdateClickEffect() override { return CMenu::UpdateClickEffect(); }
     void DrawTitle() override;
     void DrawItems() override;
 };
@@ -46,7 +41,6 @@ public:
     void OnExit() override;
     void GoBack() override;
     void GoNext() override;
-    void OnItemPressed() override {}
     void DrawBG() override;
     void DrawTitle() override;
     void DrawItems() override;
@@ -59,12 +53,9 @@ public:
     explicit CTwitterMenu(CMenuFactory* factory) : CMenu(factory) {}
     void OnEnter() override {}
     void OnExit() override {}
-    void Update() override { CMenu::Update(); }
-    void OnItemPressed() override {}
     void GoBack() override {}
     void GoNext() override {}
     void DrawBG() override {}
-    void DrawTitle() override {}
     void DrawItems() override {}
 };
 

@@ -2,14 +2,12 @@
 // The two ways into the tutorial: the instructions-or-tutorial menu (40), with a second page asking whether
 // to leave a running match for it, and the tutorial question (39) shown over the first match.
 #include "Menu.h"
+#include "menus/MenuCommon.h"
 
 class CInsTutorMenu : public CMenu
 {
 public:
-    struct Pos
-    {
-        int x, y;
-    };
+    using Pos = MenuCommon::Pos;
     static const Pos kBtnPos[2][2];
 
     explicit CInsTutorMenu(CMenuFactory* factory);
@@ -17,7 +15,6 @@ public:
     void OnExit() override;
     void GoBack() override;
     void GoNext() override;
-    void OnItemPressed() override {}
     void DrawBG() override;
     void DrawTitle() override;
     void DrawItems() override;
@@ -32,9 +29,6 @@ public:
     void OnExit() override;
     void GoNext() override;
     void GoBack() override {}
-    void OnItemPressed() override {}
-    bool UpdateClickEffect() override { return CMenu::UpdateClickEffect(); }
     void DrawBG() override;
-    void DrawTitle() override {}
     void DrawItems() override;
 };

@@ -1,0 +1,256 @@
+// Scene-file meshes read from images written by the project's writer: packed and unpacked streams,
+// quantisation, primitive kinds, index ranges, and the refusal of records that would make GL read
+// outside the image; then the scene-file mesh node's per-buffer registration and drawing.
+#include "../scene/SceneTestDoubles.h"
+#include "SceneFileWriter.h"
+#include "TestSupport.h"
+#include "ostrel/collada/CMesh.h"
+#include "ostrel/collada/CMeshSceneNode.h"
+#include "ostrel/scene/CSceneManager.h"
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+using namespace ostrel;
+using namespace ostrel::collada;
+
+namespace
+{
+// Python: geometry(name, ...) writes an image whose root record is one geometry record.
+const char* const GeometryWriter = R"(
+def geometry(name, packed=False, buffers=None, vertex_count=4, position_type=6, box=(-1, -2, -3, 1, 2, 3),
+             position_count=None, stride=24, quant=(0.5, 0.5, 0.5, 1, 2, 3), tex_type=6, claimed=None):
+    w = ImageWriter()
+    g = w.block(16)
+    g.ptr(0, w.text('geo_' + name))
+    mesh = w.block(44)
+    g.ptr(12, mesh)
+    mesh.u32(0, 1 if packed else 0)
+    mesh.u32(4, (claimed or vertex_count) if packed else 0)
+    mesh.floats(20, box)
+    if packed:
+        rec = w.block(40)
+        rec.u32(0, stride)
+        offsets = w.u32_array([0, 12, 16])
+        types = w.u32_array([position_type, 6, tex_type])
+        rec.ptr(8, offsets)
+        rec.ptr(16, types)
+        quants = w.block(12)
+        for i in range(3):
+            q = w.block(24)
+            q.floats(0, quant)
+            quants.ptr(4 * i, q)
+        rec.ptr(32, quants)
+        verts = w.block(stride * vertex_count)
+        for v in range(vertex_count):
+            verts.floats(v * stride, (v, v + 0.5, -v))
+            verts.floats(v * stride + 16, (v * 0.25, 1 - v * 0.25))
+        rec.ptr(36, verts)
+        mesh.ptr(8, rec)
+    else:
+        n = vertex_count * 3 if position_count is None else position_count
+        pos = w.block(4 * max(n, 1))
+        for i in range(n):
+            pos.f32(4 * i, float(i))
+        tex = w.block(8 * vertex_count)
+        for v in range(vertex_count):
+            tex.floats(8 * v, (v * 0.25, 0.75))
+        sources = w.block(40)
+        sources.u32(0, position_type)
+        sources.u32(8, n)
+        sources.ptr(12, pos)
+        sources.u32(20, 6)
+        sources.u32(28, 2 * vertex_count)
+        sources.ptr(32, tex)
+        mesh.ptr(8, sources)
+    if buffers is None:
+        buffers = [dict()]
+    recs = w.block(40 * len(buffers))
+    for i, b in enumerate(buffers):
+        at = 40 * i
+        recs.u32(at, b.get('kind', 0))
+        recs.u8(at + 12, b.get('position', 0) & 0xFF)
+        recs.u8(at + 13, b.get('normal', -1) & 0xFF)
+        recs.u8(at + 16, b.get('tex', 1 if not packed else 2) & 0xFF)
+        recs.u8(at + 17, b.get('tex2', -1) & 0xFF)
+        recs.u8(at + 20, b.get('color', -1) & 0xFF)
+        idx = b.get('indices', [0, 1, 2, 0, 2, 3])
+        recs.u32(at + 24, b.get('count', len(idx)))
+        ib = w.block(2 * max(len(idx), 1))
+        for k, x in enumerate(idx):
+            ib.u16(2 * k, x)
+        if idx:
+            recs.ptr(at + 28, ib)
+        recs.u16(at + 32, b.get('lowest', min(idx) if idx else 0) & 0xFFFF)
+        recs.u16(at + 34, b.get('highest', max(idx) if idx else 0) & 0xFFFF)
+    mesh.u32(12, len(buffers))
+    mesh.ptr(16, recs)
+    w.set_root(g)
+    save(name + '.bres', w.tobytes())
+)";
+
+class BytesReader : public res::FileReader
+{
+public:
+    explicit BytesReader(std::vector<char> b) : bytes(std::move(b)) {}
+    s32 tell() override { return static_cast<s32>(at); }
+    s32 read(void* buffer, u32 n) override
+    {
+        const size_t k = std::min<size_t>(n, bytes.size() - at);
+        std::memcpy(buffer, bytes.data() + at, k);
+        at += k;
+        return static_cast<s32>(k);
+    }
+    bool seek(long position, bool relative) override
+    {
+        const long to = relative ? static_cast<long>(at) + position : position;
+        if (to < 0 || static_cast<size_t>(to) > bytes.size()) return false;
+        at = static_cast<size_t>(to);
+        return true;
+    }
+    s32 getSize() override { return static_cast<s32>(bytes.size()); }
+    std::vector<char> bytes;
+    size_t at = 0;
+};
+
+class SceneFileMeshes : public ::testing::Test
+{
+protected:
+    bool write(const std::string& calls)
+    {
+        return scene_file_test::runWriter(dir, std::string(GeometryWriter) + calls);
+    }
+    // The geometry record of a written image, kept loaded by the fixture.
+    res::Ref load(const std::string& name)
+    {
+        std::ifstream in(dir.file(name + ".bres"), std::ios::binary);
+        BytesReader reader(std::vector<char>(std::istreambuf_iterator<char>(in), {}));
+        files.emplace_back(new res::File);
+        if (!files.back()->Init(&reader, name.c_str(), nullptr)) return res::Ref();
+        return files.back()->root();
+    }
+    boost::intrusive_ptr<CMesh> mesh(const std::string& name)
+    {
+        return CMesh::create(CColladaDatabase(), load(name));
+    }
+
+    tessim_test::TempDir dir;
+    std::vector<std::unique_ptr<res::File>> files;
+};
+} // namespace
+
+TEST_F(SceneFileMeshes, UnpackedStreamsAndRanges)
+{
+    ASSERT_TRUE(write(R"(
+geometry('plain', vertex_count=100, buffers=[dict(kind=1, indices=[3, 4, 99]), dict(kind=4, normal=-1)])
+)"));
+    boost::intrusive_ptr<CMesh> m = mesh("plain");
+    ASSERT_TRUE(m);
+    EXPECT_STREQ(m->getUID(), "geo_plain");
+    EXPECT_EQ(m->getType(), IMesh::ET_STATIC);
+    EXPECT_EQ(m->getBoundingBox(), core::aabbox3df(-1, -2, -3, 1, 2, 3));
+    ASSERT_EQ(m->getMeshBufferCount(), 2u);
+    boost::intrusive_ptr<scene::IMeshBuffer> b = m->getMeshBuffer(0);
+    EXPECT_EQ(b->getVertexCount(), 100u); // 300 position values
+    EXPECT_EQ(b->getPrimitiveType(), video::EPT_TRIANGLE_STRIP);
+    EXPECT_EQ(m->getMeshBuffer(1)->getPrimitiveType(), video::EPT_LINE_LOOP);
+    EXPECT_EQ(b->getVertexType(), video::EVT_COMPONENT_ARRAYS);
+    EXPECT_EQ(b->getIndexType(), video::EIT_16BIT);
+    EXPECT_EQ(b->getVertexIndexStart(), 3u);
+    EXPECT_EQ(b->getVertexIndexEnd(), 100u);
+    EXPECT_EQ(b->getIndexCount(), 3u);
+    EXPECT_EQ(static_cast<const u16*>(b->getIndices())[2], 99);
+    EXPECT_EQ(b->getPosition(2), core::vector3df(6, 7, 8));
+    EXPECT_EQ(b->getTCoords(3, 1), core::vector2df(0.75f, 0.75f)); // the first set whatever the set
+    const video::S3DVertexComponentArrays& arrays =
+        *static_cast<const video::S3DVertexComponentArrays*>(b->getVertices());
+    EXPECT_EQ(arrays.Normal.Pointer, nullptr);
+    EXPECT_EQ(arrays.Position.Stride, 12u);
+    EXPECT_EQ(arrays.TexCoord[0].Stride, 8u);
+    EXPECT_EQ(arrays.Color.Type, static_cast<u32>(video::EVAT_UBYTE));
+    EXPECT_EQ(b->getNormal(0), core::vector3df(0, 0, 0)); // no stream: a zero value, not a wild read
+
+    b->setDirty(scene::EBT_VERTEX_AND_INDEX);
+    EXPECT_EQ(b->getChangedID_Vertex(), 2u);
+    EXPECT_EQ(b->getChangedID_Index(), 2u);
+    b->setHardwareMappingHint(scene::EHM_STATIC, scene::EBT_INDEX);
+    EXPECT_EQ(b->getHardwareMappingHint_Vertex(), scene::EHM_NEVER);
+    EXPECT_EQ(b->getHardwareMappingHint_Index(), scene::EHM_STATIC);
+
+    // Materials by index; past the end nothing changes. A clone shares buffers and materials.
+    boost::intrusive_ptr<video::CMaterial> none;
+    m->setMaterial(5, none);
+    EXPECT_FALSE(m->getMaterial(5));
+    boost::intrusive_ptr<scene::IMesh> copy = m->clone();
+    EXPECT_EQ(copy->getMeshBuffer(1), m->getMeshBuffer(1));
+}
+
+TEST_F(SceneFileMeshes, PackedStreamsShareTheStrideAndCopyQuantisation)
+{
+    ASSERT_TRUE(write(R"(
+geometry('packed', packed=True, vertex_count=4, position_type=2, tex_type=0, stride=24)
+geometry('floats', packed=True, vertex_count=4)
+)"));
+    boost::intrusive_ptr<CMesh> m = mesh("packed");
+    ASSERT_TRUE(m);
+    const video::S3DVertexComponentArrays& a =
+        *static_cast<const video::S3DVertexComponentArrays*>(m->getMeshBuffer(0)->getVertices());
+    EXPECT_EQ(m->getMeshBuffer(0)->getVertexCount(), 4u);
+    EXPECT_EQ(a.Position.Type, static_cast<u32>(video::EVAT_SHORT));
+    EXPECT_EQ(a.TexCoord[0].Type, static_cast<u32>(video::EVAT_BYTE));
+    for (u32 s :
+         {a.Position.Stride, a.Normal.Stride, a.Color.Stride, a.TexCoord[0].Stride, a.TexCoord[1].Stride})
+        EXPECT_EQ(s, 24u);
+    EXPECT_EQ(static_cast<const u8*>(a.TexCoord[0].Pointer) - static_cast<const u8*>(a.Position.Pointer), 16);
+    const f32 expected[6] = {0.5f, 0.5f, 0.5f, 1, 2, 3};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(a.PositionScale[i], expected[i]);
+        EXPECT_EQ(a.PositionOffset[i], expected[3 + i]);
+        EXPECT_EQ(a.TexCoord[0].Scale[i], expected[i]);
+        EXPECT_EQ(a.TexCoord[0].Offset[i], expected[3 + i]);
+    }
+    // A quantised stream has no float view.
+    EXPECT_EQ(m->getMeshBuffer(0)->getPosition(1), core::vector3df(0, 0, 0));
+
+    boost::intrusive_ptr<CMesh> f = mesh("floats");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->getMeshBuffer(0)->getPosition(2), core::vector3df(2, 2.5f, -2));
+    EXPECT_EQ(f->getMeshBuffer(0)->getTCoords(1, 0), core::vector2df(0.25f, 0.75f));
+    const video::S3DVertexComponentArrays& fa =
+        *static_cast<const video::S3DVertexComponentArrays*>(f->getMeshBuffer(0)->getVertices());
+    EXPECT_EQ(fa.PositionScale[0], 0.0f); // float streams keep zero quantisation
+}
+
+TEST_F(SceneFileMeshes, RecordsThatWouldReadOutsideTheImageAreRefused)
+{
+    // Each of these would make GL read beyond the image; the whole geometry is refused.
+    const char* cases[][2] = {
+        {"bad_source", "buffers=[dict(normal=7)]"},
+        {"negative_source", "buffers=[dict(tex=-5)]"},
+        {"no_positions", "buffers=[dict(position=-1)]"},
+        {"index_past_vertices", "vertex_count=4, buffers=[dict(indices=[0, 1, 4])]"},
+        {"index_outside_range", "buffers=[dict(indices=[0, 1, 3], highest=2)]"},
+        {"highest_past_vertices", "buffers=[dict(indices=[0, 1, 2], highest=40)]"},
+        {"negative_lowest", "buffers=[dict(indices=[0, 1, 2], lowest=-3)]"},
+        {"count_past_image", "buffers=[dict(indices=[0, 1, 2], count=100000)]"},
+        {"null_indices", "buffers=[dict(indices=[], count=6, lowest=0, highest=3)]"},
+        {"few_tcoords", "position_count=60, vertex_count=4"},
+        {"packed_count", "packed=True, vertex_count=4, claimed=5000"},
+        {"packed_source", "packed=True, buffers=[dict(normal=3)]"},
+        {"bad_type", "position_type=9"},
+        {"bad_kind", "buffers=[dict(kind=9)]"},
+    };
+    std::string calls;
+    for (const auto& c : cases)
+        calls += std::string("geometry('") + c[0] + "', " + c[1] + ")\n";
+    ASSERT_TRUE(write(calls));
+    for (const auto& c : cases)
+    {
+        const std::string name = c[0];
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(load(name));
+        EXPECT_FALSE(mesh(name));
+    }
+}

@@ -1,0 +1,338 @@
+// Scene-file cameras, lights, billboards and mesh nodes built from records written by the project's
+// writer, checked against a recording driver.
+#include "../scene/SceneTestDoubles.h"
+#include "SceneFileWriter.h"
+#include "TestSupport.h"
+#include "ostrel/collada/CBillboardSceneNode.h"
+#include "ostrel/collada/CCameraSceneNode.h"
+#include "ostrel/collada/CLightSceneNode.h"
+#include "ostrel/collada/CMesh.h"
+#include "ostrel/collada/CMeshSceneNode.h"
+#include "ostrel/collada/CResFile.h"
+#include "ostrel/io/IReadFile.h"
+#include "ostrel/scene/CCameraSceneNode.h"
+#include <cmath>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+using namespace ostrel;
+using namespace ostrel::collada;
+
+namespace
+{
+// Root: 4 up axis, 36 cameras (28 each), 44 lights (24 each), 76 geometries (16 each), 108 one node
+// record (80 bytes) with a billboard record.
+const char* const Records = R"(
+def image(name, up, cameras, lights, board, buffers):
+    w = ImageWriter()
+    root = w.block(148)
+    root.u32(4, up)
+    cams = w.block(28 * len(cameras))
+    for i, (ident, kind, angle, aspect, target) in enumerate(cameras):
+        cams.ptr(28 * i, w.text(ident))
+        cams.u32(28 * i + 4, kind)
+        cams.floats(28 * i + 8, (angle, aspect))
+        cams.ptr(28 * i + 24, w.text(target))
+    root.u32(36, len(cameras))
+    root.ptr(40, cams)
+    lts = w.block(24 * len(lights))
+    for i, (ident, kind, rgba, intensity, params) in enumerate(lights):
+        lts.ptr(24 * i, w.text(ident))
+        lts.u32(24 * i + 8, kind)
+        for k in range(4):
+            lts.u8(24 * i + 12 + k, rgba[k])
+        lts.f32(24 * i + 16, intensity)
+        p = w.block(4 * len(params))
+        p.floats(0, params)
+        lts.ptr(24 * i + 20, p)
+    root.u32(44, len(lights))
+    root.ptr(48, lts)
+    node = w.block(80)
+    node.ptr(0, w.text('board'))
+    node.floats(40, (1, 1, 1))
+    node.floats(24, (0, 0, 0, 1))
+    b = w.block(32)
+    b.u32(0, board[0])
+    b.u32(4, board[1])
+    b.floats(8, board[2] + board[3])
+    node.ptr(76, b)
+    root.u32(108, 1)
+    root.ptr(112, node)
+    geo = w.block(16)
+    geo.ptr(0, w.text('geo'))
+    mesh = w.block(44)
+    geo.ptr(12, mesh)
+    pos = w.block(48)
+    pos.floats(0, (0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0))
+    src = w.block(20)
+    src.u32(0, 6)
+    src.u32(8, 12)
+    src.ptr(12, pos)
+    mesh.ptr(8, src)
+    recs = w.block(40 * buffers)
+    for i in range(buffers):
+        ib = w.block(8)
+        for k, x in enumerate((0, 1, 2)):
+            ib.u16(2 * k, x)
+        recs.u8(40 * i + 12, 0)
+        recs.u8(40 * i + 13, 0xFF)
+        recs.u8(40 * i + 16, 0xFF)
+        recs.u8(40 * i + 17, 0xFF)
+        recs.u8(40 * i + 20, 0xFF)
+        recs.u32(40 * i + 24, 3)
+        recs.ptr(40 * i + 28, ib)
+        recs.u16(40 * i + 34, 2)
+    mesh.u32(12, buffers)
+    mesh.ptr(16, recs)
+    root.u32(76, 1)
+    root.ptr(80, geo)
+    w.set_root(root)
+    save(name, w.tobytes())
+)";
+
+class SceneFileNodes : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (smgr) smgr->drop();
+        if (driver) driver->drop();
+    }
+    // Writes and loads one image; the database holds it.
+    bool open(const std::string& call)
+    {
+        if (!scene_file_test::runWriter(dir, std::string(Records) + call + "\n")) return false;
+        std::ifstream in(dir.file("nodes.bres"), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+        io::IReadFile* read =
+            io::createMemoryReadFile(bytes.data(), static_cast<s32>(bytes.size()), "nodes.bres", false);
+        CResFile* file = new CResFile("nodes.bres", read, false, nullptr);
+        read->drop();
+        db = CColladaDatabase(file);
+        file->drop();
+        return file->isLoaded();
+    }
+    res::Ref camera(u32 i) const { return db.getRoot().arrayAt(36).element(i, 28); }
+    res::Ref light(u32 i) const { return db.getRoot().arrayAt(44).element(i, 24); }
+    res::Ref node() const { return db.getRoot().arrayAt(108); }
+    res::Ref geometry() const { return db.getRoot().arrayAt(76); }
+    void makeScene()
+    {
+        driver = new tessim_test::RecordingDriver;
+        smgr = new scene::CSceneManager(driver, nullptr, nullptr, nullptr, nullptr);
+    }
+
+    tessim_test::TempDir dir;
+    std::vector<char> bytes;
+    CColladaDatabase db;
+    tessim_test::RecordingDriver* driver = nullptr;
+    scene::CSceneManager* smgr = nullptr;
+};
+
+const char* const ThreeBuffers = "[], [], (0, 0, (0, 0, 1), (0, 1, 0)), 3)";
+} // namespace
+
+TEST_F(SceneFileNodes, CameraProjectionsAndUpAxis)
+{
+    ASSERT_TRUE(open("image('nodes.bres', 2, [('persp', 0, 90, 1, ''), ('wide', 0, 90, 2, '#x'), "
+                     "('ortho', 1, 8, 2, '')], [], (0, 0, (0, 0, 1), (0, 1, 0)), 1)"));
+    CCameraSceneNode* persp = new CCameraSceneNode(db, camera(0));
+    CCameraSceneNode* wide = new CCameraSceneNode(db, camera(1));
+    CCameraSceneNode* ortho = new CCameraSceneNode(db, camera(2));
+    EXPECT_EQ(persp->getType(), scene::ESNT_COLLADA_CAMERA);
+    EXPECT_STREQ(persp->getUID(), "persp");
+    EXPECT_NEAR(persp->getFOV(), 1.5707963f, 1e-6);
+    EXPECT_NEAR(wide->getFOV(), 2 * std::atan(0.5), 1e-6);
+    EXPECT_FALSE(persp->isOrthogonal());
+    EXPECT_TRUE(ortho->isOrthogonal());
+    EXPECT_FLOAT_EQ(ortho->getMAG(), 4);
+    EXPECT_FLOAT_EQ(ortho->getAspectRatio(), 2);
+    EXPECT_EQ(persp->getUpVector(), core::vector3df(0, 0, 1));
+    EXPECT_STREQ(wide->getTargetText(), "#x");
+    persp->drop();
+    wide->drop();
+    ortho->drop();
+
+    ASSERT_TRUE(open("image('nodes.bres', 5, [('c', 0, 60, 1, '')], [], (0, 0, (0, 0, 1), (0, 1, 0)), 1)"));
+    CCameraSceneNode* odd = new CCameraSceneNode(db, camera(0));
+    scene::CCameraSceneNode engine;
+    EXPECT_EQ(odd->getUpVector(), engine.getUpVector());
+    odd->drop();
+}
+
+TEST_F(SceneFileNodes, CameraAimsAtItsTargetOrDownItsAxis)
+{
+    ASSERT_TRUE(open("image('nodes.bres', 1, [('c', 0, 60, 1, '')], [], (0, 0, (0, 0, 1), (0, 1, 0)), 1)"));
+    makeScene();
+    CCameraSceneNode* cam = new CCameraSceneNode(db, camera(0));
+    smgr->getRootNode()->addChild(cam);
+    cam->drop();
+    cam->setPosition(core::vector3df(1, 2, 3));
+    cam->updateAbsolutePosition(false);
+    cam->onRegisterSceneNode();
+    EXPECT_EQ(cam->getTargetNode(), nullptr);
+    EXPECT_EQ(cam->getTarget(), core::vector3df(1, 2, -97));
+
+    scene::CEmptySceneNode* target = new scene::CEmptySceneNode;
+    smgr->getRootNode()->addChild(target);
+    target->setPosition(core::vector3df(0.5f, 0.25f, 0));
+    target->updateAbsolutePosition(false);
+    cam->setTargetNode(target);
+    EXPECT_EQ(target->getReferenceCount(), 3);
+    cam->onRegisterSceneNode();
+    EXPECT_EQ(cam->getTarget(), core::vector3df(0.5f, 0.25f, 0));
+    core::quaternion expected;
+    expected.set(core::vector3df(-0.5f, -1.75f, -3));
+    EXPECT_NEAR(cam->getRotation().X, expected.X, 1e-6);
+    EXPECT_NEAR(cam->getRotation().W, expected.W, 1e-6);
+    cam->setTargetNode(nullptr);
+    EXPECT_EQ(target->getReferenceCount(), 2);
+    target->drop();
+}
+
+TEST_F(SceneFileNodes, LightsTakeColourTimesIntensity)
+{
+    ASSERT_TRUE(
+        open("image('nodes.bres', 1, [], [('point', 1, (255, 128, 0, 255), 2, (1, 0.5, 0.25)), "
+             "('amb', 0, (255, 255, 255, 255), 1, ()), ('spot', 2, (255, 0, 0, 255), 1, (1, 2, 3, 30, 4)), "
+             "('sun', 3, (0, 255, 0, 255), 1, ())], (0, 0, (0, 0, 1), (0, 1, 0)), 1)"));
+    CLightSceneNode* point = new CLightSceneNode(db, light(0));
+    EXPECT_STREQ(point->getUID(), "point");
+    const video::CLight& p = point->getLightData();
+    EXPECT_EQ(p.getType(), video::ELT_POINT);
+    EXPECT_FLOAT_EQ(p.DiffuseColor.r, 2);
+    EXPECT_NEAR(p.DiffuseColor.g, 1.0039f, 1e-4);
+    EXPECT_FLOAT_EQ(p.DiffuseColor.b, 0);
+    EXPECT_FLOAT_EQ(p.SpecularColor.a, 2);
+    EXPECT_EQ(p.Attenuation, core::vector3df(1, 0.5f, 0.25f));
+
+    CLightSceneNode* amb = new CLightSceneNode(db, light(1));
+    EXPECT_EQ(amb->getLightData().getType(), video::ELT_AMBIENT);
+    EXPECT_FLOAT_EQ(amb->getLightData().AmbientColor.r, 1);
+    EXPECT_FLOAT_EQ(amb->getLightData().DiffuseColor.r, 0);
+    EXPECT_FLOAT_EQ(amb->getLightData().SpecularColor.g, 0);
+
+    CLightSceneNode* spot = new CLightSceneNode(db, light(2));
+    EXPECT_EQ(spot->getLightData().getType(), video::ELT_SPOT);
+    EXPECT_FLOAT_EQ(spot->getLightData().OuterConeAngle, 30);
+    EXPECT_FLOAT_EQ(spot->getLightData().Falloff, 4);
+
+    CLightSceneNode* sun = new CLightSceneNode(db, light(3));
+    EXPECT_EQ(sun->getLightData().getType(), video::ELT_DIRECTIONAL);
+    EXPECT_EQ(sun->getBoundingBox(), core::aabbox3df(0, 0, 0, 0, 0, 0)); // recomputed for its type
+    for (CLightSceneNode* n : {point, amb, spot, sun})
+        n->drop();
+}
+
+TEST_F(SceneFileNodes, BillboardTurnsToTheCamera)
+{
+    struct Case
+    {
+        const char* board;
+        core::vector3df cameraAt;
+    } cases[] = {{"(0, 0, (0, 0, 1), (0, 1, 0))", {10, 0, 0}},
+                 {"(0, 0, (0, 0, 1), (0, 1, 0))", {0, 0, -5}},
+                 {"(2, 0, (0, 0, 1), (0, 1, 0))", {3, 7, 4}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.board);
+        ASSERT_TRUE(open(std::string("image('nodes.bres', 1, [], [], ") + c.board + ", 1)"));
+        makeScene();
+        scene::CCameraSceneNode* cam = new scene::CCameraSceneNode(-1, c.cameraAt, core::vector3df(0, 0, 0));
+        smgr->getRootNode()->addChild(cam);
+        smgr->setActiveCamera(cam);
+        cam->drop();
+        cam->updateAbsolutePosition(false);
+        cam->onRegisterSceneNode();
+        CBillboardSceneNode* board = new CBillboardSceneNode(db, node());
+        smgr->getRootNode()->addChild(board);
+        board->drop();
+        board->updateAbsolutePosition(true);
+        // The node's Z axis after the turn.
+        core::vector3df z(0, 0, 1);
+        board->getAbsoluteTransformation().rotateVect(z);
+        core::vector3df toCamera = c.cameraAt;
+        core::vector3df y(0, 1, 0);
+        board->getAbsoluteTransformation().rotateVect(y);
+        if (std::string(c.board).rfind("(2", 0) == 0)
+        {
+            toCamera.Y = 0; // about B only: towards the camera's projection on the plane across B
+            EXPECT_NEAR(y.Y, 1, 1e-5);
+        }
+        toCamera.normalize();
+        EXPECT_NEAR(z.X, toCamera.X, 1e-5);
+        EXPECT_NEAR(z.Y, toCamera.Y, 1e-5);
+        EXPECT_NEAR(z.Z, toCamera.Z, 1e-5);
+        board->remove();
+        smgr->drop();
+        driver->drop();
+        smgr = nullptr;
+        driver = nullptr;
+    }
+}
+
+TEST_F(SceneFileNodes, MeshNodeRegistersOncePerBuffer)
+{
+    ASSERT_TRUE(open(std::string("image('nodes.bres', 1, ") + ThreeBuffers));
+    struct DrawLog : public tessim_test::RecordingDriver
+    {
+        void drawMeshBuffer(const boost::intrusive_ptr<const scene::IMeshBuffer>& b) override
+        {
+            draws.push_back({manager->getCurrentRenderPass(), b.get()});
+        }
+        scene::CSceneManager* manager = nullptr;
+        std::vector<std::pair<int, const void*>> draws;
+    };
+    DrawLog* log = new DrawLog;
+    driver = log;
+    smgr = new scene::CSceneManager(driver, nullptr, nullptr, nullptr, nullptr);
+    log->manager = smgr;
+    boost::intrusive_ptr<CMesh> mesh = CMesh::create(db, geometry());
+    ASSERT_TRUE(mesh);
+    boost::intrusive_ptr<video::CMaterial> opaque =
+        driver->getMaterialRendererManager().createMaterialInstance(video::EMT_UNLIT_NON_TEXTURED);
+    boost::intrusive_ptr<video::CMaterial> blended =
+        driver->getMaterialRendererManager().createMaterialInstance(video::EMT_UNLIT_NON_TEXTURED_BLEND);
+    mesh->setMaterial(0, opaque);
+    mesh->setMaterial(1, blended);
+    mesh->setMaterial(2, opaque);
+    CMeshSceneNode* node = new CMeshSceneNode(mesh, res::Ref());
+    smgr->getRootNode()->addChild(node);
+    node->drop();
+    EXPECT_EQ(node->getType(), scene::ESNT_COLLADA_MESH);
+    EXPECT_EQ(node->getAutomaticCulling(), static_cast<u32>(scene::EAC_FRUSTUM_BOX));
+    EXPECT_STREQ(node->getUID(), "geo");
+    EXPECT_EQ(node->getMaterialCount(), 3u);
+    EXPECT_EQ(node->getMaterial(1), blended);
+    EXPECT_EQ(node->getRenderVertexCount(reinterpret_cast<void*>(1)), 4);
+    EXPECT_EQ(node->getRenderVertexCount(reinterpret_cast<void*>(9)), 0);
+
+    smgr->drawAll();
+    // One draw per buffer: the solid ones in pass 4, the blended one in pass 6.
+    ASSERT_EQ(log->draws.size(), 3u);
+    int solid = 0;
+    for (const auto& d : log->draws)
+    {
+        if (d.second == mesh->getMeshBuffer(1).get())
+            EXPECT_EQ(d.first, scene::ESNRP_TRANSPARENT);
+        else
+        {
+            EXPECT_EQ(d.first, scene::ESNRP_SOLID);
+            ++solid;
+        }
+    }
+    EXPECT_EQ(solid, 2);
+
+    // User data 0 or past the buffers draws nothing; the world matrix is still set.
+    log->draws.clear();
+    node->render(nullptr);
+    node->render(reinterpret_cast<void*>(4));
+    EXPECT_TRUE(log->draws.empty());
+    node->render(reinterpret_cast<void*>(3));
+    ASSERT_EQ(log->draws.size(), 1u);
+    EXPECT_EQ(log->draws[0].second, mesh->getMeshBuffer(2).get());
+
+    node->setMesh(nullptr);
+    EXPECT_EQ(node->getMesh(), mesh); // fixed at construction
+}
