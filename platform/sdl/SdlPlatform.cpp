@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace platform
 {
@@ -54,9 +55,21 @@ public:
 protected:
     void pumpEvents() override
     {
+        // A click shorter than a frame would begin and end between two reads of the touch pad and never be
+        // seen (a finger on a phone always outlasts a frame): the release of a press made since the last
+        // frame waits in the queue, with everything after it, until the next frame.
+        SDL_PumpEvents();
         SDL_Event event;
-        while (SDL_PollEvent(&event))
+        while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+        {
+            if (releasesFreshPress(event))
+            {
+                HoldingRelease = true;
+                break;
+            }
+            if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) break;
             handle(event);
+        }
         // The keyboard follows the first responder, as the phone's keyboard does.
         const bool wantText = shell().firstResponder() != nullptr;
         if (wantText != SDL_IsTextInputActive())
@@ -70,6 +83,9 @@ protected:
 
     double nextDisplayTime() override
     {
+        // The previous frame has read the touches: presses made before it may now be released.
+        FreshPresses.clear();
+        HoldingRelease = false;
         double now = elapsedMs();
         if (NextMs < 0 || now > NextMs + 2 * FrameMs)
             NextMs = now; // first frame, or far behind: start the beat again instead of bursting
@@ -79,7 +95,11 @@ protected:
         {
             pumpEvents();
             int wait = static_cast<int>(std::ceil(NextMs - now));
-            SDL_WaitEventTimeout(nullptr, std::max(1, std::min(wait, 20)));
+            // A held-back release stays pending, so waiting for an event would return at once.
+            if (HoldingRelease)
+                SDL_Delay(static_cast<Uint32>(std::max(1, std::min(wait, 20))));
+            else
+                SDL_WaitEventTimeout(nullptr, std::max(1, std::min(wait, 20)));
         }
         return NextMs;
     }
@@ -116,6 +136,24 @@ private:
         float y = static_cast<float>(windowY) / static_cast<float>(Options.scale);
         return {std::clamp(x, 0.0f, static_cast<float>(Options.width)),
                 std::clamp(y, 0.0f, static_cast<float>(Options.height))};
+    }
+
+    static uint64_t fingerSource(const SDL_TouchFingerEvent& f)
+    {
+        return (3ull << 62) ^ (static_cast<uint64_t>(f.touchId) << 32) ^ static_cast<uint64_t>(f.fingerId);
+    }
+
+    bool releasesFreshPress(const SDL_Event& event) const
+    {
+        uint64_t source = 0;
+        if (event.type == SDL_MOUSEBUTTONUP && event.button.which != SDL_TOUCH_MOUSEID &&
+            event.button.button == SDL_BUTTON_LEFT)
+            source = MouseSource;
+        else if (event.type == SDL_FINGERUP)
+            source = fingerSource(event.tfinger);
+        else
+            return false;
+        return std::find(FreshPresses.begin(), FreshPresses.end(), source) != FreshPresses.end();
     }
 
     Point mirrored(Point p) const
@@ -193,6 +231,7 @@ private:
             {
                 Point p = logical(event.button.x, event.button.y);
                 inputDown(MouseSource, p.x, p.y);
+                FreshPresses.push_back(MouseSource);
                 // The modifier adds a second finger mirrored through the screen's centre, for pinching.
                 Mirroring = AltHeld;
                 if (Mirroring)
@@ -234,12 +273,14 @@ private:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP:
         {
-            uint64_t source = (3ull << 62) ^ (static_cast<uint64_t>(event.tfinger.touchId) << 32) ^
-                              static_cast<uint64_t>(event.tfinger.fingerId);
+            uint64_t source = fingerSource(event.tfinger);
             float x = std::clamp(event.tfinger.x, 0.0f, 1.0f) * static_cast<float>(Options.width);
             float y = std::clamp(event.tfinger.y, 0.0f, 1.0f) * static_cast<float>(Options.height);
             if (event.type == SDL_FINGERDOWN)
+            {
                 inputDown(source, x, y);
+                FreshPresses.push_back(source);
+            }
             else if (event.type == SDL_FINGERMOTION)
                 inputMove(source, x, y);
             else
@@ -257,6 +298,8 @@ private:
     double NextMs = -1;
     bool Mirroring = false;
     bool AltHeld = false;
+    std::vector<uint64_t> FreshPresses; // touch sources pressed since the last frame began
+    bool HoldingRelease = false;
 };
 } // namespace
 

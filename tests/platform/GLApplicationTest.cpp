@@ -26,18 +26,22 @@ public:
     void touchesBegan(const platform::TouchList& t) override
     {
         Touches.push_back({platform::TouchPhase::Began, t});
+        AtFrame.push_back(Frame ? *Frame : -1);
     }
     void touchesMoved(const platform::TouchList& t) override
     {
         Touches.push_back({platform::TouchPhase::Moved, t});
+        AtFrame.push_back(Frame ? *Frame : -1);
     }
     void touchesEnded(const platform::TouchList& t) override
     {
         Touches.push_back({platform::TouchPhase::Ended, t});
+        AtFrame.push_back(Frame ? *Frame : -1);
     }
     void touchesCancelled(const platform::TouchList& t) override
     {
         Touches.push_back({platform::TouchPhase::Cancelled, t});
+        AtFrame.push_back(Frame ? *Frame : -1);
     }
     void applicationDidFinishLaunching() override { Life += "launch "; }
     void applicationWillResignActive() override { Life += "resign "; }
@@ -45,6 +49,8 @@ public:
     void applicationWillTerminate() override { Life += "terminate "; }
 
     std::vector<Delivered> Touches;
+    std::vector<int> AtFrame; // the frames drawn when each touch arrived, when Frame is set
+    const int* Frame = nullptr;
     std::string Life;
 };
 
@@ -200,6 +206,7 @@ TEST(GLPlatform, SdlWindowShowsTheFrames)
         },
         1);
     Recorder r;
+    r.Frame = &frames;
     screen->setRootView(&r);
     screen->setDelegate(&r);
     screen->launch();
@@ -259,4 +266,8 @@ TEST(GLPlatform, SdlWindowShowsTheFrames)
     EXPECT_EQ(r.Touches[2].touches.size(), 2u);
     EXPECT_EQ(r.Touches[3].touches.size(), 1u);
     EXPECT_FLOAT_EQ(r.Touches[3].touches[0].location.x, 10);
+    // Clicks queued within one frame still show each press to a frame before its release.
+    ASSERT_EQ(r.AtFrame.size(), 5u);
+    EXPECT_LT(r.AtFrame[0], r.AtFrame[2]);
+    EXPECT_LT(r.AtFrame[3], r.AtFrame[4]);
 }

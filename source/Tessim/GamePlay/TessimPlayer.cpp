@@ -594,7 +594,15 @@ void CTessimPlayer::UpdateHumanChoose()
         return;
     }
     if (!m_pPanel || m_pPanel->m_nState == CPanel::STATE_IDLE)
+    {
+        const bool dragged = m_pCurPiece->GetState() == CPiece::PIECE_DRAG;
         services.UpdatePiece(m_pCurPiece);
+        // A release this choice never read (the touch pad was forgotten under the finger) drops a dragged
+        // piece where it is; off the board it must go back to the tray, or it stays current and every
+        // later choice is refused for the rest of the turn.
+        if (dragged && !down && m_pCurPiece && m_pCurPiece->GetState() == CPiece::PIECE_FREE)
+            PieceBack(m_pCurPiece);
+    }
     else
     {
         m_pCurPiece->SetState(CPiece::PIECE_FREE);

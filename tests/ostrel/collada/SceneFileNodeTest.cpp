@@ -9,6 +9,7 @@
 #include "ostrel/collada/CMesh.h"
 #include "ostrel/collada/CMeshSceneNode.h"
 #include "ostrel/collada/CResFile.h"
+#include "ostrel/collada/CRootSceneNode.h"
 #include "ostrel/io/IReadFile.h"
 #include "ostrel/scene/CCameraSceneNode.h"
 #include <cmath>
@@ -233,7 +234,9 @@ TEST_F(SceneFileNodes, BillboardTurnsToTheCamera)
         core::vector3df cameraAt;
     } cases[] = {{"(0, 0, (0, 0, 1), (0, 1, 0))", {10, 0, 0}},
                  {"(0, 0, (0, 0, 1), (0, 1, 0))", {0, 0, -5}},
-                 {"(2, 0, (0, 0, 1), (0, 1, 0))", {3, 7, 4}}};
+                 {"(2, 0, (0, 0, 1), (0, 1, 0))", {3, 7, 4}},
+                 {"(0, 2, (0, 0, 1), (0, 1, 0))", {10, 0, 0}},
+                 {"(2, 2, (0, 0, 1), (0, 1, 0))", {3, 7, 4}}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.board);
@@ -335,4 +338,85 @@ TEST_F(SceneFileNodes, MeshNodeRegistersOncePerBuffer)
 
     node->setMesh(nullptr);
     EXPECT_EQ(node->getMesh(), mesh); // fixed at construction
+}
+
+TEST_F(SceneFileNodes, RootBindsTheCameraTargetAfterLoading)
+{
+    ASSERT_TRUE(open("image('nodes.bres', 1, [('c', 0, 60, 1, '#board'), ('free', 0, 60, 1, '')], [], "
+                     "(0, 0, (0, 0, 1), (0, 1, 0)), 1)"));
+    CRootSceneNode* root = new CRootSceneNode(db);
+    CCameraSceneNode* cam = new CCameraSceneNode(db, camera(0));
+    CCameraSceneNode* free = new CCameraSceneNode(db, camera(1));
+    CBillboardSceneNode* board = new CBillboardSceneNode(db, node());
+    for (scene::ISceneNode* n : {static_cast<scene::ISceneNode*>(cam), static_cast<scene::ISceneNode*>(free),
+                                 static_cast<scene::ISceneNode*>(board)})
+    {
+        root->addChild(n);
+        n->drop();
+    }
+    root->addCamera(cam);
+    root->addCamera(free);
+    EXPECT_EQ(cam->getTargetNode(), nullptr);
+    root->onPostLoad();
+    EXPECT_EQ(cam->getTargetNode(), board);
+    EXPECT_EQ(free->getTargetNode(), nullptr);
+    root->drop();
+}
+
+namespace
+{
+// A scene-file mesh whose buffers answer the preparation calls as told, counting releases.
+class PreparedMesh : public CMesh
+{
+public:
+    PreparedMesh(const CColladaDatabase& db, const res::Ref& geometry, std::vector<u32> answers)
+        : CMesh(db, geometry), Answers(std::move(answers))
+    {
+    }
+    u32 onPrepareBufferForRendering(E_PREPARE_BUFFER_STEP step, video::IVideoDriver*, u32 buffer) override
+    {
+        steps.push_back(step);
+        return Answers[buffer];
+    }
+    void releaseProcessBuffer(video::IVideoDriver*, u32 buffer) override { released.push_back(buffer); }
+    void onAnimate(u32 timeMs) override { animations.push_back(timeMs); }
+    const core::aabbox3df& getBoundingBox() const override
+    {
+        ++boxQueries;
+        return CMesh::getBoundingBox();
+    }
+    std::vector<u32> Answers;
+    std::vector<int> steps;
+    std::vector<u32> released;
+    std::vector<u32> animations;
+    mutable int boxQueries = 0;
+};
+} // namespace
+
+TEST_F(SceneFileNodes, MeshNodeFollowsThePreparationAnswers)
+{
+    ASSERT_TRUE(open(std::string("image('nodes.bres', 1, ") + ThreeBuffers));
+    makeScene();
+    // Buffer 0 registers, buffer 1 registers and asks for a release, buffer 2 only refreshes the box.
+    boost::intrusive_ptr<PreparedMesh> mesh(new PreparedMesh(db, geometry(), {16, 4, 5}));
+    ASSERT_TRUE(mesh->isValid());
+    CMeshSceneNode* meshNode = new CMeshSceneNode(mesh, node(), 7);
+    smgr->getRootNode()->addChild(meshNode);
+    meshNode->drop();
+    EXPECT_STREQ(meshNode->getUID(), "board") << "the node record's id comes first";
+    mesh->boxQueries = 0;
+    meshNode->onRegisterSceneNode();
+    EXPECT_EQ(mesh->steps, (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(mesh->boxQueries, 1);
+    mesh->steps.clear();
+    meshNode->render(reinterpret_cast<void*>(1));
+    meshNode->render(reinterpret_cast<void*>(2));
+    EXPECT_EQ(mesh->steps, (std::vector<int>{1, 1}));
+    EXPECT_EQ(mesh->released, (std::vector<u32>{1}));
+
+    // The mesh animates with its node, but not while the node is hidden.
+    meshNode->onAnimate(10);
+    meshNode->setVisible(false);
+    meshNode->onAnimate(20);
+    EXPECT_EQ(mesh->animations, (std::vector<u32>{10}));
 }

@@ -1,6 +1,6 @@
 // A person's turn played through the platform's touches on the headless screen: a tray piece picked by a
 // tap flies onto the board, is lifted and dragged, turned around itself both ways, mirrored twice on the
-// turn wheel, dragged back onto the start corner and confirmed.
+// turn wheel, dragged back onto the start corner and confirmed; a tray drag whose release is lost goes back.
 #include "Common/Root.h"
 #include "GamePlay/Board.h"
 #include "GamePlay/Piece.h"
@@ -168,4 +168,43 @@ TEST_F(GLHumanPlay, PickDragTurnMirrorAndConfirmAPiece)
     Step(40);
     EXPECT_EQ(human->m_nScore, 5);
     EXPECT_NE(Game()->m_nCurPlayer, 0) << "the turn has passed on";
+}
+
+TEST_F(GLHumanPlay, APieceDraggedFromTheTrayGoesBackWhenItsReleaseIsLost)
+{
+    CTessimApp* app = g_pApp;
+    app->m_bOfferTutorial = 0;
+    app->m_nPlayType = PLAYTYPE_QUICK;
+    app->m_ModeSetting[PLAYTYPE_QUICK].m_eGameMode = 0;
+    app->m_ModeSetting[PLAYTYPE_QUICK].m_eColor = 0;
+    app->SetState(CTessimApp::APPSTATE_SINGLE_GAME);
+    Step();
+    int frames = 0;
+    while (Game()->GetCurState() != Game()->m_pStatePlay && frames++ < 400)
+        Step();
+    CTessimPlayerBase* human = Game()->m_players[0];
+    ASSERT_EQ(human->m_ePlayerState, PLAYER_CHOOSE);
+
+    // A long press takes the tray's second piece up under the finger.
+    screen->touchDown(0, 90, 365);
+    Step(12);
+    CPiece* piece = human->m_pCurPiece;
+    ASSERT_NE(piece, nullptr);
+    ASSERT_EQ(piece->GetState(), CPiece::PIECE_DRAG);
+    // The match pauses and resumes under the finger (the touch pad is forgotten), so the release is never
+    // read: the piece goes back to the tray and the next tap still picks a piece.
+    app->PauseGame();
+    Step();
+    app->ResumeGame();
+    screen->touchUp(0, 90, 365);
+    Step(3);
+    EXPECT_EQ(human->m_pCurPiece, nullptr);
+    EXPECT_EQ(piece->GetState(), CPiece::PIECE_FREE);
+    EXPECT_EQ(human->m_ePlayerState, PLAYER_CHOOSE);
+    screen->touchDown(0, 90, 365);
+    Step();
+    screen->touchUp(0, 91, 366);
+    Step(20);
+    EXPECT_EQ(human->m_ePlayerState, PLAYER_CONFIRM);
+    EXPECT_NE(Board()->m_pActivePiece, nullptr);
 }
