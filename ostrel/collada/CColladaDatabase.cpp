@@ -1,6 +1,7 @@
 #include "ostrel/collada/CColladaDatabase.h"
 #include "ostrel/collada/CResFile.h"
 #include "ostrel/collada/CResFileManager.h"
+#include "ostrel/video/CMaterialRendererManager.h"
 #include <cstring>
 
 namespace ostrel
@@ -112,6 +113,40 @@ res::Ref CColladaDatabase::find(const char* id, u32& categories) const
         }
     }
     return res::Ref();
+}
+CColladaFactory CColladaDatabase::DefaultFactory;
+
+CColladaFactory::RendererPtr CColladaDatabase::constructEffect(video::IVideoDriver* driver, const char* name,
+                                                               CRootSceneNode* root) const
+{
+    u32 categories = EC_EFFECT;
+    const res::Ref effect = find(name, categories);
+    if (!effect) return CColladaFactory::RendererPtr();
+    CColladaFactory* factory = Factory ? Factory : &DefaultFactory;
+    return factory->createMaterialRenderer(*this, driver, effect, root);
+}
+
+namespace
+{
+// What the material system asks of a database while building its built-in types: they are built
+// without a scene root.
+struct SBuiltInEffects
+{
+    const CColladaDatabase& Database;
+    CColladaFactory::RendererPtr constructEffect(video::IVideoDriver* driver, const char* name,
+                                                 scene::CRootSceneNode*) const
+    {
+        return Database.constructEffect(driver, name, nullptr);
+    }
+};
+} // namespace
+
+bool CColladaDatabase::readBuiltInTypes(video::CMaterialRendererManager& manager, const char* fileName)
+{
+    CColladaDatabase database(fileName, &DefaultFactory);
+    if (!database.getFile()) return false;
+    manager.buildBuiltInTypesFrom(SBuiltInEffects{database});
+    return true;
 }
 } // namespace collada
 } // namespace ostrel

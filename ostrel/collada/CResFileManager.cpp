@@ -14,6 +14,8 @@
 //   SController 0 kind (1 = morph), 8 the morph record: 16 target count, 20 target geometry indices
 // An index that names no record (at or past its count) refuses the whole file.
 #include "ostrel/collada/CResFileManager.h"
+#include "ostrel/collada/CColladaDatabase.h"
+#include "ostrel/video/CMaterialRendererManager.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/collada/CResFile.h"
 #include "ostrel/io/IFileSystem.h"
@@ -65,6 +67,8 @@ CResFileManager* CResFileManager::Inst = nullptr;
 CResFileManager::CResFileManager(IDevice* device) : Device(device), AutoUnload(true)
 {
     Inst = this;
+    // The driver's built-in material types come from the default-effects scene file.
+    video::CMaterialRendererManager::setBuiltInTypesReader(&CColladaDatabase::readBuiltInTypes);
 }
 
 CResFileManager::~CResFileManager()

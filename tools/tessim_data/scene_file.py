@@ -96,6 +96,68 @@ class SceneFile:
         self.effects.append((ident, parameter_lists))
         return len(self.effects) - 1
 
+    def add_effect_record(self, ident, techniques, params=()):
+        """A full effect: techniques as (name, [pass dicts]), see _pass; params (new parameters) as dicts:
+        name, type (file type), shader_type, count (element count, None: no dimensions), dims (number of
+        dimensions, default 1), values (bytes, or for samplers a list of image indices or None)."""
+        self.effects.append((ident, ("full", techniques, params)))
+        return len(self.effects) - 1
+
+    def _pass(self, array, at, p):
+        """A 156-byte pass: vertex (fixed-function vertex word), units (up to four (env mode, combine,
+        rgb scale, alpha scale)), word (fragment word), factors (source | destination << 4), stencil_ref,
+        stencil_mask, flags_a, flags_b, blend_color, line_width, point_size, offset_factor, offset_units,
+        coverage, bindings ((type, steps, parameter index, stage), ...)."""
+        array.u32(at + 4, p.get("vertex", 0))
+        units = list(p.get("units", ()))
+        for u in range(4):
+            env, combine, rgb, alpha = units[u] if u < len(units) else (0, 0x5862A000, 1.0, 1.0)
+            array.u32(at + 8 + 16 * u, env).u32(at + 12 + 16 * u, combine)
+            array.f32(at + 16 + 16 * u, rgb).f32(at + 20 + 16 * u, alpha)
+        array.u32(at + 72, p.get("word", 0))
+        array.u8(at + 76, p.get("factors", 0x01))
+        array.u8(at + 78, p.get("stencil_ref", 0)).u8(at + 79, p.get("stencil_mask", 0xFF))
+        array.u32(at + 84, p.get("flags_a", 0)).u32(at + 88, p.get("flags_b", 0))
+        array.u32(at + 92, p.get("blend_color", 0))
+        array.f32(at + 112, p.get("line_width", 1.0)).f32(at + 116, p.get("point_size", 1.0))
+        array.f32(at + 120, p.get("offset_factor", 0.0)).f32(at + 124, p.get("offset_units", 0.0))
+        array.f32(at + 128, p.get("coverage", 1.0))
+        bindings = p.get("bindings", ())
+        if bindings:
+            block = self.w.block(8 * len(bindings))
+            for i, b in enumerate(bindings):
+                for k, v in enumerate(b):
+                    block.u16(8 * i + 2 * k, v)
+            array.u32(at + 148, len(bindings)).ptr(at + 152, block)
+
+    def _new_params(self, owner, at, params, type_at):
+        if not params:
+            return
+        array = self.w.block(24 * len(params))
+        for i, prm in enumerate(params):
+            base = 24 * i
+            if prm.get("name") is not None:
+                array.ptr(base, self.w.text(prm["name"]))
+            array.u32(base + type_at, prm["type"])
+            if type_at == 4:
+                array.u32(base + 8, prm.get("shader_type", 0))
+                array.u32(base + 12, prm.get("dims", 1))
+            if prm.get("count") is not None:
+                array.ptr(base + 16, self.w.u32_array([prm["count"]]))
+            values = prm.get("values")
+            if isinstance(values, (bytes, bytearray)):
+                block = self.w.block(max(4, len(values)))
+                block.raw(0, bytes(values))
+                array.ptr(base + 20, block)
+            elif values is not None:
+                # Samplers: one record per element whose first field names an image (an index here,
+                # a reference once loaded).
+                block = self.w.block(4 * max(1, len(values)))
+                for k, image in enumerate(values):
+                    block.u32(4 * k, NONE if image is None else image)
+                array.ptr(base + 20, block)
+        owner.u32(at, len(params)).ptr(at + 4, array)
+
     def add_material(self, ident, effect, parameters=(), image_a=NONE, image_b=NONE, name=None):
         """parameters: (name, type, value); a texture's value is an image index."""
         self.materials.append((ident, name or ident, effect, parameters, image_a, image_b))
@@ -130,6 +192,14 @@ class SceneFile:
             if name:
                 array.ptr(24 * i, self.w.text(name))
             array.u32(24 * i + type_at, kind)
+            if isinstance(value, dict):
+                # Values as stored: an element count and the bytes of the elements.
+                if value.get("count") is not None:
+                    array.ptr(24 * i + 16, self.w.u32_array([value["count"]]))
+                block = self.w.block(max(4, len(value["values"])))
+                block.raw(0, bytes(value["values"]))
+                array.ptr(24 * i + 20, block)
+                continue
             array.ptr(24 * i + 20, self._value_cell(value))
         owner.u32(at, len(parameters)).ptr(at + 4, array)
 
@@ -171,6 +241,20 @@ class SceneFile:
         def effect(a, at, x):
             ident, lists = x
             a.ptr(at, self.w.text(ident))
+            if lists and lists[0] == "full":
+                _, techniques, params = lists
+                if techniques:
+                    block = self.w.block(12 * len(techniques))
+                    for t, (name, passes) in enumerate(techniques):
+                        block.ptr(12 * t, self.w.text(name))
+                        if passes:
+                            pblock = self.w.block(156 * len(passes))
+                            for j, ps in enumerate(passes):
+                                self._pass(pblock, 156 * j, ps)
+                            block.u32(12 * t + 4, len(passes)).ptr(12 * t + 8, pblock)
+                    a.u32(at + 8, len(techniques)).ptr(at + 12, block)
+                self._new_params(a, at + 16, params, 4)
+                return
             for list_at, params in zip((16, 40, 68, 96), lists):
                 self._parameters(a, at + list_at, params, 4)
 

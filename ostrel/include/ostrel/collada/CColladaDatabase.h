@@ -1,14 +1,19 @@
 #pragma once
 // A handle on one loaded scene file and the factory that builds engine objects from its records. Every
 // object built from a file keeps a copy, so the file stays loaded while anything built from it lives.
+#include "ostrel/collada/CColladaFactory.h"
 #include "ostrel/res/File.h"
 
 namespace ostrel
 {
+namespace video
+{
+class IVideoDriver;
+class CMaterialRendererManager;
+} // namespace video
 namespace collada
 {
 class CResFile;
-class CColladaFactory;
 
 class CColladaDatabase
 {
@@ -48,6 +53,18 @@ public:
     // The first record whose id equals `id` among the categories set in `categories` (searched in the
     // order of E_CATEGORY); `categories` becomes the one found. Null, `categories` unchanged, when none.
     res::Ref find(const char* id, u32& categories) const;
+
+    // The renderer of the effect of that id, built by the factory; null when the file lacks it or the
+    // driver has no profile for it.
+    CColladaFactory::RendererPtr constructEffect(video::IVideoDriver* driver, const char* name,
+                                                 CRootSceneNode* root) const;
+
+    // Builds the driver's built-in material types from the effects of a default-effects file; false
+    // when the file cannot be had. Installed as the material system's reader by the file manager.
+    static bool readBuiltInTypes(video::CMaterialRendererManager& manager, const char* fileName);
+
+    // The factory of the engine's own classes.
+    static CColladaFactory DefaultFactory;
 
 private:
     void release();

@@ -1,0 +1,41 @@
+#pragma once
+// The overridable table of creation operations through which a scene-file database builds engine
+// objects from its records; an application replaces single operations to get its own classes.
+#include "ostrel/res/File.h"
+#include "ostrel/video/CMaterial.h"
+#include "ostrel/video/CMaterialRenderer.h"
+#include <boost/intrusive_ptr.hpp>
+
+namespace ostrel
+{
+namespace video
+{
+class IVideoDriver;
+}
+namespace collada
+{
+class CColladaDatabase;
+class CRootSceneNode;
+class CSceneNode;
+
+class CColladaFactory
+{
+public:
+    typedef boost::intrusive_ptr<video::CMaterialRenderer> RendererPtr;
+    typedef boost::intrusive_ptr<video::CMaterial> MaterialPtr;
+
+    virtual ~CColladaFactory() {}
+    // The renderer of an effect record (SEffect); null when none can be built for the driver.
+    virtual RendererPtr createMaterialRenderer(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                               const res::Ref& effect, CRootSceneNode* root);
+    // A material instance of a material record (SMaterial): the renderer is reused by effect name, the
+    // root's instance of that name is returned when it has one.
+    virtual MaterialPtr createMaterial(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                       const res::Ref& material, CRootSceneNode* root);
+    // A new scene root (owned by the caller).
+    virtual CRootSceneNode* createScene(const CColladaDatabase& database);
+    // A new empty node named and placed from its record (one reference, owned by the caller).
+    virtual CSceneNode* createNode(const CColladaDatabase& database, const res::Ref& node);
+};
+} // namespace collada
+} // namespace ostrel
