@@ -63,6 +63,12 @@ class Mix:
         self.buf = [0.0] * (self.frames * channels)
         self.wrap = wrap
 
+    def _gains(self, vol, pan):
+        """Each channel's share of a sound at `pan` (0 left, 1 right), at constant power."""
+        if self.channels == 1:
+            return [vol]
+        return [vol * math.cos(pan * math.pi / 2), vol * math.sin(pan * math.pi / 2)]
+
     def note(self, start, length, hz, vol=0.3, wave="sine", attack=0.004, decay=None, release=0.02, end_hz=None,
              pan=0.5, vibrato=0.0):
         """One tone: linear attack, exponential decay (time constant in seconds, None for a held tone), a
@@ -74,7 +80,7 @@ class Mix:
         a = max(1, int(attack * rate))
         r = max(1, int(min(release, length / 2) * rate))
         fall = math.exp(-1.0 / (decay * rate)) if decay else 1.0
-        gains = [vol] if ch == 1 else [vol * math.cos(pan * math.pi / 2), vol * math.sin(pan * math.pi / 2)]
+        gains = self._gains(vol, pan)
         step0 = hz * TABLE_SIZE / rate
         glide = ((end_hz - hz) * TABLE_SIZE / rate / n) if end_hz else 0.0
         phase, level, buf, frames, wrap = 0.0, 1.0, self.buf, self.frames, self.wrap
@@ -102,7 +108,7 @@ class Mix:
         first = int(round(start * rate))
         n = int(length * rate)
         fall = math.exp(-1.0 / (decay * rate))
-        gains = [vol] if ch == 1 else [vol * math.cos(pan * math.pi / 2), vol * math.sin(pan * math.pi / 2)]
+        gains = self._gains(vol, pan)
         level, y = 1.0, 0.0
         for i in range(n):
             y = smooth * y + (1 - smooth) * (rng.random() * 2 - 1)

@@ -8,19 +8,17 @@
 #include "GamePlay/GamePlayDataBase.h"
 #include "GamePlay/GamePlayHost.h"
 #include "GamePlay/TessimPlayerBase.h"
+#include "GameState/MatchServices.h"
 #include "GameState/SingleGameStates.h"
 #include "SaveLoad.h"
 #include "Sounds/ITessimSoundManagerInterface.h"
 #include "TessimApp.h"
 #include "ostrel/core/CMatrix4.h"
 
+using MatchServices::App;
+
 namespace
 {
-CTessimApp* App()
-{
-    return Root::Get() ? Root::Get()->m_pApp : g_pApp;
-}
-
 // The achievements block of the save record, read, changed and written back by the caller.
 bool ReadAchievements(AchievementSave& a)
 {

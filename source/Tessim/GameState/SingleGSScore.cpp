@@ -8,12 +8,17 @@
 #include "GamePlay/GamePlayDataBase.h"
 #include "GamePlay/GamePlayHost.h"
 #include "GamePlay/TessimPlayerBase.h"
+#include "GameState/MatchServices.h"
 #include "Input.h"
 #include "MenuFactory.h"
 #include "Sounds/ITessimSoundManagerInterface.h"
 #include "TessimApp.h"
 #include "ostrel/core/CMatrix4.h"
 #include "ostrel/video/C2DDriver.h"
+
+using MatchServices::App;
+using MatchServices::Pad;
+using MatchServices::Play;
 
 namespace
 {
@@ -33,24 +38,9 @@ enum
 
 const ostrel::video::SColor kWhite(0xFFFFFFFFu);
 
-CTessimApp* App()
-{
-    return Root::Get() ? Root::Get()->m_pApp : g_pApp;
-}
-
 ITessimSoundManagerInterface* Sound()
 {
     return GetGamePlayHost().GetSoundManager();
-}
-
-void Play(int id)
-{
-    if (ITessimSoundManagerInterface* s = Sound()) s->PlaySoundEffect(id, 1.0f, false);
-}
-
-CTouchpad* Pad()
-{
-    return Root::Get() ? Root::Get()->m_pTouchpad : nullptr;
 }
 
 int Released()

@@ -10,11 +10,6 @@ class CTessimPlayerBase;
 class CSingleGSScore : public CSingleGameStateBase
 {
 public:
-    struct Rect16
-    {
-        short x, y, w, h;
-        bool Contains(int px, int py) const { return x <= px && px < x + w && y <= py && py < y + h; }
-    };
     enum
     {
         ROWS = 10,

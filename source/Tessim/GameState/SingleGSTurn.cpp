@@ -10,12 +10,17 @@
 #include "GamePlay/GamePlayDataBase.h"
 #include "GamePlay/GamePlayHost.h"
 #include "GamePlay/TessimPlayerBase.h"
+#include "GameState/MatchServices.h"
 #include "GameState/SingleGameStates.h"
 #include "Input.h"
 #include "Sounds/ITessimSoundManagerInterface.h"
 #include "TessimApp.h"
 #include <algorithm>
 #include <cmath>
+
+using MatchServices::App;
+using MatchServices::Pad;
+using MatchServices::Play;
 
 namespace
 {
@@ -28,22 +33,6 @@ enum
     SFX_TIME_LIMIT = 31,
     SFX_YOUR_TURN = 33,
 };
-
-CTessimApp* App()
-{
-    return Root::Get() ? Root::Get()->m_pApp : g_pApp;
-}
-
-void Play(int id)
-{
-    if (ITessimSoundManagerInterface* s = GetGamePlayHost().GetSoundManager())
-        s->PlaySoundEffect(id, 1.0f, false);
-}
-
-CTouchpad* Pad()
-{
-    return Root::Get() ? Root::Get()->m_pTouchpad : nullptr;
-}
 
 // The turn-time dial: one tick of the control sheet, turned about the centre of the preview well.
 const int kDialTickFrame = 2;

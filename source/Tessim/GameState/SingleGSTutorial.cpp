@@ -10,10 +10,15 @@
 #include "GamePlay/GamePlayHost.h"
 #include "GamePlay/Piece.h"
 #include "GamePlay/TessimPlayerBase.h"
+#include "GameState/MatchServices.h"
 #include "Input.h"
 #include "MenuFactory.h"
 #include "Sounds/ITessimSoundManagerInterface.h"
 #include "TessimApp.h"
+
+using MatchServices::App;
+using MatchServices::Pad;
+using MatchServices::Play;
 
 namespace
 {
@@ -38,22 +43,6 @@ enum
 };
 
 const ostrel::video::SColor kWhite(0xFFFFFFFFu);
-
-CTessimApp* App()
-{
-    return Root::Get() ? Root::Get()->m_pApp : g_pApp;
-}
-
-void Play(int id)
-{
-    if (ITessimSoundManagerInterface* s = GetGamePlayHost().GetSoundManager())
-        s->PlaySoundEffect(id, 1.0f, false);
-}
-
-CTouchpad* Pad()
-{
-    return Root::Get() ? Root::Get()->m_pTouchpad : nullptr;
-}
 
 CInput* Input()
 {

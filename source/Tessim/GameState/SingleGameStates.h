@@ -10,6 +10,13 @@ class CTessimPlayerBase;
 class CSingleGameStateBase : public CStateBase
 {
 public:
+    // A button on the screen: left and top edges inside, right and bottom edges outside.
+    struct Rect16
+    {
+        short x, y, w, h;
+        bool Contains(int px, int py) const { return x <= px && px < x + w && y <= py && py < y + h; }
+    };
+
     explicit CSingleGameStateBase(CGamePlayDataBase* game);
     void Begin() override;
     void Pause() override;
@@ -63,18 +70,10 @@ public:
 class CSingleGSChangePlayer : public CSingleGameStateBase
 {
 public:
-    // A prompt button: left and top edges inside, right and bottom edges outside.
-    struct Rect16
-    {
-        short x, y, w, h;
-        bool Contains(int px, int py) const { return x <= px && px < x + w && y <= py && py < y + h; }
-    };
-
     explicit CSingleGSChangePlayer(CGamePlayDataBase* game) : CSingleGameStateBase(game) {}
     void Begin() override;
     void End() override {}
     void Pause() override;
-    void Resume() override { CSingleGameStateBase::Resume(); }
     void Update() override;
     void Render() override;
     void SkipToEnd();

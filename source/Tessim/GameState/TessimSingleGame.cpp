@@ -8,6 +8,7 @@
 #include "GamePlay/GamePlayHost.h"
 #include "GamePlay/Piece.h"
 #include "GamePlay/TessimPlayer.h"
+#include "GameState/MatchServices.h"
 #include "GameState/SingleGSScore.h"
 #include "GameState/SingleGSTutorial.h"
 #include "GameState/SingleGameStates.h"
@@ -20,13 +21,10 @@
 #include "ostrel/os/Timer.h"
 #include <cstring>
 
+using MatchServices::App;
+
 namespace
 {
-CTessimApp* App()
-{
-    return Root::Get() ? Root::Get()->m_pApp : g_pApp;
-}
-
 const ModeSetting& PlaySetting()
 {
     static const ModeSetting kDefault;
