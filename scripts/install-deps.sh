@@ -6,8 +6,9 @@ set -euo pipefail
 PKGS=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git python3
-  # fuzzing: clang with libFuzzer and the sanitizers (the fuzz preset, scripts/fuzz.sh)
-  clang
+  # fuzzing: clang with libFuzzer and the sanitizers (the fuzz preset, scripts/fuzz.sh); their runtimes are only
+  # recommended by clang, which --no-install-recommends leaves out
+  clang libclang-rt-14-dev
   # test and benchmark frameworks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # window, GL ES 1.1 on Mesa through EGL

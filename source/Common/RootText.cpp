@@ -54,7 +54,7 @@ struct SFormatText
 };
 const SFormatText kFormatTexts[] = {{30, "i"},   {234, "s"},  {270, "i"}, {291, "s"}, {294, "s"},
                                     {392, "i"},  {394, "s"},  {395, "i"}, {396, "s"}, {398, "i"},
-                                    {399, "ii"}, {400, "si"}, {401, "i"}, {420, "s"}};
+                                    {399, "ii"}, {400, "ss"}, {401, "i"}, {420, "s"}};
 
 // Walks a format as the formatter does and cuts it at the first conversion that does not take the next
 // argument the callers pass. True when the text was left as it was.

@@ -42,6 +42,22 @@ bool readPushFile(const std::string& path, platform::PushPayload& payload, std::
     }
     return true;
 }
+// The engine's and the game's logged failures (a damaged save record, a missing bundle file) reach the
+// person running the program on standard error; the chatter below warnings stays quiet.
+class StderrLogger : public ostrel::CLogger
+{
+public:
+    StderrLogger() { LogLevel = ostrel::ELL_WARNING; }
+    void log(const char* text, ostrel::ELOG_LEVEL level) override { log(text, nullptr, level); }
+    void log(const char* text, const char* hint, ostrel::ELOG_LEVEL level) override
+    {
+        if (level < LogLevel || level >= ostrel::ELL_NONE) return;
+        const bool withHint = hint && *hint;
+        std::fprintf(stderr, "tessim: %s%s%s%s%s\n",
+                     level == ostrel::ELL_ERROR ? "error: " : "warning: ", text ? text : "",
+                     withHint ? " (" : "", withHint ? hint : "", withHint ? ")" : "");
+    }
+};
 } // namespace
 
 int main(int argc, char** argv)
@@ -72,6 +88,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tessim: %s\n", error.c_str());
         return 2;
     }
+
+    StderrLogger* logger = new StderrLogger();
+    ostrel::os::Printer::Logger = logger;
+    struct LoggerRelease
+    {
+        StderrLogger* logger;
+        ~LoggerRelease()
+        {
+            if (ostrel::os::Printer::Logger == logger) ostrel::os::Printer::Logger = nullptr;
+            logger->drop();
+        }
+    } loggerRelease{logger};
 
     platform::PlatformOptions platformOptions;
     platformOptions.backend = options.headless ? platform::Backend::Headless : platform::Backend::Sdl;

@@ -9,6 +9,8 @@
 #include "menus/LoadScreenMenu.h"
 #include "menus/MenuCommon.h"
 
+using MenuCommon::Sound;
+
 namespace
 {
 const int kSfxOptionChange = 20;
@@ -33,10 +35,6 @@ const int kFullName[4] = {6, 7, 8, 9};
 const int kLevelName[3] = {10, 11, 12};
 const PosF RoundEffectPos[5] = {{11.2f, -14.6f}, {10.0f, 1.1f}, {8.9f, 13.5f}, {-4.1f, 7.8f}, {-5.0f, -8.6f}};
 
-ITessimSoundManagerInterface* Sound()
-{
-    return GetMenuHost().GetSoundManager();
-}
 int Clamp(int v, int lo, int hi)
 {
     return v < lo ? lo : v > hi ? hi : v;

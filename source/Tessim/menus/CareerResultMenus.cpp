@@ -10,12 +10,10 @@
 #include "menus/MenuCommon.h"
 #include "menus/NewConMenu.h"
 
+using MenuCommon::Sound;
+
 namespace
 {
-ITessimSoundManagerInterface* Sound()
-{
-    return GetMenuHost().GetSoundManager();
-}
 bool Released()
 {
     CTouchpad* pad = Root::Get() ? Root::Get()->m_pTouchpad : nullptr;

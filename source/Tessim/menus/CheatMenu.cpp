@@ -9,8 +9,11 @@
 #include "MenuPaint.h"
 #include "SaveLoad.h"
 #include "TessimApp.h"
+#include "menus/MenuCommon.h"
 
 const int CCheatMenu::BtnTextCheat[5] = {71, 110, 111, 141, 232};
+
+using MenuCommon::Pad;
 
 namespace
 {
@@ -23,11 +26,6 @@ enum
     TEXT_UNLOCK_CAREER = 232,
     GAMESTATE_END = 3,
 };
-
-CTouchpad* Pad()
-{
-    return Root::Get() ? Root::Get()->m_pTouchpad : nullptr;
-}
 
 bool Near(int a, int b)
 {

@@ -18,13 +18,11 @@ const int CAboutMenu::CHAR_SPACE[8] = {-1, -1, -1, -1, -1, -1, 0, -1};
 const int CAboutMenu::kBlockText[BLOCK_NUM] = {134, 133, 135, 132, 77};
 const int CAboutMenu::kBlockGap[BLOCK_NUM] = {20, 30, 30, 40, 0};
 
+using MenuCommon::Pad;
+
 namespace
 {
 const int kSfxMenuConfirm = 16;
-CTouchpad* Pad()
-{
-    return Root::Get() ? Root::Get()->m_pTouchpad : nullptr;
-}
 } // namespace
 
 CHelpMenu::CHelpMenu(CMenuFactory* factory)

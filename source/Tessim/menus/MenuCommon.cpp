@@ -1,12 +1,23 @@
 #include "menus/MenuCommon.h"
 #include "MenuHost.h"
 #include "MenuPaint.h"
+#include "Common/Root.h"
 
 namespace MenuCommon
 {
 bool IsMenuState()
 {
     return GetMenuHost().IsMenuState();
+}
+
+CTouchpad* Pad()
+{
+    return Root::Get() ? Root::Get()->m_pTouchpad : nullptr;
+}
+
+ITessimSoundManagerInterface* Sound()
+{
+    return GetMenuHost().GetSoundManager();
 }
 
 void DrawListButton(int textId, int x, int y, bool lit, int textDy)

@@ -3,6 +3,9 @@
 // the list button in the menu state or over a match, and the header frames of the settings screens.
 #include "Menu.h"
 
+class CTouchpad;
+class ITessimSoundManagerInterface;
+
 namespace MenuCommon
 {
 // A place on the 320 x 480 screen, in the tables of button and icon positions.
@@ -25,4 +28,8 @@ void DrawSettingsHeader();
 // A title text with the third font, left edge at x 8, centred vertically on y 12.
 void DrawTitleText(int textId);
 bool IsMenuState();
+// The shell's touch pad, null outside the application's life.
+CTouchpad* Pad();
+// The sound manager the menus play through, null without sound.
+ITessimSoundManagerInterface* Sound();
 } // namespace MenuCommon

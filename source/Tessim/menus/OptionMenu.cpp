@@ -12,19 +12,14 @@ const int COptionMenu::kBtnText[5] = {40, 193, 192, 206, 41};
 const int COptionMenu::kBtnTextIGM[2] = {40, 206};
 const int CLanguageMenu::kFrames[8] = {6, 4, 5, 1, 2, 7, 3, 8};
 
+using MenuCommon::Pad;
+using MenuCommon::Sound;
+
 namespace
 {
 const int kMusicTitle = 15;
 const int kSfxMenuConfirm = 16;
 
-CTouchpad* Pad()
-{
-    return Root::Get() ? Root::Get()->m_pTouchpad : nullptr;
-}
-ITessimSoundManagerInterface* Sound()
-{
-    return GetMenuHost().GetSoundManager();
-}
 bool InListArea(int x, int y)
 {
     return 25 < x && x <= 294 && 100 < y && y < 416;

@@ -7,6 +7,7 @@
 #include "MenuPaint.h"
 #include "Sounds/ITessimSoundManagerInterface.h"
 #include "TessimApp.h"
+#include "menus/MenuCommon.h"
 
 #include <cstdio>
 
@@ -16,6 +17,8 @@ const char* const CTurnSelectMenu::m_szSpriteFiles[6] = {"choose_color_b", "choo
 const int CTurnSelectMenu::kVoskForC4C2CT[8] = {6, 7, 10, 11, 8, 9, 4, 5};
 const int CTurnSelectMenu::kVoskForBivo[8] = {0, 1, 2, 3, 0, 1, 2, 3};
 
+using MenuCommon::Sound;
+
 namespace
 {
 const int kSfxRandomColor = 26;
@@ -23,10 +26,6 @@ const int kSfxColorChosen = 6;
 const int kSfxMenuConfirm = 16;
 const int kMarkerFrame = 1547;
 
-ITessimSoundManagerInterface* Sound()
-{
-    return GetMenuHost().GetSoundManager();
-}
 void Sfx(int id)
 {
     if (ITessimSoundManagerInterface* s = Sound()) s->PlaySoundEffect(id, 1.0f, false);

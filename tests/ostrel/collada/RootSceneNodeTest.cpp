@@ -164,6 +164,8 @@ TEST_F(RootSceneNode, RegistriesAndPostLoadOrder)
     EXPECT_EQ(root->getMaterialCount(), 0u);
     EXPECT_FALSE(root->getMaterial(0u));
     EXPECT_FALSE(root->hasMaterial("brick"));
+    leaf->drop();
+    top->drop();
     root->drop();
 }
 

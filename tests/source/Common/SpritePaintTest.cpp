@@ -326,7 +326,9 @@ TEST_F(KitFixture, ThePaintObjectPutsTheSceneCameraAtTheOriginLookingAhead)
 {
     ostrel::scene::CSceneManager* scene = device->getSceneManager();
     ASSERT_NE(scene, nullptr);
-    scene->addSceneNode("camera", nullptr);
+    ostrel::scene::ISceneNode* made = scene->addSceneNode("camera", nullptr);
+    ASSERT_NE(made, nullptr);
+    made->drop(); // the scene holds it as its active camera
     ostrel::scene::ICameraSceneNode* camera = scene->getActiveCamera();
     ASSERT_NE(camera, nullptr);
     camera->setPosition(ostrel::core::vector3df(10.f, 10.f, -30.f));

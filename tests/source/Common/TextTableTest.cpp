@@ -102,7 +102,8 @@ TEST_F(KitFixture, FormatTextsAreCutWhereTheyAskForOtherValues)
     texts[399] = u"%d/%02d%%";    // two numbers and a percent sign: as given
     texts[392] = u"CPU %5ld";     // a number with width and length
     texts[401] = u"Team %s";      // would take a number as a text
-    texts[400] = u"%s: %d %q %s"; // the formatter stops at %q: nothing after it is read
+    texts[400] =
+        u"%s (%s) %q %d"; // title and page counter; the formatter stops at %q: nothing after it is read
     const std::vector<unsigned char> bytes = table(texts);
     ASSERT_TRUE(root->LoadTextFromMemory(bytes.data(), bytes.size(), LANGUAGE_EN));
     EXPECT_EQ(S(root->GetString(420)), u"%s left");
@@ -111,7 +112,7 @@ TEST_F(KitFixture, FormatTextsAreCutWhereTheyAskForOtherValues)
     EXPECT_EQ(S(root->GetString(399)), u"%d/%02d%%");
     EXPECT_EQ(S(root->GetString(392)), u"CPU %5ld");
     EXPECT_EQ(S(root->GetString(401)), u"Team ");
-    EXPECT_EQ(S(root->GetString(400)), u"%s: %d %q %s");
+    EXPECT_EQ(S(root->GetString(400)), u"%s (%s) %q %d");
     EXPECT_EQ(S(root->GetString(5)), u"plain %d %s"); // texts nobody formats stay as they are
     EXPECT_TRUE(log.contains("Text 234 asks for other values"));
 }

@@ -75,6 +75,9 @@ public:
     }
     ~MenuWorld()
     {
+        // A language chosen in a menu loads fonts into the root; the application frees them at exit, so here
+        // the world does.
+        root.FreeFont();
         root.m_pTouchpad = nullptr;
         root.m_pMenuFactory = nullptr;
         Root::msSingleton = nullptr;

@@ -11,6 +11,8 @@
 #include "TessimApp.h"
 #include "TestSupport.h"
 #include "ostrel/os/OstrelGLView.h"
+#include "ostrel/scene/CSceneManager.h"
+#include "ostrel/scene/ICameraSceneNode.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include <gtest/gtest.h>
@@ -93,6 +95,10 @@ TEST_F(GLApp, FirstStartWritesAFreshRecordAndShowsTheLogo)
     EXPECT_EQ(StateId(), CTessimApp::APPSTATE_TRADEMARK);
     app->draw();
     EXPECT_NE(dynamic_cast<CAppStateTradeMark*>(app->GetCurState()), nullptr);
+    // The scene camera is held by the scene alone, so it goes with the scene manager.
+    ostrel::scene::ICameraSceneNode* camera = app->m_pSceneManager->getActiveCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->getReferenceCount(), 1);
 }
 
 TEST_F(GLApp, AnUnknownDeviceLanguageOpensTheLanguageMenu)

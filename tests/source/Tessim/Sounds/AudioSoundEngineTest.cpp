@@ -6,6 +6,10 @@
 #include "WavFixtures.h"
 
 #include <AL/al.h>
+#include <AL/alc.h>
+// The device pause functions are declared only with the extension prototypes.
+#define AL_ALEXT_PROTOTYPES
+#include <AL/alext.h>
 #include <gtest/gtest.h>
 #include <chrono>
 #include <cstring>
@@ -45,6 +49,25 @@ protected:
 
     tessim_test::TempDir dir;
     tessim_test::RecordingLogger log;
+};
+
+// Holds openal-soft's mixer still while it lives: positions and states read meanwhile cannot move on, however
+// long the machine keeps the test waiting.
+class MixerHeld
+{
+public:
+    MixerHeld() : Device(alcGetContextsDevice(alcGetCurrentContext()))
+    {
+        if (Device) alcDevicePauseSOFT(Device);
+    }
+    ~MixerHeld()
+    {
+        if (Device) alcDeviceResumeSOFT(Device);
+    }
+    bool held() const { return Device != nullptr; }
+
+private:
+    ALCdevice* Device;
 };
 } // namespace
 
@@ -127,6 +150,9 @@ TEST_F(AudioSoundEngine, PlayedOutEffectGivesBackItsSourceAfterAQuarterOfItsLeng
 {
     uint32_t id = load(write("two_seconds.wav", pcmWav(tone(2.0, 8000, 1, 500), 8000, 1)));
     SoundEngineEffect* e = SoundEngine_GetEffect(id);
+    // The quarter is counted in the frames' time, never the mixer's: the 2 s tone must not end by itself.
+    MixerHeld mixer;
+    ASSERT_TRUE(mixer.held());
     ASSERT_EQ(0, SoundEngine_StartEffect(id));
     EXPECT_EQ(AL_PLAYING, SoundEngine_GetEffectState(id));
     ASSERT_EQ(0, SoundEngine_StopEffect(id));
@@ -144,19 +170,28 @@ TEST_F(AudioSoundEngine, PlayedOutEffectGivesBackItsSourceAfterAQuarterOfItsLeng
 
 TEST_F(AudioSoundEngine, StartingAPlayingEffectRestartsItFromTheBeginning)
 {
-    uint32_t id = load(write("tone.wav", pcmWav(tone(1.5, 22050, 1, 300), 22050, 1)));
+    // 6 s at 8,000 Hz: one buffer, and time to spare for a machine that keeps the test waiting.
+    uint32_t id = load(write("tone.wav", pcmWav(tone(6.0, 8000, 1, 300), 8000, 1)));
     SoundEngineEffect* e = SoundEngine_GetEffect(id);
+    ASSERT_EQ(1u, e->GetBuffersLoaded());
     ASSERT_EQ(0, SoundEngine_StartEffect(id));
+    // Until the mixer has played a tenth of a second of it (30 s at most).
     ALint offset = 0;
-    for (int t = 0; t < 5000 && offset <= 2205; t += 10)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (offset <= 800 && std::chrono::steady_clock::now() < deadline)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         alGetSourcei(e->GetSource(), AL_SAMPLE_OFFSET, &offset);
     }
-    EXPECT_GT(offset, 2205);
+    // Held from here, the restarted effect is read before the mixer can take it anywhere.
+    MixerHeld mixer;
+    ASSERT_TRUE(mixer.held());
+    alGetSourcei(e->GetSource(), AL_SAMPLE_OFFSET, &offset);
+    ASSERT_GT(offset, 800);
+    ASSERT_EQ(AL_PLAYING, SoundEngine_GetEffectState(id));
     ASSERT_EQ(0, SoundEngine_StartEffect(id));
     alGetSourcei(e->GetSource(), AL_SAMPLE_OFFSET, &offset);
-    EXPECT_LT(offset, 2205);
+    EXPECT_EQ(0, offset);
     EXPECT_EQ(AL_PLAYING, SoundEngine_GetEffectState(id));
 }
 
@@ -260,7 +295,13 @@ TEST_F(AudioSoundEngine, StreamedTrackWithoutLoopStopsAfterItsLastBuffer)
     std::string path = write("once.wav", pcmWav(tone(3.0, 44100, 2, 220), 44100, 2));
     ASSERT_EQ(0, SoundEngine_LoadBackgroundMusicTrack(path.c_str()));
     ASSERT_EQ(0, SoundEngine_StartBackgroundMusic(false));
-    playFor(200);
+    // The first poll that fills played buffers again has read six of the track's nine buffers at most, and
+    // the track cannot end before a later poll: the queue must still run, however late this poll came.
+    const int64_t queued = sBackgroundTrackMgr->m_nextPacket;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (sBackgroundTrackMgr->m_nextPacket == queued && std::chrono::steady_clock::now() < deadline)
+        playFor(10);
+    ASSERT_GT(sBackgroundTrackMgr->m_nextPacket, queued);
     EXPECT_TRUE(sBackgroundTrackMgr->m_queue->isRunning()) << "still playing";
     for (int t = 0; t < 8000 && sBackgroundTrackMgr->m_queue->isRunning(); t += 20)
         playFor(20);
