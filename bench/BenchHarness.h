@@ -1,12 +1,23 @@
 #pragma once
 // The timing loop of the micro benchmarks: runs a body a number of times and prints one table row with
-// the mean cost of a call (which it also returns). Bodies take the iteration index so that inputs can vary from call to call.
+// the mean cost of a call (which it also returns). Bodies take the iteration index so that inputs can vary
+// from call to call.
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <utility>
 
 namespace bench
 {
+// CPU time in microseconds of a clock: this thread's by default, or the whole process's (the GL renderer's
+// threads included) with CLOCK_PROCESS_CPUTIME_ID.
+inline double cpuMicroseconds(clockid_t clock = CLOCK_THREAD_CPUTIME_ID)
+{
+    timespec t;
+    clock_gettime(clock, &t);
+    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+}
+
 // A "name  figure ns/op" table; the widths keep a program's rows aligned under each other.
 class NsPerOpTable
 {

@@ -1,6 +1,7 @@
 // A full play-screen frame late in a four-colour match (84 pieces laid, the turn-start sweep running) on the
 // OpenGL ES driver (Mesa, headless): this thread's CPU time of the match's update and of the play screen's
 // drawing per frame, and the GL draw calls of a frame. Mesa's rasteriser runs after the timed part.
+#include "BenchHarness.h"
 #include "AppState/AppStateSingleGame.h"
 #include "Common/GameMath.h"
 #include "Common/Root.h"
@@ -29,13 +30,6 @@
 
 namespace
 {
-double threadMicroseconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
-}
-
 int FirstChoice(int lo, int)
 {
     return lo;
@@ -116,18 +110,18 @@ int main()
     for (int f = 0; f < runs + 10; ++f)
     {
         clock.advance(33);
-        double t0 = threadMicroseconds();
+        double t0 = bench::cpuMicroseconds();
         if (board) board->Update();
         if (cur) cur->Update();
-        double t1 = threadMicroseconds();
+        double t1 = bench::cpuMicroseconds();
         ostrel::video::gl::CCallRecorder calls;
         driver->beginScene();
         driver->beginScene2D();
-        const double r0 = threadMicroseconds();
+        const double r0 = bench::cpuMicroseconds();
         game->DrawGamePlay();
         if (board && cur) board->DrawNewPlayerShow(cur->GetSeat(), cur->GetColor(), (f * 33) % 1000);
         GetPlayPainter().SetClip(0, 0, 320, 480);
-        const double r1 = threadMicroseconds();
+        const double r1 = bench::cpuMicroseconds();
         driver->endScene2D();
         driver->endScene();
         glFinish();

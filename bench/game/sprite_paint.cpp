@@ -2,6 +2,7 @@
 // headless), with batching on as the application sets it: all from one sheet, then from four sheets (each
 // with its own texture) taken in turn, then four sheets painted one after the other. Prints this thread's
 // CPU time per paint and the GL draw calls of the frame.
+#include "BenchHarness.h"
 #include "HeadlessGL.h"
 #include "ASprite.h"
 #include "Graphics.h"
@@ -19,13 +20,6 @@
 
 namespace
 {
-double threadMicroseconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
-}
-
 // 16 frames of one 16 x 16 module each, over a 64 x 64 texture.
 std::vector<unsigned char> sheetBytes()
 {
@@ -132,7 +126,7 @@ int main()
             video::gl::CCallRecorder calls;
             driver->beginScene();
             driver->beginScene2D();
-            const double start = threadMicroseconds();
+            const double start = bench::cpuMicroseconds();
             for (int i = 0; i < 500; ++i)
             {
                 const int s = c.sheetOf(i);
@@ -140,7 +134,7 @@ int main()
                                       static_cast<float>((i * 53) % 460), 0, textures[s], nullptr, nullptr,
                                       nullptr, white);
             }
-            const double end = threadMicroseconds();
+            const double end = bench::cpuMicroseconds();
             driver->endScene2D();
             driver->endScene();
             glFinish();

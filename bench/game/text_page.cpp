@@ -2,6 +2,7 @@
 // feeds) with font 0 on the OpenGL ES driver (Mesa, headless), in English and in Japanese: this thread's
 // CPU time of InitPage and of DrawPage per call, the lines and characters of the page and the GL draw
 // calls of a frame.
+#include "BenchHarness.h"
 #include "HeadlessGL.h"
 #include "ASprite.h"
 #include "CFont.h"
@@ -24,13 +25,6 @@
 
 namespace
 {
-double threadMicroseconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
-}
-
 // <build>/bundle, next to the folder of this program (<build>/bench).
 std::string bundleDir()
 {
@@ -95,11 +89,11 @@ int main()
             video::gl::CCallRecorder calls;
             driver->beginScene();
             driver->beginScene2D();
-            const double a = threadMicroseconds();
+            const double a = bench::cpuMicroseconds();
             lines = font->InitPage(text.data(), 280);
-            const double b = threadMicroseconds();
+            const double b = bench::cpuMicroseconds();
             font->DrawPage(root->m_pGraphics, text.data(), 20, 10, 0, 0, -1);
-            const double c = threadMicroseconds();
+            const double c = bench::cpuMicroseconds();
             driver->endScene2D();
             driver->endScene();
             glFinish();

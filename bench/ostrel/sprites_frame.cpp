@@ -2,6 +2,7 @@
 // the OpenGL ES driver (Mesa, headless): the batching path as the game uses it. Prints this
 // thread's CPU time for the 500 draw calls (the first full batch goes to GL among them) and the
 // process's CPU time for the whole frame up to glFinish, Mesa's rasteriser threads included.
+#include "BenchHarness.h"
 #include "HeadlessGL.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/video/C2DDriver.h"
@@ -14,17 +15,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <vector>
-
-namespace
-{
-// CPU time of the whole process (the GL renderer's threads included) and of this thread alone.
-double cpuMicroseconds(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID)
-{
-    timespec t;
-    clock_gettime(clock, &t);
-    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
-}
-} // namespace
 
 int main()
 {
@@ -46,18 +36,18 @@ int main()
     for (int f = 0; f < frames + 10; ++f)
     {
         video::gl::CCallRecorder calls;
-        const double start = cpuMicroseconds();
+        const double start = bench::cpuMicroseconds(CLOCK_PROCESS_CPUTIME_ID);
         driver->beginScene();
         driver->beginScene2D();
-        const double drawStart = cpuMicroseconds(CLOCK_THREAD_CPUTIME_ID);
+        const double drawStart = bench::cpuMicroseconds();
         for (int i = 0; i < 500; ++i)
             d2->draw2DImage(sprite, core::position2d<s32>((i * 37 + f) % 290, (i * 53) % 450),
                             core::rect<s32>(0, 0, 32, 32), nullptr, video::SColor(255, 255, 255, 255), true);
-        const double drawEnd = cpuMicroseconds(CLOCK_THREAD_CPUTIME_ID);
+        const double drawEnd = bench::cpuMicroseconds();
         driver->endScene2D();
         driver->endScene();
         glFinish();
-        const double end = cpuMicroseconds();
+        const double end = bench::cpuMicroseconds(CLOCK_PROCESS_CPUTIME_ID);
         if (f >= 10)
         {
             drawing.push_back(drawEnd - drawStart);

@@ -468,6 +468,13 @@ bool CTessimSingleGame::LoadSlot()
                 p->m_nScore += CTessimPlayerBase::kSingleLastBonus;
         }
     }
+    // The slot keeps no icons either: the people show the profile's icon, each computer one beside it.
+    const int icon = HumanIcon();
+    for (int i = 0; i < players; ++i)
+    {
+        CTessimPlayerBase* p = m_players[i];
+        p->m_nIcon = !p->m_bCpu ? icon : (p->m_nSeat + 1 + (icon > 0 ? icon : 0)) % 16;
+    }
     if (CTessimPlayerBase* current = GetCurPlayer())
     {
         current->ReOrgnizePiece();

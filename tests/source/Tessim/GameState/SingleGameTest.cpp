@@ -209,12 +209,20 @@ TEST_F(GLSingleGame, ASavedGameContinuesWithItsScores)
     app->SetState(CTessimApp::APPSTATE_MENU);
     Frame();
     app->m_bNewSingleGame = 0;
+    app->m_nIcon = 5;
     StartMatch(0, 3);
     g = Game();
     EXPECT_EQ(g->m_nCurPlayer, cur);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(g->m_players[i]->m_nScore, scores[i]) << "player " << i;
     EXPECT_GT(scores[2], 0);
+    // The slot keeps no icons: the person shows the icon of the profile, each computer another one.
+    EXPECT_EQ(g->m_players[3]->m_nIcon, 5);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_GE(g->m_players[i]->m_nIcon, 0);
+        EXPECT_NE(g->m_players[i]->m_nIcon, 5);
+    }
 
     // A damaged slot is not continued: a new game starts and the slot is emptied.
     app->SetState(CTessimApp::APPSTATE_MENU);
