@@ -188,19 +188,14 @@ int CTessimApp::LoadInGameSprite()
         if (LoadShared(m_pGoSprite, -1, lang.go, "go.tga")) m_pGoSprite->SetAnimation(0, 0);
         break;
     case 14:
-        if (small)
-            LoadShared(m_pBoardVertical, Root::SPRITE_BOARD_VERTICAL, "tessimboard_vertical_14.bsprite",
-                       "tessimboard_vertical_14.tga");
-        else
-            LoadShared(m_pBoardVertical, Root::SPRITE_BOARD_VERTICAL, "tessimboard_vertical.bsprite",
-                       "tessimboard_vertical.tga");
+        LoadShared(m_pBoardVertical, Root::SPRITE_BOARD_VERTICAL,
+                   small ? "tessimboard_vertical_14.bsprite" : "tessimboard_vertical.bsprite",
+                   small ? "tessimboard_vertical_14.tga" : "tessimboard_vertical.tga");
         break;
     case 15:
-        if (small)
-            LoadShared(m_pBoardBig, Root::SPRITE_BOARD_BIG, "tessimboard_big_14.bsprite",
-                       "tessimboard_big_14.tga");
-        else
-            LoadShared(m_pBoardBig, Root::SPRITE_BOARD_BIG, "tessimboard_big.bsprite", "tessimboard_big.tga");
+        LoadShared(m_pBoardBig, Root::SPRITE_BOARD_BIG,
+                   small ? "tessimboard_big_14.bsprite" : "tessimboard_big.bsprite",
+                   small ? "tessimboard_big_14.tga" : "tessimboard_big.tga");
         break;
     case 16:
         block(small ? COLOR_PURPLE : 0);
