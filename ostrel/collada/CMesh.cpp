@@ -1,6 +1,7 @@
 #include "ostrel/collada/CMesh.h"
 #include "ostrel/os/Printer.h"
 #include "ostrel/video/IVideoDriver.h"
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -211,7 +212,16 @@ bool CMeshBuffer::readStreams(const res::Ref& buffer, const res::Ref& mesh, cons
                                  " vertices inside the file");
             return false;
         }
-        components[s]->set(static_cast<u32>(type), addressOf(data[s]), stride);
+        // The driver and the accessors read whole values in place: a stream must start and step on its
+        // values' alignment, as every well-formed file lays them out.
+        void* start = addressOf(data[s]);
+        if (reinterpret_cast<uintptr_t>(start) % bytes != 0 || stride % bytes != 0)
+        {
+            refuse(meshName, "the " + stream + " stream is not aligned to its " + std::to_string(bytes) +
+                                 "-byte values");
+            return false;
+        }
+        components[s]->set(static_cast<u32>(type), start, stride);
         const bool quantised = (s == ES_POSITION && type == video::EVAT_SHORT) ||
                                ((s == ES_TEXCOORD0 || s == ES_TEXCOORD1) &&
                                 (type == video::EVAT_BYTE || type == video::EVAT_SHORT));
@@ -238,6 +248,11 @@ bool CMeshBuffer::readIndices(const res::Ref& buffer, const char* meshName)
     if (count > 0 && (!indices || count > 0x7FFFFFFFu || !indices.has(0, count * 2)))
     {
         refuse(meshName, std::to_string(count) + " indices do not lie inside the file");
+        return false;
+    }
+    if (count > 0 && reinterpret_cast<uintptr_t>(addressOf(indices)) % 2 != 0)
+    {
+        refuse(meshName, "the index array is not aligned to its 2-byte values");
         return false;
     }
     if (count > 0 && (lowest < 0 || highest < lowest || static_cast<u32>(highest) >= VertexCount))

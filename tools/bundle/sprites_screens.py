@@ -142,6 +142,10 @@ def build_ingame_res(ctx):
         b.picture(colour_mark(c), index=26 + c)
     b.picture(D.button(66, 38, pressed=False, radius=10), index=32)  # yes/no button at (58, 196)
     b.picture(D.button(66, 38, pressed=True, radius=10), index=33)
+    # the rule page's verdicts under its two examples at (90, y) and (213, y): a move that touches its own
+    # colour along a side is refused (36), one that meets it only at a corner is allowed (35)
+    b.picture(D.badge(32, D.GOOD, "check"), index=35)
+    b.picture(D.badge(32, D.BAD, "x"), index=36)
     b.picture(D.panel(300, 90, fill=D.hexc("25324F", 230), border=D.hexc("4A5A80"), radius=8), index=43)
     edge = D.new(32, 10)
     edge.alpha_composite(D.glow_bar(32, 10, (255, 255, 230, 255), 0.9))

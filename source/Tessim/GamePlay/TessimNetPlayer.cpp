@@ -3,7 +3,9 @@
 #include "GamePlay/GamePlayDataBase.h"
 #include "GamePlay/GamePlayHost.h"
 #include "GamePlay/LocalPlayerServices.h"
+#include "Common/Root.h"
 #include "GamePlay/Piece.h"
+#include "GamePlay/PlayPainter.h"
 #include "Sounds/ITessimSoundManagerInterface.h"
 #include "ostrel/os/Printer.h"
 
@@ -14,6 +16,9 @@ void Play(int id, float volume)
     if (ITessimSoundManagerInterface* s = GetGamePlayHost().GetSoundManager())
         s->PlaySoundEffect(id, volume, false);
 }
+const int kTrayPlateFrame = 121;
+const int kPlateX = 160, kPlateY = 157;
+const int kSeatAnimNum = 24;
 } // namespace
 
 CTessimNetPlayer::CTessimNetPlayer(CGamePlayDataBase* game) : CTessimPlayerBase(game)
@@ -172,4 +177,27 @@ void CTessimNetPlayer::UpdatePlacing()
     m_nChosenSlot = -1;
     m_pCurPiece = nullptr;
     SetPlayerState(PLAYER_WAIT);
+}
+
+void CTessimNetPlayer::Draw()
+{
+    IPlayPainter& p = GetPlayPainter();
+    const int plate = m_nSeat + 4 * m_eColor;
+    p.PaintFrame(Root::SPRITE_PLATE, plate, kPlateX, kPlateY, 0);
+    if (!m_pGame || m_pGame->GetCurPlayer() != this) return;
+    p.PaintFrame(Root::SPRITE_PLATE, kTrayPlateFrame, 5, 344, 0);
+    const int k = m_pGame->m_nViewPanel;
+    if (CTessimPlayerBase* other = k != 0 ? m_pGame->GetPlayerByOffset(m_eColor, -k) : nullptr)
+    {
+        // The plate animations stand still while someone else's pieces are on show.
+        other->DrawStatus(0, 350);
+        return;
+    }
+    for (int i = 0; i < m_nRemain && i < kPieceTypeNum; ++i)
+        if (m_pieces[i]) m_pieces[i]->DrawEx(0, 0, false);
+    const float dt = static_cast<float>(m_pGame->GetTimeDiff());
+    for (int a = 0; a < kSeatAnimNum; ++a)
+        p.UpdateAnim(Root::SPRITE_PLATE, a, dt);
+    p.PlaceAnim(Root::SPRITE_PLATE, plate, kPlateX, kPlateY);
+    p.DrawAnim(Root::SPRITE_PLATE, plate);
 }

@@ -19,6 +19,9 @@ public:
     // with a variant the type does not have, outside the board, or that the board would refuse is ignored
     // (logged): the player keeps waiting for its move.
     void RecvData(AIPacket move) override;
+    // Its seat plate; on its turn also its remaining pieces (or the pieces of the player whose part of the
+    // strip was tapped) over the tray plate, and its seat animation.
+    void Draw() override;
     bool IsHumanOperate() override { return false; }
     void PutPiece(CPiece*) override {}
     void InitAI(GameLevel) override {}

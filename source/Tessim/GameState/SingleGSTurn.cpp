@@ -16,6 +16,7 @@
 #include "Sounds/ITessimSoundManagerInterface.h"
 #include "TessimApp.h"
 #include <algorithm>
+#include <cmath>
 
 using MatchServices::App;
 using MatchServices::Pad;
@@ -32,6 +33,11 @@ enum
     SFX_TIME_LIMIT = 31,
     SFX_YOUR_TURN = 33,
 };
+
+// The turn-time dial: one tick of the control sheet, turned about the centre of the preview well.
+const int kDialTickFrame = 2;
+const int kDialTickX = 153, kDialTickY = 338;
+const float kDialCentreX = 160.f, kDialCentreY = 408.f;
 
 bool IsHuman(const CTessimPlayerBase* p)
 {
@@ -192,22 +198,40 @@ void CSingleGSPlay::Render()
 void CSingleGSPlay::DrawTimeBar()
 {
     if (m_pGame->m_nPieceTimer <= 0) return;
-    Root* root = Root::Get();
-    Graphics* g = root ? root->m_pGraphics : nullptr;
+    IPlayPainter& p = GetPlayPainter();
     const double limit = m_pGame->m_nPieceTimer * 10000.0;
-    const int elapsed = static_cast<int>(Now() - static_cast<unsigned int>(m_nStartTime));
-    if (elapsed <= 0) return;
+    const unsigned int elapsed = Now() - static_cast<unsigned int>(m_nStartTime);
     CTessimPlayerBase* cur = m_pGame->GetCurPlayer();
-    if (cur && cur->IsControlPanel() && m_pGame->GetBoard() && m_pGame->GetBoard()->m_pActivePiece) return;
+    CBoard* board = m_pGame->GetBoard();
+    if (cur && cur->IsControlPanel() && board && board->m_pActivePiece)
+    {
+        // The dial round the preview well fills one tick per sixtieth of the limit, then a last tick
+        // follows the exact share, so the hand sweeps smoothly between ticks.
+        const float f = static_cast<float>(elapsed) / static_cast<float>(limit);
+        const float kDegree = 3.14159265f / 180.f;
+        const int ticks = static_cast<int>(std::floor(60.f * f));
+        // Past the limit the time-out takes over next frame; one full turn is the most there is to show.
+        const int last = std::min(ticks, 60);
+        for (int i = 0; i <= last; ++i)
+        {
+            p.SetRotate(Root::SPRITE_BUTTON_CONTROL, kDialCentreX, kDialCentreY, -6.f * i * kDegree);
+            p.PaintFrame(Root::SPRITE_BUTTON_CONTROL, kDialTickFrame, kDialTickX, kDialTickY, 0);
+        }
+        p.SetRotate(Root::SPRITE_BUTTON_CONTROL, kDialCentreX, kDialCentreY,
+                    -360.f * std::min(f, 1.f) * kDegree);
+        p.PaintFrame(Root::SPRITE_BUTTON_CONTROL, kDialTickFrame, kDialTickX, kDialTickY, 0);
+        p.ResetRotate(Root::SPRITE_BUTTON_CONTROL);
+        return;
+    }
+    if (static_cast<int>(elapsed) <= 0) return;
     double t = elapsed < limit ? elapsed : limit;
     if (m_bPaused) t = m_nPauseTime - m_nStartTime;
     const int offset = static_cast<int>(180.0 - 180.0 * t / limit);
-    IGamePlayHost& host = GetGamePlayHost();
-    host.PaintSpriteFrame(Root::SPRITE_PLATE, 123, 67, 466, 0, 1.0f);
-    if (g) g->SetClip(75 + offset, 0, 245 - offset, 480);
-    host.PaintSpriteFrame(Root::SPRITE_PLATE, 124, 69, 467, 0, 1.0f);
-    if (g) g->SetClip(0, 0, 320, 480);
-    host.PaintSpriteFrame(Root::SPRITE_PLATE, 122, 65, 464, 0, 1.0f);
+    p.PaintFrame(Root::SPRITE_PLATE, 123, 67, 466, 0);
+    p.SetClip(75 + offset, 0, 245 - offset, 480);
+    p.PaintFrame(Root::SPRITE_PLATE, 124, 69, 467, 0);
+    p.SetClip(0, 0, 320, 480);
+    p.PaintFrame(Root::SPRITE_PLATE, 122, 65, 464, 0);
 }
 
 void CSingleGSChangePlayer::Begin()

@@ -31,6 +31,8 @@ enum
     FRAME_ROW = 21,
     FRAME_BOTTOM = 22,
     FRAME_RULE = 18,
+    FRAME_MARK_RIGHT = 35, // the allowed example's verdict
+    FRAME_MARK_WRONG = 36, // the refused example's verdict
     PANE_X = 10,
     PANE_Y = 16,
     PANE_TEXT_WIDTH = 240,
@@ -508,8 +510,10 @@ void CSingleGSTutorial::DrawPutRule()
         blocks->PaintFrame(moving, 213 + 26 * f, Y + 130 + 28 * f, 0, kWhite);
         *blocks->GetRenderFX() = saved;
     }
-    Frame(Root::SPRITE_IN_GAME_RES, 12, 90, Y + 250);
-    Frame(Root::SPRITE_IN_GAME_RES, 11, 213, Y + 250);
+    // The verdicts under the examples have frames of their own: 11 and 12 of the sheet are the heading
+    // and the notice panel that the screens over a match paint.
+    Frame(Root::SPRITE_IN_GAME_RES, FRAME_MARK_WRONG, 90, Y + 250);
+    Frame(Root::SPRITE_IN_GAME_RES, FRAME_MARK_RIGHT, 213, Y + 250);
     DrawTapScreen(TAP_X, 0);
 }
 

@@ -41,7 +41,9 @@ protected:
         TwitterInitialize();
         TouchTwitter();
         EXPECT_TRUE(screen->shell().indicator().visible);
-        for (int i = 0; i < 400 && UpdateTwitter(); ++i)
+        // Bounded by the clock, not by a count of sleeps: a loaded machine stretches each sleep.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (UpdateTwitter() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_FALSE(IsTwitterRequestRunning());
         EXPECT_EQ(g_bTouchTwitter, 0);

@@ -3,6 +3,8 @@
 // refuses are ignored and the player keeps waiting.
 #include "GamePlay/TessimNetPlayer.h"
 #include "MatchFixture.h"
+#include "RecordingPainter.h"
+#include "Common/Root.h"
 #include <gtest/gtest.h>
 
 using namespace tessim_test;
@@ -104,4 +106,63 @@ TEST(NetPlayer, BadPacketsAreIgnored)
     f.blue->RecvData(Move(1, 19, 0, 1, 18));
     EXPECT_EQ(f.blue->m_ePlayerState, PLAYER_CHOOSE);
     EXPECT_EQ(f.blue->m_nScore, 1);
+}
+
+TEST(NetPlayer, DrawShowsItsPlateAndOnItsTurnItsPiecesOrTheViewedPlayers)
+{
+    NetFixture f;
+    f.host.timeDiff = 20;
+    CTessimPlayerBase* yellow = f.match.player(1);
+    const int blueSeat = f.blue->m_nSeat + 4 * f.blue->m_eColor;
+    const int yellowSeat = yellow->m_nSeat + 4 * yellow->m_eColor;
+
+    // Not to move: the seat plate alone, without its animation.
+    {
+        RecordingPainter rec;
+        yellow->Draw();
+        ASSERT_EQ(rec.ops.size(), 1u);
+        EXPECT_EQ(rec.ops[0].what, "frame");
+        EXPECT_EQ(rec.ops[0].slot, Root::SPRITE_PLATE);
+        EXPECT_EQ(rec.ops[0].n, yellowSeat);
+        EXPECT_EQ(rec.ops[0].x, 160);
+        EXPECT_EQ(rec.ops[0].y, 157);
+    }
+    // To move: plate, tray plate, every remaining piece, then the plate animations advance and its own shows.
+    {
+        RecordingPainter rec;
+        f.blue->Draw();
+        const std::vector<Op> plate = rec.Of("frame", Root::SPRITE_PLATE);
+        ASSERT_EQ(plate.size(), 2u);
+        EXPECT_EQ(plate[0].n, blueSeat);
+        EXPECT_EQ(plate[1].n, 121);
+        EXPECT_EQ(plate[1].x, 5);
+        EXPECT_EQ(plate[1].y, 344);
+        const std::vector<Op> pieces = rec.Of("frame", Root::SPRITE_BLOCK_BIG + f.blue->m_eColor);
+        ASSERT_EQ(static_cast<int>(pieces.size()), f.blue->m_nRemain);
+        for (int i = 0; i < f.blue->m_nRemain; ++i)
+        {
+            EXPECT_EQ(pieces[i].x, f.blue->m_pieces[i]->m_nTrayX);
+            EXPECT_EQ(pieces[i].y, f.blue->m_pieces[i]->m_nTrayY);
+        }
+        const std::vector<Op> updates = rec.Of("update", Root::SPRITE_PLATE);
+        ASSERT_EQ(updates.size(), 24u);
+        EXPECT_EQ(updates[0].x, 20) << "by the match's frame time";
+        const std::vector<Op> anims = rec.Of("anim", Root::SPRITE_PLATE);
+        ASSERT_EQ(anims.size(), 1u);
+        EXPECT_EQ(anims[0].n, blueSeat);
+        EXPECT_EQ(anims[0].x, 160);
+        EXPECT_EQ(anims[0].y, 157);
+    }
+    // Another player's pieces viewed: its status view replaces the pieces, and the plates stand still.
+    {
+        RecordingPainter rec;
+        f.match.m_nViewPanel = 1;
+        f.host.paints.clear();
+        f.blue->Draw();
+        EXPECT_TRUE(rec.Of("frame", Root::SPRITE_BLOCK_BIG + f.blue->m_eColor).empty());
+        EXPECT_FALSE(f.host.paints.empty()) << "the viewed player's status view";
+        EXPECT_TRUE(rec.Of("update").empty());
+        EXPECT_TRUE(rec.Of("anim").empty());
+        EXPECT_EQ(rec.Of("frame", Root::SPRITE_PLATE).size(), 2u);
+    }
 }
