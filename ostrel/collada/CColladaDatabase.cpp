@@ -1,4 +1,5 @@
 #include "ostrel/collada/CColladaDatabase.h"
+#include "ColladaRecords.h"
 #include "ostrel/collada/CResFile.h"
 #include "ostrel/collada/CRootSceneNode.h"
 #include "ostrel/collada/IMesh.h"
@@ -118,38 +119,40 @@ res::Ref CColladaDatabase::find(const char* id, u32& categories) const
 }
 CColladaFactory CColladaDatabase::DefaultFactory;
 
-namespace
+namespace detail
 {
-// The record a url ("#" then an id) names in one of the root's counted arrays.
-res::Ref findUrl(const res::Ref& root, u32 arrayAt, u32 stride, const char* url)
+res::Ref findUrl(const res::Ref& root, u32 arrayAt, u32 stride, const char* url, u32 idAt)
 {
     if (!url || !*url) return res::Ref();
-    const char* id = url + 1;
+    return findId(root, arrayAt, stride, url + 1, idAt);
+}
+
+res::Ref findId(const res::Ref& root, u32 arrayAt, u32 stride, const char* id, u32 idAt)
+{
+    if (!id) return res::Ref();
     const u32 count = root.countAt(arrayAt, stride);
     for (u32 i = 0; i < count; ++i)
     {
         const res::Ref record = root.arrayAt(arrayAt).element(i, stride);
-        const char* recordId = record.textAt(0);
+        const char* recordId = record.textAt(idAt);
         if (recordId && std::strcmp(recordId, id) == 0) return record;
     }
     return res::Ref();
 }
 
-// Clears the file manager's auto-unload flag for a scope and restores it afterwards.
-struct SAutoUnloadOff
+SAutoUnloadOff::SAutoUnloadOff() : Manager(CResFileManager::Inst), Previous(Manager && Manager->getAutoUnload())
 {
-    SAutoUnloadOff() : Manager(CResFileManager::Inst), Previous(Manager && Manager->getAutoUnload())
-    {
-        if (Manager) Manager->setAutoUnload(false);
-    }
-    ~SAutoUnloadOff()
-    {
-        if (Manager) Manager->setAutoUnload(Previous);
-    }
-    CResFileManager* Manager;
-    bool Previous;
-};
-} // namespace
+    if (Manager) Manager->setAutoUnload(false);
+}
+
+SAutoUnloadOff::~SAutoUnloadOff()
+{
+    if (Manager) Manager->setAutoUnload(Previous);
+}
+} // namespace detail
+
+using detail::findUrl;
+using detail::SAutoUnloadOff;
 
 CRootSceneNode* CColladaDatabase::constructScene(video::IVideoDriver* driver) const
 {
@@ -246,9 +249,20 @@ scene::ISceneNode* CColladaDatabase::constructNode(video::IVideoDriver* driver, 
             if (root && child) root->addLight(child);
             break;
         }
+        case 2:
+            child = constructControllerNode(driver, instance, root, userProperty);
+            break;
+        case 9:
+            child = constructEmitterNode(driver, instance, root);
+            break;
+        case 10:
+            child = constructForceNode(instance);
+            break;
+        case 11:
+            child = constructModularSkinNode(driver, instance, root, userProperty);
+            break;
         default:
-            // Skins, morphs, emitters, forces and modular skins are built by the classes that own them;
-            // kinds 5 to 8 and unknown kinds name nothing to build.
+            // Kinds 5 to 8 and unknown kinds name nothing to build.
             break;
         }
         if (child)

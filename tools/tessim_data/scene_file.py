@@ -46,6 +46,9 @@ class SceneFile:
         self.scenes = []
         # Ids of the visual scenes the file instantiates, in order.
         self.scene_list = []
+        # Further counted arrays of the root record, written by the record modules:
+        # root offset -> (items, stride, fill(array block, offset, item)).
+        self.extra_arrays = {}
 
     # Small helpers
     def _value_cell(self, value):
@@ -213,11 +216,18 @@ class SceneFile:
         array.floats(at + 40, node.get("scale", (1.0, 1.0, 1.0)))
         instances = node.get("instances", [])
         if instances:
-            # (kind, url, layer, material indices): an 8-byte entry and a 24-byte SInstance head.
+            # (kind, url, layer, material indices[, (size, fill)]): an 8-byte entry and an SInstance head
+            # of 24 bytes, or of `size` bytes whose fields past the head fill(scene_file, head) writes.
             entries = self.w.block(8 * len(instances))
-            for i, (kind, url, layer, bindings) in enumerate(instances):
-                head = self.w.block(24)
-                head.ptr(4, self.w.text(url)).s32(20, layer)
+            for i, instance in enumerate(instances):
+                kind, url, layer, bindings = instance[:4]
+                extra = instance[4] if len(instance) > 4 else None
+                head = self.w.block(extra[0] if extra else 24)
+                if url is not None:
+                    head.ptr(4, self.w.text(url))
+                head.s32(20, layer)
+                if extra:
+                    extra[1](self, head)
                 if bindings:
                     block = self.w.block(20 * len(bindings))
                     for j, index in enumerate(bindings):
@@ -312,4 +322,6 @@ class SceneFile:
             a.u32(at, 6).ptr(at + 4, head)
 
         self._counted(140, self.scene_list, 8, scene_entry)
+        for at, (items, stride, fill) in sorted(self.extra_arrays.items()):
+            self._counted(at, items, stride, fill)
         return self.w.tobytes()

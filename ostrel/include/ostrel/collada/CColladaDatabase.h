@@ -80,6 +80,16 @@ public:
     static CRootSceneNode* constructScene(video::IVideoDriver* driver, const char* fileName,
                                           CColladaFactory* factory);
 
+    // -- Controllers: skinned, morphing and modular skinned meshes.
+
+    // -- Particle systems.
+
+    // -- Force nodes.
+
+    // -- Animations and the file's animator.
+
+    // -- Geometry and materials of other files, lights.
+
     // Builds the driver's built-in material types from the effects of a default-effects file; false
     // when the file cannot be had. Installed as the material system's reader by the file manager.
     static bool readBuiltInTypes(video::CMaterialRendererManager& manager, const char* fileName);
@@ -89,6 +99,14 @@ public:
 
 private:
     void release();
+    // The child node of one instance entry of a node record, by kind (null when it builds nothing).
+    scene::ISceneNode* constructControllerNode(video::IVideoDriver* driver, const res::Ref& instance,
+                                               CRootSceneNode* root, void* userProperty) const;
+    scene::ISceneNode* constructModularSkinNode(video::IVideoDriver* driver, const res::Ref& instance,
+                                                CRootSceneNode* root, void* userProperty) const;
+    scene::ISceneNode* constructEmitterNode(video::IVideoDriver* driver, const res::Ref& instance,
+                                            CRootSceneNode* root) const;
+    scene::ISceneNode* constructForceNode(const res::Ref& instance) const;
 
     CResFile* File;
     CColladaFactory* Factory;

@@ -51,6 +51,15 @@ public:
     // A node drawing a mesh; the user property is the node record's, unused by the default.
     virtual scene::ISceneNode* createMeshNode(const CColladaDatabase& database,
                                               const boost::intrusive_ptr<IMesh>& mesh, void* userProperty);
+
+    // -- Controllers: skinned, morphing and modular skinned meshes and their nodes.
+
+    // -- Particle systems.
+
+    // -- Force nodes.
+
+    // -- Animations and the file's animator.
+
 };
 } // namespace collada
 } // namespace ostrel
