@@ -294,22 +294,7 @@ boost::intrusive_ptr<IMesh> CColladaDatabase::constructGeometry(video::IVideoDri
     if (!geometry || geometry.u32At(8) != 0) return nullptr;
     boost::intrusive_ptr<IMesh> mesh = factory->createGeometry(*this, geometry);
     if (!mesh) return mesh;
-    // Material j of the instance belongs to mesh buffer j.
-    const u32 bindings = instance.u32At(12);
-    const res::Ref materials = instance.refAt(16);
-    const u32 fileMaterials = getRoot().countAt(68, 64);
-    for (u32 j = 0; j < bindings; ++j)
-    {
-        const res::Ref binding = materials.element(j, 20);
-        if (!binding) break;
-        const u32 index = binding.u32At(8);
-        if (index >= fileMaterials) continue;
-        const res::Ref material = getRoot().arrayAt(68).element(index, 64);
-        boost::intrusive_ptr<video::CMaterial> instanceMaterial =
-            root ? root->getMaterial(material) : boost::intrusive_ptr<video::CMaterial>();
-        if (!instanceMaterial) instanceMaterial = factory->createMaterial(*this, driver, material, root);
-        if (instanceMaterial) mesh->setMaterial(j, instanceMaterial);
-    }
+    bindMaterials(driver, instance, root, mesh.get());
     return mesh;
 }
 
@@ -360,6 +345,27 @@ bool CColladaDatabase::readBuiltInTypes(video::CMaterialRendererManager& manager
     if (!database.getFile()) return false;
     manager.buildBuiltInTypesFrom(SBuiltInEffects{database});
     return true;
+}
+void CColladaDatabase::bindMaterials(video::IVideoDriver* driver, const res::Ref& instance, CRootSceneNode* root,
+                                     IMesh* mesh) const
+{
+    CColladaFactory* factory = Factory ? Factory : &DefaultFactory;
+    // Material j of the instance belongs to mesh buffer j.
+    const u32 bindings = instance.u32At(12);
+    const res::Ref materials = instance.refAt(16);
+    const u32 fileMaterials = getRoot().countAt(68, 64);
+    for (u32 j = 0; j < bindings; ++j)
+    {
+        const res::Ref binding = materials.element(j, 20);
+        if (!binding) break;
+        const u32 index = binding.u32At(8);
+        if (index >= fileMaterials) continue;
+        const res::Ref material = getRoot().arrayAt(68).element(index, 64);
+        boost::intrusive_ptr<video::CMaterial> instanceMaterial =
+            root ? root->getMaterial(material) : boost::intrusive_ptr<video::CMaterial>();
+        if (!instanceMaterial) instanceMaterial = factory->createMaterial(*this, driver, material, root);
+        if (instanceMaterial) mesh->setMaterial(j, instanceMaterial);
+    }
 }
 } // namespace collada
 } // namespace ostrel

@@ -1,4 +1,4 @@
-// Scene construction of emitter instances (particle systems) and force instances.
+// Scene construction of emitter instances (particle systems).
 #include "ostrel/collada/CColladaDatabase.h"
 #include "ColladaRecords.h"
 
@@ -6,11 +6,22 @@ namespace ostrel
 {
 namespace collada
 {
+scene::ISceneNode* CColladaDatabase::constructEmitter(const res::Ref& /*instance*/, video::IVideoDriver* /*driver*/,
+                                                      CRootSceneNode* /*root*/) const
+{
+    // No particle-system classes yet.
+    return nullptr;
+}
+
 scene::ISceneNode* CColladaDatabase::constructEmitterNode(video::IVideoDriver* /*driver*/,
                                                           const res::Ref& /*instance*/,
                                                           CRootSceneNode* /*root*/) const
 {
-    // Particle systems have no classes yet: the instance builds nothing.
+    return nullptr;
+}
+
+scene::ISceneNode* CColladaDatabase::constructForceNode(const res::Ref& /*instance*/) const
+{
     return nullptr;
 }
 } // namespace collada

@@ -81,12 +81,24 @@ public:
                                           CColladaFactory* factory);
 
     // -- Controllers: skinned, morphing and modular skinned meshes.
+    // The mesh of a controller record: a skin (kind 0) handed to the root's attachSkin, a morph (kind 1)
+    // to its addMorphingMesh; null for other kinds.
+    boost::intrusive_ptr<IMesh> constructController(const res::Ref& controller, CRootSceneNode* root) const;
+    boost::intrusive_ptr<IMesh> constructController(const char* id, CRootSceneNode* root) const;
+    // The controller an instance names, with the instance's materials bound and the mesh initialised.
+    boost::intrusive_ptr<IMesh> constructController(video::IVideoDriver* driver, const res::Ref& instance,
+                                                    CRootSceneNode* root, bool perFrameBuffers) const;
 
     // -- Particle systems.
+    // The particle-system node of an emitter instance with its materials, or null.
+    scene::ISceneNode* constructEmitter(const res::Ref& instance, video::IVideoDriver* driver,
+                                        CRootSceneNode* root) const;
 
     // -- Force nodes.
 
-    // -- Animations and the file's animator.
+    // -- Animation tracks.
+
+    // -- The file's animator.
 
     // -- Geometry and materials of other files, lights.
 
@@ -107,6 +119,10 @@ private:
     scene::ISceneNode* constructEmitterNode(video::IVideoDriver* driver, const res::Ref& instance,
                                             CRootSceneNode* root) const;
     scene::ISceneNode* constructForceNode(const res::Ref& instance) const;
+    // Binds the material bindings of a geometry or controller instance to the mesh's buffers (binding j
+    // to buffer j).
+    void bindMaterials(video::IVideoDriver* driver, const res::Ref& instance, CRootSceneNode* root,
+                       IMesh* mesh) const;
 
     CResFile* File;
     CColladaFactory* Factory;

@@ -53,10 +53,32 @@ public:
                                               const boost::intrusive_ptr<IMesh>& mesh, void* userProperty);
 
     // -- Controllers: skinned, morphing and modular skinned meshes and their nodes.
+    // The mesh of a skin controller record (SController of kind 0).
+    virtual boost::intrusive_ptr<IMesh> createSkin(const CColladaDatabase& database, const res::Ref& controller,
+                                                   CRootSceneNode* root);
+    // The mesh of a morph controller record (kind 1).
+    virtual boost::intrusive_ptr<IMesh> createMorph(const CColladaDatabase& database, const res::Ref& controller,
+                                                    CRootSceneNode* root);
+    // The mesh of a modular-skin instance record.
+    virtual boost::intrusive_ptr<IMesh> createModularSkin(const CColladaDatabase& database,
+                                                          const res::Ref& instance, CRootSceneNode* root);
+    virtual scene::ISceneNode* createSkinNode(const CColladaDatabase& database,
+                                              const boost::intrusive_ptr<IMesh>& mesh, void* userProperty);
+    virtual scene::ISceneNode* createModularSkinNode(const CColladaDatabase& database,
+                                                     const boost::intrusive_ptr<IMesh>& mesh, void* userProperty);
 
     // -- Particle systems.
+    // The particle-system node of an emitter record, with the force names of its instance.
+    virtual scene::ISceneNode* createParticleSystem(const CColladaDatabase& database, const res::Ref& emitter,
+                                                    const res::Ref& forceNames, CRootSceneNode* root);
 
     // -- Force nodes.
+    // The force node of a force record (SForce) of kind 0, 1 or 2.
+    virtual scene::ISceneNode* createParticleSystemGravityForce(const CColladaDatabase& database,
+                                                                const res::Ref& force);
+    virtual scene::ISceneNode* createParticleSystemWindForce(const CColladaDatabase& database, const res::Ref& force);
+    virtual scene::ISceneNode* createParticleSystemDeflectorForce(const CColladaDatabase& database,
+                                                                  const res::Ref& force);
 
     // -- Animations and the file's animator.
 
