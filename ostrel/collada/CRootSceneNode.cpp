@@ -72,6 +72,12 @@ void CRootSceneNode::attachSkin(IRootAttachment* skin)
         PendingSkins.push_back(skin);
 }
 
+void CRootSceneNode::removeSkin(IRootAttachment* skin)
+{
+    auto it = std::find(PendingSkins.begin(), PendingSkins.end(), skin);
+    if (it != PendingSkins.end()) PendingSkins.erase(it);
+}
+
 scene::ISceneNode* CRootSceneNode::getLight(const char* uid) const
 {
     for (scene::ISceneNode* light : Lights)

@@ -72,6 +72,8 @@ public:
     IMorphingMeshPart* getMorphingMesh(const char* id) const;
     // Attached at once after onPostLoad, kept until then.
     void attachSkin(IRootAttachment* skin);
+    // A pending skin destroyed before the scene is complete leaves the list.
+    void removeSkin(IRootAttachment* skin);
     // The light whose UID is that very text (a pointer into the file, not an equal text).
     scene::ISceneNode* getLight(const char* uid) const;
     // The particle-system node of that UID, letter case ignored.
