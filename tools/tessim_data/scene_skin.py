@@ -1,10 +1,7 @@
 """Scene-file controllers: meshes of geometries, skin controllers and modular-skin instances, written into
 a SceneFile (scene_file.py).
 
-Mesh record (44): 0 packed (0 here), 4 vertex count, 8 sources (20 each: 0 value type, 8 value count,
-  12 values), 12/16 buffers (40 each: 0 primitive kind, 12 position source, 13 normal source, 16 texture
-  source, 17 second texture source, 20 colour source (0xFF none), 24/28 16-bit indices, 32 lowest and
-  34 highest index), 20 box (six floats).
+Meshes are SceneFile's (unpacked float streams here).
 Skin record (108): 0 source url, 4 bind-shape matrix (16 floats, translation at 12 to 14), 68 identity flag,
   72/76 joint scope ids, 80/84 inverse bind matrices (64 each), 88/92 influences (per vertex four joint
   index bytes then one float weight per bone), 96 bones per vertex, 100/104 joint boxes (six floats each).
@@ -16,7 +13,6 @@ import struct
 
 IDENTITY = (1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0)
 FLOAT = 6
-NONE_SOURCE = 0xFF
 
 
 def translation(x, y, z):
@@ -26,43 +22,21 @@ def translation(x, y, z):
 
 
 def mesh_record(positions, buffers, normals=None, texcoords=None, box=None):
-    """A mesh writer for SceneFile.add_geometry: positions as (x, y, z) tuples, buffers as index lists
-    (triangles), normals and texcoords per vertex or None."""
-    def write(sf):
-        w = sf.w
-        streams = [(positions, 3)]
-        if normals is not None:
-            streams.append((normals, 3))
-        if texcoords is not None:
-            streams.append((texcoords, 2))
-        sources = w.block(20 * len(streams))
-        for i, (values, width) in enumerate(streams):
-            flat = [float(c) for v in values for c in v]
-            data = w.block(4 * max(1, len(flat)))
-            data.floats(0, flat)
-            sources.u32(20 * i, FLOAT).u32(20 * i + 8, len(flat)).ptr(20 * i + 12, data)
-        mesh = w.block(44)
-        mesh.u32(4, len(positions)).ptr(8, sources)
-        b = box
-        if b is None:
-            xs, ys, zs = zip(*positions)
-            b = (min(xs), min(ys), min(zs), max(xs), max(ys), max(zs))
-        mesh.floats(20, b)
-        recs = w.block(40 * len(buffers))
-        for i, indices in enumerate(buffers):
-            at = 40 * i
-            recs.u8(at + 12, 0)
-            recs.u8(at + 13, 1 if normals is not None else NONE_SOURCE)
-            recs.u8(at + 16, (2 if normals is not None else 1) if texcoords is not None else NONE_SOURCE)
-            recs.u8(at + 17, NONE_SOURCE).u8(at + 20, NONE_SOURCE)
-            ib = w.block(2 * max(1, len(indices)))
-            for k, x in enumerate(indices):
-                ib.u16(2 * k, x)
-            recs.u32(at + 24, len(indices)).ptr(at + 28, ib)
-            recs.u16(at + 32, min(indices)).u16(at + 34, max(indices))
-        mesh.u32(12, len(buffers)).ptr(16, recs)
-        return mesh
-    return write
+    """The mesh of SceneFile.add_geometry: positions as (x, y, z) tuples, buffers as index lists
+    (triangles), normals and texcoords per vertex or None, all float streams."""
+    sources = [(FLOAT, [float(c) for v in positions for c in v])]
+    normal = tex = -1
+    if normals is not None:
+        normal = len(sources)
+        sources.append((FLOAT, [float(c) for v in normals for c in v]))
+    if texcoords is not None:
+        tex = len(sources)
+        sources.append((FLOAT, [float(c) for v in texcoords for c in v]))
+    if box is None:
+        xs, ys, zs = zip(*positions)
+        box = (min(xs), min(ys), min(zs), max(xs), max(ys), max(zs))
+    return {"box": box, "sources": sources,
+            "buffers": [{"position": 0, "normal": normal, "tex": tex, "indices": list(b)} for b in buffers]}
 
 
 def add_mesh_geometry(sf, ident, positions, buffers, normals=None, texcoords=None, box=None):
