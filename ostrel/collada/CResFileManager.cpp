@@ -179,6 +179,14 @@ res::File* CResFileManager::getSharedFile(const char* name)
     return shared ? &shared->getImage() : nullptr;
 }
 
+CResFile* CResFileManager::findLoaded(const res::File* image) const
+{
+    if (!image) return nullptr;
+    for (const auto& entry : Files)
+        if (&entry.second->getImage() == image) return entry.second;
+    return nullptr;
+}
+
 int CResFileManager::unload(const char* name, bool force)
 {
     if (!name) return 3;

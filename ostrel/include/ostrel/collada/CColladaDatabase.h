@@ -115,6 +115,22 @@ public:
     // -- The file's animator.
 
     // -- Geometry and materials of other files, lights.
+    // The mesh of a geometry record of kind 0, built by the factory; null for other kinds.
+    boost::intrusive_ptr<IMesh> constructGeometry(const res::Ref& geometry) const;
+    boost::intrusive_ptr<IMesh> constructGeometry(const char* id) const;
+    // The geometry `id` of another scene file, named relative to this file's folder and built by the
+    // default factory; the mesh keeps that file loaded. Null (logged) when the file or geometry is missing.
+    boost::intrusive_ptr<IMesh> constructGeometry(const char* fileName, const char* id) const;
+    // The light node of the light record `id` (no "#"), registered with the root; the root's registry
+    // holds no reference, the node is the caller's to add to the scene. Null when there is no such light.
+    scene::ISceneNode* constructLight(const char* id, CRootSceneNode* root) const;
+    // A material instance of a material record, built by the factory with this file's folder as the
+    // working folder, so that relative names resolve from it.
+    CColladaFactory::MaterialPtr constructMaterial(video::IVideoDriver* driver, const res::Ref& material,
+                                                   CRootSceneNode* root) const;
+    // The material record a binding names in another scene file ("#" and its id), through the cache;
+    // `holder` receives that file, with a reference the caller releases. Null when either is missing.
+    res::Ref findExternalMaterial(const char* fileName, const char* url, CColladaDatabase& holder) const;
 
     // Builds the driver's built-in material types from the effects of a default-effects file; false
     // when the file cannot be had. Installed as the material system's reader by the file manager.
