@@ -14,6 +14,7 @@ class CMaterialRendererManager;
 namespace collada
 {
 class CResFile;
+class CSceneNodeAnimator;
 
 class CColladaDatabase
 {
@@ -99,6 +100,9 @@ public:
     // -- Animation tracks.
 
     // -- The file's animator.
+    // The animator of the file's animations, image-file lists and events (one reference, the caller's);
+    // null when the file has none of them.
+    CSceneNodeAnimator* constructAnimator() const;
 
     // -- Geometry and materials of other files, lights.
 

@@ -21,6 +21,8 @@ namespace collada
 class CColladaDatabase;
 class CRootSceneNode;
 class CSceneNode;
+class CAnimationTrack;
+class CSceneNodeAnimator;
 class IMesh;
 
 class CColladaFactory
@@ -81,6 +83,10 @@ public:
                                                                   const res::Ref& force);
 
     // -- Animations and the file's animator.
+    // An animation object; the engine has none of its own (null).
+    virtual CAnimationTrack* createAnimation() { return nullptr; }
+    // The animator of a file; `clips` is the root record's clip field (count at 0, clips at 4).
+    virtual CSceneNodeAnimator* createAnimator(const CColladaDatabase& database, const res::Ref& clips);
 
 };
 } // namespace collada
