@@ -218,8 +218,9 @@ void* CSceneNodeAnimator::findTarget(const SChannel& channel, animation_track::C
         if (!material) return nullptr;
         const char* name = channel.getParameterName();
         const video::CMaterialRenderer* renderer = material->getMaterialRenderer().get();
-        const u16 id = renderer && name ? renderer->getParameterID(name, 0)
-                                        : animation_track::CMaterialApplicatorInfo::NoParameter;
+        const u16 id = renderer && name
+                           ? renderer->getParameterID(name, 0)
+                           : static_cast<u16>(animation_track::CMaterialApplicatorInfo::NoParameter);
         info = new animation_track::CMaterialApplicatorInfo(name, id);
         return material.get();
     }

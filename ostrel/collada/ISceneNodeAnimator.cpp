@@ -1,4 +1,5 @@
 #include "ostrel/collada/ISceneNodeAnimator.h"
+#include "ostrel/collada/IColladaSceneNodeAnimatorChannelType.h"
 #include "ostrel/collada/SAnimation.h"
 #include "ostrel/os/Printer.h"
 #include "ostrel/scene/ITimelineController.h"

@@ -14,7 +14,6 @@ class CMaterialRendererManager;
 namespace collada
 {
 class CResFile;
-class CSceneNodeAnimator;
 
 class CColladaDatabase
 {
@@ -102,7 +101,7 @@ public:
     // -- The file's animator.
     // The animator of the file's animations, image-file lists and events (one reference, the caller's);
     // null when the file has none of them.
-    CSceneNodeAnimator* constructAnimator() const;
+    class CSceneNodeAnimator* constructAnimator() const;
 
     // -- Geometry and materials of other files, lights.
 

@@ -21,8 +21,6 @@ namespace collada
 class CColladaDatabase;
 class CRootSceneNode;
 class CSceneNode;
-class CAnimationTrack;
-class CSceneNodeAnimator;
 class IMesh;
 
 class CColladaFactory
@@ -84,9 +82,9 @@ public:
 
     // -- Animations and the file's animator.
     // An animation object; the engine has none of its own (null).
-    virtual CAnimationTrack* createAnimation() { return nullptr; }
+    virtual class CAnimationTrack* createAnimation() { return nullptr; }
     // The animator of a file; `clips` is the root record's clip field (count at 0, clips at 4).
-    virtual CSceneNodeAnimator* createAnimator(const CColladaDatabase& database, const res::Ref& clips);
+    virtual class CSceneNodeAnimator* createAnimator(const CColladaDatabase& database, const res::Ref& clips);
 
 };
 } // namespace collada
