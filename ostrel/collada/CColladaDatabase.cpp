@@ -290,10 +290,13 @@ boost::intrusive_ptr<IMesh> CColladaDatabase::constructGeometry(video::IVideoDri
                                                                 const res::Ref& instance,
                                                                 CRootSceneNode* root) const
 {
-    CColladaFactory* factory = Factory ? Factory : &DefaultFactory;
-    const res::Ref geometry = findUrl(getRoot(), 76, 16, instance.textAt(4));
-    if (!geometry || geometry.u32At(8) != 0) return nullptr;
-    boost::intrusive_ptr<IMesh> mesh = factory->createGeometry(*this, geometry);
+    // A geometry of another file is named by that file and the url's id.
+    const char* url = instance.textAt(4);
+    boost::intrusive_ptr<IMesh> mesh;
+    if (const char* fileName = instance.textAt(0))
+        mesh = url && *url ? constructGeometry(fileName, url + 1) : nullptr;
+    else
+        mesh = constructGeometry(findUrl(getRoot(), 76, 16, url));
     if (!mesh) return mesh;
     bindMaterials(driver, instance, root, mesh.get());
     return mesh;
@@ -356,8 +359,7 @@ bool CColladaDatabase::readBuiltInTypes(video::CMaterialRendererManager& manager
 void CColladaDatabase::bindMaterials(video::IVideoDriver* driver, const res::Ref& instance, CRootSceneNode* root,
                                      IMesh* mesh) const
 {
-    CColladaFactory* factory = Factory ? Factory : &DefaultFactory;
-    // Material j of the instance belongs to mesh buffer j.
+        // Material j of the instance belongs to mesh buffer j.
     const u32 bindings = instance.u32At(12);
     const res::Ref materials = instance.refAt(16);
     const u32 fileMaterials = getRoot().countAt(68, 64);
@@ -365,12 +367,17 @@ void CColladaDatabase::bindMaterials(video::IVideoDriver* driver, const res::Ref
     {
         const res::Ref binding = materials.element(j, 20);
         if (!binding) break;
-        const u32 index = binding.u32At(8);
-        if (index >= fileMaterials) continue;
-        const res::Ref material = getRoot().arrayAt(68).element(index, 64);
+        // A material of another file: found there by its url; a missing file or material leaves the
+        // buffer's material unset. The file stays loaded while the scene root registers the material.
+        CColladaDatabase other;
+        res::Ref material;
+        if (const char* fileName = binding.textAt(0))
+            material = findExternalMaterial(fileName, binding.textAt(4), other);
+        else if (binding.u32At(8) < fileMaterials)
+            material = getRoot().arrayAt(68).element(binding.u32At(8), 64);
+        if (!material) continue;
         boost::intrusive_ptr<video::CMaterial> instanceMaterial =
-            root ? root->getMaterial(material) : boost::intrusive_ptr<video::CMaterial>();
-        if (!instanceMaterial) instanceMaterial = factory->createMaterial(*this, driver, material, root);
+            root ? root->getMaterial(material, driver) : constructMaterial(driver, material, root);
         if (instanceMaterial) mesh->setMaterial(j, instanceMaterial);
     }
 }

@@ -67,7 +67,8 @@ scene::ISceneNode* CColladaFactory::createLight(const CColladaDatabase& database
 boost::intrusive_ptr<IMesh> CColladaFactory::createGeometry(const CColladaDatabase& database,
                                                             const res::Ref& geometry)
 {
-    return boost::intrusive_ptr<IMesh>(new CMesh(database, geometry), false);
+    // Meshes start without a reference; one whose records reach outside the file is refused (logged).
+    return CMesh::create(database, geometry);
 }
 
 scene::ISceneNode* CColladaFactory::createMeshNode(const CColladaDatabase&,

@@ -1,6 +1,9 @@
 #include "ostrel/collada/CMaterialRendererFromEffect.h"
 #include "ostrel/collada/CColladaDatabase.h"
+#include "../collada/ColladaRecords.h"
 #include "ostrel/collada/CResFile.h"
+#include "ostrel/collada/CResFileManager.h"
+#include "ostrel/scene/CLightSceneNode.h"
 #include "ostrel/collada/CRootSceneNode.h"
 #include "ostrel/core/ProcessBuffer.h"
 #include "ostrel/os/Printer.h"
@@ -54,14 +57,16 @@ u32 bits(u32 word, u32 first, u32 count)
     return (word >> first) & ((1u << count) - 1);
 }
 
-// The pass record's states in the driver's packing. Stencil function, reference, mask and operations and
-// the blend colour have no place in it and are not kept.
-detail::renderpass::SRenderState renderStateOf(const res::Ref& pass)
+// The pass record's states in the driver's packing. The blend colour is not kept: the fixed-function
+// pipeline has no constant blend colour to give it to.
+video::detail::renderpass::SRenderState renderStateOf(const res::Ref& pass)
 {
     const u32 factors = pass.u8At(76);
     const u32 a = pass.u32At(84);
     const u32 b = pass.u32At(88);
-    detail::renderpass::SRenderState s(0, 0, 0, pass.f32At(112), pass.f32At(116), pass.f32At(120),
+    const u32 stencil = video::detail::renderpass::SRenderState::packStencil(
+        bits(a, 10, 3), bits(a, 13, 3), bits(a, 16, 3), bits(a, 19, 3), pass.u8At(78), pass.u8At(79));
+    video::detail::renderpass::SRenderState s(0, 0, stencil, pass.f32At(112), pass.f32At(116), pass.f32At(120),
                                        pass.f32At(124), pass.f32At(128));
     s.WordA = (factors & 0xf) | (bits(factors, 4, 4) << 4) | (bits(a, 4, 3) << 24) | (bits(b, 3, 3) << 27) |
               (bits(b, 6, 2) << 30);
@@ -181,6 +186,32 @@ bool setConverted(Target& target, u16 index, const SShaderParameterDef& def, u32
     }
 }
 
+// The loaded file whose side table holds the texture of an image record: the database's own file (its
+// shared file's records included), else the cached file the record lies in (a material of another file).
+CResFile* ownerOf(const CColladaDatabase& database, const res::Ref& image)
+{
+    CResFile* own = database.getFile();
+    if (!image) return nullptr;
+    if (own && (image.file == &own->getImage() || image.file == own->getImage().getSharedFile())) return own;
+    return CResFileManager::Inst ? CResFileManager::Inst->findLoaded(image.file) : nullptr;
+}
+
+// The light node a light parameter's text names: the root's registered node of that light record, else a
+// new one from the record, which the root registers and the parameter keeps alive through its light data.
+scene::ISceneNode* lightOf(CRootSceneNode& root, const char* url)
+{
+    const CColladaDatabase& database = root.getDatabase();
+    const res::Ref record = collada::detail::findUrl(database.getRoot(), 44, 24, url);
+    if (!record) return nullptr;
+    // Light nodes carry their record's id text as UID: the very pointer identifies the record.
+    if (scene::ISceneNode* registered = root.getLight(record.textAt(0))) return registered;
+    scene::ISceneNode* built = database.constructLight(url + 1, &root);
+    if (!built) return nullptr;
+    // Registered, but in no scene: the root keeps the node until it goes.
+    root.keepLight(built);
+    return built;
+}
+
 // The shared procedure of renderer defaults and material values. `fileType`, `dims` and `values` come
 // from the new-parameter or set-parameter record.
 template <class Target>
@@ -204,9 +235,7 @@ bool setParameterFrom(const CColladaDatabase& database, Target& target, u16 inde
     const u32 count = def->ArraySize;
     const u32 size = elementSize(fileType);
     // Every element the parameter holds must lie inside the file.
-    if (fileType != EPT_LIGHT &&
-        (static_cast<u64>(count) * size > 0xffffffffu || !values.has(0, count * size)))
-        return false;
+    if (static_cast<u64>(count) * size > 0xffffffffu || !values.has(0, count * size)) return false;
     switch (def->ValueType)
     {
     case ESPVT_FLOAT2X2:
@@ -233,12 +262,12 @@ bool setParameterFrom(const CColladaDatabase& database, Target& target, u16 inde
     case ESPVT_SAMPLER3D:
     case ESPVT_SAMPLER_CUBE:
     {
-        CResFile* file = database.getFile();
         for (u32 e = 0; e < count; ++e)
         {
             const res::Ref image = values.at(SamplerSize * e).refAt(0);
+            CResFile* file = ownerOf(database, image);
             if (!image || !file) continue;
-            detail::TexturePtr texture;
+            video::detail::TexturePtr texture;
             if (image.u32At(12) == 0)
                 texture = file->getTexture(image.at(16));
             else
@@ -254,9 +283,20 @@ bool setParameterFrom(const CColladaDatabase& database, Target& target, u16 inde
         return true;
     }
     case ESPVT_LIGHT:
-        // Lights are found by the scene root's light nodes; without one there is none to give.
-        os::Printer::log("no light parameter", ELL_WARNING);
-        return false;
+        // Each element names a light as a url ("#" and the light's id): a light node the scene root
+        // registered for that light record, else one built now from this file's record.
+        for (u32 e = 0; e < count; ++e)
+        {
+            scene::ISceneNode* node = root ? lightOf(*root, values.at(SamplerSize * e).textAt(0)) : nullptr;
+            scene::CLightSceneNode* light = dynamic_cast<scene::CLightSceneNode*>(node);
+            if (!light)
+            {
+                os::Printer::log("no light parameter", ELL_WARNING);
+                return false;
+            }
+            target.setParameter(index, e, light->getLight());
+        }
+        return true;
     default:
         return setConverted(target, index, *def, fileType, values.file->data() + values.offset, size);
     }

@@ -1,5 +1,6 @@
 #include "ostrel/collada/CRootSceneNode.h"
 #include "ostrel/collada/CResFile.h"
+#include "ostrel/collada/CResFileManager.h"
 #include "ostrel/io/IAttributes.h"
 #include "ostrel/video/ITexture.h"
 #include <algorithm>
@@ -21,6 +22,9 @@ CRootSceneNode::~CRootSceneNode()
     removeAll();
     IFLAnimations.clear();
     Lights.clear();
+    for (scene::ISceneNode* light : KeptLights)
+        light->drop();
+    KeptLights.clear();
     Materials.clear();
     Cameras.clear();
     Morphs.clear();
@@ -72,6 +76,11 @@ void CRootSceneNode::attachSkin(IRootAttachment* skin)
         PendingSkins.push_back(skin);
 }
 
+void CRootSceneNode::keepLight(scene::ISceneNode* node)
+{
+    if (node) KeptLights.push_back(node);
+}
+
 scene::ISceneNode* CRootSceneNode::getLight(const char* uid) const
 {
     for (scene::ISceneNode* light : Lights)
@@ -101,13 +110,36 @@ CRootSceneNode::MaterialPtr CRootSceneNode::hasMaterial(const char* id) const
 CRootSceneNode::MaterialPtr CRootSceneNode::addMaterial(const res::Ref& record, const MaterialPtr& material)
 {
     if (!material) return MaterialPtr();
-    Materials.push_back({record, material});
+    Materials.push_back({record, material, CColladaDatabase()});
     return material;
 }
 
-CRootSceneNode::MaterialPtr CRootSceneNode::getMaterial(const res::Ref& record) const
+CRootSceneNode::MaterialPtr CRootSceneNode::addMaterial(const res::Ref& record, video::IVideoDriver* driver)
 {
-    return hasMaterial(record.textAt(0));
+    if (!record) return MaterialPtr();
+    MaterialPtr material = Database.constructMaterial(driver, record, this);
+    if (!material) return material;
+    Materials.push_back({record, material, CColladaDatabase()});
+    CResFile* own = Database.getFile();
+    if (CResFileManager::Inst && (!own || record.file != &own->getImage()))
+        if (CResFile* source = CResFileManager::Inst->findLoaded(record.file))
+            Materials.back().Source = CColladaDatabase(source, Database.getFactory());
+    return material;
+}
+
+CRootSceneNode::MaterialPtr CRootSceneNode::getMaterial(const res::Ref& record, video::IVideoDriver* driver)
+{
+    if (MaterialPtr cached = hasMaterial(record.textAt(0))) return cached;
+    return driver ? addMaterial(record, driver) : MaterialPtr();
+}
+
+CRootSceneNode::MaterialPtr CRootSceneNode::getMaterial(const char* name, video::IVideoDriver* driver)
+{
+    if (MaterialPtr cached = hasMaterial(name)) return cached;
+    if (!driver) return MaterialPtr();
+    u32 categories = CColladaDatabase::EC_MATERIAL;
+    const res::Ref record = Database.find(name, categories);
+    return record ? addMaterial(record, driver) : MaterialPtr();
 }
 
 void CRootSceneNode::addIFLAnimation(const res::Ref& animation, const MaterialPtr& material, u16 parameter)

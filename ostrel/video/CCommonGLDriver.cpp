@@ -29,6 +29,7 @@ const GLenum BlendFactorMap[11] = {GL_ZERO,
 const GLenum CompareFuncMap[8] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
                                   GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
 const GLenum FaceWindingMap[2] = {GL_CCW, GL_CW};
+const GLenum StencilOpMap[6] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT};
 const GLenum FaceCullingMap[3] = {GL_BACK, GL_FRONT, GL_FRONT_AND_BACK};
 
 void enable(GLenum cap, bool on)
@@ -254,7 +255,7 @@ template <class Final> bool CCommonGLDriver<Final>::continuesBatch(const CMateri
     {
         const detail::renderpass::SRenderState& x = a.Passes[p].RenderState;
         const detail::renderpass::SRenderState& y = b.Passes[p].RenderState;
-        if (x.WordA != y.WordA || x.WordB != y.WordB || x.Reserved != y.Reserved ||
+        if (x.WordA != y.WordA || x.WordB != y.WordB || x.Stencil != y.Stencil ||
             std::memcmp(&x.LineWidth, &y.LineWidth, sizeof(f32)) != 0 ||
             std::memcmp(&x.PointSize, &y.PointSize, sizeof(f32)) != 0 ||
             std::memcmp(&x.PolygonOffsetFactor, &y.PolygonOffsetFactor, sizeof(f32)) != 0 ||
@@ -305,7 +306,7 @@ template <class Final> void CCommonGLDriver<Final>::refreshMaterialPasses()
         const detail::renderpass::SRenderState& rs = source.RenderState;
         pass.StateA = rs.WordA;
         pass.StateB = rs.WordB;
-        pass.StateUnused = rs.Reserved;
+        pass.StateStencil = rs.Stencil;
         pass.LineWidth = rs.LineWidth;
         pass.PointSize = rs.PointSize;
         pass.OffsetFactor = rs.PolygonOffsetFactor;
@@ -718,6 +719,9 @@ template <class Final> void CCommonGLDriver<Final>::restoreRenderState()
     enable(GL_SAMPLE_COVERAGE, SampleCoverageEnable);
     gl::SampleCoverage(SampleCoverageValue, SampleCoverageInvert);
     enable(GL_SCISSOR_TEST, ScissorEnable);
+    enable(GL_STENCIL_TEST, StencilTestEnable);
+    gl::StencilFunc(CompareFuncMap[StencilFunc & 7], StencilFuncRef, StencilFuncMask);
+    gl::StencilOp(StencilOpMap[StencilOpFail % 6], StencilOpMap[StencilOpZFail % 6], StencilOpMap[StencilOpZPass % 6]);
     s32 x, y, w, h;
     fixUpScissor(Scissor, x, y, w, h);
     gl::Scissor(x, y, w, h);
@@ -848,10 +852,39 @@ template <class Final> void CCommonGLDriver<Final>::applyPassRenderState(const S
                 SampleCoverageInvert = invert;
             }
         }
-        if (!((b >> 27) & 1) && StencilTestEnable)
+        if (!((b >> 27) & 1))
         {
-            gl::Disable(GL_STENCIL_TEST);
-            StencilTestEnable = false;
+            if (StencilTestEnable)
+            {
+                gl::Disable(GL_STENCIL_TEST);
+                StencilTestEnable = false;
+            }
+        }
+        else
+        {
+            if (!StencilTestEnable)
+            {
+                gl::Enable(GL_STENCIL_TEST);
+                StencilTestEnable = true;
+            }
+            const u32 st = p.StateStencil;
+            const u8 func = st & 7, ref = (st >> 16) & 0xff, mask = st >> 24;
+            if (func != StencilFunc || ref != StencilFuncRef || mask != StencilFuncMask)
+            {
+                gl::StencilFunc(CompareFuncMap[func], ref, mask);
+                StencilFunc = func;
+                StencilFuncRef = ref;
+                StencilFuncMask = mask;
+            }
+            const u8 fail = (st >> 3) & 7, depthFail = (st >> 6) & 7, depthPass = (st >> 9) & 7;
+            if (fail < 6 && depthFail < 6 && depthPass < 6 &&
+                (fail != StencilOpFail || depthFail != StencilOpZFail || depthPass != StencilOpZPass))
+            {
+                gl::StencilOp(StencilOpMap[fail], StencilOpMap[depthFail], StencilOpMap[depthPass]);
+                StencilOpFail = fail;
+                StencilOpZFail = depthFail;
+                StencilOpZPass = depthPass;
+            }
         }
     }
     const u32 winding = (b >> 18) & 1;

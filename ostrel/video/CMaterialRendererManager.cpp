@@ -579,7 +579,11 @@ u16 CMaterialRendererManager::endMaterialRenderer()
                     }
                     if (def->DeduceValueType)
                     {
-                        const u16 valueType = s.ValueType == ESPVT_UNKNOWN ? 0 : s.ValueType;
+                        // A light feeds every light slot of a shader (position, colours, ...): its value
+                        // is the light, whatever the slot's own value type.
+                        const u16 valueType = def->Type == ESPT_LIGHT && isLightKind(s.Type) ? ESPVT_LIGHT
+                                              : s.ValueType == ESPVT_UNKNOWN                 ? 0
+                                                                                             : s.ValueType;
                         if (def->ValueType == ESPVT_UNKNOWN)
                             def->ValueType = valueType;
                         else if (def->ValueType != valueType)

@@ -2,6 +2,7 @@
 // A handle on one loaded scene file and the factory that builds engine objects from its records. Every
 // object built from a file keeps a copy, so the file stays loaded while anything built from it lives.
 #include "ostrel/collada/CColladaFactory.h"
+#include "ostrel/collada/SAnimation.h"
 #include "ostrel/res/File.h"
 
 namespace ostrel
@@ -14,6 +15,8 @@ class CMaterialRendererManager;
 namespace collada
 {
 class CResFile;
+class CAnimationTrack;
+class IAnimationTrackEx;
 
 class CColladaDatabase
 {
@@ -97,6 +100,17 @@ public:
     // -- Force nodes.
 
     // -- Animation tracks.
+    // A new track object (one reference, the caller's) for an animation, its class chosen by the type
+    // of its first channel; null for a type without a track class, a material parameter of a value
+    // layout without a family, or an animation without keys.
+    CAnimationTrack* constructAnimation(const SAnimation& animation) const;
+    // The stateless family of a channel's type, or of an animation's first channel; null for none.
+    static IAnimationTrackEx* getAnimationTrackEx(const SChannel& channel);
+    static IAnimationTrackEx* getAnimationTrackEx(const SAnimation& animation);
+    // The first animation whose first channel drives `target` with a matching type: 5 and 9 match
+    // each other, 1 to 4 each other, 256 every texture-transform type; any other type matches the same
+    // type with the same sub-index.
+    res::Ref getAnimation(const char* target, SChannel::Type type, u8 subIndex) const;
 
     // -- The file's animator.
     // The animator of the file's animations, image-file lists and events (one reference, the caller's);
@@ -104,6 +118,22 @@ public:
     class CSceneNodeAnimator* constructAnimator() const;
 
     // -- Geometry and materials of other files, lights.
+    // The mesh of a geometry record of kind 0, built by the factory; null for other kinds.
+    boost::intrusive_ptr<IMesh> constructGeometry(const res::Ref& geometry) const;
+    boost::intrusive_ptr<IMesh> constructGeometry(const char* id) const;
+    // The geometry `id` of another scene file, named relative to this file's folder and built by the
+    // default factory; the mesh keeps that file loaded. Null (logged) when the file or geometry is missing.
+    boost::intrusive_ptr<IMesh> constructGeometry(const char* fileName, const char* id) const;
+    // The light node of the light record `id` (no "#"), registered with the root; the root's registry
+    // holds no reference, the node is the caller's to add to the scene. Null when there is no such light.
+    scene::ISceneNode* constructLight(const char* id, CRootSceneNode* root) const;
+    // A material instance of a material record, built by the factory with this file's folder as the
+    // working folder, so that relative names resolve from it.
+    CColladaFactory::MaterialPtr constructMaterial(video::IVideoDriver* driver, const res::Ref& material,
+                                                   CRootSceneNode* root) const;
+    // The material record a binding names in another scene file ("#" and its id), through the cache;
+    // `holder` receives that file, with a reference the caller releases. Null when either is missing.
+    res::Ref findExternalMaterial(const char* fileName, const char* url, CColladaDatabase& holder) const;
 
     // Builds the driver's built-in material types from the effects of a default-effects file; false
     // when the file cannot be had. Installed as the material system's reader by the file manager.

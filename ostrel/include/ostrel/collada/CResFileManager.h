@@ -44,6 +44,8 @@ public:
     CResFile* get(io::IReadFile* file, bool create, bool inPlace);
     // As get(name), with a relative name taken from the folder of `owner`.
     CResFile* get(CResFile* owner, const char* name, bool create);
+    // The cached file whose image is `image`; null when none is cached.
+    CResFile* findLoaded(const res::File* image) const;
     // 0 removed and destroyed; 1 removed while others still hold it (forced); 2 kept, others hold it;
     // 3 no such file.
     int unload(const char* name, bool force);

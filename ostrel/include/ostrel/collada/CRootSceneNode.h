@@ -72,6 +72,9 @@ public:
     IMorphingMeshPart* getMorphingMesh(const char* id) const;
     // Attached at once after onPostLoad, kept until then.
     void attachSkin(IRootAttachment* skin);
+    // Takes over the caller's reference on a light node that lives outside the scene graph (a light that
+    // only a material parameter names); it is released with the root.
+    void keepLight(scene::ISceneNode* node);
     // The light whose UID is that very text (a pointer into the file, not an equal text).
     scene::ISceneNode* getLight(const char* uid) const;
     // The particle-system node of that UID, letter case ignored.
@@ -80,7 +83,13 @@ public:
     // Materials by their record's id (byte comparison); registered with their record.
     MaterialPtr hasMaterial(const char* id) const;
     MaterialPtr addMaterial(const res::Ref& record, const MaterialPtr& material);
-    MaterialPtr getMaterial(const res::Ref& record) const;
+    // Builds a new instance of the record through the database's constructMaterial and registers it;
+    // null when none can be built.
+    MaterialPtr addMaterial(const res::Ref& record, video::IVideoDriver* driver);
+    // The registered instance of the record's id; without one and with a driver, a new one (addMaterial).
+    MaterialPtr getMaterial(const res::Ref& record, video::IVideoDriver* driver = nullptr);
+    // The same by name: the material record of that id in the scene's file.
+    MaterialPtr getMaterial(const char* name, video::IVideoDriver* driver);
 
     // Image-list animations: each texture parameter that uses one, set when the frame changes.
     void addIFLAnimation(const res::Ref& animation, const MaterialPtr& material, u16 parameter);
@@ -96,6 +105,8 @@ private:
     {
         res::Ref Record;
         MaterialPtr Material;
+        // The file of a record from another scene file, kept loaded while the record is registered.
+        CColladaDatabase Source;
     };
     struct SParameterInfo
     {
@@ -114,6 +125,7 @@ private:
     std::vector<ITargetedCamera*> Cameras;
     std::vector<SMaterialInfo> Materials;
     std::vector<scene::ISceneNode*> Lights;
+    std::vector<scene::ISceneNode*> KeptLights;
     std::map<std::pair<const res::File*, u32>, std::vector<SParameterInfo>> IFLAnimations;
     bool PostLoaded;
 };

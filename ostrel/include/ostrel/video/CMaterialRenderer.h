@@ -27,13 +27,13 @@ namespace renderpass
 struct SRenderState
 {
     SRenderState()
-        : WordA(0), WordB(0), Reserved(0), LineWidth(1.f), PointSize(1.f), PolygonOffsetFactor(0.f),
+        : WordA(0), WordB(0), Stencil(0), LineWidth(1.f), PointSize(1.f), PolygonOffsetFactor(0.f),
           PolygonOffsetUnits(0.f), SampleCoverageValue(1.f)
     {
     }
-    SRenderState(u32 a, u32 b, u32 reserved, f32 lineWidth, f32 pointSize, f32 offsetFactor, f32 offsetUnits,
+    SRenderState(u32 a, u32 b, u32 stencil, f32 lineWidth, f32 pointSize, f32 offsetFactor, f32 offsetUnits,
                  f32 coverage)
-        : WordA(a), WordB(b), Reserved(reserved), LineWidth(lineWidth), PointSize(pointSize),
+        : WordA(a), WordB(b), Stencil(stencil), LineWidth(lineWidth), PointSize(pointSize),
           PolygonOffsetFactor(offsetFactor), PolygonOffsetUnits(offsetUnits), SampleCoverageValue(coverage)
     {
     }
@@ -57,12 +57,25 @@ struct SRenderState
     bool getSampleCoverage() const { return (WordB >> 25) & 1; }
     bool getSampleCoverageInvert() const { return (WordB >> 26) & 1; }
     bool getStencilTest() const { return (WordB >> 27) & 1; }
+    // The stencil word: bits 0-2 function (E_COMPARE_FUNC), 3-5, 6-8 and 9-11 the operations on stencil
+    // fail, depth fail and depth pass (E_STENCIL_OP), 16-23 the reference value, 24-31 the mask.
+    static u32 packStencil(u32 func, u32 fail, u32 depthFail, u32 depthPass, u32 ref, u32 mask)
+    {
+        return (func & 7) | ((fail & 7) << 3) | ((depthFail & 7) << 6) | ((depthPass & 7) << 9) |
+               ((ref & 0xff) << 16) | ((mask & 0xff) << 24);
+    }
+    u32 getStencilFunc() const { return Stencil & 7; }
+    u32 getStencilFail() const { return (Stencil >> 3) & 7; }
+    u32 getStencilDepthFail() const { return (Stencil >> 6) & 7; }
+    u32 getStencilDepthPass() const { return (Stencil >> 9) & 7; }
+    u32 getStencilRef() const { return (Stencil >> 16) & 0xff; }
+    u32 getStencilMask() const { return Stencil >> 24; }
     // The first byte of the state in memory: the two blend factors.
     u8 getFirstByte() const { return static_cast<u8>(WordA & 0xff); }
 
     u32 WordA;
     u32 WordB;
-    u32 Reserved;
+    u32 Stencil;
     f32 LineWidth;
     f32 PointSize;
     f32 PolygonOffsetFactor;

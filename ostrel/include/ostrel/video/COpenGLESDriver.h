@@ -20,10 +20,11 @@ struct SFixedGLPass
     // Word A: bits 0-3 source blend factor, 4-7 destination, 24-26 blend equation, 27-29 depth
     // function, 30-31 cull face. Word B: 12-13 front polygon mode, 14-15 back, 16 blend, 17 cull,
     // 18 front-face winding, 19 depth test, 20 depth mask, 21-23 polygon offset fill/line/point,
-    // 24 alpha to coverage, 25 sample coverage, 26 coverage invert, 27 stencil test.
+    // 24 alpha to coverage, 25 sample coverage, 26 coverage invert, 27 stencil test. The stencil word
+    // is the pass render state's (SRenderState::packStencil).
     u32 StateA = 0x18000010u; // blend one, zero; depth less or equal
     u32 StateB = 0x00180000u; // depth test and depth writes
-    u32 StateUnused = 0;
+    u32 StateStencil = 0;
     f32 LineWidth = 1.f;
     f32 PointSize = 1.f;
     f32 OffsetFactor = 0.f;
