@@ -1,9 +1,11 @@
 #include "ostrel/collada/CSceneNodeAnimator.h"
 #include "ostrel/collada/CAnimationTrack.h"
+#include "ostrel/collada/CParticleSystemSceneNode.h"
 #include "ostrel/collada/CResFile.h"
 #include "ostrel/collada/CRootSceneNode.h"
 #include "ostrel/collada/CTimelineController.h"
 #include "ostrel/io/IAttributes.h"
+#include "ostrel/ps/IParticleSystem.h"
 #include "ostrel/scene/CLightSceneNode.h"
 #include <algorithm>
 #include <cstring>
@@ -248,9 +250,17 @@ void* CSceneNodeAnimator::findMorphWeight(const SChannel&) const
     return nullptr;
 }
 
-void* CSceneNodeAnimator::findParticleParameter(const SChannel&) const
+// The address the particle system registered under the channel type's parameter name; null when the
+// system has no model that registers it.
+void* CSceneNodeAnimator::findParticleParameter(const SChannel& channel) const
 {
-    return nullptr;
+    const char* name = SChannel::getParticleParameterName(channel.getType());
+    const char* uri = channel.getTargetName();
+    if (!name || !uri) return nullptr;
+    const CParticleSystemSceneNode* node =
+        dynamic_cast<CParticleSystemSceneNode*>(BoundRoot->getParticleSystem(uri));
+    ps::IParticleSystem* system = node ? node->getParticleSystem() : nullptr;
+    return system ? system->getParameter(name) : nullptr;
 }
 
 s32 CSceneNodeAnimator::trackTime(u32 timeMs) const

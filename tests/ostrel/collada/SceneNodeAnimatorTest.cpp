@@ -6,9 +6,11 @@
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
 #include "ostrel/collada/CColladaDatabase.h"
+#include "ostrel/collada/CParticleSystemSceneNode.h"
 #include "ostrel/collada/CRootSceneNode.h"
 #include "ostrel/collada/CSceneNodeAnimator.h"
 #include "ostrel/collada/SAnimation.h"
+#include "ostrel/ps/IParticleSystem.h"
 #include "ostrel/scene/ITimelineController.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -22,9 +24,12 @@ namespace
 const char* const Files = R"(
 from tessim_data.scene_anim import *
 from tessim_data.scene_anim_clips import add_clips, add_events
+import tessim_data.scene_particles as sp
 
 s = SceneFile()
-s.add_visual_scene('world', [{'id': 'box', 'children': [{'id': 'lid'}]}])
+sp.add_emitter(s, 'sparks', birth_rate=4)
+s.add_visual_scene('world', [{'id': 'box', 'children': [{'id': 'lid'}]},
+                             {'id': 'emitterNode', 'instances': [sp.emitter_instance('#sparks')]}])
 s.scene_list.append('world')
 add_track(s, 'move', 'box', POSITION, [0, 1000], [(0, 0, 0), (10, 20, 30)])
 add_track(s, 'late', 'lid', POSITION_Y, [500, 2000], [1.0, 4.0], default=(7.0, 0.0, 9.0))
@@ -33,6 +38,8 @@ add_track(s, 'hide', 'box', VISIBILITY, [0, 600], [1.0, 0.0])
 add_track(s, 'tint', 'mat', MATERIAL_PARAMETER, [0, 10], [(1.0, 0.0, 0.0, 1.0), (0.0, 1.0, 0.0, 1.0)],
           sub='Diffuse')
 add_track(s, 'blob', 'blobMesh', MORPH_WEIGHT, [0, 10], [0.0, 1.0], sub=2)
+add_track(s, 'rate', 'sparks', 28, [0, 1000], [10.0, 20.0])
+add_track(s, 'aim', 'sparks', 33, [0, 1000], [(0, 0, 0), (2, 4, 6)])
 save('animated.bdae', s.tobytes())
 
 # Channels to ask the animator about.
@@ -83,9 +90,9 @@ struct SScene
 {
     CRootSceneNode* Root = nullptr;
     CSceneNodeAnimator* Animator = nullptr;
-    explicit SScene(const CColladaDatabase& db)
+    SScene(const CColladaDatabase& db, video::IVideoDriver* driver)
     {
-        Root = db.constructScene(nullptr);
+        Root = db.constructScene(driver);
         Animator = db.constructAnimator();
     }
     ~SScene()
@@ -106,10 +113,10 @@ void record(const STriggeredEvent& event, void* user)
 
 TEST_F(SceneNodeAnimatorTest, BindsEachChannelToWhatItNamesUnderTheRoot)
 {
-    SScene s(open("animated.bdae"));
+    SScene s(open("animated.bdae"), device->getVideoDriver());
     ASSERT_TRUE(s.Root && s.Animator);
-    ASSERT_EQ(s.Animator->getTargetCount(), 6);
-    for (s32 i = 0; i < 6; ++i)
+    ASSERT_EQ(s.Animator->getTargetCount(), 8);
+    for (s32 i = 0; i < 8; ++i)
         EXPECT_EQ(s.Animator->getBinding(i).Target, nullptr) << "unbound until it joins a root";
     // Key ranges 0-1000, 500-2000, 0-10, ...: the range covers them all, the length is the longest track's.
     EXPECT_EQ(s.Animator->getStart(), 0);
@@ -120,11 +127,21 @@ TEST_F(SceneNodeAnimatorTest, BindsEachChannelToWhatItNamesUnderTheRoot)
     EXPECT_EQ(s.Animator->getBoundRoot(), s.Root);
     scene::ISceneNode* box = s.node("box");
     ASSERT_NE(box, nullptr);
-    const void* expected[] = {
-        box,    s.node("lid"), nullptr, box, nullptr /* the material is not in the root */,
-        nullptr /* no morphing mesh of that id */};
-    for (s32 i = 0; i < 6; ++i)
+    CParticleSystemSceneNode* sparks =
+        dynamic_cast<CParticleSystemSceneNode*>(s.Root->getParticleSystem("sparks"));
+    ASSERT_NE(sparks, nullptr);
+    const void* expected[] = {box,
+                              s.node("lid"),
+                              nullptr,
+                              box,
+                              nullptr /* the material is not in the root */,
+                              nullptr /* no morphing mesh of that id */,
+                              sparks->getParticleSystem()->getParameter("BirthRate"),
+                              sparks->getParticleSystem()->getParameter("Direction")};
+    for (s32 i = 0; i < 8; ++i)
         EXPECT_EQ(s.Animator->getBinding(i).Target, expected[i]) << "binding " << i;
+    EXPECT_NE(expected[6], nullptr);
+    EXPECT_NE(expected[7], nullptr);
     EXPECT_STREQ(s.Animator->getBindURI(1), "lid");
     ASSERT_EQ(box->getBindedAnimators().size(), 1u) << "bound nodes hold the animator once";
     EXPECT_EQ(box->getBindedAnimators().front(), s.Animator);
@@ -133,7 +150,7 @@ TEST_F(SceneNodeAnimatorTest, BindsEachChannelToWhatItNamesUnderTheRoot)
 
 TEST_F(SceneNodeAnimatorTest, TracksWriteTheirTargetsAtTheTimelinesPosition)
 {
-    SScene s(open("animated.bdae"));
+    SScene s(open("animated.bdae"), device->getVideoDriver());
     s.Root->addAnimator(s.Animator);
     scene::ISceneNode* box = s.node("box");
     scene::ISceneNode* lid = s.node("lid");
@@ -142,6 +159,11 @@ TEST_F(SceneNodeAnimatorTest, TracksWriteTheirTargetsAtTheTimelinesPosition)
     s.frame(10250);
     EXPECT_EQ(box->getPosition(), core::vector3df(2.5f, 5, 7.5f));
     EXPECT_EQ(lid->getPosition(), core::vector3df(7, 1, 9)) << "before its first key, the first key's value";
+    ps::IParticleSystem* sparks =
+        dynamic_cast<CParticleSystemSceneNode*>(s.Root->getParticleSystem("sparks"))->getParticleSystem();
+    EXPECT_EQ(*static_cast<f32*>(sparks->getParameter("BirthRate")), 12.5f);
+    EXPECT_EQ(*static_cast<core::vector3df*>(sparks->getParameter("Direction")),
+              core::vector3df(0.5f, 1, 1.5f));
     EXPECT_TRUE(box->isVisible());
     s.frame(10700);
     EXPECT_FALSE(box->isVisible());
@@ -157,7 +179,7 @@ TEST_F(SceneNodeAnimatorTest, TracksWriteTheirTargetsAtTheTimelinesPosition)
 
 TEST_F(SceneNodeAnimatorTest, NodesAndTheRootLetGoOfTheAnimator)
 {
-    SScene s(open("animated.bdae"));
+    SScene s(open("animated.bdae"), device->getVideoDriver());
     s.Root->addAnimator(s.Animator);
     scene::ISceneNode* box = s.node("box");
     scene::ISceneNode* lid = s.node("lid");
@@ -172,7 +194,7 @@ TEST_F(SceneNodeAnimatorTest, NodesAndTheRootLetGoOfTheAnimator)
     s.frame(500);
 
     // Leaving the root unbinds everything; joining it again binds anew.
-    SScene t(open("animated.bdae"));
+    SScene t(open("animated.bdae"), device->getVideoDriver());
     t.Root->addAnimator(t.Animator);
     lid = t.node("lid");
     t.Root->removeAnimator(t.Animator);
@@ -187,7 +209,7 @@ TEST_F(SceneNodeAnimatorTest, NodesAndTheRootLetGoOfTheAnimator)
 
 TEST_F(SceneNodeAnimatorTest, CompatibleChannelsByNameTypeAndMorphTarget)
 {
-    SScene s(open("animated.bdae"));
+    SScene s(open("animated.bdae"), device->getVideoDriver());
     const CColladaDatabase queries = open("queries.bdae");
     const auto channel = [&](u32 i) { return SAnimation(queries.getAnimation(i)).getChannel(0); };
     const struct
@@ -215,7 +237,7 @@ TEST_F(SceneNodeAnimatorTest, CompatibleChannelsByNameTypeAndMorphTarget)
 
 TEST_F(SceneNodeAnimatorTest, EventsOfTheKeysTheTimelinePasses)
 {
-    SScene s(open("events.bdae"));
+    SScene s(open("events.bdae"), device->getVideoDriver());
     ASSERT_NE(s.Animator, nullptr);
     EXPECT_EQ(s.Animator->getTargetCount(), 0);
     std::vector<std::string> got;
@@ -247,7 +269,7 @@ TEST_F(SceneNodeAnimatorTest, EventsOfTheKeysTheTimelinePasses)
 TEST_F(SceneNodeAnimatorTest, OnlyFilesWithSomethingToAnimateGetAnAnimator)
 {
     EXPECT_EQ(open("still.bdae").constructAnimator(), nullptr);
-    SScene list(open("imagelist.bdae"));
+    SScene list(open("imagelist.bdae"), device->getVideoDriver());
     ASSERT_NE(list.Animator, nullptr);
     ASSERT_EQ(list.Animator->getTargetCount(), 1);
     list.Root->addAnimator(list.Animator);
