@@ -318,6 +318,9 @@ class SceneFile:
                 block.raw(0, bytes(value["values"]))
                 array.ptr(24 * i + 20, block)
                 continue
+            if kind == TEXTURE:
+                # One element: the post-load pass turns the image index into the image.
+                array.ptr(24 * i + 16, self.w.u32_array([1]))
             array.ptr(24 * i + 20, self._value_cell(value))
         owner.u32(at, len(parameters)).ptr(at + 4, array)
 
