@@ -335,7 +335,8 @@ void CResFileManager::updateExternalResources(CResFile* file, io::IReadFile* res
 }
 
 // The textures of a file's images, each looked for as the image's file name beside the scene file, then
-// as stored, then in the resources file's buffers. Names come from the file, so they must stay below the folders they are looked up in.
+// as stored, then in the resources file's buffers. Names come from the file, so they must stay below the
+// folders they are looked up in.
 void CResFileManager::findTextures(CResFile* file, bool refresh, io::IReadFile* resources)
 {
     video::IVideoDriver* driver = Device ? Device->getVideoDriver() : nullptr;

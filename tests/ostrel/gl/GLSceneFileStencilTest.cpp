@@ -32,7 +32,8 @@ protected:
         if (driver) driver->setMaterial(nullptr);
         GLDriverFixture::TearDown();
     }
-    boost::intrusive_ptr<CMaterial> coloured(const collada::CColladaDatabase& db, const char* effect, SColor c)
+    boost::intrusive_ptr<CMaterial> coloured(const collada::CColladaDatabase& db, const char* effect,
+                                             SColor c)
     {
         boost::intrusive_ptr<CMaterialRenderer> renderer = db.constructEffect(driver, effect, nullptr);
         if (!renderer) return nullptr;
@@ -47,8 +48,8 @@ protected:
         const u16 indices[6] = {0, 1, 2, 0, 2, 3};
         S3DVertexComponentArrays arrays;
         arrays.Position.set(EVAT_FLOAT, positions, 12);
-        driver->drawVertexPrimitiveList(&arrays, indices, 0, 4, 2, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES, EIT_16BIT,
-                                        nullptr);
+        driver->drawVertexPrimitiveList(&arrays, indices, 0, 4, 2, EVT_COMPONENT_ARRAYS, EPT_TRIANGLES,
+                                        EIT_16BIT, nullptr);
     }
 };
 } // namespace
@@ -57,7 +58,8 @@ TEST_F(GLSceneFileStencil, PassesSetTheStencilState)
 {
     tessim_test::TempDir dir;
     ASSERT_TRUE(scene_file_test::runWriter(dir, StencilEffects));
-    collada::CColladaDatabase db(dir.file("stencil.bdae").c_str(), &collada::CColladaDatabase::DefaultFactory);
+    collada::CColladaDatabase db(dir.file("stencil.bdae").c_str(),
+                                 &collada::CColladaDatabase::DefaultFactory);
     ASSERT_TRUE(db.getFile());
     boost::intrusive_ptr<CMaterial> mark = coloured(db, "Mark", SColor(255, 255, 0, 0));
     boost::intrusive_ptr<CMaterial> onlyMarked = coloured(db, "OnlyMarked", SColor(255, 0, 255, 0));
