@@ -60,6 +60,7 @@ void CTouchpad::Update()
         const TouchParam& c = m_Cur[i];
         TouchParam& p = m_Prev[i];
         s.state = (p.pressed ? 2 : 0) + (c.pressed ? 1 : 0);
+        s.taken = false;
         if (s.state == STATE_HELD)
         {
             s.dx = c.x - p.x;

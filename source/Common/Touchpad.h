@@ -41,6 +41,14 @@ public:
     void Clear();
 
     void Update();
+    // Hands slot i to one reader for the rest of this frame: to every later reader it reads as idle, so
+    // an overlay that handles a touch keeps the screens under it from acting on the same touch. The
+    // position stays readable. The next Update gives the slot back.
+    void Take(int i)
+    {
+        if (Valid(i)) m_Slot[i].taken = true;
+    }
+    bool IsTaken(int i) const { return Valid(i) && m_Slot[i].taken; }
 
     int GetTouchCount() const { return SLOT_NUM; }
     bool IsClicked(int i) const { return State(i) == STATE_DOWN; }
@@ -48,8 +56,8 @@ public:
     // Held since the previous frame, whether or not the finger moved.
     bool IsMoving(int i) const { return State(i) == STATE_HELD; }
     bool IsUp(int i) const { return State(i) == STATE_RELEASED; }
-    int ScreenOffsetX(int i) const { return Valid(i) ? m_Slot[i].dx : 0; }
-    int ScreenOffsetY(int i) const { return Valid(i) ? m_Slot[i].dy : 0; }
+    int ScreenOffsetX(int i) const { return Valid(i) && !m_Slot[i].taken ? m_Slot[i].dx : 0; }
+    int ScreenOffsetY(int i) const { return Valid(i) && !m_Slot[i].taken ? m_Slot[i].dy : 0; }
     SquerePos GetPosition(int i) const
     {
         return Valid(i) ? SquerePos(m_Slot[i].x, m_Slot[i].y) : SquerePos(0, 0);
@@ -63,9 +71,10 @@ private:
         int y = 0;
         int dx = 0; // movement of the last held frame
         int dy = 0;
+        bool taken = false;
     };
     static bool Valid(int i) { return i >= 0 && i < SLOT_NUM; }
-    int State(int i) const { return Valid(i) ? m_Slot[i].state : STATE_IDLE; }
+    int State(int i) const { return Valid(i) && !m_Slot[i].taken ? m_Slot[i].state : STATE_IDLE; }
 
     Slot m_Slot[SLOT_NUM];
     TouchParam m_Cur[SLOT_NUM];

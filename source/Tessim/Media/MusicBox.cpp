@@ -2,6 +2,7 @@
 
 #include "Common/Root.h"
 #include "Common/Touchpad.h"
+#include "Input.h"
 #include "Media/MediaPlayer.h"
 #include "Media/MenuUiViewMusicBox.h"
 #include "Media/SongListView.h"
@@ -218,29 +219,58 @@ void CMusicBox::update(int ms)
     if (DevicePlaying()) GetMusicHost().MusicSource() = 2;
 }
 
+bool CMusicBox::OnTab(const Point2D& p)
+{
+    const Rect& tag = INGAMEMENU_Music_BG_Tag;
+    return p.x >= tag.left && p.x < tag.right && p.y >= tag.top && p.y < tag.bottom;
+}
+
+bool CMusicBox::OnBar(const Point2D& p) const
+{
+    const int x = GetBarX();
+    if (x >= 320) return false;
+    // The bar's back and its list button, which sticks out on the left, where they show now.
+    const int dx = x - 42;
+    for (const Rect* r : {&INGAMEMENU_Music_BG_Rest, &INGAMEMENU_Music_Playlist_ResponseRect})
+        if (p.x >= r->left + dx && p.x <= r->right + dx && p.y >= r->top && p.y <= r->bottom) return true;
+    return false;
+}
+
 void CMusicBox::HandleTouches()
 {
     Root* root = Root::Get();
     CTouchpad* tp = root ? root->m_pTouchpad : nullptr;
     if (!tp) return;
-    SquerePos pos = tp->GetPosition(0);
-    const Rect& tag = INGAMEMENU_Music_BG_Tag;
-    if (tp->IsClicked(0) && pos.x >= tag.left && pos.x < tag.right && pos.y >= tag.top && pos.y < tag.bottom)
+    const bool clicked = tp->IsClicked(0), held = tp->IsMoving(0), up = tp->IsUp(0);
+    if (!clicked && !held && !up)
+    {
+        // A touch pad cleared under the finger ends the touch without a release.
+        m_bTouchOwned = false;
+        return;
+    }
+    const SquerePos pos = tp->GetPosition(0);
+    const Point2D p = {pos.x, pos.y};
+    // The tab and the bar lie over the tray and the board: a touch that begins on them is the box's
+    // from press to release, and nothing under them hears of it. A touch that begins elsewhere is
+    // never the box's, even when it slides over the bar.
+    if (clicked) m_bTouchOwned = OnTab(p) || OnBar(p);
+    if (!m_bTouchOwned) return;
+    if (clicked && OnTab(p))
     {
         m_bBarShown = !m_bBarShown;
         playClick();
     }
-    Point2D p = {pos.x, pos.y};
-    bool inside = false;
-    for (int i = 0; i < m_pControls->GetChildrenCount() && !inside; ++i)
-        inside = m_pControls->GetChildAt(i)->GetRect().Contains(p);
-    if (!inside) return;
-    if (tp->IsUp(0))
+    // A move off a button cancels its press; a release clicks the button that is still pressed.
+    if (up)
         m_pControls->HandlePointerUp({0, 0});
-    else if (tp->IsMoving(0))
+    else if (held)
         m_pControls->HandlePointerMove(p);
-    else if (tp->IsClicked(0))
+    else
         m_pControls->HandlePointerDown(p);
+    if (up) m_bTouchOwned = false;
+    tp->Take(0);
+    // The play screen's touch reader has read this frame's touches already: it reads them again.
+    if (root->m_pInput) root->m_pInput->UpdateTouch();
 }
 
 void CMusicBox::ShowBar()

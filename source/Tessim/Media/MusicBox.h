@@ -63,6 +63,9 @@ public:
 private:
     void RefreshTitle();
     void HandleTouches();
+    // The tab, and the bar wherever it shows on the screen now.
+    static bool OnTab(const Point2D& p);
+    bool OnBar(const Point2D& p) const;
     void ShowBar();
     void SetControlsHidden(bool hidden);
     bool DevicePlaying() const;
@@ -79,4 +82,6 @@ private:
     bool m_bListOpen = false;
     bool m_bInterrupted = false;
     bool m_bNeeded;
+    // The first finger went down on the tab or the bar: its moves and its release are the box's alone.
+    bool m_bTouchOwned = false;
 };

@@ -1,5 +1,5 @@
-// The touch pad's per-frame state from raw touches: taps, holds, releases, the third finger, Clear, and the
-// engine mouse events that reach it.
+// The touch pad's per-frame state from raw touches: taps, holds, releases, the third finger, Clear, slots
+// taken by one reader, and the engine mouse events that reach it.
 #include "Common/Root.h"
 #include "Common/Touchpad.h"
 #include "ostrel/SEvent.h"
@@ -120,6 +120,36 @@ TEST(Touchpad, ClearForgetsTheTouchUntilANewOneBegins)
     // Slots outside the two answer idle.
     EXPECT_FALSE(pad.IsTouched(2));
     EXPECT_EQ(pad.GetPosition(-1), SquerePos(0, 0));
+}
+
+TEST(Touchpad, ATakenSlotReadsIdleForTheRestOfTheFrameOnly)
+{
+    CTouchpad pad;
+    pad.TouchBegin(Down(0, 30, 40));
+    pad.TouchBegin(Down(1, 50, 60));
+    pad.Update();
+    pad.Take(0);
+    EXPECT_TRUE(pad.IsTaken(0));
+    EXPECT_FALSE(pad.IsClicked(0));
+    EXPECT_FALSE(pad.IsTouched(0));
+    EXPECT_EQ(pad.GetPosition(0), SquerePos(30, 40));
+    EXPECT_TRUE(pad.IsClicked(1)) << "the other finger is not taken";
+    pad.Take(5); // outside the two: nothing
+
+    pad.TouchUpdate(Down(0, 36, 43));
+    pad.Update();
+    EXPECT_FALSE(pad.IsTaken(0));
+    EXPECT_TRUE(pad.IsMoving(0));
+    pad.Take(0);
+    EXPECT_FALSE(pad.IsMoving(0));
+    EXPECT_EQ(pad.ScreenOffsetX(0), 0);
+    pad.TouchEnd(Up(0, 36, 43));
+    pad.Update();
+    pad.Take(0);
+    EXPECT_FALSE(pad.IsUp(0));
+    pad.Update();
+    EXPECT_FALSE(pad.IsTaken(0));
+    EXPECT_EQ(pad.ScreenOffsetX(0), 6) << "the last movement shows again";
 }
 
 TEST(Touchpad, MouseEventsOfTheEngineReachTheRegistrysTouchpad)

@@ -1,12 +1,15 @@
 // A person's turn played through the platform's touches on the headless screen: a tray piece picked by a
 // tap flies onto the board, is lifted and dragged, turned around itself both ways, mirrored twice on the
-// turn wheel, dragged back onto the start corner and confirmed; a tray drag whose release is lost goes back.
+// turn wheel, dragged back onto the start corner and confirmed; a tray drag whose release is lost goes back;
+// the music box's tab and bar over the tray and the board keep their touches to themselves.
 #include "Common/Root.h"
 #include "GamePlay/Board.h"
 #include "GamePlay/Piece.h"
+#include "GamePlay/TessimPlayer.h"
 #include "GamePlay/TessimPlayerBase.h"
 #include "GameState/SingleGameStates.h"
 #include "GameState/TessimSingleGame.h"
+#include "Media/MusicBox.h"
 #include "SaveLoad.h"
 #include "TessimApp.h"
 #include "TestSupport.h"
@@ -46,6 +49,30 @@ protected:
     {
         for (int i = 0; i < n; ++i)
             screen->step();
+    }
+    // A quick game in which the human plays blue and moves first, on its turn.
+    CTessimPlayerBase* StartQuickGame()
+    {
+        CTessimApp* app = g_pApp;
+        app->m_bOfferTutorial = 0;
+        app->m_nPlayType = PLAYTYPE_QUICK;
+        app->m_ModeSetting[PLAYTYPE_QUICK].m_eGameMode = 0;
+        app->m_ModeSetting[PLAYTYPE_QUICK].m_eColor = 0;
+        app->SetState(CTessimApp::APPSTATE_SINGLE_GAME);
+        Step();
+        int frames = 0;
+        while (Game()->GetCurState() != Game()->m_pStatePlay && frames++ < 400)
+            Step();
+        CTessimPlayerBase* human = Game()->m_players[0];
+        EXPECT_EQ(human->m_ePlayerState, PLAYER_CHOOSE);
+        return human;
+    }
+    void Tap(int x, int y, int after = 20)
+    {
+        screen->touchDown(0, static_cast<float>(x), static_cast<float>(y));
+        Step();
+        screen->touchUp(0, static_cast<float>(x), static_cast<float>(y));
+        Step(after);
     }
     CTessimSingleGame* Game() { return static_cast<CTessimSingleGame*>(g_pApp->GetCurGame()); }
     CBoard* Board() { return Game()->m_pBoard; }
@@ -207,4 +234,90 @@ TEST_F(GLHumanPlay, APieceDraggedFromTheTrayGoesBackWhenItsReleaseIsLost)
     Step(20);
     EXPECT_EQ(human->m_ePlayerState, PLAYER_CONFIRM);
     EXPECT_NE(Board()->m_pActivePiece, nullptr);
+}
+
+TEST_F(GLHumanPlay, TheMusicBoxTabOverTheTrayOpensTheBarAndLeavesTheTrayAlone)
+{
+    CTessimPlayerBase* human = StartQuickGame();
+    CMusicBox* box = g_pApp->m_pMusicBox;
+    ASSERT_NE(box, nullptr);
+    // The tab's corner lies on a tray piece.
+    bool onPiece = false;
+    for (int i = 0; i < human->GetRemain(); ++i)
+        onPiece = onPiece || CTessimPlayer::IsChoose(human->GetPiece(i), 300, 452, true);
+    ASSERT_TRUE(onPiece);
+
+    Tap(300, 452);
+    EXPECT_TRUE(box->IsBarShown());
+    EXPECT_EQ(box->GetBarX(), 42);
+    EXPECT_EQ(human->m_ePlayerState, PLAYER_CHOOSE);
+    EXPECT_EQ(human->m_pCurPiece, nullptr);
+    EXPECT_EQ(Board()->m_pActivePiece, nullptr);
+
+    // A long press there neither lifts a piece; the second tap hides the bar again.
+    screen->touchDown(0, 300, 452);
+    Step(12);
+    EXPECT_EQ(human->m_pCurPiece, nullptr);
+    screen->touchUp(0, 300, 452);
+    Step(20);
+    EXPECT_FALSE(box->IsBarShown());
+    EXPECT_EQ(human->m_pCurPiece, nullptr);
+
+    // The tray elsewhere still picks its piece.
+    Tap(90, 365);
+    EXPECT_EQ(human->m_ePlayerState, PLAYER_CONFIRM);
+    EXPECT_NE(Board()->m_pActivePiece, nullptr);
+}
+
+TEST_F(GLHumanPlay, ADragThatBeginsOnTheOpenBarIsTheBarsAndLeavesThePieceAlone)
+{
+    CTessimPlayerBase* human = StartQuickGame();
+    CMusicBox* box = g_pApp->m_pMusicBox;
+    ASSERT_NE(box, nullptr);
+    Tap(90, 365);
+    ASSERT_EQ(human->m_ePlayerState, PLAYER_CONFIRM);
+    CPiece* piece = Board()->m_pActivePiece;
+    ASSERT_NE(piece, nullptr);
+    const int v0 = piece->GetVariant(), x0 = piece->GetPosX(), y0 = piece->GetPosY();
+
+    // The tab lies on the control plate's confirm button: it opens the bar and lays nothing.
+    Tap(300, 452);
+    ASSERT_TRUE(box->IsBarShown());
+    EXPECT_EQ(human->m_ePlayerState, PLAYER_CONFIRM);
+    EXPECT_EQ(Board()->GetCell(0, 19), COLOR_NONE);
+
+    // Pressed on the list button, then a quarter round the piece and off the bar: on the board this
+    // would turn the piece. The bar's button is pressed, and the move off it cancels the press.
+    auto* list = static_cast<CMenuUiMoveButton*>(box->GetControls()->GetChildById(1));
+    screen->touchDown(0, 60, 88);
+    Step(2);
+    EXPECT_TRUE(list->IsPressed());
+    const int path[][2] = {{180, 90}, {300, 95}, {300, 200}, {300, 290}};
+    for (const auto& pt : path)
+    {
+        screen->touchMove(0, static_cast<float>(pt[0]), static_cast<float>(pt[1]));
+        Step();
+        EXPECT_EQ(piece->m_fTargetAngle, 0.0f);
+    }
+    EXPECT_FALSE(list->IsPressed());
+    screen->touchUp(0, 300, 290);
+    Step(3);
+    EXPECT_FALSE(box->IsListOpen());
+    EXPECT_EQ(piece->GetVariant(), v0);
+    EXPECT_EQ(piece->GetPosX(), x0);
+    EXPECT_EQ(piece->GetPosY(), y0);
+    EXPECT_EQ(human->m_ePlayerState, PLAYER_CONFIRM);
+
+    // A drag that begins on the board is the board's, across the bar too: the piece turns a quarter.
+    screen->touchDown(0, 300, 290);
+    Step();
+    for (const auto& pt : {std::make_pair(300, 200), std::make_pair(300, 95), std::make_pair(180, 90)})
+    {
+        screen->touchMove(0, static_cast<float>(pt.first), static_cast<float>(pt.second));
+        Step();
+    }
+    screen->touchUp(0, 180, 90);
+    Step(3);
+    EXPECT_NE(piece->GetVariant(), v0);
+    EXPECT_FALSE(box->IsListOpen());
 }

@@ -124,6 +124,85 @@ TEST_F(MusicBox, TheBarsButtonsWorkByTouch)
     (void)b;
 }
 
+TEST_F(MusicBox, TouchesBegunOnTheTabOrTheBarAreTheBoxsAloneOthersPassUnder)
+{
+    CMusicBox& b = makeBox();
+    // While the bar is away, its place on the screen is the board's.
+    down(200, 80);
+    frame();
+    EXPECT_TRUE(pad->IsClicked(0));
+    up(200, 80);
+    frame();
+    EXPECT_TRUE(pad->IsUp(0));
+    frame();
+
+    // The tab's press, holds and release are hidden from everyone after the box.
+    down(300, 460);
+    frame();
+    EXPECT_TRUE(b.IsBarShown());
+    EXPECT_TRUE(pad->IsTaken(0));
+    EXPECT_FALSE(pad->IsTouched(0));
+    frame();
+    EXPECT_FALSE(pad->IsTouched(0));
+    up(300, 460);
+    frame();
+    EXPECT_FALSE(pad->IsUp(0));
+    for (int i = 0; i < 12; ++i)
+        frame();
+    ASSERT_FALSE(b.IsBarMoving());
+
+    // On the bar, between its buttons too; off it the touch passes.
+    struct Case
+    {
+        int x, y;
+        bool box;
+    } cases[] = {{300, 50, true},   {100, 115, true}, {16, 80, false},
+                 {100, 117, false}, {300, 452, true}, {289, 470, false}};
+    for (const Case& c : cases)
+    {
+        down(c.x, c.y);
+        frame();
+        EXPECT_EQ(c.box, pad->IsTaken(0)) << c.x << ", " << c.y;
+        up(c.x, c.y);
+        frame();
+        frame();
+        if (!b.IsBarShown()) tap(300, 460); // the tab hid it: show it again
+        for (int i = 0; i < 12; ++i)
+            frame();
+    }
+
+    // The list button sticks out left of the bar's back.
+    down(20, 80);
+    frame();
+    EXPECT_TRUE(pad->IsTaken(0));
+    move(20, 300);
+    frame();
+    up(20, 300);
+    frame();
+    EXPECT_FALSE(b.IsListOpen());
+
+    // A touch begun on the board and slid onto the play button is not the bar's: it presses nothing.
+    down(200, 300);
+    frame();
+    move(200, 80);
+    frame();
+    EXPECT_TRUE(pad->IsMoving(0));
+    up(200, 80);
+    frame();
+    EXPECT_FALSE(player->IsPlaying());
+
+    // Pressed on play, slid off the bar and released: the press is cancelled.
+    down(200, 80);
+    frame();
+    move(200, 300);
+    frame();
+    EXPECT_FALSE(pad->IsMoving(0));
+    up(200, 300);
+    frame();
+    EXPECT_FALSE(player->IsPlaying());
+    EXPECT_FALSE(static_cast<CMenuUiMoveButton*>(b.GetControls()->GetChildById(PLAY))->IsPressed());
+}
+
 TEST_F(MusicBox, LongTitlesScroll)
 {
     struct Case
