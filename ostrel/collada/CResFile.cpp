@@ -94,6 +94,21 @@ void CResFile::setTexture(const res::Ref& field, const TexturePtr& texture)
         Textures.erase(keyOf(Image, field));
 }
 
+IAnimationTrackEx* CResFile::getAnimationTrackEx(const res::Ref& animation) const
+{
+    auto it = AnimationTracks.find(keyOf(Image, animation));
+    return it == AnimationTracks.end() ? nullptr : it->second;
+}
+
+void CResFile::setAnimationTrackEx(const res::Ref& animation, IAnimationTrackEx* track)
+{
+    if (!animation) return;
+    if (track)
+        AnimationTracks[keyOf(Image, animation)] = track;
+    else
+        AnimationTracks.erase(keyOf(Image, animation));
+}
+
 void CResFile::releaseObjects(bool removeUnused)
 {
     video::IVideoDriver* driver = nullptr;

@@ -4,7 +4,8 @@
 //   SCollada   0 version text, 8 processed flag, 16/20 animations (36 bytes), 52/56 images (20),
 //              60/64 effects (116), 68/72 materials (64), 76/80 geometries (16), 84/88 controllers (12)
 //   SAnimation 4 source count, 8 sources (16 bytes), 12 sampler count, 16 samplers (20 bytes: input,
-//              output, in-tangent, out-tangent source indices at 4, 8, 12, 16)
+//              output, in-tangent, out-tangent source indices at 4, 8, 12, 16), 20/24 channels (16
+//              bytes: type at 8), 28 the track family (kept in the file's side table)
 //   SImage     0 id, 8 file name, 12 image-list flag, 16 texture slot, or the image-list record (a word,
 //              then an SAnimation: source 0 the frame count, source 1 a texture slot per frame, source 2
 //              the frames' file names)
@@ -223,11 +224,13 @@ bool CResFileManager::postLoadProcess(CResFile* file, io::IReadFile* resources)
         os::Printer::log("------------------------------------------------------", ELL_WARNING);
     }
 
-    // Animations: sampler source indices become references to the sources.
+    // Animations: sampler source indices become references to the sources; each animation gets the
+    // track family of its first channel.
     const u32 animations = root.countAt(16, 36);
     for (u32 a = 0; a < animations; ++a)
     {
         const res::Ref animation = root.arrayAt(16).element(a, 36);
+        file->setAnimationTrackEx(animation, CColladaDatabase::getAnimationTrackEx(SAnimation(animation)));
         const u32 samplers = animation.countAt(12, 20);
         for (u32 s = 0; s < samplers; ++s)
         {

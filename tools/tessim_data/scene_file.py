@@ -7,9 +7,11 @@ Record layouts (byte offsets; counted arrays are a 32-bit count followed by a po
                    (144), 100 forces (16), 108 visual scenes (16), 140 scene instances (8)
   SAnimation (36)  0 id, 4/8 sources (16 each: 8 count, 12 data), 12/16 samplers (20 each: 0 interpolation,
                    4 input, 8 output, 12 in-tangent, 16 out-tangent source indices, -1 none), 20/24 channels
-                   (16 each), 28 track (0 when stored), 32 default value
+                   (16 each: 4 target, 8 type, 12 sub-index byte or parameter name), 28 track (0 when
+                   stored), 32 default value
   SImage (20)      0 id, 8 file name, 12 image-list flag, 16 0 or the image-list record (a word, then an
-                   SAnimation: source 0 the frame count, source 1 a slot per frame, source 2 the names)
+                   SAnimation: source 0 the frames' key times, source 1 a slot per frame, source 2 the
+                   names, channel 0 of type 15 on the list's id)
   SEffect (116)    0 id, parameter lists at 16, 40, 68, 96 (24-byte parameters: 0 name, 4 type, 20 a pointer
                    to a cell that points at the value)
   SMaterial (64)   0 id, 4 name, 16 parameters (24 each: 0 name, 8 type, 20 a pointer to a cell that points at
@@ -79,13 +81,18 @@ class SceneFile:
         cell.ptr(0, value_block)
         return cell
 
-    def _animation(self, block, at, ident, sources, samplers):
-        """An SAnimation at `at` of `block`: sources as (count, data block or None), samplers as
-        (interpolation, input, output, in_tangent, out_tangent) source indices."""
+    def _animation(self, block, at, ident, sources, samplers, channels=(), default=None):
+        """An SAnimation at `at` of `block`: sources as (count, data block or None) or (element type,
+        components, count, data), samplers as (interpolation, input, output, in_tangent, out_tangent)
+        source indices, channels as (target, type, sub-index byte or parameter name or None), default
+        as floats or None (see scene_anim.py)."""
         if ident:
             block.ptr(at, self.w.text(ident))
         src = self.w.block(16 * max(1, len(sources)))
-        for i, (count, data) in enumerate(sources):
+        for i, source in enumerate(sources):
+            if len(source) == 4:
+                src.u32(16 * i, source[0]).u32(16 * i + 4, source[1])
+            count, data = source[-2:]
             src.u32(16 * i + 8, count)
             if data is not None:
                 src.ptr(16 * i + 12, data)
@@ -95,6 +102,21 @@ class SceneFile:
             for k, v in enumerate(s):
                 smp.u32(20 * i + 4 * k, v)
         block.u32(at + 12, len(samplers)).ptr(at + 16, smp if samplers else None)
+        if channels:
+            chn = self.w.block(16 * len(channels))
+            for i, (target, kind, sub) in enumerate(channels):
+                if target is not None:
+                    chn.ptr(16 * i + 4, self.w.text(target))
+                chn.u32(16 * i + 8, kind)
+                if isinstance(sub, str):
+                    chn.ptr(16 * i + 12, self.w.text(sub))
+                elif sub is not None:
+                    chn.u8(16 * i + 12, sub)
+            block.u32(at + 20, len(channels)).ptr(at + 24, chn)
+        if default is not None:
+            dflt = self.w.block(4 * max(1, len(default)))
+            dflt.floats(0, default)
+            block.ptr(at + 32, dflt)
 
     # Records
     def add_animation(self, ident, times, values, interpolation=1):
@@ -113,8 +135,11 @@ class SceneFile:
         self.images.append(("file", ident, file_name))
         return len(self.images) - 1
 
-    def add_image_list(self, ident, frame_names):
-        self.images.append(("list", ident, frame_names))
+    def add_image_list(self, ident, frame_names, times=None):
+        """Frames shown from their key times (ms; 100 ms apart by default), driving the list's own
+        animation (channel type 15 on the list's id)."""
+        times = list(times) if times is not None else [100 * i for i in range(len(frame_names))]
+        self.images.append(("list", ident, (frame_names, times)))
         return len(self.images) - 1
 
     def add_effect(self, ident, parameter_lists=((), (), (), ())):
@@ -370,7 +395,7 @@ class SceneFile:
             array.u32(at + 56, len(children)).ptr(at + 60, block)
 
     def tobytes(self):
-        self._counted(16, self.animations, 36, lambda a, at, x: self._animation(a, at, x[0], x[1], x[2]))
+        self._counted(16, self.animations, 36, lambda a, at, x: self._animation(a, at, *x))
 
         def image(a, at, x):
             kind, ident, value = x
@@ -380,13 +405,16 @@ class SceneFile:
                 return
             a.u32(at + 12, 1)
             record = self.w.block(40)
+            value, times = value
             names = self.w.block(4 * len(value))
             for j, n in enumerate(value):
                 names.ptr(4 * j, self.w.text(n))
             slots = self.w.block(4 * len(value))
-            count = self.w.u32_array([len(value)])
+            count = self.w.block(4 * max(1, len(times)))
+            for j, t in enumerate(times):
+                count.s32(4 * j, t)
             self._animation(record, 4, None, [(len(value), count), (len(value), slots), (len(value), names)],
-                            [(0, 0, 1, NONE, NONE)])
+                            [(0, 0, 1, NONE, NONE)], [(ident, 15, None)])
             a.ptr(at + 16, record)
 
         self._counted(52, self.images, 20, image)

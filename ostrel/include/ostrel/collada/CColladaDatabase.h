@@ -2,6 +2,7 @@
 // A handle on one loaded scene file and the factory that builds engine objects from its records. Every
 // object built from a file keeps a copy, so the file stays loaded while anything built from it lives.
 #include "ostrel/collada/CColladaFactory.h"
+#include "ostrel/collada/SAnimation.h"
 #include "ostrel/res/File.h"
 
 namespace ostrel
@@ -14,6 +15,8 @@ class CMaterialRendererManager;
 namespace collada
 {
 class CResFile;
+class CAnimationTrack;
+class IAnimationTrackEx;
 
 class CColladaDatabase
 {
@@ -97,6 +100,17 @@ public:
     // -- Force nodes.
 
     // -- Animation tracks.
+    // A new track object (one reference, the caller's) for an animation, its class chosen by the type
+    // of its first channel; null for a type without a track class, a material parameter of a value
+    // layout without a family, or an animation without keys.
+    CAnimationTrack* constructAnimation(const SAnimation& animation) const;
+    // The stateless family of a channel's type, or of an animation's first channel; null for none.
+    static IAnimationTrackEx* getAnimationTrackEx(const SChannel& channel);
+    static IAnimationTrackEx* getAnimationTrackEx(const SAnimation& animation);
+    // The first animation whose first channel drives `target` with a matching type: 5 and 9 match
+    // each other, 1 to 4 each other, 256 every texture-transform type; any other type matches the same
+    // type with the same sub-index.
+    res::Ref getAnimation(const char* target, SChannel::Type type, u8 subIndex) const;
 
     // -- The file's animator.
 

@@ -19,6 +19,8 @@ class ITexture;
 }
 namespace collada
 {
+class IAnimationTrackEx;
+
 // The image reader over an engine read file, which it does not hold.
 class CResFileReader : public res::FileReader
 {
@@ -57,6 +59,10 @@ public:
     void setTexture(const res::Ref& field, const TexturePtr& texture);
     size_t getTextureCount() const { return Textures.size(); }
 
+    // The track family of an animation record (set by the post-load pass), null for none.
+    IAnimationTrackEx* getAnimationTrackEx(const res::Ref& animation) const;
+    void setAnimationTrackEx(const res::Ref& animation, IAnimationTrackEx* track);
+
     // Lets go of every texture; with `removeUnused`, a texture only the texture manager still holds is
     // removed from it.
     void releaseObjects(bool removeUnused);
@@ -66,6 +72,8 @@ private:
     res::File Image;
     // Keyed by the field's file (0 this one, 1 the shared one) and offset.
     std::map<u64, TexturePtr> Textures;
+    // Keyed like the textures, by the animation record; the families live to the end of the program.
+    std::map<u64, IAnimationTrackEx*> AnimationTracks;
 };
 } // namespace collada
 } // namespace ostrel
