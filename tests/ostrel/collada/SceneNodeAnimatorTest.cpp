@@ -190,6 +190,14 @@ TEST_F(SceneNodeAnimatorTest, NodesAndTheRootLetGoOfTheAnimator)
     EXPECT_EQ(s.Animator->getBinding(0).Target, nullptr);
     EXPECT_EQ(s.Animator->getBinding(1).Target, nullptr);
     EXPECT_EQ(s.Animator->getBinding(3).Target, nullptr);
+    // So do the parameters of a particle system that goes.
+    EXPECT_NE(s.Animator->getBinding(6).Target, nullptr);
+    scene::ISceneNode* emitter = s.node("emitterNode");
+    emitter->grab();
+    s.Root->removeChild(emitter);
+    emitter->drop();
+    EXPECT_EQ(s.Animator->getBinding(6).Target, nullptr);
+    EXPECT_EQ(s.Animator->getBinding(7).Target, nullptr);
     s.frame(0);
     s.frame(500);
 
@@ -284,7 +292,7 @@ TEST_F(SceneNodeAnimatorTest, TheSceneOfAFileNameComesWithItsAnimatorBound)
     ASSERT_EQ(root->getAnimators().size(), 1u);
     CSceneNodeAnimator* animator = dynamic_cast<CSceneNodeAnimator*>(root->getAnimators().front());
     ASSERT_NE(animator, nullptr);
-    EXPECT_EQ(animator->getReferenceCount(), 3) << "the root and the two nodes it moves";
+    EXPECT_EQ(animator->getReferenceCount(), 4) << "the root, the two nodes it moves and the particle system";
     EXPECT_EQ(animator->getBinding(0).Target, root->getSceneNodeFromUID("box"));
     root->drop();
 }
