@@ -1,5 +1,6 @@
 #include "ostrel/collada/CSceneNodeAnimator.h"
 #include "ostrel/collada/CAnimationTrack.h"
+#include "ostrel/collada/CMorphingMesh.h"
 #include "ostrel/collada/CParticleSystemSceneNode.h"
 #include "ostrel/collada/CResFile.h"
 #include "ostrel/collada/CRootSceneNode.h"
@@ -251,9 +252,16 @@ void* CSceneNodeAnimator::findLightData(const SChannel& channel, scene::ISceneNo
     return light ? &light->getLightData() : nullptr;
 }
 
-void* CSceneNodeAnimator::findMorphWeight(const SChannel&, scene::ISceneNode*&) const
+// Weight j + 1 of the morphing mesh of that id: target 0 is the base mesh. The node drawing the mesh
+// (whose UID is the mesh's) bounds the weight's life.
+void* CSceneNodeAnimator::findMorphWeight(const SChannel& channel, scene::ISceneNode*& owner) const
 {
-    return nullptr;
+    const char* uri = channel.getTargetName();
+    CMorphingMesh* mesh = uri ? dynamic_cast<CMorphingMesh*>(BoundRoot->getMorphingMesh(uri)) : nullptr;
+    const u32 target = channel.getSubIndex() + 1u;
+    if (!mesh || target >= mesh->getTargetCount()) return nullptr;
+    owner = BoundRoot->getSceneNodeFromUID(uri);
+    return const_cast<f32*>(&mesh->getTarget(target).Weight);
 }
 
 // The address the particle system registered under the channel type's parameter name; null when the
