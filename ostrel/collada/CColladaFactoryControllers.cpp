@@ -1,17 +1,21 @@
 // The factory's defaults for controller meshes and their nodes.
 #include "ostrel/collada/CColladaFactory.h"
-#include "ostrel/collada/IMesh.h"
+#include "ostrel/collada/CSkinnedMesh.h"
+#include "ostrel/collada/CSkinnedMeshSceneNode.h"
 
 namespace ostrel
 {
 namespace collada
 {
-boost::intrusive_ptr<IMesh> CColladaFactory::createSkin(const CColladaDatabase&, const res::Ref&, CRootSceneNode*)
+boost::intrusive_ptr<IMesh> CColladaFactory::createSkin(const CColladaDatabase& database,
+                                                        const res::Ref& controller, CRootSceneNode* root)
 {
-    return nullptr;
+    boost::intrusive_ptr<CSkinnedMesh> mesh(new CSkinnedMesh(database, controller, root));
+    return mesh->isValid() ? mesh : nullptr;
 }
 
-boost::intrusive_ptr<IMesh> CColladaFactory::createMorph(const CColladaDatabase&, const res::Ref&, CRootSceneNode*)
+boost::intrusive_ptr<IMesh> CColladaFactory::createMorph(const CColladaDatabase&, const res::Ref&,
+                                                         CRootSceneNode*)
 {
     return nullptr;
 }
@@ -22,10 +26,10 @@ boost::intrusive_ptr<IMesh> CColladaFactory::createModularSkin(const CColladaDat
     return nullptr;
 }
 
-scene::ISceneNode* CColladaFactory::createSkinNode(const CColladaDatabase&, const boost::intrusive_ptr<IMesh>&,
-                                                   void*)
+scene::ISceneNode* CColladaFactory::createSkinNode(const CColladaDatabase&,
+                                                   const boost::intrusive_ptr<IMesh>& mesh, void*)
 {
-    return nullptr;
+    return new CSkinnedMeshSceneNode(mesh, res::Ref());
 }
 
 scene::ISceneNode* CColladaFactory::createModularSkinNode(const CColladaDatabase&,

@@ -76,6 +76,12 @@ void CRootSceneNode::attachSkin(IRootAttachment* skin)
         PendingSkins.push_back(skin);
 }
 
+void CRootSceneNode::removeSkin(IRootAttachment* skin)
+{
+    auto it = std::find(PendingSkins.begin(), PendingSkins.end(), skin);
+    if (it != PendingSkins.end()) PendingSkins.erase(it);
+}
+
 void CRootSceneNode::keepLight(scene::ISceneNode* node)
 {
     if (node) KeptLights.push_back(node);

@@ -5,6 +5,7 @@
 #include "Common/Root.h"
 #include "Common/Touchpad.h"
 #include "GamePlay/GamePlayDataBase.h"
+#include "Input.h"
 #include "Media/MediaPlayer.h"
 #include "Media/MusicBox.h"
 #include "iPhone/DeviceServices.h"
@@ -94,6 +95,27 @@ bool CTessimAppHosts::IsTouchTap()
     // A release after a held frame that did not slide counts as a tap.
     CTouchpad* pad = GetTouchpad();
     return pad && pad->ScreenOffsetX(0) == 0 && pad->ScreenOffsetY(0) == 0;
+}
+
+bool CTessimAppHosts::IsTouchClicked(int slot)
+{
+    CTouchpad* pad = GetTouchpad();
+    return pad && pad->IsClicked(slot);
+}
+
+bool CTessimAppHosts::IsTouchDown(int slot)
+{
+    CTouchpad* pad = GetTouchpad();
+    return pad && pad->IsTouched(slot);
+}
+
+void CTessimAppHosts::TakeTouch(int slot)
+{
+    CTouchpad* pad = GetTouchpad();
+    if (!pad) return;
+    pad->Take(slot);
+    // The play screen's touch reader has read this frame's touches already: it reads them again.
+    if (CInput* input = R() ? R()->m_pInput : nullptr) input->UpdateTouch();
 }
 
 void CTessimAppHosts::PauseGame()

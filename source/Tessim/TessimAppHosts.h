@@ -31,6 +31,9 @@ public:
     bool IsTouchUp(int slot) override;
     SquerePos GetTouchPosition(int slot) override;
     bool IsTouchTap() override;
+    bool IsTouchClicked(int slot) override;
+    bool IsTouchDown(int slot) override;
+    void TakeTouch(int slot) override;
     void PauseGame() override;
     void IndicatorHide() override {}
     bool IsMusicBoxOpen() override;

@@ -29,10 +29,10 @@ Record layouts (byte offsets; counted arrays are a 32-bit count followed by a po
                    target url
   SLight (24)      0 id, 8 kind (0 ambient, 1 point, 2 spot, 3 directional), 12 colour bytes r, g, b, a, 16
                    intensity, 20 parameters (attenuation constant, linear, quadratic; cone angle, falloff)
-  SController (12) 0 kind (0 skin, 1 morph), 4 id, 8 record; a morph record holds its target count at 16 and
-                   its target geometry indices at 20
+  SController (12) 0 kind (0 skin, 1 morph), 4 id, 8 record; a morph record holds its source url at 0, its
+                   method at 4, its weights at 8/12, its target count at 16 and its target geometry indices at 20
   SVisualScene(16) 0 id, 4 name, 8 node count, 12 nodes
-  SNode (80)       0 id, 4 name, 12 position, 24 rotation (x, y, z, w), 40 scale, 56 children, 64 instances
+  SNode (80)       0 id, 4 name, 8 scope id, 12 position, 24 rotation (x, y, z, w), 40 scale, 56 children, 64 instances
                    (8 each: kind, record), 72 user property, 76 billboard
   SInstance (24)   0 file name of another scene file or null, 4 url, 12/16 material bindings, 20 layer
   SInstanceMaterial (20) 0 file name of another scene file or null, 4 url, 8 material index
@@ -306,8 +306,15 @@ class SceneFile:
             url = "#" + rest
         block.ptr(at, self.w.text(url))
 
-    def add_morph(self, ident, targets):
-        self.controllers.append((1, ident, targets))
+    def add_morph(self, ident, targets, source=None, method=0, weights=()):
+        """A morph record: 0 source url, 4 method (0 normalized), 8/12 weights (floats), 16/20 target
+        geometry indices."""
+        self.controllers.append((1, ident, targets, source, method, weights))
+        return len(self.controllers) - 1
+
+    def add_controller(self, kind, ident, record):
+        """A controller whose record record(scene_file) writes (see scene_skin.py)."""
+        self.controllers.append((kind, ident, record))
         return len(self.controllers) - 1
 
     def add_visual_scene(self, ident, nodes):
@@ -349,6 +356,8 @@ class SceneFile:
     def _node(self, array, at, node):
         array.ptr(at, self.w.text(node["id"]))
         array.ptr(at + 4, self.w.text(node.get("name", node["id"])))
+        if node.get("sid") is not None:
+            array.ptr(at + 8, self.w.text(node["sid"]))
         array.floats(at + 12, node.get("position", (0.0, 0.0, 0.0)))
         array.floats(at + 24, node.get("rotation", (0.0, 0.0, 0.0, 1.0)))
         array.floats(at + 40, node.get("scale", (1.0, 1.0, 1.0)))
@@ -463,11 +472,23 @@ class SceneFile:
         self._counted(44, self.lights, 24, light)
 
         def controller(a, at, x):
-            kind, ident, targets = x
+            kind, ident, targets = x[:3]
             a.u32(at, kind).ptr(at + 4, self.w.text(ident))
+            if callable(targets):
+                a.ptr(at + 8, targets(self))
+                return
             record = self.w.block(24)
             if targets:
                 record.u32(16, len(targets)).ptr(20, self.w.u32_array(targets))
+            if len(x) > 3:
+                source, method, weights = x[3:6]
+                if source is not None:
+                    record.ptr(0, self.w.text(source))
+                record.u32(4, method)
+                if weights:
+                    wb = self.w.block(4 * len(weights))
+                    wb.floats(0, [float(v) for v in weights])
+                    record.u32(8, len(weights)).ptr(12, wb)
             a.ptr(at + 8, record)
 
         self._counted(84, self.controllers, 12, controller)

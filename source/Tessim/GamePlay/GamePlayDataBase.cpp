@@ -396,11 +396,25 @@ void CGamePlayDataBase::Pause(bool bCheat)
 bool CGamePlayDataBase::CheckPauseButton()
 {
     IGamePlayHost& host = GetGamePlayHost();
-    for (int slot = 0; slot < host.GetTouchCount(); ++slot)
+    for (int slot = 0; slot < host.GetTouchCount() && slot < 32; ++slot)
     {
-        if (!host.IsTouchUp(slot)) continue;
+        const unsigned int bit = 1u << slot;
+        const bool up = host.IsTouchUp(slot);
+        if (!up && !host.IsTouchDown(slot))
+        {
+            m_nPauseTouches &= ~bit;
+            continue;
+        }
         const SquerePos pos = host.GetTouchPosition(slot);
-        if (pos.x < 4 || pos.x > 32 || pos.y < 451 || pos.y > 479 || !host.IsTouchTap()) continue;
+        const bool onButton = pos.x >= 4 && pos.x <= 32 && pos.y >= 451 && pos.y <= 479;
+        // The button lies on the tray and on the control plate's cancel button: a touch that begins on it
+        // is the button's until it lifts, so that a press held on it lifts no tray piece.
+        if (host.IsTouchClicked(slot))
+            m_nPauseTouches = onButton ? m_nPauseTouches | bit : m_nPauseTouches & ~bit;
+        const bool hit = up && onButton && host.IsTouchTap();
+        if (m_nPauseTouches & bit) host.TakeTouch(slot);
+        if (up) m_nPauseTouches &= ~bit;
+        if (!hit) continue;
         host.HideMusicBoxMiniLabel();
         host.PauseGame();
         if (ITessimSoundManagerInterface* sound = host.GetSoundManager())

@@ -121,6 +121,8 @@ public:
     static int m_nEffectFlash;
 
 protected:
+    // Touch slots (one bit each) whose touch went down on the pause button.
+    unsigned int m_nPauseTouches = 0;
     // Players below m_nPlayerNum that exist, clamped to the arrays.
     int UsedPlayerNum() const;
     int SideScore(int a, int b) const;

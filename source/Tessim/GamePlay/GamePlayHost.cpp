@@ -15,6 +15,9 @@ public:
     bool IsTouchUp(int) override { return false; }
     SquerePos GetTouchPosition(int) override { return SquerePos(0, 0); }
     bool IsTouchTap() override { return false; }
+    bool IsTouchClicked(int) override { return false; }
+    bool IsTouchDown(int) override { return false; }
+    void TakeTouch(int) override {}
     void PauseGame() override {}
     void IndicatorHide() override {}
     bool IsMusicBoxOpen() override { return false; }

@@ -7,7 +7,7 @@ class ITessimSoundManagerInterface;
 class EffectManager;
 
 // What the match model and its players need of the application object and the shell around them:
-// the clocks, the play type and its settings, the career's position, the touch pad's released
+// the clocks, the play type and its settings, the career's position, the touch pad's
 // touches, the pause and activity-indicator calls, the music box, the message centre and the
 // neighbouring services. The application object installs its implementation at start-up
 // (SetGamePlayHost); until then a host that answers 0, null or false for everything is in place,
@@ -35,6 +35,11 @@ public:
     virtual bool IsTouchUp(int slot) = 0;
     virtual SquerePos GetTouchPosition(int slot) = 0;
     virtual bool IsTouchTap() = 0;
+    // Whether slot i went down in this frame, and whether it is down (new or held).
+    virtual bool IsTouchClicked(int slot) = 0;
+    virtual bool IsTouchDown(int slot) = 0;
+    // Keeps slot i's touch of this frame from every later reader: the tray, the pieces, the board.
+    virtual void TakeTouch(int slot) = 0;
 
     // The application's pause (which reaches the match through its Pause).
     virtual void PauseGame() = 0;

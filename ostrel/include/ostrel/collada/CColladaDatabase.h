@@ -91,6 +91,17 @@ public:
     // The controller an instance names, with the instance's materials bound and the mesh initialised.
     boost::intrusive_ptr<IMesh> constructController(video::IVideoDriver* driver, const res::Ref& instance,
                                                     CRootSceneNode* root, bool perFrameBuffers) const;
+    // The mesh a controller's source url ("#" then an id) names: a geometry of kind 0, else a
+    // controller; null when neither is found.
+    boost::intrusive_ptr<IMesh> constructSourceMesh(const char* url, CRootSceneNode* root) const;
+    // The mesh of a geometry record of kind 0 (a morph target); null for other kinds.
+    boost::intrusive_ptr<IMesh> constructTargetGeometry(const res::Ref& geometry) const;
+    // Controllers whose sources name controllers are built inside one another; a file's chain of them
+    // is cut at this depth, so a controller that names itself ends.
+    enum : u32
+    {
+        MaxControllerDepth = 16
+    };
 
     // -- Particle systems.
     // The particle-system node of an emitter instance with its materials, or null.

@@ -72,6 +72,8 @@ public:
     IMorphingMeshPart* getMorphingMesh(const char* id) const;
     // Attached at once after onPostLoad, kept until then.
     void attachSkin(IRootAttachment* skin);
+    // A pending skin destroyed before the scene is complete leaves the list.
+    void removeSkin(IRootAttachment* skin);
     // Takes over the caller's reference on a light node that lives outside the scene graph (a light that
     // only a material parameter names); it is released with the root.
     void keepLight(scene::ISceneNode* node);

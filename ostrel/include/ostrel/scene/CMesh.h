@@ -117,7 +117,7 @@ public:
     video::S3DVertexComponentArrays& getArrays() { return Arrays; }
     const boost::intrusive_ptr<IMeshBuffer>& getSource() const { return Source; }
 
-    video::E_PRIMITIVE_TYPE getPrimitiveType() const override { return video::EPT_TRIANGLES; }
+    video::E_PRIMITIVE_TYPE getPrimitiveType() const override { return Source->getPrimitiveType(); }
     video::E_VERTEX_TYPE getVertexType() const override { return video::EVT_COMPONENT_ARRAYS; }
     const void* getVertices() const override { return &Arrays; }
     void* getVertices() override { return &Arrays; }

@@ -115,6 +115,8 @@ struct FakeTouch
 {
     bool up = false;
     SquerePos pos{0, 0};
+    bool clicked = false; // went down in this frame
+    bool down = false;    // down, new or held
 };
 
 class FakeHost : public IGamePlayHost
@@ -133,6 +135,9 @@ public:
     bool IsTouchUp(int slot) override { return touches[slot].up; }
     SquerePos GetTouchPosition(int slot) override { return touches[slot].pos; }
     bool IsTouchTap() override { return tap; }
+    bool IsTouchClicked(int slot) override { return touches[slot].clicked; }
+    bool IsTouchDown(int slot) override { return touches[slot].down; }
+    void TakeTouch(int slot) override { calls.push_back("TakeTouch " + std::to_string(slot)); }
     void PauseGame() override { calls.push_back("PauseGame"); }
     void IndicatorHide() override { calls.push_back("IndicatorHide"); }
     bool IsMusicBoxOpen() override { return musicBoxOpen; }

@@ -289,6 +289,44 @@ TEST_F(MatchRules, PauseButton)
     }
 }
 
+TEST_F(MatchRules, PauseButtonKeepsTheTouchesThatBeginOnIt)
+{
+    TestMatch m(GAMEMODE_FOUR_COLORS, {3});
+    host.tap = true;
+    auto frame = [&](FakeTouch t0, FakeTouch t1 = FakeTouch())
+    {
+        host.calls.clear();
+        host.touches[0] = t0;
+        host.touches[1] = t1;
+        return m.CheckPauseButton();
+    };
+    const std::vector<std::string> none, take0{"TakeTouch 0"}, take1{"TakeTouch 1"};
+    // Pressed on the button, held and slid off: every frame is the button's; the release off it pauses
+    // nothing.
+    EXPECT_FALSE(frame({false, {20, 460}, true, true}));
+    EXPECT_EQ(host.calls, take0);
+    EXPECT_FALSE(frame({false, {60, 400}, false, true}));
+    EXPECT_EQ(host.calls, take0);
+    EXPECT_FALSE(frame({true, {60, 400}}));
+    EXPECT_EQ(host.calls, take0);
+    EXPECT_FALSE(frame({}));
+    EXPECT_TRUE(host.calls.empty());
+
+    // Begun on the tray and slid onto the button: not the button's, but its release there still pauses.
+    EXPECT_FALSE(frame({}, {false, {60, 400}, true, true}));
+    EXPECT_FALSE(frame({}, {false, {20, 460}, false, true}));
+    EXPECT_EQ(host.calls, none);
+    EXPECT_TRUE(frame({}, {true, {20, 460}}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"HideMiniLabel", "PauseGame", "IndicatorHide"}));
+
+    // A touch the pad forgot under the finger (no release) leaves the next touch in that slot free.
+    EXPECT_FALSE(frame({}, {false, {20, 460}, true, true}));
+    EXPECT_EQ(host.calls, take1);
+    EXPECT_FALSE(frame({}));
+    EXPECT_FALSE(frame({}, {false, {60, 400}, false, true}));
+    EXPECT_EQ(host.calls, none);
+}
+
 TEST_F(MatchRules, ChoosePanel)
 {
     struct Case

@@ -1,10 +1,12 @@
 // A person's turn played through the platform's touches on the headless screen: a tray piece picked by a
 // tap flies onto the board, is lifted and dragged, turned around itself both ways, mirrored twice on the
 // turn wheel, dragged back onto the start corner and confirmed; a tray drag whose release is lost goes back;
-// the music box's tab and bar over the tray and the board keep their touches to themselves.
+// the music box's tab and bar and the pause button over the tray and the board keep their touches to
+// themselves.
 #include "Common/Root.h"
 #include "GamePlay/Board.h"
 #include "GamePlay/Piece.h"
+#include "GamePlay/Panel.h"
 #include "GamePlay/TessimPlayer.h"
 #include "GamePlay/TessimPlayerBase.h"
 #include "GameState/SingleGameStates.h"
@@ -320,4 +322,35 @@ TEST_F(GLHumanPlay, ADragThatBeginsOnTheOpenBarIsTheBarsAndLeavesThePieceAlone)
     Step(3);
     EXPECT_NE(piece->GetVariant(), v0);
     EXPECT_FALSE(box->IsListOpen());
+}
+
+TEST_F(GLHumanPlay, APressHeldOnThePauseButtonLiftsNoTrayPieceUnderIt)
+{
+    CTessimPlayerBase* human = StartQuickGame();
+    auto* player = static_cast<CTessimPlayer*>(human);
+    // The tray slid to its end brings a piece under the pause button's right edge.
+    screen->touchDown(0, 250, 380);
+    Step();
+    for (int x = 240; x >= 60; x -= 20)
+    {
+        screen->touchMove(0, static_cast<float>(x), 381);
+        Step();
+    }
+    screen->touchUp(0, 60, 381);
+    Step(60);
+    ASSERT_NE(player->m_pPanel, nullptr);
+    ASSERT_EQ(player->m_pPanel->m_nState, CPanel::STATE_IDLE);
+    const int s = static_cast<int>(player->m_pPanel->m_fOffset);
+    bool onPiece = false;
+    for (int i = 0; i < human->GetRemain(); ++i)
+        onPiece = onPiece || CTessimPlayer::IsChoose(human->GetPiece(i), 28 - s, 453, true);
+    ASSERT_TRUE(onPiece);
+
+    screen->touchDown(0, 28, 453);
+    Step(12);
+    EXPECT_EQ(human->m_pCurPiece, nullptr);
+    screen->touchUp(0, 28, 453);
+    Step(2);
+    EXPECT_TRUE(Game()->m_bPaused);
+    EXPECT_EQ(human->m_pCurPiece, nullptr);
 }

@@ -1,0 +1,91 @@
+// Controllers of arbitrary scene-file images: the scene is built (skins attached to their joints after
+// the post-load step), animated, and every controller is built again on its own, initialised, prepared
+// and skinned into buffers of exactly the vertex range each mesh buffer draws, so that a joint index,
+// influence count, bone count, target or module index from the file that reaches outside the image or a
+// buffer shows up as a finding.
+#include "ostrel/IDevice.h"
+#include "ostrel/SCreationParameters.h"
+#include "ostrel/collada/CColladaDatabase.h"
+#include "ostrel/collada/CResFile.h"
+#include "ostrel/collada/CResFileManager.h"
+#include "ostrel/collada/CRootSceneNode.h"
+#include "ostrel/collada/ISkinnedMesh.h"
+#include "ostrel/io/IReadFile.h"
+#include "ostrel/scene/CMesh.h"
+#include <cstdint>
+#include <vector>
+
+using namespace ostrel;
+
+namespace
+{
+void exercise(collada::IMesh& mesh, video::IVideoDriver* driver)
+{
+    mesh.init(driver, true);
+    mesh.onAnimate(16);
+    (void)mesh.getBoundingBox();
+    const u32 buffers = mesh.getMeshBufferCount();
+    for (u32 i = 0; i < buffers && i < 64; ++i)
+    {
+        mesh.onPrepareBufferForRendering(collada::EPBS_REGISTRATION, driver, i);
+        mesh.onPrepareBufferForRendering(collada::EPBS_RENDERING, driver, i);
+        collada::ISkinnedMesh* skinned = dynamic_cast<collada::ISkinnedMesh*>(&mesh);
+        boost::intrusive_ptr<scene::IMeshBuffer> out = mesh.getMeshBuffer(i);
+        scene::CMeshBufferProxy* proxy = dynamic_cast<scene::CMeshBufferProxy*>(out.get());
+        if (skinned && proxy && proxy->getVertexIndexEnd() <= 65536)
+        {
+            // Output for exactly the vertices the buffer draws.
+            video::S3DVertexComponentArrays& a = proxy->getArrays();
+            const u32 first = proxy->getVertexIndexStart(), end = proxy->getVertexIndexEnd();
+            std::vector<f32> positions(3 * static_cast<size_t>(end > first ? end - first : 0) + 1);
+            std::vector<f32> normals(positions.size());
+            void* const oldPosition = a.Position.Pointer;
+            void* const oldNormal = a.Normal.Pointer;
+            a.Position.Pointer = positions.data() - 3 * static_cast<ptrdiff_t>(first);
+            a.Normal.Pointer = normals.data() - 3 * static_cast<ptrdiff_t>(first);
+            a.Position.Stride = a.Normal.Stride = 12;
+            skinned->skin(i);
+            a.Position.Pointer = oldPosition;
+            a.Normal.Pointer = oldNormal;
+        }
+        mesh.releaseProcessBuffer(driver, i);
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1u << 20)) return 0;
+    static IDevice* device = []
+    {
+        SCreationParameters params;
+        params.DriverKind = 0;
+        return createDeviceEx(params);
+    }();
+    collada::CResFileManager* manager = collada::CResFileManager::Inst;
+    if (!device || !manager) return 0;
+    video::IVideoDriver* driver = device->getVideoDriver();
+    std::vector<uint8_t> copy(data, data + size);
+    io::IReadFile* file = io::createMemoryReadFile(copy.empty() ? nullptr : copy.data(),
+                                                   static_cast<s32>(size), "fuzz_skin.bdae", false);
+    if (!file) return 0;
+    if (collada::CResFile* loaded = manager->get(file, true, false))
+    {
+        {
+            collada::CColladaDatabase database(loaded, &collada::CColladaDatabase::DefaultFactory);
+            if (collada::CRootSceneNode* root = database.constructScene(driver))
+            {
+                root->onAnimate(16);
+                const u32 controllers = database.getRoot().countAt(84, 12);
+                for (u32 c = 0; c < controllers && c < 32; ++c)
+                    if (boost::intrusive_ptr<collada::IMesh> mesh =
+                            database.constructController(database.getController(c), root))
+                        exercise(*mesh, driver);
+                root->drop();
+            }
+        }
+        manager->unload(loaded->getName().c_str(), true);
+    }
+    file->drop();
+    return 0;
+}
