@@ -2,6 +2,7 @@
 #include "ColladaRecords.h"
 #include "ostrel/collada/CResFile.h"
 #include "ostrel/collada/CRootSceneNode.h"
+#include "ostrel/collada/CSceneNodeAnimator.h"
 #include "ostrel/collada/IMesh.h"
 #include "ostrel/collada/CResFileManager.h"
 #include "ostrel/video/CMaterialRendererManager.h"
@@ -313,6 +314,12 @@ CRootSceneNode* CColladaDatabase::constructScene(video::IVideoDriver* driver, co
     {
         CColladaDatabase database(file, factory);
         scene = database.constructScene(driver);
+        if (scene)
+            if (CSceneNodeAnimator* animator = database.constructAnimator())
+            {
+                scene->addAnimator(animator);
+                animator->drop();
+            }
     }
     return scene;
 }

@@ -1,5 +1,6 @@
 // The factory's defaults for controller meshes and their nodes.
 #include "ostrel/collada/CColladaFactory.h"
+#include "ostrel/collada/CMorphingMesh.h"
 #include "ostrel/collada/CSkinnedMesh.h"
 #include "ostrel/collada/CSkinnedMeshSceneNode.h"
 
@@ -14,10 +15,11 @@ boost::intrusive_ptr<IMesh> CColladaFactory::createSkin(const CColladaDatabase& 
     return mesh->isValid() ? mesh : nullptr;
 }
 
-boost::intrusive_ptr<IMesh> CColladaFactory::createMorph(const CColladaDatabase&, const res::Ref&,
-                                                         CRootSceneNode*)
+boost::intrusive_ptr<IMesh> CColladaFactory::createMorph(const CColladaDatabase& database,
+                                                         const res::Ref& controller, CRootSceneNode* root)
 {
-    return nullptr;
+    boost::intrusive_ptr<CMorphingMesh> mesh(new CMorphingMesh(database, controller, root));
+    return mesh->isValid() ? mesh : nullptr;
 }
 
 boost::intrusive_ptr<IMesh> CColladaFactory::createModularSkin(const CColladaDatabase&, const res::Ref&,

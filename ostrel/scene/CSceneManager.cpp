@@ -6,6 +6,7 @@
 #include "ostrel/os/Printer.h"
 #include "ostrel/os/Timer.h"
 #include "ostrel/io/IReadFile.h"
+#include "ostrel/scene/CColladaBinaryFileLoader.h"
 #include "ostrel/scene/CDefaultSceneNodeFactory.h"
 #include "ostrel/scene/CEmptySceneNode.h"
 #include "ostrel/scene/CMeshCache.h"
@@ -44,7 +45,7 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver,
         MeshCache->grab();
     else
         MeshCache = new CMeshCache(Driver);
-    // The binary scene-file loader joins the loaders with the scene-file reader.
+    MeshLoaderList.push_back(new CColladaBinaryFileLoader(this, FileSystem));
     SceneNodeFactoryList.push_back(new CDefaultSceneNodeFactory(this, CursorControl, FileSystem));
     SceneNodeAnimatorFactoryList.push_back(new CDefaultSceneNodeAnimatorFactory(this, CursorControl));
 }

@@ -6,6 +6,7 @@
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
 #include "ostrel/collada/CColladaDatabase.h"
+#include "ostrel/collada/CMorphingMesh.h"
 #include "ostrel/collada/CResFile.h"
 #include "ostrel/collada/CResFileManager.h"
 #include "ostrel/collada/CRootSceneNode.h"
@@ -30,9 +31,10 @@ void exercise(collada::IMesh& mesh, video::IVideoDriver* driver)
         mesh.onPrepareBufferForRendering(collada::EPBS_REGISTRATION, driver, i);
         mesh.onPrepareBufferForRendering(collada::EPBS_RENDERING, driver, i);
         collada::ISkinnedMesh* skinned = dynamic_cast<collada::ISkinnedMesh*>(&mesh);
+        collada::CMorphingMesh* morph = dynamic_cast<collada::CMorphingMesh*>(&mesh);
         boost::intrusive_ptr<scene::IMeshBuffer> out = mesh.getMeshBuffer(i);
         scene::CMeshBufferProxy* proxy = dynamic_cast<scene::CMeshBufferProxy*>(out.get());
-        if (skinned && proxy && proxy->getVertexIndexEnd() <= 65536)
+        if ((skinned || morph) && proxy && proxy->getVertexIndexEnd() <= 65536)
         {
             // Output for exactly the vertices the buffer draws.
             video::S3DVertexComponentArrays& a = proxy->getArrays();
@@ -44,7 +46,10 @@ void exercise(collada::IMesh& mesh, video::IVideoDriver* driver)
             a.Position.Pointer = positions.data() - 3 * static_cast<ptrdiff_t>(first);
             a.Normal.Pointer = normals.data() - 3 * static_cast<ptrdiff_t>(first);
             a.Position.Stride = a.Normal.Stride = 12;
-            skinned->skin(i);
+            if (skinned)
+                skinned->skin(i);
+            else
+                morph->morph(i);
             a.Position.Pointer = oldPosition;
             a.Normal.Pointer = oldNormal;
         }
@@ -71,6 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!file) return 0;
     if (collada::CResFile* loaded = manager->get(file, true, false))
     {
+        // The last handle on the file unloads it, while the cache unloads unused files.
+        const core::stringc name = loaded->getName();
         {
             collada::CColladaDatabase database(loaded, &collada::CColladaDatabase::DefaultFactory);
             if (collada::CRootSceneNode* root = database.constructScene(driver))
@@ -84,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 root->drop();
             }
         }
-        manager->unload(loaded->getName().c_str(), true);
+        manager->unload(name.c_str(), true);
     }
     file->drop();
     return 0;

@@ -124,6 +124,9 @@ public:
     res::Ref getAnimation(const char* target, SChannel::Type type, u8 subIndex) const;
 
     // -- The file's animator.
+    // The animator of the file's animations, image-file lists and events (one reference, the caller's);
+    // null when the file has none of them.
+    class CSceneNodeAnimator* constructAnimator() const;
 
     // -- Geometry and materials of other files, lights.
     // The mesh of a geometry record of kind 0, built by the factory; null for other kinds.

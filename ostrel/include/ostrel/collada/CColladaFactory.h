@@ -81,6 +81,10 @@ public:
                                                                   const res::Ref& force);
 
     // -- Animations and the file's animator.
+    // An animation object; the engine has none of its own (null).
+    virtual class CAnimationTrack* createAnimation() { return nullptr; }
+    // The animator of a file; `clips` is the root record's clip field (count at 0, clips at 4).
+    virtual class CSceneNodeAnimator* createAnimator(const CColladaDatabase& database, const res::Ref& clips);
 
 };
 } // namespace collada

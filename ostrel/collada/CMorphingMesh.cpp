@@ -1,0 +1,277 @@
+#include "ostrel/collada/CMorphingMesh.h"
+#include "ostrel/os/Printer.h"
+#include "ostrel/video/IVideoDriver.h"
+#include <cstring>
+#include <string>
+
+namespace ostrel
+{
+namespace collada
+{
+namespace
+{
+const u32 PositionAndNormal = video::EVAM_POSITION | video::EVAM_NORMAL;
+
+const video::S3DVertexComponentArrays* arraysOf(const scene::IMeshBuffer* buffer)
+{
+    return buffer && buffer->getVertexType() == video::EVT_COMPONENT_ARRAYS
+               ? static_cast<const video::S3DVertexComponentArrays*>(buffer->getVertices())
+               : nullptr;
+}
+
+u32 attributeMask(const video::CMaterial* material)
+{
+    if (!material) return PositionAndNormal;
+    const video::STechnique& technique = material->getTechniqueRef();
+    if (!technique.PassCount || !technique.Passes[0].Shader) return PositionAndNormal;
+    return technique.Passes[0].Shader->getVertexAttributeMask();
+}
+
+u32 processBufferType(u32 step)
+{
+    return step <= 1 ? 1 - step : static_cast<u32>(video::EPBT_TEMPORARY);
+}
+
+// out (+)= weight x in over `count` vectors of three floats.
+void blend(u8* out, u32 outStride, const u8* in, u32 inStride, u32 count, f32 weight, bool add)
+{
+    if (!add && weight == 1.f && outStride == 12 && inStride == 12)
+    {
+        std::memcpy(out, in, static_cast<size_t>(count) * 12);
+        return;
+    }
+    for (u32 v = 0; v < count; ++v)
+    {
+        f32 a[3], b[3];
+        std::memcpy(b, in + static_cast<size_t>(v) * inStride, sizeof(b));
+        u8* o = out + static_cast<size_t>(v) * outStride;
+        if (add)
+            std::memcpy(a, o, sizeof(a));
+        else
+            a[0] = a[1] = a[2] = 0.f;
+        for (u32 c = 0; c < 3; ++c)
+            a[c] += weight == 1.f ? b[c] : weight * b[c];
+        std::memcpy(o, a, sizeof(a));
+    }
+}
+} // namespace
+
+CMorphingMesh::CMorphingMesh(const CColladaDatabase& database, const res::Ref& controller,
+                             CRootSceneNode* root)
+    : IMesh(database, controller.textAt(4)), Morph(controller.refAt(8)), Method(Morph.u32At(4)), Root(root),
+      EmptyBox(0, 0, 0, 0, 0, 0)
+{
+    instanciateMesh(root);
+}
+
+CMorphingMesh::~CMorphingMesh()
+{
+    if (Root) Root->removeMorphingMesh(this);
+}
+
+bool CMorphingMesh::fits(const IMesh& target, u32 number) const
+{
+    if (target.getMeshBufferCount() < Buffers.size())
+    {
+        os::Printer::log(
+            ("Morph target " + std::to_string(number) + " has fewer buffers than its base, left out").c_str(),
+            UID, ELL_ERROR);
+        return false;
+    }
+    for (u32 i = 0; i < Buffers.size(); ++i)
+    {
+        boost::intrusive_ptr<scene::IMeshBuffer> base = Base->getMeshBuffer(i), own = target.getMeshBuffer(i);
+        const video::S3DVertexComponentArrays* a = arraysOf(own.get());
+        // The blend reads the target's positions (and normals) for every vertex the base buffer draws.
+        if (!base || !a || own->getVertexCount() < base->getVertexIndexEnd() ||
+            (base->getVertexIndexEnd() > base->getVertexIndexStart() &&
+             (!a->Position.Pointer || a->Position.Type != video::EVAT_FLOAT ||
+              (a->Normal.Pointer && a->Normal.Type != video::EVAT_FLOAT))))
+        {
+            os::Printer::log(("Morph target " + std::to_string(number) + " does not cover buffer " +
+                              std::to_string(i) + " of its base with float vertices, left out")
+                                 .c_str(),
+                             UID, ELL_ERROR);
+            return false;
+        }
+    }
+    return true;
+}
+
+void CMorphingMesh::instanciateMesh(CRootSceneNode* root)
+{
+    const u32 targets = Morph.countAt(16, 4);
+    Targets.reserve(targets + 1);
+    Base = Database.constructSourceMesh(Morph.textAt(0), root);
+    if (!Base)
+    {
+        os::Printer::log("Morph refused: its source names no geometry or controller", UID, ELL_ERROR);
+        return;
+    }
+    Buffers.resize(Base->getMeshBufferCount());
+    for (u32 i = 0; i < Buffers.size(); ++i)
+    {
+        boost::intrusive_ptr<scene::IMeshBuffer> base = Base->getMeshBuffer(i);
+        const video::S3DVertexComponentArrays* a = arraysOf(base.get());
+        if (base && (!a || (base->getVertexIndexEnd() > base->getVertexIndexStart() &&
+                            (a->Position.Type != video::EVAT_FLOAT ||
+                             (a->Normal.Pointer && a->Normal.Type != video::EVAT_FLOAT)))))
+        {
+            os::Printer::log("Morph refused: its base has quantised positions or normals", UID, ELL_ERROR);
+            Base = nullptr;
+            Buffers.clear();
+            return;
+        }
+    }
+    Targets.push_back({Base, 1.f});
+    const u32 weights = Morph.countAt(8, 4);
+    for (u32 t = 0; t < targets; ++t)
+    {
+        boost::intrusive_ptr<IMesh> mesh =
+            Database.constructTargetGeometry(Morph.arrayAt(16).element(t, 4).refAt(0));
+        if (mesh && !fits(*mesh, t + 1)) mesh = nullptr;
+        // A record with fewer weights than targets leaves the rest at 0.
+        Targets.push_back({mesh, t < weights ? Morph.arrayAt(8).f32At(4 * t) : 0.f});
+    }
+}
+
+void CMorphingMesh::init(video::IVideoDriver* driver, bool perFrameBuffers)
+{
+    if (!Base) return;
+    Base->init(driver, perFrameBuffers);
+    for (u32 i = 0; i < Buffers.size(); ++i)
+    {
+        SBuffer& record = Buffers[i];
+        if (!record.OutputBuffer)
+        {
+            boost::intrusive_ptr<scene::IMeshBuffer> base = Base->getMeshBuffer(i);
+            if (!base) continue;
+            record.OutputBuffer = new scene::CMeshBufferProxy(base);
+        }
+        scene::CMeshBufferProxy& out = *record.OutputBuffer;
+        if (!perFrameBuffers && driver)
+        {
+            driver->getProcessBuffer(out.getVertexIndexStart(), out.getVertexIndexEnd(),
+                                     attributeMask(record.Material.get()) & PositionAndNormal,
+                                     video::EPBT_KEPT, out.getArrays(), out.getDriverBindingSlot(), true);
+            BuffersPrepared = true;
+        }
+        else
+        {
+            out.getArrays().Position.Pointer = nullptr;
+            out.getArrays().Normal.Pointer = nullptr;
+        }
+    }
+}
+
+u32 CMorphingMesh::onPrepareBufferForRendering(E_PREPARE_BUFFER_STEP step, video::IVideoDriver* driver,
+                                               u32 index)
+{
+    if (!Base || index >= Buffers.size() || !Buffers[index].OutputBuffer || !driver) return EPBA_REGISTER;
+    Base->onPrepareBufferForRendering(step, driver, index);
+    SBuffer& record = Buffers[index];
+    scene::CMeshBufferProxy& out = *record.OutputBuffer;
+    const u32 answer =
+        driver->getProcessBuffer(out.getVertexIndexStart(), out.getVertexIndexEnd(),
+                                 attributeMask(record.Material.get()) & PositionAndNormal,
+                                 static_cast<video::E_PROCESS_BUFFER_TYPE>(processBufferType(step)),
+                                 out.getArrays(), out.getDriverBindingSlot(), false);
+    if (answer & 4)
+    {
+        BuffersPrepared = true;
+        morph(index);
+    }
+    return answer;
+}
+
+void CMorphingMesh::releaseProcessBuffer(video::IVideoDriver* driver, u32 index)
+{
+    if (index >= Buffers.size() || !Buffers[index].OutputBuffer) return;
+    scene::CMeshBufferProxy& out = *Buffers[index].OutputBuffer;
+    video::S3DVertexComponentArrays& a = out.getArrays();
+    if (driver)
+        driver->releaseProcessBuffer(video::EPBT_TEMPORARY, a.Position.Pointer, out.getVertexIndexStart(),
+                                     a.Position.Stride);
+    a.Position.Pointer = nullptr;
+    a.Normal.Pointer = nullptr;
+    BuffersPrepared = false;
+}
+
+void CMorphingMesh::morph(u32 index)
+{
+    if (!Base || index >= Buffers.size() || !Buffers[index].OutputBuffer) return;
+    boost::intrusive_ptr<scene::IMeshBuffer> baseBuffer = Base->getMeshBuffer(index);
+    video::S3DVertexComponentArrays& out = Buffers[index].OutputBuffer->getArrays();
+    if (!baseBuffer || !out.Position.Pointer) return;
+    const u32 first = baseBuffer->getVertexIndexStart();
+    const u32 end = baseBuffer->getVertexIndexEnd();
+    if (end <= first) return;
+    const u32 count = end - first;
+
+    Targets[0].Weight = 1.f;
+    if (Method == 0 && Targets.size() > 1)
+        for (u32 t = 1; t < Targets.size(); ++t)
+            Targets[0].Weight -= Targets[t].Weight;
+
+    u8* outPos = static_cast<u8*>(out.Position.Pointer) + static_cast<size_t>(first) * out.Position.Stride;
+    u8* outNrm = out.Normal.Pointer
+                     ? static_cast<u8*>(out.Normal.Pointer) + static_cast<size_t>(first) * out.Normal.Stride
+                     : nullptr;
+    bool started = false, normals = outNrm != nullptr;
+    for (u32 t = 0; t < Targets.size(); ++t)
+    {
+        const STarget& target = Targets[t];
+        // A target that was not built contributes nothing, whatever its weight.
+        if (target.Weight == 0.f || !target.Mesh) continue;
+        boost::intrusive_ptr<scene::IMeshBuffer> buffer = target.Mesh->getMeshBuffer(index);
+        const video::S3DVertexComponentArrays* in = arraysOf(buffer.get());
+        if (!in || !in->Position.Pointer) continue;
+        const u8* inPos =
+            static_cast<const u8*>(in->Position.Pointer) + static_cast<size_t>(first) * in->Position.Stride;
+        blend(outPos, out.Position.Stride, inPos, in->Position.Stride, count, target.Weight, started);
+        if (normals && !in->Normal.Pointer)
+            normals = false;
+        else if (normals)
+            blend(outNrm, out.Normal.Stride,
+                  static_cast<const u8*>(in->Normal.Pointer) + static_cast<size_t>(first) * in->Normal.Stride,
+                  in->Normal.Stride, count, target.Weight, started);
+        started = true;
+    }
+    if (!started)
+    {
+        // Nothing weighs: the base shows instead of whatever the output memory held.
+        const video::S3DVertexComponentArrays* in = arraysOf(baseBuffer.get());
+        if (!in || !in->Position.Pointer) return;
+        blend(outPos, out.Position.Stride,
+              static_cast<const u8*>(in->Position.Pointer) + static_cast<size_t>(first) * in->Position.Stride,
+              in->Position.Stride, count, 1.f, false);
+        if (outNrm && in->Normal.Pointer)
+            blend(outNrm, out.Normal.Stride,
+                  static_cast<const u8*>(in->Normal.Pointer) + static_cast<size_t>(first) * in->Normal.Stride,
+                  in->Normal.Stride, count, 1.f, false);
+    }
+}
+
+boost::intrusive_ptr<scene::IMeshBuffer> CMorphingMesh::getMeshBuffer(u32 index) const
+{
+    return index < Buffers.size() ? Buffers[index].OutputBuffer : nullptr;
+}
+
+boost::intrusive_ptr<video::CMaterial> CMorphingMesh::getMaterial(u32 index) const
+{
+    return index < Buffers.size() ? Buffers[index].Material : nullptr;
+}
+
+void CMorphingMesh::setMaterial(u32 index, const boost::intrusive_ptr<video::CMaterial>& material)
+{
+    if (!Base || index >= Buffers.size()) return;
+    Base->setMaterial(index, material);
+    Buffers[index].Material = material;
+}
+
+const core::aabbox3df& CMorphingMesh::getBoundingBox() const
+{
+    return Base ? Base->getBoundingBox() : EmptyBox;
+}
+} // namespace collada
+} // namespace ostrel

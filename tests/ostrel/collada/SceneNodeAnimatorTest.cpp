@@ -1,0 +1,290 @@
+// The animator of a scene file: its tracks bound by channel under the scene's root, played at the
+// timeline's position, unbound when nodes or the root let go, compatible channels, and the file's
+// triggered events; files written by the project's writer.
+#include "SceneFileWriter.h"
+#include "TestSupport.h"
+#include "ostrel/IDevice.h"
+#include "ostrel/SCreationParameters.h"
+#include "ostrel/collada/CColladaDatabase.h"
+#include "ostrel/collada/CParticleSystemSceneNode.h"
+#include "ostrel/collada/CRootSceneNode.h"
+#include "ostrel/collada/CSceneNodeAnimator.h"
+#include "ostrel/collada/SAnimation.h"
+#include "ostrel/ps/IParticleSystem.h"
+#include "ostrel/scene/ITimelineController.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace ostrel;
+using namespace ostrel::collada;
+
+namespace
+{
+const char* const Files = R"(
+from tessim_data.scene_anim import *
+from tessim_data.scene_anim_clips import add_clips, add_events
+import tessim_data.scene_particles as sp
+
+s = SceneFile()
+sp.add_emitter(s, 'sparks', birth_rate=4)
+s.add_visual_scene('world', [{'id': 'box', 'children': [{'id': 'lid'}]},
+                             {'id': 'emitterNode', 'instances': [sp.emitter_instance('#sparks')]}])
+s.scene_list.append('world')
+add_track(s, 'move', 'box', POSITION, [0, 1000], [(0, 0, 0), (10, 20, 30)])
+add_track(s, 'late', 'lid', POSITION_Y, [500, 2000], [1.0, 4.0], default=(7.0, 0.0, 9.0))
+add_track(s, 'ghost', 'nobody', POSITION, [0, 10], [(0, 0, 0), (1, 1, 1)])
+add_track(s, 'hide', 'box', VISIBILITY, [0, 600], [1.0, 0.0])
+add_track(s, 'tint', 'mat', MATERIAL_PARAMETER, [0, 10], [(1.0, 0.0, 0.0, 1.0), (0.0, 1.0, 0.0, 1.0)],
+          sub='Diffuse')
+add_track(s, 'blob', 'blobMesh', MORPH_WEIGHT, [0, 10], [0.0, 1.0], sub=2)
+add_track(s, 'rate', 'sparks', 28, [0, 1000], [10.0, 20.0])
+add_track(s, 'aim', 'sparks', 33, [0, 1000], [(0, 0, 0), (2, 4, 6)])
+save('animated.bdae', s.tobytes())
+
+# Channels to ask the animator about.
+q = SceneFile()
+for target, kind, sub in [('box', POSITION_X, None), ('box', SCALE, None), ('crate', POSITION, None),
+                          ('box', VISIBILITY, None), ('blobMesh', MORPH_WEIGHT, 2), ('blobMesh', MORPH_WEIGHT, 1),
+                          ('lid', POSITION_Z, None), ('mat', 257, 'Diffuse')]:
+    add_track(q, 'q', target, kind, [0], [0.0], sub=sub)
+save('queries.bdae', q.tobytes())
+
+e = SceneFile()
+add_clips(e, [('Idle', 0, 1000)])
+add_events(e, [(100, ['a']), (200, ['b', 'c']), (980, ['wrap'])])
+save('events.bdae', e.tobytes())
+
+n = SceneFile()
+n.add_visual_scene('world', [{'id': 'still'}])
+n.scene_list.append('world')
+save('still.bdae', n.tobytes())
+
+l = SceneFile()
+l.add_image_list('flip', ['a.png', 'b.png'])
+save('imagelist.bdae', l.tobytes())
+)";
+
+class SceneNodeAnimatorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SCreationParameters params;
+        params.DriverKind = 0;
+        device = createDeviceEx(params);
+        ASSERT_NE(device, nullptr);
+        ASSERT_TRUE(scene_file_test::runWriter(dir, Files));
+    }
+    void TearDown() override
+    {
+        if (device) device->drop();
+    }
+    CColladaDatabase open(const char* name) { return CColladaDatabase(dir.file(name).c_str(), nullptr); }
+
+    tessim_test::TempDir dir;
+    IDevice* device = nullptr;
+};
+
+struct SScene
+{
+    CRootSceneNode* Root = nullptr;
+    CSceneNodeAnimator* Animator = nullptr;
+    SScene(const CColladaDatabase& db, video::IVideoDriver* driver)
+    {
+        Root = db.constructScene(driver);
+        Animator = db.constructAnimator();
+    }
+    ~SScene()
+    {
+        if (Animator) Animator->drop();
+        if (Root) Root->drop();
+    }
+    scene::ISceneNode* node(const char* uid) const { return Root->getSceneNodeFromUID(uid); }
+    void frame(u32 t) const { Root->onAnimate(t); }
+};
+
+void record(const STriggeredEvent& event, void* user)
+{
+    static_cast<std::vector<std::string>*>(user)->push_back(std::string(event.Text) + "@" +
+                                                            std::to_string(event.Elapsed));
+}
+} // namespace
+
+TEST_F(SceneNodeAnimatorTest, BindsEachChannelToWhatItNamesUnderTheRoot)
+{
+    SScene s(open("animated.bdae"), device->getVideoDriver());
+    ASSERT_TRUE(s.Root && s.Animator);
+    ASSERT_EQ(s.Animator->getTargetCount(), 8);
+    for (s32 i = 0; i < 8; ++i)
+        EXPECT_EQ(s.Animator->getBinding(i).Target, nullptr) << "unbound until it joins a root";
+    // Key ranges 0-1000, 500-2000, 0-10, ...: the range covers them all, the length is the longest track's.
+    EXPECT_EQ(s.Animator->getStart(), 0);
+    EXPECT_EQ(s.Animator->getEnd(), 2000);
+    EXPECT_EQ(s.Animator->getLength(), 1500u);
+
+    s.Root->addAnimator(s.Animator);
+    EXPECT_EQ(s.Animator->getBoundRoot(), s.Root);
+    scene::ISceneNode* box = s.node("box");
+    ASSERT_NE(box, nullptr);
+    CParticleSystemSceneNode* sparks =
+        dynamic_cast<CParticleSystemSceneNode*>(s.Root->getParticleSystem("sparks"));
+    ASSERT_NE(sparks, nullptr);
+    const void* expected[] = {box,
+                              s.node("lid"),
+                              nullptr,
+                              box,
+                              nullptr /* the material is not in the root */,
+                              nullptr /* no morphing mesh of that id */,
+                              sparks->getParticleSystem()->getParameter("BirthRate"),
+                              sparks->getParticleSystem()->getParameter("Direction")};
+    for (s32 i = 0; i < 8; ++i)
+        EXPECT_EQ(s.Animator->getBinding(i).Target, expected[i]) << "binding " << i;
+    EXPECT_NE(expected[6], nullptr);
+    EXPECT_NE(expected[7], nullptr);
+    EXPECT_STREQ(s.Animator->getBindURI(1), "lid");
+    ASSERT_EQ(box->getBindedAnimators().size(), 1u) << "bound nodes hold the animator once";
+    EXPECT_EQ(box->getBindedAnimators().front(), s.Animator);
+    EXPECT_EQ(s.Animator->getTargetSize(0), 12);
+}
+
+TEST_F(SceneNodeAnimatorTest, TracksWriteTheirTargetsAtTheTimelinesPosition)
+{
+    SScene s(open("animated.bdae"), device->getVideoDriver());
+    s.Root->addAnimator(s.Animator);
+    scene::ISceneNode* box = s.node("box");
+    scene::ISceneNode* lid = s.node("lid");
+    s.frame(10000); // the first frame takes the clock: position 0
+    EXPECT_EQ(box->getPosition(), core::vector3df(0, 0, 0));
+    s.frame(10250);
+    EXPECT_EQ(box->getPosition(), core::vector3df(2.5f, 5, 7.5f));
+    EXPECT_EQ(lid->getPosition(), core::vector3df(7, 1, 9)) << "before its first key, the first key's value";
+    ps::IParticleSystem* sparks =
+        dynamic_cast<CParticleSystemSceneNode*>(s.Root->getParticleSystem("sparks"))->getParticleSystem();
+    EXPECT_EQ(*static_cast<f32*>(sparks->getParameter("BirthRate")), 12.5f);
+    EXPECT_EQ(*static_cast<core::vector3df*>(sparks->getParameter("Direction")),
+              core::vector3df(0.5f, 1, 1.5f));
+    EXPECT_TRUE(box->isVisible());
+    s.frame(10700);
+    EXPECT_FALSE(box->isVisible());
+    s.frame(11250);
+    EXPECT_EQ(lid->getPosition(), core::vector3df(7, 2.5f, 9));
+
+    // Step: each key holds until the next.
+    s.Animator->setInterpolationMode(ISceneNodeAnimator::EIM_STEP);
+    s.Animator->getTimelineCtrl()->jumpTo(250);
+    s.frame(20000);
+    EXPECT_EQ(box->getPosition(), core::vector3df(0, 0, 0));
+}
+
+TEST_F(SceneNodeAnimatorTest, NodesAndTheRootLetGoOfTheAnimator)
+{
+    SScene s(open("animated.bdae"), device->getVideoDriver());
+    s.Root->addAnimator(s.Animator);
+    scene::ISceneNode* box = s.node("box");
+    scene::ISceneNode* lid = s.node("lid");
+    // The box goes (with the lid below it): its bindings and the lid's are cleared, nothing is written.
+    box->grab();
+    s.Root->removeChild(box);
+    box->drop();
+    EXPECT_EQ(s.Animator->getBinding(0).Target, nullptr);
+    EXPECT_EQ(s.Animator->getBinding(1).Target, nullptr);
+    EXPECT_EQ(s.Animator->getBinding(3).Target, nullptr);
+    s.frame(0);
+    s.frame(500);
+
+    // Leaving the root unbinds everything; joining it again binds anew.
+    SScene t(open("animated.bdae"), device->getVideoDriver());
+    t.Root->addAnimator(t.Animator);
+    lid = t.node("lid");
+    t.Root->removeAnimator(t.Animator);
+    EXPECT_EQ(t.Animator->getBoundRoot(), nullptr);
+    EXPECT_TRUE(lid->getBindedAnimators().empty());
+    for (s32 i = 0; i < t.Animator->getTargetCount(); ++i)
+        EXPECT_EQ(t.Animator->getBinding(i).Target, nullptr);
+    EXPECT_EQ(t.Animator->getReferenceCount(), 1);
+    t.Root->addAnimator(t.Animator);
+    EXPECT_EQ(t.Animator->getBinding(1).Target, lid);
+}
+
+TEST_F(SceneNodeAnimatorTest, CompatibleChannelsByNameTypeAndMorphTarget)
+{
+    SScene s(open("animated.bdae"), device->getVideoDriver());
+    const CColladaDatabase queries = open("queries.bdae");
+    const auto channel = [&](u32 i) { return SAnimation(queries.getAnimation(i)).getChannel(0); };
+    const struct
+    {
+        const char* what;
+        bool compatible;
+    } cases[] = {{"per-axis position of a node moved whole", true},
+                 {"scale of a node only moved", false},
+                 {"a node without tracks", false},
+                 {"visibility", true},
+                 {"the same morph target", true},
+                 {"another morph target", false},
+                 {"whole position of a node moved on one axis", true},
+                 {"a texture transform has no compatibility set", false}};
+    for (u32 i = 0; i < 8; ++i)
+        EXPECT_EQ(s.Animator->hasCompatibleTarget(channel(i)), cases[i].compatible) << cases[i].what;
+
+    int dummy = 0;
+    EXPECT_TRUE(s.Animator->setCompatibleTarget(channel(0), &dummy));
+    EXPECT_EQ(s.Animator->getBinding(0).Target, &dummy) << "the first binding of that node";
+    EXPECT_FALSE(s.Animator->setCompatibleTarget(channel(2), &dummy));
+    s.Animator->setTarget("lid", &dummy);
+    EXPECT_EQ(s.Animator->getBinding(1).Target, &dummy);
+}
+
+TEST_F(SceneNodeAnimatorTest, EventsOfTheKeysTheTimelinePasses)
+{
+    SScene s(open("events.bdae"), device->getVideoDriver());
+    ASSERT_NE(s.Animator, nullptr);
+    EXPECT_EQ(s.Animator->getTargetCount(), 0);
+    std::vector<std::string> got;
+    s.Animator->setEventsCallback(record, &got);
+    scene::ITimelineController* timeline = s.Animator->getTimelineCtrl();
+    timeline->jumpTo(50);
+    for (u32 clock : {5000u, 5100u, 5200u})
+        s.Animator->updateTime(clock);
+    EXPECT_EQ(got, (std::vector<std::string>{"a@50", "b@50", "c@50"}));
+
+    // A wrap from 950 to 30 in the clip 0-1000 delivers the key at 980 as 50 ms past.
+    got.clear();
+    timeline->jumpTo(950);
+    for (u32 clock : {9000u, 9080u})
+        s.Animator->updateTime(clock);
+    EXPECT_EQ(timeline->getTime(), 30);
+    EXPECT_EQ(got, (std::vector<std::string>{"wrap@50"}));
+
+    // Without a callback of the application's, events are logged as not handled.
+    tessim_test::RecordingLogger logger;
+    s.Animator->setEventsCallback(FxEchoNotHandledEvents, nullptr);
+    timeline->jumpTo(90);
+    for (u32 clock : {0u, 20u})
+        s.Animator->updateTime(clock);
+    EXPECT_TRUE(logger.contains("Event not handled")) << logger.text();
+    EXPECT_TRUE(logger.contains("a"));
+}
+
+TEST_F(SceneNodeAnimatorTest, OnlyFilesWithSomethingToAnimateGetAnAnimator)
+{
+    EXPECT_EQ(open("still.bdae").constructAnimator(), nullptr);
+    SScene list(open("imagelist.bdae"), device->getVideoDriver());
+    ASSERT_NE(list.Animator, nullptr);
+    ASSERT_EQ(list.Animator->getTargetCount(), 1);
+    list.Root->addAnimator(list.Animator);
+    EXPECT_EQ(list.Animator->getBinding(0).Target, list.Root) << "an image list drives the root";
+}
+
+TEST_F(SceneNodeAnimatorTest, TheSceneOfAFileNameComesWithItsAnimatorBound)
+{
+    CRootSceneNode* root = CColladaDatabase::constructScene(nullptr, dir.file("animated.bdae").c_str(),
+                                                            &CColladaDatabase::DefaultFactory);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getAnimators().size(), 1u);
+    CSceneNodeAnimator* animator = dynamic_cast<CSceneNodeAnimator*>(root->getAnimators().front());
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(animator->getReferenceCount(), 3) << "the root and the two nodes it moves";
+    EXPECT_EQ(animator->getBinding(0).Target, root->getSceneNodeFromUID("box"));
+    root->drop();
+}
