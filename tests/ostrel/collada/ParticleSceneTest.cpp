@@ -38,6 +38,25 @@ s.add_visual_scene('main', [
                                         sp.force_instance('#odd'), sp.force_instance('#absent')]}])
 s.scene_list.append('main')
 save('particles.bdae', s.tobytes())
+
+# Two materials whose effects have a colour track each (channel types 21 and 25, sub-index 255), the second
+# also a texture-transform track (257); the animations carry only their first channel.
+t = SceneFile()
+a = t.add_effect('fxA')
+b = t.add_effect('fxB')
+t.add_material('matA', a)
+t.add_material('matB', b)
+def animation(array, at, item):
+    target, kind, sub = item
+    array.ptr(at, t.w.text(target + str(kind)))
+    channel = t.w.block(16)
+    channel.ptr(4, t.w.text(target)).u32(8, kind).u8(12, sub)
+    array.u32(at + 20, 1).ptr(at + 24, channel)
+t.extra_arrays[16] = ([('fxA', 21, 255), ('fxB', 25, 255), ('fxB', 257, 0), ('fxA', 21, 3)], 36, animation)
+sp.add_emitter(t, 'tinted')
+t.add_visual_scene('main', [{'id': 'n', 'instances': [sp.emitter_instance('#tinted', 0, [0, 1])]}])
+t.scene_list.append('main')
+save('tracks.bdae', t.tobytes())
 )";
 
 class ParticleScene : public ::testing::Test
@@ -160,4 +179,36 @@ TEST_F(ParticleScene, EmissionOverTimeUnderGravity)
     // A time before the last one restarts the system.
     sparks->onAnimate(250);
     EXPECT_EQ(sparks->getParticleCount(), 1u);
+}
+
+TEST_F(ParticleScene, TracksOfTheLastMaterialDecide)
+{
+    CRootSceneNode* tracks = CColladaDatabase::constructScene(
+        device->getVideoDriver(), dir.file("tracks.bdae").c_str(), &CColladaDatabase::DefaultFactory);
+    ASSERT_NE(tracks, nullptr);
+    auto* node = dynamic_cast<CParticleSystemSceneNode*>(tracks->getParticleSystem("tinted"));
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->getMaterialCount(), 2u);
+    const res::Ref color = parameter<res::Ref>(node, "DiffuseColorTrack");
+    const res::Ref texture = parameter<res::Ref>(node, "TextureTransformTrack");
+    ASSERT_TRUE(color);
+    ASSERT_TRUE(texture);
+    EXPECT_STREQ(color.textAt(0), "fxB25");
+    EXPECT_STREQ(texture.textAt(0), "fxB257");
+    EXPECT_EQ(parameter<boost::intrusive_ptr<video::CMaterial>>(node, "RenderMaterial"),
+              node->getMaterial(0));
+    tracks->drop();
+}
+
+TEST_F(ParticleScene, FirstStepCoversTheWholeTime)
+{
+    CParticleSystemSceneNode* random = system("random");
+    ASSERT_NE(random, nullptr);
+    random->setPosition(core::vector3df(3, 4, 5));
+    // Ten seconds at once: everything born in that step outlives its five seconds and dies in it.
+    random->onAnimate(10000);
+    EXPECT_EQ(random->getParticleCount(), 0u);
+    EXPECT_EQ(random->getBoundingBox(), core::aabbox3df(3, 4, 5, 3, 4, 5)) << "no particle: the node's place";
+    random->onAnimate(10500);
+    EXPECT_EQ(random->getParticleCount(), 4u) << "then emission goes on normally";
 }
