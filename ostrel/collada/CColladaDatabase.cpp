@@ -141,7 +141,8 @@ res::Ref findId(const res::Ref& root, u32 arrayAt, u32 stride, const char* id, u
     return res::Ref();
 }
 
-SAutoUnloadOff::SAutoUnloadOff() : Manager(CResFileManager::Inst), Previous(Manager && Manager->getAutoUnload())
+SAutoUnloadOff::SAutoUnloadOff()
+    : Manager(CResFileManager::Inst), Previous(Manager && Manager->getAutoUnload())
 {
     if (Manager) Manager->setAutoUnload(false);
 }
@@ -356,10 +357,10 @@ bool CColladaDatabase::readBuiltInTypes(video::CMaterialRendererManager& manager
     manager.buildBuiltInTypesFrom(SBuiltInEffects{database});
     return true;
 }
-void CColladaDatabase::bindMaterials(video::IVideoDriver* driver, const res::Ref& instance, CRootSceneNode* root,
-                                     IMesh* mesh) const
+void CColladaDatabase::bindMaterials(video::IVideoDriver* driver, const res::Ref& instance,
+                                     CRootSceneNode* root, IMesh* mesh) const
 {
-        // Material j of the instance belongs to mesh buffer j.
+    // Material j of the instance belongs to mesh buffer j.
     const u32 bindings = instance.u32At(12);
     const res::Ref materials = instance.refAt(16);
     const u32 fileMaterials = getRoot().countAt(68, 64);

@@ -117,7 +117,8 @@ CColladaFactory::MaterialPtr CColladaDatabase::constructMaterial(video::IVideoDr
 {
     if (!material) return nullptr;
     CColladaFactory* factory = Factory ? Factory : &DefaultFactory;
-    io::IFileSystem* fs = driver && driver->getDevice() ? driver->getDevice()->getFileSystem().get() : nullptr;
+    io::IFileSystem* fs =
+        driver && driver->getDevice() ? driver->getDevice()->getFileSystem().get() : nullptr;
     if (!fs || !File) return factory->createMaterial(*this, driver, material, root);
     const std::string saved = fs->getWorkingDirectory();
     fs->changeWorkingDirectoryTo(fs->getFileDir(File->getName()).c_str());

@@ -66,8 +66,8 @@ video::detail::renderpass::SRenderState renderStateOf(const res::Ref& pass)
     const u32 b = pass.u32At(88);
     const u32 stencil = video::detail::renderpass::SRenderState::packStencil(
         bits(a, 10, 3), bits(a, 13, 3), bits(a, 16, 3), bits(a, 19, 3), pass.u8At(78), pass.u8At(79));
-    video::detail::renderpass::SRenderState s(0, 0, stencil, pass.f32At(112), pass.f32At(116), pass.f32At(120),
-                                       pass.f32At(124), pass.f32At(128));
+    video::detail::renderpass::SRenderState s(0, 0, stencil, pass.f32At(112), pass.f32At(116),
+                                              pass.f32At(120), pass.f32At(124), pass.f32At(128));
     s.WordA = (factors & 0xf) | (bits(factors, 4, 4) << 4) | (bits(a, 4, 3) << 24) | (bits(b, 3, 3) << 27) |
               (bits(b, 6, 2) << 30);
     s.WordB = (bits(b, 8, 2) << 12) | (bits(b, 10, 2) << 14) | (bits(a, 31, 1) << 16) |

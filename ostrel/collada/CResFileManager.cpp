@@ -200,7 +200,7 @@ int CResFileManager::unload(const char* name, bool force)
     return shared ? 1 : 0;
 }
 
-bool CResFileManager::postLoadProcess(CResFile* file)
+bool CResFileManager::postLoadProcess(CResFile* file, io::IReadFile* resources)
 {
     if (!file) return false;
     res::File& image = file->getImage();
@@ -216,7 +216,7 @@ bool CResFileManager::postLoadProcess(CResFile* file)
     }
     if (root.u32At(8) != 0)
     {
-        updateExternalResources(file);
+        updateExternalResources(file, resources);
         return true;
     }
     const char* version = root.textAt(0);
@@ -273,7 +273,7 @@ bool CResFileManager::postLoadProcess(CResFile* file)
             image.writeU32(sampler.offset + field, image.encode(source));
         }
     }
-    findTextures(file, false);
+    findTextures(file, false, resources);
 
     // Materials: effect and image indices become references.
     const u32 effects = root.countAt(60, 116);
@@ -337,14 +337,15 @@ bool CResFileManager::postLoadProcess(CResFile* file)
     return true;
 }
 
-void CResFileManager::updateExternalResources(CResFile* file)
+void CResFileManager::updateExternalResources(CResFile* file, io::IReadFile* resources)
 {
-    if (file) findTextures(file, true);
+    if (file) findTextures(file, true, resources);
 }
 
 // The textures of a file's images, each looked for as the image's file name beside the scene file, then
-// as stored. Names come from the file, so they must stay below the folders they are looked up in.
-void CResFileManager::findTextures(CResFile* file, bool refresh)
+// as stored, then in the resources file's buffers. Names come from the file, so they must stay below the
+// folders they are looked up in.
+void CResFileManager::findTextures(CResFile* file, bool refresh, io::IReadFile* resources)
 {
     video::IVideoDriver* driver = Device ? Device->getVideoDriver() : nullptr;
     if (!driver || !Device->getFileSystem()) return;
@@ -359,6 +360,16 @@ void CResFileManager::findTextures(CResFile* file, bool refresh)
         if (io::isContainedDataPath(fileName))
             found = textures.getTexture((dir + "/" + fileName).c_str(), id);
         if (!found) found = textures.getDataTexture(fileName, id);
+        s32 size = 0;
+        const void* buffer = !found && resources ? resources->getExternalBuffer(fileName, &size) : nullptr;
+        if (buffer && size > 0)
+        {
+            // The buffer stays the resources file's.
+            io::IReadFile* memory = io::createMemoryReadFile(const_cast<void*>(buffer), size,
+                                                             (dir + "/" + fileName).c_str(), false);
+            found = textures.getTexture(memory, id, false);
+            memory->drop();
+        }
         os::Printer::setLogLevel(level);
         return found;
     };

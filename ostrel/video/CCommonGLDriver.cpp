@@ -721,7 +721,8 @@ template <class Final> void CCommonGLDriver<Final>::restoreRenderState()
     enable(GL_SCISSOR_TEST, ScissorEnable);
     enable(GL_STENCIL_TEST, StencilTestEnable);
     gl::StencilFunc(CompareFuncMap[StencilFunc & 7], StencilFuncRef, StencilFuncMask);
-    gl::StencilOp(StencilOpMap[StencilOpFail % 6], StencilOpMap[StencilOpZFail % 6], StencilOpMap[StencilOpZPass % 6]);
+    gl::StencilOp(StencilOpMap[StencilOpFail % 6], StencilOpMap[StencilOpZFail % 6],
+                  StencilOpMap[StencilOpZPass % 6]);
     s32 x, y, w, h;
     fixUpScissor(Scissor, x, y, w, h);
     gl::Scissor(x, y, w, h);

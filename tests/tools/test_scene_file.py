@@ -134,6 +134,15 @@ class SceneFileRecords(unittest.TestCase):
         self.assertIsNone(img.ptr(here), "this file's geometry names no file")
         self.assertEqual(img.text(here, 4), "#here")
 
+    def test_billboard_and_up_axis(self):
+        s = SceneFile(up_axis=2)
+        s.add_visual_scene("v", [{"id": "b", "billboard": (2, 1, (0, 0, 1), (0, 1, 0))}, {"id": "plain"}])
+        img, root = read(s)
+        self.assertEqual(img.u32(root, 4), 2)
+        nodes = img.ptr(img.array(root, 108, 16)[0], 12)
+        self.assertEqual(img.raw(img.ptr(nodes, 76), 32), struct.pack("<II6f", 2, 1, 0, 0, 1, 0, 1, 0))
+        self.assertIsNone(img.ptr(nodes + 80, 76))
+
 
 if __name__ == "__main__":
     unittest.main()

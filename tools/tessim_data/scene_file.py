@@ -32,8 +32,9 @@ Record layouts (byte offsets; counted arrays are a 32-bit count followed by a po
   SController (12) 0 kind (0 skin, 1 morph), 4 id, 8 record; a morph record holds its source url at 0, its
                    method at 4, its weights at 8/12, its target count at 16 and its target geometry indices at 20
   SVisualScene(16) 0 id, 4 name, 8 node count, 12 nodes
-  SNode (80)       0 id, 4 name, 8 scope id, 12 position, 24 rotation (x, y, z, w), 40 scale, 56 children, 64 instances
-                   (8 each: kind, record), 72 user property, 76 billboard
+  SNode (80)       0 id, 4 name, 8 scope id, 12 position, 24 rotation (x, y, z, w), 40 scale, 56 children, 64
+                   instances (8 each: kind, record), 72 user property, 76 billboard (SBillboard: 0 kind, 4 mode,
+                   8 axis A, 20 axis B)
   SInstance (24)   0 file name of another scene file or null, 4 url, 12/16 material bindings, 20 layer
   SInstanceMaterial (20) 0 file name of another scene file or null, 4 url, 8 material index
 A url "other.bdae#id" names the record `id` of the scene file "other.bdae" (relative to this file's folder).
@@ -49,12 +50,13 @@ NONE = 0xFFFFFFFF
 
 
 class SceneFile:
-    def __init__(self, version=VERSION, shared=False, shared_name=None):
+    def __init__(self, version=VERSION, shared=False, shared_name=None, up_axis=1):
+        """up_axis: 0 X, 1 Y, 2 Z up."""
         self.w = ImageWriter(shared=shared, shared_name=shared_name)
         self.root = self.w.block(148)
         if version is not None:
             self.root.ptr(0, self.w.text(version))
-        self.root.u32(4, 1)  # Y up
+        self.root.u32(4, up_axis)
         self.w.set_root(self.root)
         self.animations = []
         self.images = []
@@ -350,6 +352,9 @@ class SceneFile:
                 block.raw(0, bytes(value["values"]))
                 array.ptr(24 * i + 20, block)
                 continue
+            if kind == TEXTURE:
+                # One element: the post-load pass turns the image index into the image.
+                array.ptr(24 * i + 16, self.w.u32_array([1]))
             array.ptr(24 * i + 20, self._value_cell(value))
         owner.u32(at, len(parameters)).ptr(at + 4, array)
 
@@ -385,6 +390,12 @@ class SceneFile:
                     head.u32(12, len(bindings)).ptr(16, block)
                 entries.u32(8 * i, kind).ptr(8 * i + 4, head)
             array.u32(at + 64, len(instances)).ptr(at + 68, entries)
+        board = node.get("billboard")
+        if board is not None:
+            # (kind, mode, facing axis A, up axis B): an SBillboard (32 bytes).
+            block = self.w.block(32)
+            block.u32(0, board[0]).u32(4, board[1]).floats(8, tuple(board[2]) + tuple(board[3]))
+            array.ptr(at + 76, block)
         children = node.get("children", [])
         if children:
             block = self.w.block(80 * len(children))

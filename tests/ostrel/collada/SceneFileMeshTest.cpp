@@ -17,77 +17,32 @@ using namespace ostrel::collada;
 
 namespace
 {
-// Python: geometry(name, ...) writes an image whose root record is one geometry record.
+// Python: geometry(name, ...) writes a file whose one geometry is "geo_" + name; the arguments shape or
+// damage its mesh (claimed: a packed vertex count other than the vertices written).
 const char* const GeometryWriter = R"(
 def geometry(name, packed=False, buffers=None, vertex_count=4, position_type=6, box=(-1, -2, -3, 1, 2, 3),
              position_count=None, stride=24, quant=(0.5, 0.5, 0.5, 1, 2, 3), tex_type=6, claimed=None):
-    w = ImageWriter()
-    g = w.block(16)
-    g.ptr(0, w.text('geo_' + name))
-    mesh = w.block(44)
-    g.ptr(12, mesh)
-    mesh.u32(0, 1 if packed else 0)
-    mesh.u32(4, (claimed or vertex_count) if packed else 0)
-    mesh.floats(20, box)
+    records = []
+    for b in buffers if buffers is not None else [dict()]:
+        r = dict(kind=b.get('kind', 0), position=b.get('position', 0), normal=b.get('normal', -1),
+                 tex=b.get('tex', 2 if packed else 1), tex2=b.get('tex2', -1), color=b.get('color', -1),
+                 indices=b.get('indices', [0, 1, 2, 0, 2, 3]))
+        r.update({k: b[k] for k in ('count', 'lowest', 'highest') if k in b})
+        records.append(r)
     if packed:
-        rec = w.block(40)
-        rec.u32(0, stride)
-        offsets = w.u32_array([0, 12, 16])
-        types = w.u32_array([position_type, 6, tex_type])
-        rec.ptr(8, offsets)
-        rec.ptr(16, types)
-        quants = w.block(12)
-        for i in range(3):
-            q = w.block(24)
-            q.floats(0, quant)
-            quants.ptr(4 * i, q)
-        rec.ptr(32, quants)
-        verts = w.block(stride * vertex_count)
-        for v in range(vertex_count):
-            verts.floats(v * stride, (v, v + 0.5, -v))
-            verts.floats(v * stride + 16, (v * 0.25, 1 - v * 0.25))
-        rec.ptr(36, verts)
-        mesh.ptr(8, rec)
+        # Per vertex: a position at 0, a normal slot at 12, texture coordinates at 16.
+        vertices = b''.join(struct.pack('<3f4x2f', v, v + 0.5, -v, v * 0.25, 1 - v * 0.25)
+                            for v in range(vertex_count))
+        mesh = dict(packed=True, stride=stride, vertex_count=claimed or vertex_count, vertices=vertices,
+                    sources=[(0, position_type, quant), (12, 6, quant), (16, tex_type, quant)])
     else:
         n = vertex_count * 3 if position_count is None else position_count
-        pos = w.block(4 * max(n, 1))
-        for i in range(n):
-            pos.f32(4 * i, float(i))
-        tex = w.block(8 * vertex_count)
-        for v in range(vertex_count):
-            tex.floats(8 * v, (v * 0.25, 0.75))
-        sources = w.block(40)
-        sources.u32(0, position_type)
-        sources.u32(8, n)
-        sources.ptr(12, pos)
-        sources.u32(20, 6)
-        sources.u32(28, 2 * vertex_count)
-        sources.ptr(32, tex)
-        mesh.ptr(8, sources)
-    if buffers is None:
-        buffers = [dict()]
-    recs = w.block(40 * len(buffers))
-    for i, b in enumerate(buffers):
-        at = 40 * i
-        recs.u32(at, b.get('kind', 0))
-        recs.u8(at + 12, b.get('position', 0) & 0xFF)
-        recs.u8(at + 13, b.get('normal', -1) & 0xFF)
-        recs.u8(at + 16, b.get('tex', 1 if not packed else 2) & 0xFF)
-        recs.u8(at + 17, b.get('tex2', -1) & 0xFF)
-        recs.u8(at + 20, b.get('color', -1) & 0xFF)
-        idx = b.get('indices', [0, 1, 2, 0, 2, 3])
-        recs.u32(at + 24, b.get('count', len(idx)))
-        ib = w.block(2 * max(len(idx), 1))
-        for k, x in enumerate(idx):
-            ib.u16(2 * k, x)
-        if idx:
-            recs.ptr(at + 28, ib)
-        recs.u16(at + 32, b.get('lowest', min(idx) if idx else 0) & 0xFFFF)
-        recs.u16(at + 34, b.get('highest', max(idx) if idx else 0) & 0xFFFF)
-    mesh.u32(12, len(buffers))
-    mesh.ptr(16, recs)
-    w.set_root(g)
-    save(name + '.bres', w.tobytes())
+        tex = [x for v in range(vertex_count) for x in (v * 0.25, 0.75)]
+        mesh = dict(sources=[(position_type, [float(i) for i in range(n)]), (6, tex)])
+    mesh.update(box=box, buffers=records)
+    s = SceneFile()
+    s.add_geometry('geo_' + name, mesh)
+    save(name + '.bres', s.tobytes())
 )";
 
 class BytesReader : public res::FileReader
@@ -128,7 +83,7 @@ protected:
         BytesReader reader(std::vector<char>(std::istreambuf_iterator<char>(in), {}));
         files.emplace_back(new res::File);
         if (!files.back()->Init(&reader, name.c_str(), nullptr)) return res::Ref();
-        return files.back()->root();
+        return files.back()->root().arrayAt(76);
     }
     boost::intrusive_ptr<CMesh> mesh(const std::string& name)
     {

@@ -22,74 +22,19 @@ using namespace ostrel::collada;
 
 namespace
 {
-// Root: 4 up axis, 36 cameras (28 each), 44 lights (24 each), 76 geometries (16 each), 108 one node
-// record (80 bytes) with a billboard record.
+// One file: cameras and lights as given, a visual scene of one node with a billboard record, and a
+// geometry of `buffers` buffers, each one triangle of a unit quad's corners.
 const char* const Records = R"(
 def image(name, up, cameras, lights, board, buffers):
-    w = ImageWriter()
-    root = w.block(148)
-    root.u32(4, up)
-    cams = w.block(28 * len(cameras))
-    for i, (ident, kind, angle, aspect, target) in enumerate(cameras):
-        cams.ptr(28 * i, w.text(ident))
-        cams.u32(28 * i + 4, kind)
-        cams.floats(28 * i + 8, (angle, aspect))
-        cams.ptr(28 * i + 24, w.text(target))
-    root.u32(36, len(cameras))
-    root.ptr(40, cams)
-    lts = w.block(24 * len(lights))
-    for i, (ident, kind, rgba, intensity, params) in enumerate(lights):
-        lts.ptr(24 * i, w.text(ident))
-        lts.u32(24 * i + 8, kind)
-        for k in range(4):
-            lts.u8(24 * i + 12 + k, rgba[k])
-        lts.f32(24 * i + 16, intensity)
-        p = w.block(4 * len(params))
-        p.floats(0, params)
-        lts.ptr(24 * i + 20, p)
-    root.u32(44, len(lights))
-    root.ptr(48, lts)
-    node = w.block(80)
-    node.ptr(0, w.text('board'))
-    node.floats(40, (1, 1, 1))
-    node.floats(24, (0, 0, 0, 1))
-    b = w.block(32)
-    b.u32(0, board[0])
-    b.u32(4, board[1])
-    b.floats(8, board[2] + board[3])
-    node.ptr(76, b)
-    root.u32(108, 1)
-    root.ptr(112, node)
-    geo = w.block(16)
-    geo.ptr(0, w.text('geo'))
-    mesh = w.block(44)
-    geo.ptr(12, mesh)
-    pos = w.block(48)
-    pos.floats(0, (0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0))
-    src = w.block(20)
-    src.u32(0, 6)
-    src.u32(8, 12)
-    src.ptr(12, pos)
-    mesh.ptr(8, src)
-    recs = w.block(40 * buffers)
-    for i in range(buffers):
-        ib = w.block(8)
-        for k, x in enumerate((0, 1, 2)):
-            ib.u16(2 * k, x)
-        recs.u8(40 * i + 12, 0)
-        recs.u8(40 * i + 13, 0xFF)
-        recs.u8(40 * i + 16, 0xFF)
-        recs.u8(40 * i + 17, 0xFF)
-        recs.u8(40 * i + 20, 0xFF)
-        recs.u32(40 * i + 24, 3)
-        recs.ptr(40 * i + 28, ib)
-        recs.u16(40 * i + 34, 2)
-    mesh.u32(12, buffers)
-    mesh.ptr(16, recs)
-    root.u32(76, 1)
-    root.ptr(80, geo)
-    w.set_root(root)
-    save(name, w.tobytes())
+    s = SceneFile(up_axis=up)
+    for camera in cameras:
+        s.add_camera(*camera)
+    for light in lights:
+        s.add_light(*light)
+    s.add_visual_scene('v', [{'id': 'board', 'billboard': board}])
+    s.add_geometry('geo', dict(sources=[(6, [0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0])],
+                               buffers=[dict(indices=[0, 1, 2])] * buffers))
+    save(name, s.tobytes())
 )";
 
 class SceneFileNodes : public ::testing::Test
@@ -116,7 +61,7 @@ protected:
     }
     res::Ref camera(u32 i) const { return db.getRoot().arrayAt(36).element(i, 28); }
     res::Ref light(u32 i) const { return db.getRoot().arrayAt(44).element(i, 24); }
-    res::Ref node() const { return db.getRoot().arrayAt(108); }
+    res::Ref node() const { return db.getRoot().arrayAt(108).refAt(12); }
     res::Ref geometry() const { return db.getRoot().arrayAt(76); }
     void makeScene()
     {

@@ -92,8 +92,8 @@ std::vector<CMeshSceneNode*> meshNodes(scene::ISceneNode* node)
 TEST_F(SceneFileOtherFiles, InstancesTakeGeometryAndMaterialsFromOtherFiles)
 {
     tessim_test::RecordingLogger log;
-    CRootSceneNode* root = CColladaDatabase::constructScene(device->getVideoDriver(), path("main.bdae").c_str(),
-                                                            &CColladaDatabase::DefaultFactory);
+    CRootSceneNode* root = CColladaDatabase::constructScene(
+        device->getVideoDriver(), path("main.bdae").c_str(), &CColladaDatabase::DefaultFactory);
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(manager->getAutoUnload());
     ASSERT_EQ(root->getChildren().size(), 1u);
@@ -161,8 +161,8 @@ TEST_F(SceneFileOtherFiles, LightsByIdAndAsMaterialParameters)
     };
     std::unique_ptr<GLESDriver> gles(new GLESDriver);
     video::IVideoDriver* driver = gles.get();
-    CRootSceneNode* root =
-        CColladaDatabase::constructScene(driver, path("main.bdae").c_str(), &CColladaDatabase::DefaultFactory);
+    CRootSceneNode* root = CColladaDatabase::constructScene(driver, path("main.bdae").c_str(),
+                                                            &CColladaDatabase::DefaultFactory);
     ASSERT_NE(root, nullptr);
     // The scene's own light node serves the material that names it.
     boost::intrusive_ptr<video::CMaterial> lit = root->getMaterial("litmat", driver);
@@ -172,7 +172,8 @@ TEST_F(SceneFileOtherFiles, LightsByIdAndAsMaterialParameters)
     video::detail::LightPtr light;
     ASSERT_TRUE(lit->getParameter(sun, 0, light));
     const res::Ref lampRecord = root->getDatabase().getRoot().arrayAt(44);
-    scene::CLightSceneNode* node = dynamic_cast<scene::CLightSceneNode*>(root->getLight(lampRecord.textAt(0)));
+    scene::CLightSceneNode* node =
+        dynamic_cast<scene::CLightSceneNode*>(root->getLight(lampRecord.textAt(0)));
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(light, node->getLight());
     EXPECT_FLOAT_EQ(light->DiffuseColor.r, 1.f);

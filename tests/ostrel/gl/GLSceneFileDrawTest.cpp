@@ -30,59 +30,15 @@ using namespace ostrel::video;
 
 namespace
 {
-// Root: 4 up axis (Y), 36 one camera, 44 one light, 76 one geometry: a quad from (-1, -1, 0) to
-// (1, 1, 0) with u running 0 to 1 along x.
+// One camera, one light and a quad from (-1, -1, 0) to (1, 1, 0) with u running 0 to 1 along x.
 const char* const QuadScene = R"(
-w = ImageWriter()
-root = w.block(148)
-root.u32(4, 1)
-cam = w.block(28)
-cam.ptr(0, w.text('eye'))
-cam.floats(8, (60, 320.0 / 480.0))
-cam.ptr(24, w.text(''))
-root.u32(36, 1)
-root.ptr(40, cam)
-light = w.block(24)
-light.ptr(0, w.text('lamp'))
-light.u32(8, 1)
-light.raw(12, bytes((255, 255, 255, 255)))
-light.f32(16, 1)
-params = w.block(12)
-params.floats(0, (1, 0, 0))
-light.ptr(20, params)
-root.u32(44, 1)
-root.ptr(48, light)
-geo = w.block(16)
-geo.ptr(0, w.text('quad'))
-mesh = w.block(44)
-geo.ptr(12, mesh)
-mesh.floats(20, (-1, -1, 0, 1, 1, 0))
-pos = w.block(48)
-pos.floats(0, (-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0))
-tex = w.block(32)
-tex.floats(0, (0, 1, 1, 1, 1, 0, 0, 0))
-src = w.block(40)
-src.u32(0, 6)
-src.u32(8, 12)
-src.ptr(12, pos)
-src.u32(20, 6)
-src.u32(28, 8)
-src.ptr(32, tex)
-mesh.ptr(8, src)
-rec = w.block(40)
-rec.raw(12, bytes((0, 0xFF, 0, 0, 1, 0xFF, 0, 0, 0xFF)))
-ib = w.block(12)
-for k, x in enumerate((0, 1, 2, 0, 2, 3)):
-    ib.u16(2 * k, x)
-rec.u32(24, 6)
-rec.ptr(28, ib)
-rec.u16(34, 3)
-mesh.u32(12, 1)
-mesh.ptr(16, rec)
-root.u32(76, 1)
-root.ptr(80, geo)
-w.set_root(root)
-save('quad.bdae', w.tobytes())
+s = SceneFile()
+s.add_camera('eye', 0, 60, 320.0 / 480.0)
+s.add_light('lamp', 1, (255, 255, 255, 255), 1.0, (1, 0, 0))
+s.add_geometry('quad', dict(box=(-1, -1, 0, 1, 1, 0),
+                            sources=[(6, [-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0]), (6, [0, 1, 1, 1, 1, 0, 0, 0])],
+                            buffers=[dict(position=0, tex=1, indices=[0, 1, 2, 0, 2, 3])]))
+save('quad.bdae', s.tobytes())
 )";
 
 class GLSceneFileDraw : public tessim_test::GLDriverFixture

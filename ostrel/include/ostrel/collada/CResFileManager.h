@@ -50,16 +50,18 @@ public:
     // 3 no such file.
     int unload(const char* name, bool force);
 
-    // The post-load pass; false (logged) when the records name what does not exist.
-    bool postLoadProcess(CResFile* file);
+    // The post-load pass; false (logged) when the records name what does not exist. An image whose
+    // texture is found neither beside the file nor as stored is looked for in `resources`, a file that
+    // may hold image data under the images' file names (getExternalBuffer).
+    bool postLoadProcess(CResFile* file, io::IReadFile* resources = nullptr);
     // Looks the textures of an already processed file up again.
-    void updateExternalResources(CResFile* file);
+    void updateExternalResources(CResFile* file, io::IReadFile* resources = nullptr);
 
 private:
     res::File* getSharedFile(const char* name) override;
     CResFile* enter(const core::stringc& key, io::IReadFile* file, bool inPlace);
     core::stringc keyOf(const char* name) const;
-    void findTextures(CResFile* file, bool refresh);
+    void findTextures(CResFile* file, bool refresh, io::IReadFile* resources);
 
     IDevice* Device;
     std::map<std::string, CResFile*> Files;
