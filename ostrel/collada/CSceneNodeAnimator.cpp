@@ -19,7 +19,7 @@ namespace collada
 {
 CSceneNodeAnimator::CSceneNodeAnimator(const CColladaDatabase& database, const res::Ref& clips)
     : Database(database), BlendOutWeight(1.f), SharedKeyCursor(database.getRoot().s32At(12) != 0), Start(0),
-      End(0), ClipLibrary(clips)
+      End(0), ClipLibrary(clips), Unbinding(false)
 {
     CTimelineController* timeline = new CTimelineController;
     if (clips.countAt(0, 12) > 0)
@@ -137,7 +137,8 @@ void CSceneNodeAnimator::onBind(scene::ISceneNode* node)
 // while the animator is still held elsewhere.
 void CSceneNodeAnimator::onUnbind(scene::ISceneNode* node)
 {
-    if (!node) return;
+    // While everything is unbound, the nodes letting go report back here: nothing is left to clear.
+    if (!node || Unbinding) return;
     if (node == BoundRoot)
     {
         forceUnbindAll();
@@ -217,12 +218,14 @@ void CSceneNodeAnimator::forceUnbindAll()
     // Only the owners of bound targets hold the animator.
     grab();
     BoundRoot = nullptr;
+    Unbinding = true;
     for (s32 i = 0; i < getTargetCount(); ++i)
     {
         scene::ISceneNode* owner = Bindings[i].Owner;
         setTarget(i, nullptr, nullptr);
         if (owner) owner->removeBindedAnimator(this);
     }
+    Unbinding = false;
     drop();
 }
 

@@ -90,6 +90,7 @@ private:
     s32 Start, End;
     res::Ref ClipLibrary;
     std::vector<SBinding> Bindings;
+    bool Unbinding;
 };
 } // namespace collada
 } // namespace ostrel
