@@ -7,13 +7,16 @@
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
 #include "ostrel/collada/CAnimationTrack.h"
+#include "ostrel/collada/CColladaAnimationTrack.h"
 #include "ostrel/collada/CColladaDatabase.h"
 #include "ostrel/collada/CMorphingMesh.h"
 #include "ostrel/collada/CParticleSystemSceneNode.h"
 #include "ostrel/collada/CRootSceneNode.h"
 #include "ostrel/collada/CSceneNodeAnimator.h"
 #include "ostrel/collada/SAnimation.h"
+#include "ostrel/io/CAttributes.h"
 #include "ostrel/ps/IParticleSystem.h"
+#include "ostrel/scene/CLightSceneNode.h"
 #include "ostrel/scene/ITimelineController.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -69,6 +72,13 @@ n = SceneFile()
 n.add_visual_scene('world', [{'id': 'still'}])
 n.scene_list.append('world')
 save('still.bdae', n.tobytes())
+
+g = SceneFile()
+g.add_light('lampLight')
+g.add_visual_scene('world', [{'id': 'lamp', 'instances': [(4, '#lampLight', 0, [])]}])
+g.scene_list.append('world')
+add_track(g, 'glow', 'lampLight', LIGHT_COLOR, [0, 10], [(255, 0, 0), (0, 255, 0)], element=UBYTE)
+save('light.bdae', g.tobytes())
 
 m = SceneFile()
 m.add_effect_record('Tint', [('T', [dict(bindings=[(6, 0, 0, 0)])])],
@@ -363,4 +373,34 @@ TEST_F(SceneNodeAnimatorTest, MaterialChannelsBindTheRootsMaterialWithTheParamet
     }
     s.Animator->setTarget(0, nullptr, nullptr);
     EXPECT_EQ(s.Animator->getBinding(0).Info, nullptr) << "a new target without info deletes the old";
+}
+
+TEST_F(SceneNodeAnimatorTest, ALightChannelBindsTheLightsData)
+{
+    // The file's classes build no track for light channels; the animator binds whatever track it is given.
+    const CColladaDatabase db = open("light.bdae");
+    SScene s(db, device->getVideoDriver());
+    ASSERT_EQ(s.Animator->getTargetCount(), 0);
+    animation_track::CFloat* track = new animation_track::CFloat(SAnimation(db.getAnimation(0)));
+    s.Animator->addAnimationTrack(track);
+    track->drop();
+    s.Root->addAnimator(s.Animator);
+    scene::CLightSceneNode* light = dynamic_cast<scene::CLightSceneNode*>(s.node("lampLight"));
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(s.Animator->getBinding(0).Target, &light->getLightData());
+}
+
+TEST_F(SceneNodeAnimatorTest, AttributesOfTheAnimator)
+{
+    SScene s(open("animated.bdae"), device->getVideoDriver());
+    s.Root->addAnimator(s.Animator);
+    s.Animator->setInterpolationMode(ISceneNodeAnimator::EIM_STEP);
+    io::CAttributes attributes;
+    s.Animator->serializeAttributes(&attributes, nullptr);
+    EXPECT_EQ(attributes.getFloat("BlendOutWeight"), 1.f);
+    EXPECT_EQ(attributes.getFloat("End"), 2.f);
+    EXPECT_EQ(attributes.getFloat("Length"), 1.5f);
+    EXPECT_EQ(attributes.getString("Interpolation Type"), "Step");
+    EXPECT_EQ(attributes.getString("Binded to"), s.Root->getUID());
+    EXPECT_EQ(attributes.getString("Source"), dir.file("animated.bdae").c_str());
 }
