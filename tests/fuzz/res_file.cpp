@@ -1,6 +1,7 @@
 // Scene-file images ("BRES", bare or in a ZIP archive) over arbitrary bytes, through the cache's loader:
 // relocation, the shared-file name, the post-load pass; then every record array of a loaded file is read
-// through the checked references.
+// through the checked references, and its images are looked up again in a resources file that offers the
+// input as every image's data.
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
 #include "ostrel/collada/CResFile.h"
@@ -32,6 +33,26 @@ void walk(const res::Ref& root)
         }
     }
 }
+// A resources file that offers the input itself as the data of every image name.
+class EchoResources : public io::IReadFile
+{
+public:
+    EchoResources(const uint8_t* d, size_t n) : data(d), size(n) {}
+    s32 read(void*, u32) override { return 0; }
+    bool seek(s32, bool) override { return false; }
+    s32 getSize() const override { return 0; }
+    s32 getPos() const override { return 0; }
+    const c8* getFileName() const override { return "resources"; }
+    const void* getExternalBuffer(const c8*, s32* bytes) const override
+    {
+        *bytes = static_cast<s32>(size);
+        return size ? data : nullptr;
+    }
+
+private:
+    const uint8_t* data;
+    size_t size;
+};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -54,6 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (collada::CResFile* loaded = manager->get(file, true, inPlace))
         {
             walk(loaded->getRoot());
+            EchoResources* resources = new EchoResources(copy.data(), copy.size());
+            manager->postLoadProcess(loaded, resources);
+            resources->drop();
             manager->unload(loaded->getName().c_str(), true);
         }
         file->drop();
