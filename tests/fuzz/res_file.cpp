@@ -8,6 +8,9 @@
 #include "ostrel/collada/CResFileManager.h"
 #include "ostrel/io/IReadFile.h"
 #include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace ostrel;
@@ -33,6 +36,22 @@ void walk(const res::Ref& root)
         }
     }
 }
+// An empty folder of the target's own, removed when the process ends: the input is named as a file in it,
+// so that the shared file it names is looked for there and nowhere else.
+struct SFolder
+{
+    SFolder()
+    {
+        char pattern[] = "/tmp/tessim_fuzz_res_XXXXXX";
+        if (const char* made = mkdtemp(pattern)) Path = made;
+    }
+    ~SFolder()
+    {
+        if (!Path.empty()) rmdir(Path.c_str());
+    }
+    std::string Path;
+};
+
 // A resources file that offers the input itself as the data of every image name.
 class EchoResources : public io::IReadFile
 {
@@ -66,11 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     collada::CResFileManager* manager = collada::CResFileManager::Inst;
     if (!device || !manager) return 0;
+    static const SFolder folder;
+    if (folder.Path.empty()) return 0;
+    const std::string name = folder.Path + "/fuzz_input.bdae";
     std::vector<uint8_t> copy(data, data + size);
     for (bool inPlace : {false, true})
     {
         io::IReadFile* file = io::createMemoryReadFile(copy.empty() ? nullptr : copy.data(),
-                                                       static_cast<s32>(size), "fuzz_input.bdae", false);
+                                                       static_cast<s32>(size), name.c_str(), false);
         if (!file) return 0;
         if (collada::CResFile* loaded = manager->get(file, true, inPlace))
         {
