@@ -1,5 +1,7 @@
 // The factory's defaults for controller meshes and their nodes.
 #include "ostrel/collada/CColladaFactory.h"
+#include "ostrel/collada/CModularSkinnedMesh.h"
+#include "ostrel/collada/CModularSkinnedMeshSceneNode.h"
 #include "ostrel/collada/CMorphingMesh.h"
 #include "ostrel/collada/CSkinnedMesh.h"
 #include "ostrel/collada/CSkinnedMeshSceneNode.h"
@@ -22,10 +24,10 @@ boost::intrusive_ptr<IMesh> CColladaFactory::createMorph(const CColladaDatabase&
     return mesh->isValid() ? mesh : nullptr;
 }
 
-boost::intrusive_ptr<IMesh> CColladaFactory::createModularSkin(const CColladaDatabase&, const res::Ref&,
-                                                               CRootSceneNode*)
+boost::intrusive_ptr<IMesh> CColladaFactory::createModularSkin(const CColladaDatabase& database,
+                                                               const res::Ref& instance, CRootSceneNode* root)
 {
-    return nullptr;
+    return new CModularSkinnedMesh(database, instance, root, -1, true, nullptr);
 }
 
 scene::ISceneNode* CColladaFactory::createSkinNode(const CColladaDatabase&,
@@ -35,9 +37,9 @@ scene::ISceneNode* CColladaFactory::createSkinNode(const CColladaDatabase&,
 }
 
 scene::ISceneNode* CColladaFactory::createModularSkinNode(const CColladaDatabase&,
-                                                          const boost::intrusive_ptr<IMesh>&, void*)
+                                                          const boost::intrusive_ptr<IMesh>& mesh, void*)
 {
-    return nullptr;
+    return new CModularSkinnedMeshSceneNode(mesh, res::Ref());
 }
 } // namespace collada
 } // namespace ostrel

@@ -192,29 +192,39 @@ void CColladaSoftwareSkinTechnique::skin(SBuffer& record, scene::IMeshBuffer* so
     const u32 end = std::min(source->getVertexIndexEnd(), Skin->InfluenceCount);
     const u32 bones = Skin->BonesPerVertex;
     const u32 palette = static_cast<u32>(Cache->Matrices.size());
+    // Locals, so that the writes below cannot make the compiler reload them for every vertex.
+    const core::matrix4* matrices = Cache->Matrices.data();
+    const u8* influences = Skin->Influences;
+    const size_t influenceStride = Skin->InfluenceStride;
     const bool normals = in.Normal.Pointer && out.Normal.Pointer && in.Normal.Type == video::EVAT_FLOAT;
     const u8* inPos = static_cast<const u8*>(in.Position.Pointer);
     u8* outPos = static_cast<u8*>(out.Position.Pointer);
     const u8* inNrm = static_cast<const u8*>(in.Normal.Pointer);
     u8* outNrm = static_cast<u8*>(out.Normal.Pointer);
+    const size_t inPosStride = in.Position.Stride, outPosStride = out.Position.Stride;
+    const size_t inNrmStride = in.Normal.Stride, outNrmStride = out.Normal.Stride;
     for (u32 v = first; v < end; ++v)
     {
         f32 p[3], n[3] = {0, 0, 0};
-        std::memcpy(p, inPos + static_cast<size_t>(v) * in.Position.Stride, sizeof(p));
-        if (normals) std::memcpy(n, inNrm + static_cast<size_t>(v) * in.Normal.Stride, sizeof(n));
+        std::memcpy(p, inPos + v * inPosStride, sizeof(p));
+        if (normals) std::memcpy(n, inNrm + v * inNrmStride, sizeof(n));
+        const u8* influence = influences + v * influenceStride;
+        f32 weights[SSkin::MaxBonesPerVertex];
+        std::memcpy(weights, influence + 4, 4 * bones);
         f32 sum[3] = {0, 0, 0}, nsum[3] = {0, 0, 0}, wsum = 0;
         for (u32 k = 0; k < bones; ++k)
         {
-            const f32 w = Skin->weight(v, k);
-            const u32 j = Skin->joint(v, k);
+            const f32 w = weights[k];
+            const u32 j = influence[k];
             if (w == 0.f || j >= palette) continue;
+            const core::matrix4& m = matrices[j];
             f32 t[3];
-            affinePoint(Cache->Matrices[j], p, t);
+            affinePoint(m, p, t);
             for (u32 c = 0; c < 3; ++c)
                 sum[c] += w * t[c];
             if (normals)
             {
-                affineVector(Cache->Matrices[j], n, t);
+                affineVector(m, n, t);
                 for (u32 c = 0; c < 3; ++c)
                     nsum[c] += w * t[c];
             }
@@ -241,8 +251,8 @@ void CColladaSoftwareSkinTechnique::skin(SBuffer& record, scene::IMeshBuffer* so
                 nsum[c] /= wsum;
             }
         }
-        std::memcpy(outPos + static_cast<size_t>(v) * out.Position.Stride, sum, sizeof(sum));
-        if (normals) std::memcpy(outNrm + static_cast<size_t>(v) * out.Normal.Stride, nsum, sizeof(nsum));
+        std::memcpy(outPos + v * outPosStride, sum, sizeof(sum));
+        if (normals) std::memcpy(outNrm + v * outNrmStride, nsum, sizeof(nsum));
     }
 }
 

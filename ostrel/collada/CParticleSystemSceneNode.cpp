@@ -1,5 +1,9 @@
 #include "ostrel/collada/CParticleSystemSceneNode.h"
+#include "ostrel/collada/CAnimationTrack.h"
 #include "ostrel/collada/CForceSceneNode.h"
+#include "ostrel/collada/CResFile.h"
+#include "ostrel/collada/SAnimation.h"
+#include "ostrel/ps/PModels.h"
 #include "ostrel/ps/CPSQuadMeshBuffer.h"
 #include "ostrel/ps/IParticleSystem.h"
 #include "ostrel/ps/PRenderDataBillboardModel.h"
@@ -35,6 +39,18 @@ res::Ref findAnimation(const res::Ref& root, const char* target, u32 type, u8 su
             return animation;
     }
     return res::Ref();
+}
+
+// A colour track's value through the track family the file gave the animation when it was loaded.
+bool evaluateColor(const void* source, const res::Ref& animation, s32 timeMs, s32 keyHint, video::SColor& out)
+{
+    const CResFile* file = static_cast<const CResFile*>(source);
+    const IAnimationTrackEx* track = file ? file->getAnimationTrackEx(animation) : nullptr;
+    // Only a family whose values fit the particle's colour may write it.
+    if (!track || track->getValueSize() > sizeof(video::SColor)) return false;
+    s32 key = keyHint;
+    track->getValue(SAnimation(animation), timeMs, &out, key, true);
+    return true;
 }
 
 template <class T> void setValue(ps::IParticleSystem* system, const char* name, const T& value)
@@ -172,6 +188,8 @@ void CParticleSystemSceneNode::init()
         setValue(ParticleSystem, "TextureTransformTrack", findAnimation(root, name, 256, 0));
     }
     setValue(ParticleSystem, "RenderMaterial", Materials.empty() ? MaterialPtr() : Materials[0]);
+    if (ps::PColorModel* colors = dynamic_cast<ps::PColorModel*>(ParticleSystem))
+        colors->setColorTrackEvaluator(evaluateColor, Database.getFile());
     ParticleSystem->reset();
 }
 

@@ -207,6 +207,13 @@ bool CResFileManager::postLoadProcess(CResFile* file, io::IReadFile* resources)
     const res::Ref root = image.root();
     const char* name = file->getName().c_str();
     if (!root || !root.has(0, 92)) return refuse("no root record", name);
+    // The families live beside the image, not in it: an image stored as processed gets them too.
+    const u32 animationCount = root.countAt(16, 36);
+    for (u32 a = 0; a < animationCount; ++a)
+    {
+        const res::Ref animation = root.arrayAt(16).element(a, 36);
+        file->setAnimationTrackEx(animation, CColladaDatabase::getAnimationTrackEx(SAnimation(animation)));
+    }
     if (root.u32At(8) != 0)
     {
         updateExternalResources(file, resources);
@@ -224,13 +231,11 @@ bool CResFileManager::postLoadProcess(CResFile* file, io::IReadFile* resources)
         os::Printer::log("------------------------------------------------------", ELL_WARNING);
     }
 
-    // Animations: sampler source indices become references to the sources; each animation gets the
-    // track family of its first channel.
+    // Animations: sampler source indices become references to the sources.
     const u32 animations = root.countAt(16, 36);
     for (u32 a = 0; a < animations; ++a)
     {
         const res::Ref animation = root.arrayAt(16).element(a, 36);
-        file->setAnimationTrackEx(animation, CColladaDatabase::getAnimationTrackEx(SAnimation(animation)));
         const u32 samplers = animation.countAt(12, 20);
         for (u32 s = 0; s < samplers; ++s)
         {

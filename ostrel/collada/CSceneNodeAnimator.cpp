@@ -1,5 +1,6 @@
 #include "ostrel/collada/CSceneNodeAnimator.h"
 #include "ostrel/collada/CAnimationTrack.h"
+#include "ostrel/collada/CMorphingMesh.h"
 #include "ostrel/collada/CParticleSystemSceneNode.h"
 #include "ostrel/collada/CResFile.h"
 #include "ostrel/collada/CRootSceneNode.h"
@@ -41,7 +42,7 @@ void CSceneNodeAnimator::addAnimationTrack(CAnimationTrack* track)
 {
     if (!track) return;
     track->grab();
-    Bindings.push_back({track, nullptr, nullptr, 0});
+    Bindings.push_back({track, nullptr, nullptr, 0, nullptr});
     s32 first = 0, last = 0;
     track->getKeyTimeRange(first, last);
     const f32 f = static_cast<f32>(first), l = static_cast<f32>(last);
@@ -115,6 +116,7 @@ void CSceneNodeAnimator::setTarget(s32 index, void* target, const animation_trac
     if (index < 0 || static_cast<size_t>(index) >= Bindings.size()) return;
     SBinding& binding = Bindings[index];
     binding.Target = target;
+    binding.Owner = nullptr;
     delete binding.Info;
     binding.Info = info ? info->clone() : nullptr;
 }
@@ -140,11 +142,11 @@ void CSceneNodeAnimator::onUnbind(scene::ISceneNode* node)
         return;
     }
     const char* uid = node->getUID();
-    if (!uid) return;
     for (s32 i = 0; i < getTargetCount(); ++i)
     {
         const char* uri = getBindURI(i);
-        if (uri && std::strcmp(uri, uid) == 0) setTarget(i, nullptr, nullptr);
+        if (Bindings[i].Owner == node || (uid && uri && std::strcmp(uri, uid) == 0))
+            setTarget(i, nullptr, nullptr);
     }
 }
 
@@ -154,10 +156,16 @@ void CSceneNodeAnimator::forceBind()
     for (s32 i = 0; i < getTargetCount(); ++i)
     {
         const SChannel channel(getAnimationTrack(i));
+        scene::ISceneNode* owner = nullptr;
         animation_track::CApplicatorInfo* info = nullptr;
-        void* target = channel ? findTarget(channel, info) : nullptr;
+        void* target = channel ? findTarget(channel, owner, info) : nullptr;
         setTarget(i, target, info);
         delete info;
+        if (target && owner)
+        {
+            Bindings[i].Owner = owner;
+            owner->addBindedAnimator(this);
+        }
     }
 }
 
@@ -169,16 +177,17 @@ void CSceneNodeAnimator::forceUnbindAll()
     BoundRoot = nullptr;
     for (s32 i = 0; i < getTargetCount(); ++i)
     {
-        if (root)
-            if (const char* uri = getBindURI(i))
-                if (scene::ISceneNode* node = root->getSceneNodeFromUID(uri))
-                    node->removeBindedAnimator(this);
+        scene::ISceneNode* owner = Bindings[i].Owner;
+        if (!owner && root)
+            if (const char* uri = getBindURI(i)) owner = root->getSceneNodeFromUID(uri);
         setTarget(i, nullptr, nullptr);
+        if (owner) owner->removeBindedAnimator(this);
     }
     drop();
 }
 
-void* CSceneNodeAnimator::findTarget(const SChannel& channel, animation_track::CApplicatorInfo*& info)
+void* CSceneNodeAnimator::findTarget(const SChannel& channel, scene::ISceneNode*& owner,
+                                     animation_track::CApplicatorInfo*& info) const
 {
     const char* uri = channel.getTargetName();
     const s32 type = channel.getType();
@@ -195,17 +204,14 @@ void* CSceneNodeAnimator::findTarget(const SChannel& channel, animation_track::C
     case SChannel::ECT_SCALE_Y:
     case SChannel::ECT_SCALE_Z:
     case SChannel::ECT_VISIBILITY:
-    {
-        scene::ISceneNode* node = uri ? BoundRoot->getSceneNodeFromUID(uri) : nullptr;
-        if (node) node->addBindedAnimator(this);
-        return node;
-    }
+        owner = uri ? BoundRoot->getSceneNodeFromUID(uri) : nullptr;
+        return owner;
     case SChannel::ECT_MORPH_WEIGHT:
-        return findMorphWeight(channel);
+        return findMorphWeight(channel, owner);
     case SChannel::ECT_IMAGE_FILE_LIST:
         return BoundRoot;
     case SChannel::ECT_LIGHT_COLOR:
-        return findLightData(channel);
+        return findLightData(channel, owner);
     case SChannel::ECT_MATERIAL:
         return BoundRoot->hasMaterial(uri).get();
     case SChannel::ECT_MATERIAL_PARAMETER:
@@ -228,38 +234,47 @@ void* CSceneNodeAnimator::findTarget(const SChannel& channel, animation_track::C
     }
     default:
         if (type >= SChannel::ECT_PS_BIRTH_RATE && type <= SChannel::ECT_PS_ANIM_SCALE_MULTIPLIER_VARIATION)
-            return findParticleParameter(channel);
+            return findParticleParameter(channel, owner);
         return nullptr;
     }
 }
 
 // The light the root registered under the very text of the channel, or else the light node of that UID
 // (files written without shared texts name the light with a text of their own).
-void* CSceneNodeAnimator::findLightData(const SChannel& channel) const
+void* CSceneNodeAnimator::findLightData(const SChannel& channel, scene::ISceneNode*& owner) const
 {
     const char* uri = channel.getTargetName();
     if (!uri) return nullptr;
     scene::ISceneNode* node = BoundRoot->getLight(uri);
     if (!node) node = BoundRoot->getSceneNodeFromUID(uri);
     scene::CLightSceneNode* light = dynamic_cast<scene::CLightSceneNode*>(node);
+    owner = light;
     return light ? &light->getLightData() : nullptr;
 }
 
-void* CSceneNodeAnimator::findMorphWeight(const SChannel&) const
+// Weight j + 1 of the morphing mesh of that id: target 0 is the base mesh. The node drawing the mesh
+// (whose UID is the mesh's) bounds the weight's life.
+void* CSceneNodeAnimator::findMorphWeight(const SChannel& channel, scene::ISceneNode*& owner) const
 {
-    return nullptr;
+    const char* uri = channel.getTargetName();
+    CMorphingMesh* mesh = uri ? dynamic_cast<CMorphingMesh*>(BoundRoot->getMorphingMesh(uri)) : nullptr;
+    const u32 target = channel.getSubIndex() + 1u;
+    if (!mesh || target >= mesh->getTargetCount()) return nullptr;
+    owner = BoundRoot->getSceneNodeFromUID(uri);
+    return const_cast<f32*>(&mesh->getTarget(target).Weight);
 }
 
 // The address the particle system registered under the channel type's parameter name; null when the
 // system has no model that registers it.
-void* CSceneNodeAnimator::findParticleParameter(const SChannel& channel) const
+void* CSceneNodeAnimator::findParticleParameter(const SChannel& channel, scene::ISceneNode*& owner) const
 {
     const char* name = SChannel::getParticleParameterName(channel.getType());
     const char* uri = channel.getTargetName();
     if (!name || !uri) return nullptr;
-    const CParticleSystemSceneNode* node =
+    CParticleSystemSceneNode* node =
         dynamic_cast<CParticleSystemSceneNode*>(BoundRoot->getParticleSystem(uri));
     ps::IParticleSystem* system = node ? node->getParticleSystem() : nullptr;
+    owner = node;
     return system ? system->getParameter(name) : nullptr;
 }
 

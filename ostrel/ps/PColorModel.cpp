@@ -9,8 +9,6 @@ namespace ps
 {
 namespace
 {
-PColorModel::ColorTrackEvaluator ColorEvaluator = nullptr;
-
 // Track times come from file parameters: out-of-range or NaN times are clamped rather than converted
 // with undefined results.
 s32 toTrackTime(f32 ms)
@@ -26,11 +24,6 @@ s32 toTrackTime(f32 ms)
 // A source record: 8 key count, 12 the keys.
 const u32 SamplerStride = 20, ChannelStride = 16;
 } // namespace
-
-void PColorModel::setColorTrackEvaluator(ColorTrackEvaluator evaluator)
-{
-    ColorEvaluator = evaluator;
-}
 
 PColorModel::PColorModel()
     : AnimKeyMappingType(0), AnimOffset(0), AnimOffsetVariation(0), AnimLength(0), AnimLengthVariation(0),
@@ -108,7 +101,7 @@ void PColorModel::applyPColor(ParticleItt first, ParticleItt last)
         const s32 t = toTrackTime(tms);
         if (TextureTransformTrack) evaluateTextureTransform(TextureTransformTrack, t, it->texTransform);
         if (DiffuseColorTrack && ColorEvaluator)
-            ColorEvaluator(DiffuseColorTrack, t, toTrackTime(tms / 33), it->color);
+            ColorEvaluator(ColorSource, DiffuseColorTrack, t, toTrackTime(tms / 33), it->color);
     }
 }
 } // namespace ps

@@ -189,11 +189,24 @@ void PRenderDataBillboardModel::applyPRenderData(ParticleItt first, ParticleItt 
         BBox.reset(particles.front().position);
     else
         BBox.reset(world ? world->getTranslation() : core::vector3df(0, 0, 0));
-    if (last - first >= 2)
+    const size_t n = static_cast<size_t>(last - first);
+    if (n >= 2)
     {
-        for (ParticleItt it = first; it != last; ++it)
-            BBox.addInternalPoint(it->position);
-        std::sort(first, last, AlphaSortNBboxCheck{ViewMatrix.pointer()});
+        // Keys are computed once and sorted with the particles' places; the particles then move once.
+        const AlphaSortNBboxCheck order{ViewMatrix.pointer()};
+        sortKeys.resize(n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            BBox.addInternalPoint(first[i].position);
+            sortKeys[i] = std::make_pair(order.key(first[i]), static_cast<u32>(i));
+        }
+        std::sort(sortKeys.begin(), sortKeys.end(),
+                  [](const std::pair<f32, u32>& a, const std::pair<f32, u32>& b)
+                  { return a.first > b.first; });
+        sorted.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            sorted[i] = first[sortKeys[i].second];
+        std::copy(sorted.begin(), sorted.end(), first);
     }
     lastFrameId = -1;
 }

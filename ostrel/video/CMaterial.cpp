@@ -69,7 +69,11 @@ boost::intrusive_ptr<CMaterial> CMaterial::clone(const char* name) const
     SStateWithoutRenderState state = State;
     state.Flags = static_cast<u8>(state.Flags & ~EF_CURRENT);
     boost::intrusive_ptr<CMaterial> copy = allocate(Renderer, nullptr, state, Values);
-    if (copy) copy->Name = name ? core::SSharedString(name) : Name;
+    if (!copy) return copy;
+    copy->Name = name ? core::SSharedString(name) : Name;
+    // The copy takes the state's clean hash bits, so it takes the words they vouch for too.
+    for (u8 t = 0; t < Renderer->getTechniqueCount(); ++t)
+        copy->HashCodes[t] = HashCodes[t];
     return copy;
 }
 

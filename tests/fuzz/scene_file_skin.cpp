@@ -6,6 +6,8 @@
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
 #include "ostrel/collada/CColladaDatabase.h"
+#include "ostrel/collada/CModularSkinnedMesh.h"
+#include "ostrel/collada/CMeshSceneNode.h"
 #include "ostrel/collada/CMorphingMesh.h"
 #include "ostrel/collada/CResFile.h"
 #include "ostrel/collada/CResFileManager.h"
@@ -56,6 +58,33 @@ void exercise(collada::IMesh& mesh, video::IVideoDriver* driver)
         mesh.releaseProcessBuffer(driver, i);
     }
 }
+
+// Modular meshes of the scene: modules switched through every slot, buffers rebuilt with positions in the
+// merged blocks, and skinned.
+void exerciseModular(scene::ISceneNode& node, video::IVideoDriver* driver, u32& budget)
+{
+    if (node.getType() == scene::ESNT_COLLADA_MODULAR_SKIN_MESH && budget > 0)
+        if (collada::CModularSkinnedMesh* mesh = dynamic_cast<collada::CModularSkinnedMesh*>(
+                static_cast<collada::CMeshSceneNode&>(node).getMesh().get()))
+        {
+            --budget;
+            for (u32 slot = 0; slot < mesh->getSlotCount() && slot < 8; ++slot)
+                for (s32 module = -1; module < 3; ++module)
+                    mesh->setCategoryModule(slot, module, true);
+            for (u32 slot = 0; slot < mesh->getSlotCount() && slot < 8; ++slot)
+                mesh->setCategoryModule(slot, 0, false);
+            mesh->updateBuffer(false);
+            mesh->onAnimate(16);
+            (void)mesh->getBoundingBox();
+            for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i)
+            {
+                mesh->skin(i);
+                mesh->onPrepareBufferForRendering(collada::EPBS_RENDERING, driver, i);
+            }
+        }
+    for (scene::ISceneNode& child : node.getChildren())
+        exerciseModular(child, driver, budget);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -83,6 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (collada::CRootSceneNode* root = database.constructScene(driver))
             {
                 root->onAnimate(16);
+                u32 budget = 8;
+                exerciseModular(*root, driver, budget);
                 const u32 controllers = database.getRoot().countAt(84, 12);
                 for (u32 c = 0; c < controllers && c < 32; ++c)
                     if (boost::intrusive_ptr<collada::IMesh> mesh =

@@ -94,19 +94,26 @@ def add_skin(sf, ident, source, joints, inverse_binds, influences, **kw):
 
 def modular_instance(categories, further=0):
     """The 5th element of a node's instance tuple for a modular skin (kind 11): categories as
-    (name, default module name, [controller urls])."""
+    (name, default module name, modules), a module being a controller url or (url, material indices)."""
     def fill(sf, head):
         w = sf.w
         if categories:
             block = w.block(16 * len(categories))
             for i, (name, default, modules) in enumerate(categories):
-                block.ptr(16 * i, w.text(name))
+                if name is not None:
+                    block.ptr(16 * i, w.text(name))
                 if default is not None:
                     block.ptr(16 * i + 4, w.text(default))
                 if modules:
                     heads = w.block(24 * len(modules))
-                    for k, url in enumerate(modules):
+                    for k, module in enumerate(modules):
+                        url, bindings = (module, ()) if isinstance(module, str) else module
                         heads.ptr(24 * k + 4, w.text(url))
+                        if bindings:
+                            mats = w.block(20 * len(bindings))
+                            for j, index in enumerate(bindings):
+                                mats.u32(20 * j + 8, index)
+                            heads.u32(24 * k + 12, len(bindings)).ptr(24 * k + 16, mats)
                     block.u32(16 * i + 8, len(modules)).ptr(16 * i + 12, heads)
             head.u32(24, len(categories)).ptr(28, block)
         head.u32(32, further)

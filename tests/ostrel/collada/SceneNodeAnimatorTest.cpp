@@ -6,6 +6,7 @@
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
 #include "ostrel/collada/CColladaDatabase.h"
+#include "ostrel/collada/CMorphingMesh.h"
 #include "ostrel/collada/CParticleSystemSceneNode.h"
 #include "ostrel/collada/CRootSceneNode.h"
 #include "ostrel/collada/CSceneNodeAnimator.h"
@@ -25,11 +26,18 @@ const char* const Files = R"(
 from tessim_data.scene_anim import *
 from tessim_data.scene_anim_clips import add_clips, add_events
 import tessim_data.scene_particles as sp
+from tessim_data import scene_skin as sk
 
 s = SceneFile()
 sp.add_emitter(s, 'sparks', birth_rate=4)
+tri = [(0, 0, 0), (1, 0, 0), (0, 1, 0)]
+sk.add_mesh_geometry(s, 'base', tri, [[0, 1, 2]])
+t1 = sk.add_mesh_geometry(s, 't1', [(x, y, 1) for x, y, _ in tri], [[0, 1, 2]])
+t2 = sk.add_mesh_geometry(s, 't2', [(x, y, 2) for x, y, _ in tri], [[0, 1, 2]])
+s.add_morph('blobMesh', [t1, t2], '#base', 0, (0.0, 0.0))
 s.add_visual_scene('world', [{'id': 'box', 'children': [{'id': 'lid'}]},
-                             {'id': 'emitterNode', 'instances': [sp.emitter_instance('#sparks')]}])
+                             {'id': 'emitterNode', 'instances': [sp.emitter_instance('#sparks')]},
+                             {'id': 'face', 'instances': [(2, '#blobMesh', 0, [])]}])
 s.scene_list.append('world')
 add_track(s, 'move', 'box', POSITION, [0, 1000], [(0, 0, 0), (10, 20, 30)])
 add_track(s, 'late', 'lid', POSITION_Y, [500, 2000], [1.0, 4.0], default=(7.0, 0.0, 9.0))
@@ -37,7 +45,7 @@ add_track(s, 'ghost', 'nobody', POSITION, [0, 10], [(0, 0, 0), (1, 1, 1)])
 add_track(s, 'hide', 'box', VISIBILITY, [0, 600], [1.0, 0.0])
 add_track(s, 'tint', 'mat', MATERIAL_PARAMETER, [0, 10], [(1.0, 0.0, 0.0, 1.0), (0.0, 1.0, 0.0, 1.0)],
           sub='Diffuse')
-add_track(s, 'blob', 'blobMesh', MORPH_WEIGHT, [0, 10], [0.0, 1.0], sub=2)
+add_track(s, 'blob', 'blobMesh', MORPH_WEIGHT, [0, 1000], [0.0, 1.0], sub=0)
 add_track(s, 'rate', 'sparks', 28, [0, 1000], [10.0, 20.0])
 add_track(s, 'aim', 'sparks', 33, [0, 1000], [(0, 0, 0), (2, 4, 6)])
 save('animated.bdae', s.tobytes())
@@ -45,7 +53,7 @@ save('animated.bdae', s.tobytes())
 # Channels to ask the animator about.
 q = SceneFile()
 for target, kind, sub in [('box', POSITION_X, None), ('box', SCALE, None), ('crate', POSITION, None),
-                          ('box', VISIBILITY, None), ('blobMesh', MORPH_WEIGHT, 2), ('blobMesh', MORPH_WEIGHT, 1),
+                          ('box', VISIBILITY, None), ('blobMesh', MORPH_WEIGHT, 0), ('blobMesh', MORPH_WEIGHT, 1),
                           ('lid', POSITION_Z, None), ('mat', 257, 'Diffuse')]:
     add_track(q, 'q', target, kind, [0], [0.0], sub=sub)
 save('queries.bdae', q.tobytes())
@@ -130,12 +138,14 @@ TEST_F(SceneNodeAnimatorTest, BindsEachChannelToWhatItNamesUnderTheRoot)
     CParticleSystemSceneNode* sparks =
         dynamic_cast<CParticleSystemSceneNode*>(s.Root->getParticleSystem("sparks"));
     ASSERT_NE(sparks, nullptr);
+    CMorphingMesh* blob = dynamic_cast<CMorphingMesh*>(s.Root->getMorphingMesh("blobMesh"));
+    ASSERT_NE(blob, nullptr);
     const void* expected[] = {box,
                               s.node("lid"),
                               nullptr,
                               box,
                               nullptr /* the material is not in the root */,
-                              nullptr /* no morphing mesh of that id */,
+                              &blob->getTarget(1).Weight /* sub-index 0: the first morph target */,
                               sparks->getParticleSystem()->getParameter("BirthRate"),
                               sparks->getParticleSystem()->getParameter("Direction")};
     for (s32 i = 0; i < 8; ++i)
@@ -190,6 +200,21 @@ TEST_F(SceneNodeAnimatorTest, NodesAndTheRootLetGoOfTheAnimator)
     EXPECT_EQ(s.Animator->getBinding(0).Target, nullptr);
     EXPECT_EQ(s.Animator->getBinding(1).Target, nullptr);
     EXPECT_EQ(s.Animator->getBinding(3).Target, nullptr);
+    // So do the parameters of a particle system that goes.
+    EXPECT_NE(s.Animator->getBinding(6).Target, nullptr);
+    scene::ISceneNode* emitter = s.node("emitterNode");
+    emitter->grab();
+    s.Root->removeChild(emitter);
+    emitter->drop();
+    EXPECT_EQ(s.Animator->getBinding(6).Target, nullptr);
+    EXPECT_EQ(s.Animator->getBinding(7).Target, nullptr);
+    // And the weights of a morphing mesh whose node goes.
+    EXPECT_NE(s.Animator->getBinding(5).Target, nullptr);
+    scene::ISceneNode* face = s.node("face");
+    face->grab();
+    s.Root->removeChild(face);
+    face->drop();
+    EXPECT_EQ(s.Animator->getBinding(5).Target, nullptr);
     s.frame(0);
     s.frame(500);
 
@@ -284,7 +309,8 @@ TEST_F(SceneNodeAnimatorTest, TheSceneOfAFileNameComesWithItsAnimatorBound)
     ASSERT_EQ(root->getAnimators().size(), 1u);
     CSceneNodeAnimator* animator = dynamic_cast<CSceneNodeAnimator*>(root->getAnimators().front());
     ASSERT_NE(animator, nullptr);
-    EXPECT_EQ(animator->getReferenceCount(), 3) << "the root and the two nodes it moves";
+    EXPECT_EQ(animator->getReferenceCount(), 5)
+        << "the root, the two nodes it moves, the particle system and the morphing mesh's node";
     EXPECT_EQ(animator->getBinding(0).Target, root->getSceneNodeFromUID("box"));
     root->drop();
 }

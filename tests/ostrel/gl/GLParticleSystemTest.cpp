@@ -97,10 +97,12 @@ TEST_F(GLParticleSystem, ParticlesDrawAsQuadsWhereTheEmitterIs)
     IImage* shot = frame(500.f);
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(node->getParticleCount(), 3u);
-    // A one-unit quad ten units away spans about 40 pixels around x = 160 - 2 units.
-    const SColor at = shot->getPixel(160 - 83, 240);
+    // A one-unit quad ten units away spans about 33 pixels, centred two units (67 pixels) left of the middle.
+    const SColor at = shot->getPixel(93, 240);
     EXPECT_TRUE(near(at, 255, 160, 0))
         << int(at.getRed()) << " " << int(at.getGreen()) << " " << int(at.getBlue());
+    EXPECT_TRUE(near(shot->getPixel(93, 228), 255, 160, 0)) << "the quad's upper part";
+    EXPECT_TRUE(near(shot->getPixel(93, 200), 0, 0, 0)) << "above the quad";
     EXPECT_TRUE(near(shot->getPixel(160, 240), 0, 0, 0)) << "nothing at the centre";
     EXPECT_TRUE(near(shot->getPixel(240, 240), 0, 0, 0)) << "nothing right of it";
     shot->drop();
@@ -109,7 +111,7 @@ TEST_F(GLParticleSystem, ParticlesDrawAsQuadsWhereTheEmitterIs)
     shot = frame(2000.f);
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(node->getParticleCount(), 0u);
-    EXPECT_TRUE(near(shot->getPixel(160 - 83, 240), 0, 0, 0));
+    EXPECT_TRUE(near(shot->getPixel(93, 240), 0, 0, 0));
     shot->drop();
     smgr->clear();
 }

@@ -158,3 +158,20 @@ TEST(BillboardRenderData, NeverWritesPastTheBuffer)
     f.s.getRenderData(0);
     EXPECT_EQ(f.s.getRenderedParticleCount(), 2u);
 }
+
+TEST(BillboardRenderData, CallersBufferTakesTheVertices)
+{
+    Fixture f(2);
+    std::vector<u8> own(f.s.getRenderBufferSizeNeeded());
+    f.s.setRenderBuffer(nullptr, 0);
+    EXPECT_TRUE(*static_cast<bool*>(f.s.getParameter("AllocateBuffer"))) << "a null buffer is ignored";
+    f.s.setRenderBuffer(own.data(), own.size());
+    EXPECT_FALSE(*static_cast<bool*>(f.s.getParameter("AllocateBuffer")));
+    f.s.add(core::vector3df(5, 0, 0), core::vector3df()).size = 1;
+    f.step();
+    const video::S3DVertexComponentArrays* a = f.s.getRenderData(0);
+    EXPECT_EQ(a->Position.Pointer, own.data());
+    f32 x;
+    std::memcpy(&x, own.data(), 4);
+    EXPECT_EQ(x, 4.5f) << "top left corner of the quad at x = 5";
+}

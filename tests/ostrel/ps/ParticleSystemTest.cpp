@@ -371,3 +371,28 @@ TEST(ParticleSystem, TextureTrackTimeByKeyMapping)
     PColorModel::evaluateTextureTransform(offsetU, 499, m);
     EXPECT_FLOAT_EQ(m[2], 0.0f) << "no interpolation";
 }
+
+TEST(ParticleSystem, ColourTracksGoThroughTheOwnersEvaluator)
+{
+    TestSystem s;
+    const int source = 7;
+    s.setColorTrackEvaluator(
+        [](const void* from, const res::Ref&, s32 t, s32 hint, video::SColor& out)
+        {
+            // The track time and key hint arrive in the colour's bytes.
+            out = video::SColor(*static_cast<const int*>(from), t / 10, hint, 0);
+            return true;
+        },
+        &source);
+    res::File none;
+    s.setParameter("DiffuseColorTrack", res::Ref(&none, 4));
+    s.setParameter<f32>("AnimOffset", 0.5f);
+    s.add(core::vector3df(), core::vector3df()).age = 1.5f;
+    s.initPColor(s.getParticles().begin(), s.getParticles().end());
+    s.getParticles()[0].age = 1.5f;
+    s.applyPColor(s.getParticles().begin(), s.getParticles().end());
+    const video::SColor c = s.getParticles()[0].color;
+    EXPECT_EQ(c.getAlpha(), 7u);
+    EXPECT_EQ(c.getRed(), 200u) << "2000 ms of track";
+    EXPECT_EQ(c.getGreen(), 60u) << "key hint 2000 / 33";
+}

@@ -24,6 +24,10 @@ public:
         animation_track::CApplicatorInfo* Info;
         // The last key the track found, kept between frames.
         s32 KeyCursor;
+        // The node whose life bounds the target (the node itself, the node drawing a morphing mesh, a
+        // particle system or light node); it holds the animator and lets go of it when it goes, which
+        // clears the target. Null for targets set from outside or living as long as the root.
+        scene::ISceneNode* Owner;
     };
 
     // `clips` is the root record's clip field (count at 0, clips at 4); without clips the timeline plays
@@ -69,11 +73,13 @@ public:
     const CColladaDatabase& getDatabase() const { return Database; }
 
 private:
-    // The target of binding i by its channel, and the applicator info it needs (owned by the caller).
-    void* findTarget(const SChannel& channel, animation_track::CApplicatorInfo*& info);
-    void* findMorphWeight(const SChannel& channel) const;
-    void* findParticleParameter(const SChannel& channel) const;
-    void* findLightData(const SChannel& channel) const;
+    // The target of a channel, the node whose life bounds it and the applicator info it needs (owned by
+    // the caller).
+    void* findTarget(const SChannel& channel, scene::ISceneNode*& owner,
+                     animation_track::CApplicatorInfo*& info) const;
+    void* findMorphWeight(const SChannel& channel, scene::ISceneNode*& owner) const;
+    void* findParticleParameter(const SChannel& channel, scene::ISceneNode*& owner) const;
+    void* findLightData(const SChannel& channel, scene::ISceneNode*& owner) const;
     s32 trackTime(u32 timeMs) const;
     s32& cursorOf(size_t index);
 

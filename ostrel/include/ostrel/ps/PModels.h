@@ -58,11 +58,16 @@ protected:
 class PColorModel : public virtual IParticleContext
 {
 public:
-    // Writes an animation's colour at a time (ms); false when the animation has no colour family.
-    typedef bool (*ColorTrackEvaluator)(const res::Ref& animation, s32 timeMs, s32 keyHint,
-                                        video::SColor& out);
-    // The evaluator the scene-file tracks install; without one colour tracks leave the colour alone.
-    static void setColorTrackEvaluator(ColorTrackEvaluator evaluator);
+    // Writes an animation's colour at a time (ms) through the owner's track families (`source` is the
+    // owner's); false when the animation has no colour family.
+    typedef bool (*ColorTrackEvaluator)(const void* source, const res::Ref& animation, s32 timeMs,
+                                        s32 keyHint, video::SColor& out);
+    // How this system evaluates colour tracks; without an evaluator they leave the colour alone.
+    void setColorTrackEvaluator(ColorTrackEvaluator evaluator, const void* source)
+    {
+        ColorEvaluator = evaluator;
+        ColorSource = source;
+    }
 
     PColorModel();
     void initPColorModel() override {}
@@ -81,6 +86,8 @@ protected:
     s32 AnimKeyMappingType;
     f32 AnimOffset, AnimOffsetVariation, AnimLength, AnimLengthVariation;
     f32 AnimScaleMultiplier, AnimScaleMultiplierVariation;
+    ColorTrackEvaluator ColorEvaluator = nullptr;
+    const void* ColorSource = nullptr;
 };
 
 // Birth positions from the emission domain ("EmitterType" 0 box, 1 sphere, 2 cylinder), placed by the

@@ -70,6 +70,9 @@ protected:
     u32 layoutCount;
     s32 lastFrameId;
     u32 RenderedCount;
+    // Scratch of the back-to-front sort, kept between steps so that a step allocates nothing once grown.
+    std::vector<std::pair<f32, u32>> sortKeys;
+    ParticleVector sorted;
 };
 
 // Orders particles back to front along the view axis of a view matrix (larger key first).
