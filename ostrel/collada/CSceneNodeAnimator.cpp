@@ -10,6 +10,8 @@
 #include "ostrel/scene/CLightSceneNode.h"
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace ostrel
 {
@@ -17,7 +19,7 @@ namespace collada
 {
 CSceneNodeAnimator::CSceneNodeAnimator(const CColladaDatabase& database, const res::Ref& clips)
     : Database(database), BlendOutWeight(1.f), SharedKeyCursor(database.getRoot().s32At(12) != 0), Start(0),
-      End(0), ClipLibrary(clips)
+      End(0), ClipLibrary(clips), Unbinding(false)
 {
     CTimelineController* timeline = new CTimelineController;
     if (clips.countAt(0, 12) > 0)
@@ -135,7 +137,8 @@ void CSceneNodeAnimator::onBind(scene::ISceneNode* node)
 // while the animator is still held elsewhere.
 void CSceneNodeAnimator::onUnbind(scene::ISceneNode* node)
 {
-    if (!node) return;
+    // While everything is unbound, the nodes letting go report back here: nothing is left to clear.
+    if (!node || Unbinding) return;
     if (node == BoundRoot)
     {
         forceUnbindAll();
@@ -150,15 +153,55 @@ void CSceneNodeAnimator::onUnbind(scene::ISceneNode* node)
     }
 }
 
+// The nodes of the bound root's subtree by UID, the first in depth-first order for each UID (letter case
+// ignored, as the scene's own search does). Built once per binding pass, on first use: one walk, where a
+// search per binding would walk the tree for every track.
+class CSceneNodeAnimator::CNodeIndex
+{
+public:
+    explicit CNodeIndex(scene::ISceneNode* root) : Root(root), Built(false) {}
+    scene::ISceneNode* find(const char* uid)
+    {
+        if (!uid || !Root) return nullptr;
+        if (!Built)
+        {
+            add(Root);
+            Built = true;
+        }
+        const std::unordered_map<std::string, scene::ISceneNode*>::const_iterator it = Nodes.find(key(uid));
+        return it == Nodes.end() ? nullptr : it->second;
+    }
+
+private:
+    static std::string key(const char* uid)
+    {
+        std::string k(uid);
+        for (char& c : k)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return k;
+    }
+    void add(scene::ISceneNode* node)
+    {
+        if (const char* uid = node->getUID()) Nodes.emplace(key(uid), node);
+        for (scene::ISceneNode& child : node->getChildren())
+            add(&child);
+    }
+
+    scene::ISceneNode* Root;
+    bool Built;
+    std::unordered_map<std::string, scene::ISceneNode*> Nodes;
+};
+
 void CSceneNodeAnimator::forceBind()
 {
     if (!BoundRoot) return;
+    CNodeIndex nodes(BoundRoot);
     for (s32 i = 0; i < getTargetCount(); ++i)
     {
         const SChannel channel(getAnimationTrack(i));
         scene::ISceneNode* owner = nullptr;
         animation_track::CApplicatorInfo* info = nullptr;
-        void* target = channel ? findTarget(channel, owner, info) : nullptr;
+        void* target = channel ? findTarget(channel, nodes, owner, info) : nullptr;
         setTarget(i, target, info);
         delete info;
         if (target && owner)
@@ -172,21 +215,21 @@ void CSceneNodeAnimator::forceBind()
 void CSceneNodeAnimator::forceUnbindAll()
 {
     // Nodes drop their reference as they let go; the animator lives to the end of the walk.
+    // Only the owners of bound targets hold the animator.
     grab();
-    CRootSceneNode* root = BoundRoot;
     BoundRoot = nullptr;
+    Unbinding = true;
     for (s32 i = 0; i < getTargetCount(); ++i)
     {
         scene::ISceneNode* owner = Bindings[i].Owner;
-        if (!owner && root)
-            if (const char* uri = getBindURI(i)) owner = root->getSceneNodeFromUID(uri);
         setTarget(i, nullptr, nullptr);
         if (owner) owner->removeBindedAnimator(this);
     }
+    Unbinding = false;
     drop();
 }
 
-void* CSceneNodeAnimator::findTarget(const SChannel& channel, scene::ISceneNode*& owner,
+void* CSceneNodeAnimator::findTarget(const SChannel& channel, CNodeIndex& nodes, scene::ISceneNode*& owner,
                                      animation_track::CApplicatorInfo*& info) const
 {
     const char* uri = channel.getTargetName();
@@ -204,14 +247,14 @@ void* CSceneNodeAnimator::findTarget(const SChannel& channel, scene::ISceneNode*
     case SChannel::ECT_SCALE_Y:
     case SChannel::ECT_SCALE_Z:
     case SChannel::ECT_VISIBILITY:
-        owner = uri ? BoundRoot->getSceneNodeFromUID(uri) : nullptr;
+        owner = nodes.find(uri);
         return owner;
     case SChannel::ECT_MORPH_WEIGHT:
-        return findMorphWeight(channel, owner);
+        return findMorphWeight(channel, nodes, owner);
     case SChannel::ECT_IMAGE_FILE_LIST:
         return BoundRoot;
     case SChannel::ECT_LIGHT_COLOR:
-        return findLightData(channel, owner);
+        return findLightData(channel, nodes, owner);
     case SChannel::ECT_MATERIAL:
         return BoundRoot->hasMaterial(uri).get();
     case SChannel::ECT_MATERIAL_PARAMETER:
@@ -241,12 +284,13 @@ void* CSceneNodeAnimator::findTarget(const SChannel& channel, scene::ISceneNode*
 
 // The light the root registered under the very text of the channel, or else the light node of that UID
 // (files written without shared texts name the light with a text of their own).
-void* CSceneNodeAnimator::findLightData(const SChannel& channel, scene::ISceneNode*& owner) const
+void* CSceneNodeAnimator::findLightData(const SChannel& channel, CNodeIndex& nodes,
+                                        scene::ISceneNode*& owner) const
 {
     const char* uri = channel.getTargetName();
     if (!uri) return nullptr;
     scene::ISceneNode* node = BoundRoot->getLight(uri);
-    if (!node) node = BoundRoot->getSceneNodeFromUID(uri);
+    if (!node) node = nodes.find(uri);
     scene::CLightSceneNode* light = dynamic_cast<scene::CLightSceneNode*>(node);
     owner = light;
     return light ? &light->getLightData() : nullptr;
@@ -254,13 +298,14 @@ void* CSceneNodeAnimator::findLightData(const SChannel& channel, scene::ISceneNo
 
 // Weight j + 1 of the morphing mesh of that id: target 0 is the base mesh. The node drawing the mesh
 // (whose UID is the mesh's) bounds the weight's life.
-void* CSceneNodeAnimator::findMorphWeight(const SChannel& channel, scene::ISceneNode*& owner) const
+void* CSceneNodeAnimator::findMorphWeight(const SChannel& channel, CNodeIndex& nodes,
+                                          scene::ISceneNode*& owner) const
 {
     const char* uri = channel.getTargetName();
     CMorphingMesh* mesh = uri ? dynamic_cast<CMorphingMesh*>(BoundRoot->getMorphingMesh(uri)) : nullptr;
     const u32 target = channel.getSubIndex() + 1u;
     if (!mesh || target >= mesh->getTargetCount()) return nullptr;
-    owner = BoundRoot->getSceneNodeFromUID(uri);
+    owner = nodes.find(uri);
     return const_cast<f32*>(&mesh->getTarget(target).Weight);
 }
 

@@ -52,11 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     for (s32 i = 0; i < animator->getTargetCount(); ++i)
                         (void)animator->hasCompatibleTarget(animator->getAnimationTrack(i));
                 }
-        for (u32 t : {0u, 16u, 480u, 1000u, 1016u, 4000u, 100000u})
-        {
-            smgr->getRootNode()->onUpdateTime(t);
+        // A frame animates the tree, which moves each animator's timeline first: a start, a step, a wrap.
+        for (u32 t : {0u, 480u, 1016u, 100000u})
             smgr->getRootNode()->onAnimate(t);
-        }
         smgr->getRootNode()->removeAll();
     }
     loader->drop();

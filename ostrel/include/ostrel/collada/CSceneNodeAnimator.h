@@ -73,13 +73,14 @@ public:
     const CColladaDatabase& getDatabase() const { return Database; }
 
 private:
+    class CNodeIndex;
     // The target of a channel, the node whose life bounds it and the applicator info it needs (owned by
-    // the caller).
-    void* findTarget(const SChannel& channel, scene::ISceneNode*& owner,
+    // the caller). Nodes are found by UID through `nodes`.
+    void* findTarget(const SChannel& channel, CNodeIndex& nodes, scene::ISceneNode*& owner,
                      animation_track::CApplicatorInfo*& info) const;
-    void* findMorphWeight(const SChannel& channel, scene::ISceneNode*& owner) const;
+    void* findMorphWeight(const SChannel& channel, CNodeIndex& nodes, scene::ISceneNode*& owner) const;
     void* findParticleParameter(const SChannel& channel, scene::ISceneNode*& owner) const;
-    void* findLightData(const SChannel& channel, scene::ISceneNode*& owner) const;
+    void* findLightData(const SChannel& channel, CNodeIndex& nodes, scene::ISceneNode*& owner) const;
     s32 trackTime(u32 timeMs) const;
     s32& cursorOf(size_t index);
 
@@ -89,6 +90,7 @@ private:
     s32 Start, End;
     res::Ref ClipLibrary;
     std::vector<SBinding> Bindings;
+    bool Unbinding;
 };
 } // namespace collada
 } // namespace ostrel
