@@ -1,17 +1,22 @@
 // The animator of a scene file: its tracks bound by channel under the scene's root, played at the
 // timeline's position, unbound when nodes or the root let go, compatible channels, and the file's
 // triggered events; files written by the project's writer.
+#include "../video/MaterialTestDoubles.h"
 #include "SceneFileWriter.h"
 #include "TestSupport.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
+#include "ostrel/collada/CAnimationTrack.h"
+#include "ostrel/collada/CColladaAnimationTrack.h"
 #include "ostrel/collada/CColladaDatabase.h"
 #include "ostrel/collada/CMorphingMesh.h"
 #include "ostrel/collada/CParticleSystemSceneNode.h"
 #include "ostrel/collada/CRootSceneNode.h"
 #include "ostrel/collada/CSceneNodeAnimator.h"
 #include "ostrel/collada/SAnimation.h"
+#include "ostrel/io/CAttributes.h"
 #include "ostrel/ps/IParticleSystem.h"
+#include "ostrel/scene/CLightSceneNode.h"
 #include "ostrel/scene/ITimelineController.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -67,6 +72,27 @@ n = SceneFile()
 n.add_visual_scene('world', [{'id': 'still'}])
 n.scene_list.append('world')
 save('still.bdae', n.tobytes())
+
+g = SceneFile()
+g.add_light('lampLight')
+g.add_visual_scene('world', [{'id': 'lamp', 'instances': [(4, '#lampLight', 0, [])]}])
+g.scene_list.append('world')
+add_track(g, 'glow', 'lampLight', LIGHT_COLOR, [0, 10], [(255, 0, 0), (0, 255, 0)], element=UBYTE)
+save('light.bdae', g.tobytes())
+
+m = SceneFile()
+m.add_effect_record('Tint', [('T', [dict(bindings=[(6, 0, 0, 0)])])],
+                    [dict(name='DiffuseColor', type=15, shader_type=6, count=1, values=bytes((255, 255, 255, 255)))])
+m.add_material('mat', 0)
+sk.add_mesh_geometry(m, 'tri', [(0, 0, 0), (1, 0, 0), (0, 1, 0)], [[0, 1, 2]])
+m.add_visual_scene('world', [{'id': 'face', 'instances': [(3, '#tri', 0, [0])]}])
+m.scene_list.append('world')
+add_track(m, 'tint', 'mat', MATERIAL_PARAMETER, [0, 10], [(255, 0, 0), (0, 255, 0)], element=UBYTE,
+          sub='DiffuseColor')
+add_track(m, 'slideU', 'mat', 257, [0, 10], [0.0, 1.0], sub='DiffuseColor')
+add_track(m, 'other', 'mat', MATERIAL_PARAMETER, [0, 10], [(255, 0, 0), (0, 255, 0)], element=UBYTE,
+          sub='Nothing')
+save('materials.bdae', m.tobytes())
 
 l = SceneFile()
 l.add_image_list('flip', ['a.png', 'b.png'])
@@ -313,4 +339,68 @@ TEST_F(SceneNodeAnimatorTest, TheSceneOfAFileNameComesWithItsAnimatorBound)
         << "the root, the two nodes it moves, the particle system and the morphing mesh's node";
     EXPECT_EQ(animator->getBinding(0).Target, root->getSceneNodeFromUID("box"));
     root->drop();
+}
+
+TEST_F(SceneNodeAnimatorTest, MaterialChannelsBindTheRootsMaterialWithTheParameterId)
+{
+    // Renderers of the fixed-function family, whose parameters the effect's bindings name.
+    struct GLESDriver : tessim_test::FixedDriver
+    {
+        u32 getDriverType() const override { return video::EDTB_FIXED_GL; }
+    } gles;
+    SScene s(open("materials.bdae"), &gles);
+    ASSERT_TRUE(s.Root && s.Animator);
+    ASSERT_EQ(s.Animator->getTargetCount(), 3);
+    s.Root->addAnimator(s.Animator);
+    const boost::intrusive_ptr<video::CMaterial> material = s.Root->hasMaterial("mat");
+    ASSERT_TRUE(material) << "the scene registered the material it built";
+    const u16 diffuse = material->getMaterialRenderer()->getParameterID("DiffuseColor", 0);
+    ASSERT_NE(diffuse, 0xffff);
+    const struct
+    {
+        const char* what;
+        u16 id;
+    } cases[] = {
+        {"material parameter", diffuse}, {"texture transform", diffuse}, {"unknown parameter", 0xffff}};
+    for (s32 i = 0; i < 3; ++i)
+    {
+        const CSceneNodeAnimator::SBinding& b = s.Animator->getBinding(i);
+        EXPECT_EQ(b.Target, material.get()) << cases[i].what;
+        const auto* info = dynamic_cast<const animation_track::CMaterialApplicatorInfo*>(b.Info);
+        ASSERT_NE(info, nullptr) << cases[i].what;
+        EXPECT_EQ(info->ParameterId, cases[i].id) << cases[i].what;
+        EXPECT_NE(info, s.Animator->getBinding((i + 1) % 3).Info) << "each binding keeps its own copy";
+    }
+    s.Animator->setTarget(0, nullptr, nullptr);
+    EXPECT_EQ(s.Animator->getBinding(0).Info, nullptr) << "a new target without info deletes the old";
+}
+
+TEST_F(SceneNodeAnimatorTest, ALightChannelBindsTheLightsData)
+{
+    // The file's classes build no track for light channels; the animator binds whatever track it is given.
+    const CColladaDatabase db = open("light.bdae");
+    SScene s(db, device->getVideoDriver());
+    ASSERT_EQ(s.Animator->getTargetCount(), 0);
+    animation_track::CFloat* track = new animation_track::CFloat(SAnimation(db.getAnimation(0)));
+    s.Animator->addAnimationTrack(track);
+    track->drop();
+    s.Root->addAnimator(s.Animator);
+    scene::CLightSceneNode* light = dynamic_cast<scene::CLightSceneNode*>(s.node("lampLight"));
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(s.Animator->getBinding(0).Target, &light->getLightData());
+}
+
+TEST_F(SceneNodeAnimatorTest, AttributesOfTheAnimator)
+{
+    SScene s(open("animated.bdae"), device->getVideoDriver());
+    s.Root->addAnimator(s.Animator);
+    s.Animator->setInterpolationMode(ISceneNodeAnimator::EIM_STEP);
+    io::CAttributes attributes;
+    s.Animator->serializeAttributes(&attributes, nullptr);
+    EXPECT_EQ(attributes.getFloat("BlendOutWeight"), 1.f);
+    EXPECT_EQ(attributes.getFloat("End"), 2.f);
+    EXPECT_EQ(attributes.getFloat("Length"), 1.5f);
+    EXPECT_EQ(attributes.getString("Interpolation Type"), "Step");
+    EXPECT_EQ(attributes.getString("Binded to"), s.Root->getUID());
+    EXPECT_EQ(attributes.getString("Source"), dir.file("animated.bdae").c_str());
 }
