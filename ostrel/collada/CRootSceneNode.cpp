@@ -11,6 +11,18 @@ namespace ostrel
 {
 namespace collada
 {
+namespace
+{
+void releaseCameraTargets(scene::ISceneNode* node)
+{
+    for (scene::ISceneNode& child : node->getChildren())
+    {
+        if (ITargetedCamera* camera = dynamic_cast<ITargetedCamera*>(&child)) camera->setTargetNode(nullptr);
+        releaseCameraTargets(&child);
+    }
+}
+} // namespace
+
 CRootSceneNode::CRootSceneNode(const CColladaDatabase& database)
     : CSceneNode(database, res::Ref()), PostLoaded(false)
 {
@@ -19,6 +31,9 @@ CRootSceneNode::CRootSceneNode(const CColladaDatabase& database)
 
 CRootSceneNode::~CRootSceneNode()
 {
+    // A camera holds its target with a reference; one aiming at an ancestor of its own would keep both
+    // alive for ever. The cameras still in the scene let go of their targets first.
+    releaseCameraTargets(this);
     removeAll();
     IFLAnimations.clear();
     Lights.clear();
@@ -170,8 +185,10 @@ void CRootSceneNode::onPostLoad()
     {
         const char* target = camera ? camera->getTargetText() : nullptr;
         if (!target || !*target) continue;
-        // The first character is the reference's mark; the rest is the node's UID.
-        camera->setTargetNode(getSceneNodeFromUID(target + 1));
+        // The first character is the reference's mark; the rest is the node's UID. The root itself is no
+        // target: the camera's reference on it would keep the whole scene alive.
+        scene::ISceneNode* node = getSceneNodeFromUID(target + 1);
+        camera->setTargetNode(node == this ? nullptr : node);
     }
     for (const SParticleSystem& p : ParticleSystems)
         if (p.Attachment) p.Attachment->attach(this);

@@ -1,10 +1,12 @@
 """Scene-file records of geometry, cameras, lights and instances as the writer lays them out: the bytes of each
 record field by field, pointer fields by what they point at."""
 
+import io
 import struct
 import unittest
+import zipfile
 
-from tessim_data.scene_file import SceneFile
+from tessim_data.scene_file import SceneFile, zipped
 
 
 class Image:
@@ -142,6 +144,16 @@ class SceneFileRecords(unittest.TestCase):
         nodes = img.ptr(img.array(root, 108, 16)[0], 12)
         self.assertEqual(img.raw(img.ptr(nodes, 76), 32), struct.pack("<II6f", 2, 1, 0, 0, 1, 0, 1, 0))
         self.assertIsNone(img.ptr(nodes + 80, 76))
+
+    def test_zip_wrapped_images(self):
+        image = SceneFile().tobytes()
+        data = zipped(image, quantized=True)
+        self.assertEqual(data, zipped(image, quantized=True), "the same bytes every time")
+        with zipfile.ZipFile(io.BytesIO(data)) as archive:
+            self.assertEqual(archive.namelist(), ["little_endian_quantized.bdae"])
+            self.assertEqual(archive.read("little_endian_quantized.bdae"), image)
+        with zipfile.ZipFile(io.BytesIO(zipped(image))) as archive:
+            self.assertEqual(archive.namelist(), ["little_endian_not_quantized.bdae"])
 
 
 if __name__ == "__main__":

@@ -40,13 +40,25 @@ Record layouts (byte offsets; counted arrays are a 32-bit count followed by a po
 A url "other.bdae#id" names the record `id` of the scene file "other.bdae" (relative to this file's folder).
 Parameter type 12 is a texture; its value is an image index.
 """
+import io
 import struct
+import zipfile
 
 from tessim_data.bres import ImageWriter
 
 VERSION = "0,0,0,662"
 TEXTURE = 12
 NONE = 0xFFFFFFFF
+
+
+def zipped(image, quantized=False):
+    """A scene file as a ZIP archive holding the image under the entry name the loader looks for; the same
+    bytes on every run (a fixed entry date)."""
+    out = io.BytesIO()
+    name = "little_endian_quantized.bdae" if quantized else "little_endian_not_quantized.bdae"
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+        archive.writestr(zipfile.ZipInfo(name, date_time=(2000, 1, 1, 0, 0, 0)), image)
+    return out.getvalue()
 
 
 class SceneFile:

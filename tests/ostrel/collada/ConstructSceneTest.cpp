@@ -4,11 +4,13 @@
 #include "TestSupport.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
+#include "ostrel/collada/CCameraSceneNode.h"
 #include "ostrel/collada/CColladaDatabase.h"
 #include "ostrel/collada/CResFileManager.h"
 #include "ostrel/collada/CRootSceneNode.h"
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 using namespace ostrel;
 using namespace ostrel::collada;
@@ -98,4 +100,32 @@ TEST_F(ConstructScene, TheFileStaysWhileBuiltAndGoesWithTheLastObject)
     EXPECT_EQ(manager->getLoadedFileCount(), before + 1);
     root->drop();
     EXPECT_EQ(manager->getLoadedFileCount(), before);
+}
+
+TEST_F(ConstructScene, CamerasAimingAtTheirOwnAncestorsLetTheSceneGo)
+{
+    // One camera aims at the node it hangs under, one at the scene root (whose UID is the file's path).
+    ASSERT_TRUE(scene_file_test::runWriter(dir, R"(
+s = SceneFile()
+s.add_camera('up', target='#holder')
+s.add_camera('root', target='#' + os.path.realpath('aim.bdae'))
+s.add_visual_scene('v', [{'id': 'holder', 'instances': [(1, '#up', 0, []), (1, '#root', 0, [])]}])
+s.scene_list.append('v')
+save('aim.bdae', s.tobytes())
+)"));
+    CResFileManager* manager = CResFileManager::Inst;
+    manager->setAutoUnload(true);
+    const std::string path = dir.file("aim.bdae");
+    CRootSceneNode* root = CColladaDatabase::constructScene(device->getVideoDriver(), path.c_str(), nullptr);
+    ASSERT_NE(root, nullptr);
+    scene::ISceneNode* holder = &root->getChildren().front();
+    std::vector<CCameraSceneNode*> cameras;
+    for (scene::ISceneNode& child : holder->getChildren())
+        cameras.push_back(dynamic_cast<CCameraSceneNode*>(&child));
+    ASSERT_EQ(cameras.size(), 2u);
+    EXPECT_EQ(cameras[0]->getTargetNode(), holder);
+    EXPECT_EQ(cameras[1]->getTargetNode(), nullptr) << "the root is no target";
+    EXPECT_NE(manager->get(path.c_str(), false), nullptr);
+    root->drop();
+    EXPECT_EQ(manager->get(path.c_str(), false), nullptr) << "nothing keeps the scene, nor its file";
 }

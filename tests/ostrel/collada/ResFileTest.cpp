@@ -168,9 +168,8 @@ main = SceneFile(shared_name='common.bdae')
 main.add_geometry('g')
 main.w.blocks[-1]  # records exist only once written; point the geometry's id into the shared file
 b = main.tobytes()
-import zipfile
-with zipfile.ZipFile('wrapped.bdae', 'w') as z:
-    z.writestr('little_endian_not_quantized.bdae', SceneFile().tobytes())
+from tessim_data.scene_file import zipped
+save('wrapped.bdae', zipped(SceneFile().tobytes()))
 # A main file whose root's field 12 points at the shared text.
 m = ImageWriter(shared_name='common.bdae')
 root = m.block(148)

@@ -136,6 +136,8 @@ public:
     void skin(SBuffer& record, scene::IMeshBuffer* source) override;
     bool checkAvailability(const video::STechnique& technique) const override;
     u32 isDirty() const override { return dirtyBits(SSkinCache::ES_TEXTURE); }
+    // What "Bone Texture Params" receives: 1 / the texture's width.
+    f32 getInverseWidth() const { return InverseWidth; }
 
 private:
     video::IVideoDriver* Driver = nullptr;
