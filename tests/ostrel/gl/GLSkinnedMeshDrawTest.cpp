@@ -9,6 +9,7 @@
 #include "ostrel/collada/CMorphingMesh.h"
 #include "ostrel/collada/CRootSceneNode.h"
 #include "ostrel/collada/CSkinnedMesh.h"
+#include "ostrel/core/ProcessBuffer.h"
 #include "ostrel/scene/CSceneManager.h"
 #include "ostrel/scene/ICameraSceneNode.h"
 #include "ostrel/video/CFixedGLShader.h"
@@ -180,8 +181,15 @@ TEST_F(GLSkinnedMeshDraw, TheTurnedJointBendsTheBarAndSkinningOffShowsTheBindPos
     camera->setPosition(core::vector3df(1, 0.5f, 4));
     camera->setTarget(core::vector3df(1, 0.5f, 0));
 
+    // A frame without the skin first: what the frame itself keeps of the scratch heap.
+    node.setVisible(false);
+    draw(smgr)->drop();
+    node.setVisible(true);
+    const u32 scratch = core::detail::getProcessBufferHeapUsedBytes();
     IImage* shot = draw(smgr);
     ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(core::detail::getProcessBufferHeapUsedBytes(), scratch)
+        << "scratch vertices are returned after the draw";
     EXPECT_GT(brightnessAt(shot, core::vector3df(0.5f, 0, 0)), 600u) << "the half on A";
     EXPECT_GT(brightnessAt(shot, core::vector3df(1, 0.9f, 0)), 600u) << "the half on B, turned up";
     EXPECT_LT(brightnessAt(shot, core::vector3df(1.8f, 0, 0)), 60u) << "nothing left where B's half was";
@@ -193,6 +201,14 @@ TEST_F(GLSkinnedMeshDraw, TheTurnedJointBendsTheBarAndSkinningOffShowsTheBindPos
     EXPECT_GT(brightnessAt(shot, core::vector3df(1.8f, 0, 0)), 600u) << "the bind pose";
     EXPECT_LT(brightnessAt(shot, core::vector3df(1, 0.9f, 0)), 60u);
     shot->drop();
+    // The bind pose is drawn with the node's transformation after the bind-shape matrix.
+    core::matrix4 at;
+    at.setTranslation(core::vector3df(0, 0, 2));
+    mesh->setTransform(driver, at);
+    EXPECT_EQ(driver->getTransform(ETS_WORLD).getTranslation(), core::vector3df(0, 0, 2));
+    mesh->setIsSkinningEnabled(true);
+    mesh->setTransform(driver, at);
+    EXPECT_TRUE(driver->getTransform(ETS_WORLD).isIdentity()) << "skinned vertices are in world space";
 }
 
 TEST_F(GLSkinnedMeshDraw, MergedModulesDrawInOneBufferAndAnEmptiedSlotGoes)
