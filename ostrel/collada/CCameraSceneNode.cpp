@@ -1,4 +1,5 @@
 #include "ostrel/collada/CCameraSceneNode.h"
+#include "ostrel/os/Printer.h"
 #include <cmath>
 
 namespace ostrel
@@ -27,7 +28,15 @@ CCameraSceneNode::CCameraSceneNode(const CColladaDatabase& database, const res::
     }
     if (!camera) return;
     const f32 angleOrMagnification = camera.f32At(8);
-    const f32 aspect = camera.f32At(12);
+    f32 aspect = camera.f32At(12);
+    // Every projection divides by the aspect ratio: one that is not a positive number would fill
+    // the projection with infinities and nothing would be drawn.
+    if (!(aspect > 0.0f) || !std::isfinite(aspect))
+    {
+        os::Printer::log("Scene-file camera with an aspect ratio that is not a positive number; 1 is used",
+                         UID, ELL_WARNING);
+        aspect = 1.0f;
+    }
     if (camera.u32At(4) != 0)
     {
         IsOrthogonal = true;

@@ -128,8 +128,11 @@ bool CMeshBuffer::readStreams(const res::Ref& buffer, const res::Ref& mesh, cons
 
     video::S3DVertexComponentArrays::SComponent* components[ES_COUNT] = {
         &Arrays.Position, &Arrays.Normal, &Arrays.Color, &Arrays.TexCoord[0], &Arrays.TexCoord[1]};
-    f32* quantisation[ES_COUNT] = {Arrays.PositionScale, nullptr, nullptr, Arrays.TexCoord[0].Scale,
-                                   Arrays.TexCoord[1].Scale};
+    // Six quantisation floats per stream: three scales, then three offsets.
+    f32* scales[ES_COUNT] = {Arrays.PositionScale, nullptr, nullptr, Arrays.TexCoord[0].Scale,
+                             Arrays.TexCoord[1].Scale};
+    f32* offsets[ES_COUNT] = {Arrays.PositionOffset, nullptr, nullptr, Arrays.TexCoord[0].Offset,
+                              Arrays.TexCoord[1].Offset};
     res::Ref data[ES_COUNT];
     if (packed)
         for (video::S3DVertexComponentArrays::SComponent* c : components)
@@ -225,7 +228,7 @@ bool CMeshBuffer::readStreams(const res::Ref& buffer, const res::Ref& mesh, cons
         const bool quantised = (s == ES_POSITION && type == video::EVAT_SHORT) ||
                                ((s == ES_TEXCOORD0 || s == ES_TEXCOORD1) &&
                                 (type == video::EVAT_BYTE || type == video::EVAT_SHORT));
-        if (quantised && quantisation[s])
+        if (quantised && scales[s])
         {
             if (packed && !quantisationFound)
             {
@@ -233,7 +236,11 @@ bool CMeshBuffer::readStreams(const res::Ref& buffer, const res::Ref& mesh, cons
                 return false;
             }
             // Unpacked quantised streams carry no table: their values are taken as they stand.
-            std::memcpy(quantisation[s], sourceQuantisation, sizeof(sourceQuantisation));
+            for (u32 k = 0; k < 3; ++k)
+            {
+                scales[s][k] = sourceQuantisation[k];
+                offsets[s][k] = sourceQuantisation[3 + k];
+            }
         }
     }
     return true;

@@ -44,7 +44,7 @@ void CSceneNodeAnimator::addAnimationTrack(CAnimationTrack* track)
 {
     if (!track) return;
     track->grab();
-    Bindings.push_back({track, nullptr, nullptr, 0, nullptr});
+    Bindings.push_back({track, nullptr, nullptr, 0, nullptr, true});
     s32 first = 0, last = 0;
     track->getKeyTimeRange(first, last);
     const f32 f = static_cast<f32>(first), l = static_cast<f32>(last);
@@ -119,6 +119,7 @@ void CSceneNodeAnimator::setTarget(s32 index, void* target, const animation_trac
     SBinding& binding = Bindings[index];
     binding.Target = target;
     binding.Owner = nullptr;
+    binding.ValueTarget = true;
     delete binding.Info;
     binding.Info = info ? info->clone() : nullptr;
 }
@@ -204,6 +205,10 @@ void CSceneNodeAnimator::forceBind()
         void* target = channel ? findTarget(channel, nodes, owner, info) : nullptr;
         setTarget(i, target, info);
         delete info;
+        const s32 type = channel.getType();
+        Bindings[i].ValueTarget =
+            type == SChannel::ECT_MORPH_WEIGHT ||
+            (type >= SChannel::ECT_PS_BIRTH_RATE && type <= SChannel::ECT_PS_ANIM_SCALE_MULTIPLIER_VARIATION);
         if (target && owner)
         {
             Bindings[i].Owner = owner;
@@ -368,7 +373,8 @@ void CSceneNodeAnimator::computeAnimationValues(u32 timeMs)
     for (size_t i = 0; i < Bindings.size(); ++i)
     {
         SBinding& binding = Bindings[i];
-        if (!binding.Target || !binding.Track) continue;
+        // A value written over a node or material object would destroy it.
+        if (!binding.Target || !binding.Track || !binding.ValueTarget) continue;
         if (BlendOutWeight == 1.f)
             binding.Track->getValue(t, binding.Target, cursorOf(i), interpolate);
         else

@@ -44,17 +44,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (loader->createMesh(file))
     {
         u32 events = 0;
+        std::vector<collada::CSceneNodeAnimator*> animators;
         for (scene::ISceneNode& scene : smgr->getRootNode()->getChildren())
             for (scene::ISceneNodeAnimator* a : scene.getAnimators())
                 if (collada::CSceneNodeAnimator* animator = dynamic_cast<collada::CSceneNodeAnimator*>(a))
                 {
+                    animators.push_back(animator);
                     animator->setEventsCallback(countEvent, &events);
                     for (s32 i = 0; i < animator->getTargetCount(); ++i)
                         (void)animator->hasCompatibleTarget(animator->getAnimationTrack(i));
                 }
         // A frame animates the tree, which moves each animator's timeline first: a start, a step, a wrap.
         for (u32 t : {0u, 480u, 1016u, 100000u})
+        {
             smgr->getRootNode()->onAnimate(t);
+            for (collada::CSceneNodeAnimator* animator : animators)
+                animator->computeAnimationValues(t);
+        }
         smgr->getRootNode()->removeAll();
     }
     loader->drop();

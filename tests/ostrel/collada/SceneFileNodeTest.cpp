@@ -25,13 +25,13 @@ namespace
 // One file: cameras and lights as given, a visual scene of one node with a billboard record, and a
 // geometry of `buffers` buffers, each one triangle of a unit quad's corners.
 const char* const Records = R"(
-def image(name, up, cameras, lights, board, buffers):
+def image(name, up, cameras, lights, board, buffers, at=(0, 0, 0)):
     s = SceneFile(up_axis=up)
     for camera in cameras:
         s.add_camera(*camera)
     for light in lights:
         s.add_light(*light)
-    s.add_visual_scene('v', [{'id': 'board', 'billboard': board}])
+    s.add_visual_scene('v', [{'id': 'board', 'billboard': board, 'position': at}])
     s.add_geometry('geo', dict(sources=[(6, [0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0])],
                                buffers=[dict(indices=[0, 1, 2])] * buffers))
     save(name, s.tobytes())
@@ -105,6 +105,36 @@ TEST_F(SceneFileNodes, CameraProjectionsAndUpAxis)
     scene::CCameraSceneNode engine;
     EXPECT_EQ(odd->getUpVector(), engine.getUpVector());
     odd->drop();
+
+    // Up axes 0 and 1 name X and Y.
+    for (int axis : {0, 1})
+    {
+        ASSERT_TRUE(open("image('nodes.bres', " + std::to_string(axis) +
+                         ", [('c', 0, 60, 1, '')], [], (0, 0, (0, 0, 1), (0, 1, 0)), 1)"));
+        CCameraSceneNode* c = new CCameraSceneNode(db, camera(0));
+        EXPECT_EQ(c->getUpVector(), axis == 0 ? core::vector3df(1, 0, 0) : core::vector3df(0, 1, 0));
+        c->drop();
+    }
+
+    // An aspect ratio that is zero, negative or not a number is taken as 1, so the projection stays finite.
+    ASSERT_TRUE(open("image('nodes.bres', 1, [('p0', 0, 90, 0, ''), ('o0', 1, 8, 0, ''), "
+                     "('pn', 0, 90, -2, ''), ('on', 1, 8, float('nan'), '')], [], "
+                     "(0, 0, (0, 0, 1), (0, 1, 0)), 1)"));
+    for (u32 i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        CCameraSceneNode* c = new CCameraSceneNode(db, camera(i));
+        if (c->isOrthogonal())
+        {
+            EXPECT_FLOAT_EQ(c->getMAG(), 8);
+            EXPECT_FLOAT_EQ(c->getAspectRatio(), 1);
+        }
+        else
+            EXPECT_NEAR(c->getFOV(), 1.5707963f, 1e-6);
+        for (int k = 0; k < 16; ++k)
+            EXPECT_TRUE(std::isfinite(c->getProjectionMatrix()[k])) << k;
+        c->drop();
+    }
 }
 
 TEST_F(SceneFileNodes, CameraAimsAtItsTargetOrDownItsAxis)
@@ -218,6 +248,48 @@ TEST_F(SceneFileNodes, BillboardTurnsToTheCamera)
         smgr = nullptr;
         driver = nullptr;
     }
+}
+
+TEST_F(SceneFileNodes, BillboardTurnsAboutItsParentsPosition)
+{
+    // The facing axis is given in the parent's frame: here the parent's quarter turn about Y carries
+    // the record's X axis onto the world's Z.
+    ASSERT_TRUE(open("image('nodes.bres', 1, [], [], (0, 0, (1, 0, 0), (0, 1, 0)), 1, at=(2, 0, 0))"));
+    makeScene();
+    const core::vector3df eye(4, 3, 12);
+    scene::CCameraSceneNode* cam = new scene::CCameraSceneNode(-1, eye, core::vector3df(0, 0, 0));
+    smgr->getRootNode()->addChild(cam);
+    smgr->setActiveCamera(cam);
+    cam->drop();
+    cam->updateAbsolutePosition(false);
+    cam->onRegisterSceneNode();
+    scene::CEmptySceneNode* parent = new scene::CEmptySceneNode;
+    smgr->getRootNode()->addChild(parent);
+    parent->drop();
+    const core::vector3df p(0, 1, 5);
+    parent->setPosition(p);
+    parent->setRotation(core::quaternion(0, 0.70710678f, 0, 0.70710678f));
+    parent->updateAbsolutePosition(false);
+    CBillboardSceneNode* board = new CBillboardSceneNode(db, node());
+    parent->addChild(board);
+    board->drop();
+    board->updateAbsolutePosition(true);
+
+    // The record's facing axis now points from the parent's position at the camera ...
+    core::vector3df facing(1, 0, 0);
+    board->getAbsoluteTransformation().rotateVect(facing);
+    core::vector3df toCamera = eye - p;
+    toCamera.normalize();
+    EXPECT_NEAR(facing.X, toCamera.X, 1e-5);
+    EXPECT_NEAR(facing.Y, toCamera.Y, 1e-5);
+    EXPECT_NEAR(facing.Z, toCamera.Z, 1e-5);
+    // ... and the node, 2 units from the parent along the record's X axis, was turned about the parent's
+    // position with it.
+    const core::vector3df offset = board->getAbsolutePosition() - p;
+    EXPECT_NEAR(offset.getLength(), 2, 1e-5);
+    EXPECT_NEAR(offset.X, 2 * toCamera.X, 1e-5);
+    EXPECT_NEAR(offset.Y, 2 * toCamera.Y, 1e-5);
+    EXPECT_NEAR(offset.Z, 2 * toCamera.Z, 1e-5);
 }
 
 TEST_F(SceneFileNodes, MeshNodeRegistersOncePerBuffer)

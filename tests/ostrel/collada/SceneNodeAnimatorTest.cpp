@@ -404,3 +404,21 @@ TEST_F(SceneNodeAnimatorTest, AttributesOfTheAnimator)
     EXPECT_EQ(attributes.getString("Binded to"), s.Root->getUID());
     EXPECT_EQ(attributes.getString("Source"), dir.file("animated.bdae").c_str());
 }
+
+TEST_F(SceneNodeAnimatorTest, ComputedValuesGoToValueTargetsOnly)
+{
+    SScene s(open("animated.bdae"), device->getVideoDriver());
+    s.Root->addAnimator(s.Animator);
+    scene::ISceneNode* box = s.node("box");
+    const core::vector3df before = box->getPosition();
+    core::vector3df lid(-1, -1, -1);
+    s.Animator->setTarget(1, &lid, nullptr); // a value buffer of the caller's
+    s.Animator->getTimelineCtrl()->jumpTo(1250);
+    s.Animator->computeAnimationValues(0);
+    EXPECT_EQ(lid, core::vector3df(7, 2.5f, 9));
+    EXPECT_EQ(box->getPosition(), before) << "the node object is not written over";
+    EXPECT_TRUE(box->isVisible());
+    ps::IParticleSystem* sparks =
+        dynamic_cast<CParticleSystemSceneNode*>(s.Root->getParticleSystem("sparks"))->getParticleSystem();
+    EXPECT_EQ(*static_cast<f32*>(sparks->getParameter("BirthRate")), 20.f) << "past its last key";
+}

@@ -8,6 +8,7 @@
 #include "ostrel/scene/CMesh.h"
 #include "ostrel/scene/CMeshBuffer.h"
 #include "ostrel/scene/CMeshSceneNode.h"
+#include "ostrel/scene/IMeshCache.h"
 #include <gtest/gtest.h>
 
 using namespace ostrel;
@@ -162,6 +163,65 @@ TEST_F(NodeKinds, MeshNodeWithoutMeshAndItsAttributes)
     ISceneNode* made = smgr->addSceneNode("mesh", smgr->getRootNode());
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->getType(), ESNT_MESH);
+}
+
+TEST_F(NodeKinds, MeshNodeAttributesNameTheCachedMesh)
+{
+    boost::intrusive_ptr<scene::CMesh> first = meshOf("s"), second = meshOf("st");
+    IMeshCache* cache = smgr->getMeshCache();
+    cache->addMesh("first.obj", new SAnimatedMesh(first));
+    cache->addMesh("second.obj", new SAnimatedMesh(second));
+    CMeshSceneNode* node = attach(new CMeshSceneNode(first));
+
+    io::CAttributes attributes;
+    node->serializeAttributes(&attributes, nullptr);
+    EXPECT_STREQ(attributes.getString("Mesh").c_str(), "first.obj");
+
+    // Another cached name swaps in frame 0 of that mesh; the node's own attributes are read too.
+    attributes.setAttribute("Mesh", "second.obj");
+    attributes.setAttribute("Id", 42);
+    node->deserializeAttributes(&attributes, nullptr);
+    EXPECT_EQ(node->getMesh(), second);
+    EXPECT_EQ(node->getMaterialCount(), 2u);
+    EXPECT_EQ(node->getID(), 42);
+
+    // An empty name keeps the mesh.
+    attributes.setAttribute("Mesh", "");
+    node->deserializeAttributes(&attributes, nullptr);
+    EXPECT_EQ(node->getMesh(), second);
+}
+
+TEST_F(NodeKinds, LightNodeAttributesLiveInTheirGroup)
+{
+    CLightSceneNode* node = attach(new CLightSceneNode);
+    video::CLight& light = node->getLightData();
+    light.setType(video::ELT_SPOT);
+    light.DiffuseColor = video::SColorf(0.25f, 0.5f, 0.75f, 1);
+    light.Attenuation = core::vector3df(1, 0.5f, 0.125f);
+    light.Radius = 4;
+    light.OuterConeAngle = 30;
+    light.Falloff = 2;
+    light.CastShadows = true;
+    io::CAttributes attributes;
+    node->serializeAttributes(&attributes, nullptr);
+    EXPECT_FALSE(attributes.existsAttribute("Radius")); // only inside the group
+
+    CLightSceneNode* other = attach(new CLightSceneNode);
+    other->getLightData().setType(video::ELT_SPOT);
+    other->doLightRecalc();
+    other->deserializeAttributes(&attributes, nullptr);
+    const video::CLight& read = other->getLightData();
+    EXPECT_EQ(read.getType(), video::ELT_SPOT);
+    EXPECT_EQ(read.DiffuseColor.b, 0.75f);
+    EXPECT_EQ(read.Attenuation, light.Attenuation);
+    EXPECT_EQ(read.Radius, 4);
+    EXPECT_EQ(read.OuterConeAngle, 30);
+    EXPECT_EQ(read.Falloff, 2);
+    EXPECT_TRUE(read.CastShadows);
+    // Reading does not recompute the box: it follows the new radius once asked to.
+    EXPECT_EQ(other->getBoundingBox(), core::aabbox3df(-5000, -5000, -5000, 5000, 5000, 5000));
+    other->doLightRecalc();
+    EXPECT_EQ(other->getBoundingBox(), core::aabbox3df(-8, -8, -8, 8, 8, 8));
 }
 
 TEST_F(NodeKinds, LightNodeBoxFollowsItsType)

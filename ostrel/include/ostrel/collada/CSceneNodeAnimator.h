@@ -28,6 +28,9 @@ public:
         // particle system or light node); it holds the animator and lets go of it when it goes, which
         // clears the target. Null for targets set from outside or living as long as the root.
         scene::ISceneNode* Owner;
+        // False when the animator bound the track to an object (a node, a light, a material, the root)
+        // rather than to the memory of a value: computeAnimationValues then leaves it alone.
+        bool ValueTarget;
     };
 
     // `clips` is the root record's clip field (count at 0, clips at 4); without clips the timeline plays
@@ -44,6 +47,8 @@ public:
     scene::ISceneNodeAnimator* createClone() override { return nullptr; }
     void onBind(scene::ISceneNode* node) override;
     void onUnbind(scene::ISceneNode* node) override;
+    // Writes each track's value into its target's memory: targets set from outside, morph weights and
+    // particle parameters (objects the animator bound itself are skipped).
     void computeAnimationValues(u32 timeMs) override;
     void applyAnimationValues(u32 timeMs) override;
     void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const override;
