@@ -385,3 +385,21 @@ TEST_F(SkinnedMeshes, MatrixTechniqueWritesThePaletteAndTheWeightMask)
     EXPECT_EQ(a.ExtraA.Stride, 12u);
     EXPECT_EQ(static_cast<u8*>(a.ExtraB.Pointer), mesh->getSkin().Influences + 4);
 }
+
+TEST_F(SkinnedMeshes, PendingSkinsThatGoOrOutliveTheirRootLeaveIt)
+{
+    CRootSceneNode* fresh = new CRootSceneNode(database);
+    boost::intrusive_ptr<IMesh> gone = database.constructController("barSkin", fresh);
+    boost::intrusive_ptr<IMesh> kept = database.constructController("boxed", fresh);
+    ASSERT_TRUE(gone && kept);
+    // A skin freed while it waits is not attached when the scene completes.
+    gone = nullptr;
+    fresh->onPostLoad();
+    fresh->drop();
+    // One still waiting when its root goes must not reach back to it later.
+    fresh = new CRootSceneNode(database);
+    gone = database.constructController("barSkin", fresh);
+    ASSERT_TRUE(gone);
+    fresh->drop();
+    gone = nullptr;
+}
