@@ -195,6 +195,8 @@ TEST_F(RootSceneNode, RegisteredNodesThatGoLeaveTheRegistries)
         LIGHT,
         CAMERA
     };
+    // The file stays loaded from one root to the next.
+    const CColladaDatabase held(file);
     for (EKind kind : {PARTICLES, LIGHT, CAMERA})
     {
         SCOPED_TRACE(kind);
