@@ -304,7 +304,8 @@ TEST_F(SkinnedMeshes, TechniquesAreAvailableByTheirShaderParametersAndBoneAttrib
     for (const SCase& c : cases)
     {
         video::SRenderPass pass{};
-        pass.Shader = new TestShader(c.types, c.mask);
+        // The pass holds the shader's only reference.
+        pass.Shader.reset(new TestShader(c.types, c.mask), false);
         const video::STechnique technique = {core::SSharedString(), 1, &pass};
         EXPECT_EQ(texture.checkAvailability(technique), c.texture);
         EXPECT_EQ(matrices.checkAvailability(technique), c.matrices);
@@ -353,8 +354,9 @@ TEST_F(SkinnedMeshes, MatrixTechniqueWritesThePaletteAndTheWeightMask)
                            false);
     ASSERT_TRUE(m.beginTechnique("T", true));
     const video::detail::renderpass::SRenderState state;
-    ASSERT_TRUE(m.addRenderPass(
-        new TestShader({video::ESPT_BONE_MATRICES, video::ESPT_WEIGHT_MASK}, 0xC00001), 0xffffffffu, state));
+    const boost::intrusive_ptr<const video::IShader> shader(
+        new TestShader({video::ESPT_BONE_MATRICES, video::ESPT_WEIGHT_MASK}, 0xC00001), false);
+    ASSERT_TRUE(m.addRenderPass(shader, 0xffffffffu, state));
     m.endTechnique(true, 0);
     boost::intrusive_ptr<video::CMaterialRenderer> renderer = m.get(m.endMaterialRenderer());
     ASSERT_TRUE(renderer);
