@@ -1,8 +1,10 @@
 #include "ostrel/collada/CColladaSkinTechnique.h"
+#include "ostrel/collada/CRootSceneNode.h"
 #include "ostrel/scene/CMesh.h"
 #include "ostrel/scene/ISceneNode.h"
 #include "ostrel/video/CTextureManager.h"
 #include "ostrel/video/IVideoDriver.h"
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -82,9 +84,12 @@ void IColladaSkinTechnique::preparePtrCache()
     const u32 joints = static_cast<u32>(Skin->Joints.size());
     Cache->JointMatrices.assign(joints, nullptr);
     scene::ISceneNode* attached = Attached ? *Attached : nullptr;
+    // The scene-file root answers from its index while it completes the scene.
+    CRootSceneNode* root = dynamic_cast<CRootSceneNode*>(attached);
     for (u32 i = 0; i < joints && attached; ++i)
         if (Skin->Joints[i])
-            if (scene::ISceneNode* node = attached->getSceneNodeFromScopeID(Skin->Joints[i]))
+            if (scene::ISceneNode* node = root ? root->findScopeNode(Skin->Joints[i])
+                                               : attached->getSceneNodeFromScopeID(Skin->Joints[i]))
                 Cache->JointMatrices[i] = &node->getAbsoluteTransformation();
     Cache->Stale &= ~SSkinCache::ES_JOINT_POINTERS;
 }

@@ -205,7 +205,10 @@ bool CMeshBuffer::readStreams(const res::Ref& buffer, const res::Ref& mesh, cons
             refuse(meshName, "the " + stream + " stream has component type " + std::to_string(type));
             return false;
         }
-        const u32 stride = packed ? packedStride : components[s]->Stride;
+        // A separate stream holds its values back to back. For the usual types (float positions,
+        // normals and coordinates, byte colours) that is the default stride; a stream of another type
+        // (short positions, float colours) steps by its own value size, not by the default's.
+        const u32 stride = packed ? packedStride : StreamComponents[s] * bytes;
         // Every vertex the driver may read must lie inside the image.
         const u64 extent =
             VertexCount ? static_cast<u64>(VertexCount - 1) * stride + StreamComponents[s] * bytes : 0;

@@ -59,7 +59,7 @@ void blend(u8* out, u32 outStride, const u8* in, u32 inStride, u32 count, f32 we
 CMorphingMesh::CMorphingMesh(const CColladaDatabase& database, const res::Ref& controller,
                              CRootSceneNode* root)
     : IMesh(database, controller.textAt(4)), Morph(controller.refAt(8)), Method(Morph.u32At(4)), Root(root),
-      EmptyBox(0, 0, 0, 0, 0, 0)
+      BaseNeedsRelease(false), EmptyBox(0, 0, 0, 0, 0, 0)
 {
     instanciateMesh(root);
 }
@@ -69,7 +69,26 @@ CMorphingMesh::~CMorphingMesh()
     if (Root) Root->removeMorphingMesh(this);
 }
 
-bool CMorphingMesh::fits(const IMesh& target, u32 number) const
+bool CMorphingMesh::checkBase(bool initialised) const
+{
+    for (u32 i = 0; i < Buffers.size(); ++i)
+    {
+        boost::intrusive_ptr<scene::IMeshBuffer> base = Base->getMeshBuffer(i);
+        // A controller's buffers are made by its init, which comes before this mesh's.
+        if (!base && !initialised) continue;
+        const video::S3DVertexComponentArrays* a = arraysOf(base.get());
+        if (!a || (base->getVertexIndexEnd() > base->getVertexIndexStart() &&
+                   (a->Position.Type != video::EVAT_FLOAT ||
+                    (a->Normal.Pointer && a->Normal.Type != video::EVAT_FLOAT))))
+        {
+            os::Printer::log("Morph refused: its base has no float positions and normals", UID, ELL_ERROR);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CMorphingMesh::fits(const IMesh& target, u32 number, bool initialised) const
 {
     if (target.getMeshBufferCount() < Buffers.size())
     {
@@ -81,6 +100,7 @@ bool CMorphingMesh::fits(const IMesh& target, u32 number) const
     for (u32 i = 0; i < Buffers.size(); ++i)
     {
         boost::intrusive_ptr<scene::IMeshBuffer> base = Base->getMeshBuffer(i), own = target.getMeshBuffer(i);
+        if (!base && !initialised) continue;
         const video::S3DVertexComponentArrays* a = arraysOf(own.get());
         // The blend reads the target's positions (and normals) for every vertex the base buffer draws.
         if (!base || !a || own->getVertexCount() < base->getVertexIndexEnd() ||
@@ -109,19 +129,11 @@ void CMorphingMesh::instanciateMesh(CRootSceneNode* root)
         return;
     }
     Buffers.resize(Base->getMeshBufferCount());
-    for (u32 i = 0; i < Buffers.size(); ++i)
+    if (!checkBase(false))
     {
-        boost::intrusive_ptr<scene::IMeshBuffer> base = Base->getMeshBuffer(i);
-        const video::S3DVertexComponentArrays* a = arraysOf(base.get());
-        if (base && (!a || (base->getVertexIndexEnd() > base->getVertexIndexStart() &&
-                            (a->Position.Type != video::EVAT_FLOAT ||
-                             (a->Normal.Pointer && a->Normal.Type != video::EVAT_FLOAT)))))
-        {
-            os::Printer::log("Morph refused: its base has quantised positions or normals", UID, ELL_ERROR);
-            Base = nullptr;
-            Buffers.clear();
-            return;
-        }
+        Base = nullptr;
+        Buffers.clear();
+        return;
     }
     Targets.push_back({Base, 1.f});
     const u32 weights = Morph.countAt(8, 4);
@@ -129,7 +141,7 @@ void CMorphingMesh::instanciateMesh(CRootSceneNode* root)
     {
         boost::intrusive_ptr<IMesh> mesh =
             Database.constructTargetGeometry(Morph.arrayAt(16).element(t, 4).refAt(0));
-        if (mesh && !fits(*mesh, t + 1)) mesh = nullptr;
+        if (mesh && !fits(*mesh, t + 1, false)) mesh = nullptr;
         // A record with fewer weights than targets leaves the rest at 0.
         Targets.push_back({mesh, t < weights ? Morph.arrayAt(8).f32At(4 * t) : 0.f});
     }
@@ -139,6 +151,16 @@ void CMorphingMesh::init(video::IVideoDriver* driver, bool perFrameBuffers)
 {
     if (!Base) return;
     Base->init(driver, perFrameBuffers);
+    // A base built from a controller has its buffers now: the checks left for them are made.
+    if (!checkBase(true))
+    {
+        Base = nullptr;
+        Targets.clear();
+        Buffers.clear();
+        return;
+    }
+    for (u32 t = 1; t < Targets.size(); ++t)
+        if (Targets[t].Mesh && !fits(*Targets[t].Mesh, t, true)) Targets[t].Mesh = nullptr;
     for (u32 i = 0; i < Buffers.size(); ++i)
     {
         SBuffer& record = Buffers[i];
@@ -168,7 +190,8 @@ u32 CMorphingMesh::onPrepareBufferForRendering(E_PREPARE_BUFFER_STEP step, video
                                                u32 index)
 {
     if (!Base || index >= Buffers.size() || !Buffers[index].OutputBuffer || !driver) return EPBA_REGISTER;
-    Base->onPrepareBufferForRendering(step, driver, index);
+    // A base that took scratch memory for this draw (a skin) gives it back with this mesh's.
+    BaseNeedsRelease = step == EPBS_RENDERING && (Base->onPrepareBufferForRendering(step, driver, index) & 4);
     SBuffer& record = Buffers[index];
     scene::CMeshBufferProxy& out = *record.OutputBuffer;
     const u32 answer =
@@ -187,6 +210,11 @@ u32 CMorphingMesh::onPrepareBufferForRendering(E_PREPARE_BUFFER_STEP step, video
 void CMorphingMesh::releaseProcessBuffer(video::IVideoDriver* driver, u32 index)
 {
     if (index >= Buffers.size() || !Buffers[index].OutputBuffer) return;
+    if (BaseNeedsRelease && Base)
+    {
+        Base->releaseProcessBuffer(driver, index);
+        BaseNeedsRelease = false;
+    }
     scene::CMeshBufferProxy& out = *Buffers[index].OutputBuffer;
     video::S3DVertexComponentArrays& a = out.getArrays();
     if (driver)

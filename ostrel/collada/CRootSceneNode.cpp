@@ -5,6 +5,7 @@
 #include "ostrel/scene/ISceneNodeAnimator.h"
 #include "ostrel/video/ITexture.h"
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <strings.h>
 
@@ -239,10 +240,47 @@ void CRootSceneNode::setIFLAnimationValue(const res::Ref& animation, video::ITex
         if (p.Material) p.Material->setParameter(p.Parameter, 0, value);
 }
 
+size_t CRootSceneNode::SCaseHash::operator()(const char* s) const
+{
+    size_t h = 1469598103934665603ull;
+    for (; *s; ++s)
+        h = (h ^ static_cast<size_t>(std::tolower(static_cast<unsigned char>(*s)))) * 1099511628211ull;
+    return h;
+}
+
+bool CRootSceneNode::SCaseEqual::operator()(const char* a, const char* b) const
+{
+    return strcasecmp(a, b) == 0;
+}
+
+namespace
+{
+// Parent before children, so the first node of a scope id is the one a search finds.
+template <class Index> void indexScopeIds(scene::ISceneNode* node, Index& index)
+{
+    if (const char* scope = node->getScopeID()) index.emplace(scope, node);
+    for (scene::ISceneNode& child : node->getChildren())
+        indexScopeIds(&child, index);
+}
+} // namespace
+
+scene::ISceneNode* CRootSceneNode::findScopeNode(const char* scopeId)
+{
+    if (!scopeId) return nullptr;
+    if (!ScopeIndex) return getSceneNodeFromScopeID(scopeId);
+    auto found = ScopeIndex->find(scopeId);
+    return found != ScopeIndex->end() ? found->second : nullptr;
+}
+
 void CRootSceneNode::onPostLoad()
 {
     std::vector<IRootAttachment*> skins;
     skins.swap(PendingSkins);
+    if (!skins.empty())
+    {
+        ScopeIndex.reset(new std::unordered_map<const char*, scene::ISceneNode*, SCaseHash, SCaseEqual>());
+        indexScopeIds(this, *ScopeIndex);
+    }
     for (IRootAttachment* skin : skins)
         skin->attach(this);
     // By position: a target let go of may free a registered node, which leaves its registries meanwhile.
@@ -260,6 +298,7 @@ void CRootSceneNode::onPostLoad()
         if (IRootAttachment* attachment = ParticleSystems[i].Attachment) attachment->attach(this);
     updateAbsolutePosition(true);
     computeBoundingBox(Box);
+    ScopeIndex.reset();
     setFlag(EF_BOX_STALE, true);
     PostLoaded = true;
 }

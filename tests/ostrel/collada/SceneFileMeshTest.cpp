@@ -141,6 +141,45 @@ geometry('plain', vertex_count=100, buffers=[dict(kind=1, indices=[3, 4, 99]), d
     EXPECT_EQ(copy->getMeshBuffer(1), m->getMeshBuffer(1));
 }
 
+TEST_F(SceneFileMeshes, UnpackedStreamsOfOtherTypesStepByTheirOwnValues)
+{
+    // Short positions and float colours, each stream written back to back.
+    ASSERT_TRUE(write(R"(
+s = SceneFile()
+s.add_geometry('geo_shorts', dict(sources=[(2, [-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0]),
+                                           (6, [0, 1, 1, 1, 1, 0, 0, 0]),
+                                           (6, [v * 0.125 for v in range(16)])],
+                                  buffers=[dict(position=0, tex=1, color=2, indices=[0, 1, 2, 0, 2, 3])]))
+save('shorts.bres', s.tobytes())
+)"));
+    boost::intrusive_ptr<CMesh> m = mesh("shorts");
+    ASSERT_TRUE(m);
+    boost::intrusive_ptr<scene::IMeshBuffer> b = m->getMeshBuffer(0);
+    EXPECT_EQ(b->getVertexCount(), 4u);
+    const video::S3DVertexComponentArrays& a =
+        *static_cast<const video::S3DVertexComponentArrays*>(b->getVertices());
+    EXPECT_EQ(a.Position.Type, static_cast<u32>(video::EVAT_SHORT));
+    EXPECT_EQ(a.Position.Stride, 6u);
+    EXPECT_EQ(a.Color.Type, static_cast<u32>(video::EVAT_FLOAT));
+    EXPECT_EQ(a.Color.Stride, 16u);
+    EXPECT_EQ(a.TexCoord[0].Stride, 8u);
+    // Vertex 2 is (1, 1, 0), taken as it stands; the colour of vertex 3 starts at its 12th value.
+    const u8* positions = static_cast<const u8*>(a.Position.Pointer) + 2 * a.Position.Stride;
+    s16 x, y;
+    std::memcpy(&x, positions, 2);
+    std::memcpy(&y, positions + 2, 2);
+    EXPECT_EQ(x, 1);
+    EXPECT_EQ(y, 1);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(a.PositionScale[i], 1.0f);
+        EXPECT_EQ(a.PositionOffset[i], 0.0f);
+    }
+    f32 red;
+    std::memcpy(&red, static_cast<const u8*>(a.Color.Pointer) + 3 * a.Color.Stride, 4);
+    EXPECT_EQ(red, 1.5f);
+}
+
 TEST_F(SceneFileMeshes, PackedStreamsShareTheStrideAndCopyQuantisation)
 {
     ASSERT_TRUE(write(R"(

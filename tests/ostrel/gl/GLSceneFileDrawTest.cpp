@@ -38,6 +38,9 @@ s.add_light('lamp', 1, (255, 255, 255, 255), 1.0, (1, 0, 0))
 s.add_geometry('quad', dict(box=(-1, -1, 0, 1, 1, 0),
                             sources=[(6, [-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0]), (6, [0, 1, 1, 1, 1, 0, 0, 0])],
                             buffers=[dict(position=0, tex=1, indices=[0, 1, 2, 0, 2, 3])]))
+s.add_geometry('quad_short', dict(box=(-1, -1, 0, 1, 1, 0),
+                                  sources=[(2, [-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0]), (6, [0, 1, 1, 1, 1, 0, 0, 0])],
+                                  buffers=[dict(position=0, tex=1, indices=[0, 1, 2, 0, 2, 3])]))
 save('quad.bdae', s.tobytes())
 )";
 
@@ -180,5 +183,60 @@ TEST_F(GLSceneFileDraw, WrittenSceneDrawsItsMeshAndBillboard)
     EXPECT_LE(worst, 8);
     EXPECT_GT(bluePixels, 100) << "the billboard shows";
     reference->drop();
+    shot->drop();
+}
+
+// The same quad with its positions stored as shorts, one stream of them back to back: it covers the
+// same pixels as the float quad.
+TEST_F(GLSceneFileDraw, ShortPositionsDrawTheSameQuad)
+{
+    tessim_test::TempDir dir;
+    ASSERT_TRUE(scene_file_test::runWriter(dir, QuadScene));
+    std::ifstream in(dir.file("quad.bdae"), std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    io::IReadFile* read =
+        io::createMemoryReadFile(bytes.data(), static_cast<s32>(bytes.size()), "quad.bdae", false);
+    collada::CResFile* file = new collada::CResFile("quad.bdae", read, false, nullptr);
+    read->drop();
+    ASSERT_TRUE(file->isLoaded());
+    collada::CColladaDatabase db(file);
+    file->drop();
+
+    CImage* image = new CImage(ECF_A8R8G8B8, core::dimension2d<s32>(8, 8));
+    for (s32 y = 0; y < 8; ++y)
+        for (s32 x = 0; x < 8; ++x)
+            image->setPixel(x, y, x < 4 ? SColor(255, 255, 0, 0) : SColor(255, 0, 255, 0));
+    boost::intrusive_ptr<ITexture> halves = driver->createTexture(image, "halves");
+    image->drop();
+    ASSERT_TRUE(halves);
+
+    scene::CSceneManager* smgr = device->getSceneManager();
+    const res::Ref root = db.getRoot();
+    collada::CCameraSceneNode* camera = new collada::CCameraSceneNode(db, root.arrayAt(36));
+    camera->setPosition(core::vector3df(0, 0, 5));
+    smgr->getRootNode()->addChild(camera);
+    smgr->setActiveCamera(camera);
+    camera->drop();
+    boost::intrusive_ptr<collada::CMesh> mesh = collada::CMesh::create(db, root.arrayAt(76).element(1, 16));
+    ASSERT_TRUE(mesh);
+    mesh->setMaterial(0, textured(halves));
+    collada::CMeshSceneNode* quad = new collada::CMeshSceneNode(mesh, res::Ref());
+    smgr->getRootNode()->addChild(quad);
+    quad->drop();
+
+    driver->setClearColorImpl(SColor(255, 0, 0, 0));
+    driver->clearBuffers(3);
+    driver->beginScene();
+    smgr->update(0.f);
+    smgr->drawAll();
+    driver->endScene();
+    IImage* shot = driver->createScreenShot();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(near(shot->getPixel(130, 240), 255, 0, 0)) << "the first texture half";
+    EXPECT_TRUE(near(shot->getPixel(190, 240), 0, 255, 0)) << "the second texture half";
+    EXPECT_TRUE(near(shot->getPixel(135, 195), 255, 0, 0)) << "near the quad's upper left corner";
+    EXPECT_TRUE(near(shot->getPixel(185, 285), 0, 255, 0)) << "near the quad's lower right corner";
+    EXPECT_TRUE(near(shot->getPixel(160, 180), 0, 0, 0)) << "above the quad";
+    EXPECT_TRUE(near(shot->getPixel(10, 470), 0, 0, 0)) << "the quad does not fill the view";
     shot->drop();
 }

@@ -55,11 +55,13 @@ for name, x0, x1 in (('left', -1, -0.2), ('right', 0.2, 1)):
     sk.add_skin(s, name + 'Skin', '#' + name, ['A'], [sk.IDENTITY], [[(0, 1)]] * 4, boxes=[(x0, -0.4, 0, x1, 0.4, 0)])
 target = sk.add_mesh_geometry(s, 'moved', quad(0.2, 1), [[0, 1, 2, 0, 2, 3]], texcoords=uv)
 s.add_morph('slide', [target], '#left', 0, (1,))
+s.add_morph('skinSlide', [target], '#leftSkin', 0, (0.5,))
 s.add_visual_scene('main', [
     {'id': 'joint', 'sid': 'A'},
     {'id': 'figure', 'instances': [(11, None, 0, [], sk.modular_instance(
         [('a', '#leftSkin', ['#leftSkin']), ('b', '#rightSkin', ['#rightSkin'])]))]},
-    {'id': 'morph', 'instances': [(2, '#slide', 0, [])]}])
+    {'id': 'morph', 'instances': [(2, '#slide', 0, [])]},
+    {'id': 'skinMorph', 'instances': [(2, '#skinSlide', 0, [])]}])
 s.scene_list.append('main')
 save('parts.bdae', s.tobytes())
 )";
@@ -226,6 +228,7 @@ TEST_F(GLSkinnedMeshDraw, MergedModulesDrawInOneBufferAndAnEmptiedSlotGoes)
     ASSERT_EQ(figure->getMeshBufferCount(), 1u);
     figure->setMaterial(0, white());
     root->getSceneNodeFromUID("morph")->setVisible(false);
+    root->getSceneNodeFromUID("skinMorph")->setVisible(false);
     look(core::vector3df(0, 0, 4), core::vector3df(0, 0, 0));
     scene::CSceneManager* smgr = device->getSceneManager();
 
@@ -253,6 +256,7 @@ TEST_F(GLSkinnedMeshDraw, AMorphDrawsWhereItsWeightsPutIt)
     ASSERT_NE(morph, nullptr);
     morph->setMaterial(0, white());
     root->getSceneNodeFromUID("figure")->setVisible(false);
+    root->getSceneNodeFromUID("skinMorph")->setVisible(false);
     look(core::vector3df(0, 0, 4), core::vector3df(0, 0, 0));
     scene::CSceneManager* smgr = device->getSceneManager();
 
@@ -324,4 +328,32 @@ TEST_F(GLSkinnedMeshDraw, BoneTextureHasFourTexelsAJointAndNearestFiltering)
     EXPECT_EQ(texture.isDirty(), 0u);
     // The shader reads the bone indices and weights from the influences, through the output buffer.
     EXPECT_EQ(record.OutputBuffer->getArrays().ExtraA.Pointer, mesh->getSkin().Influences);
+}
+
+TEST_F(GLSkinnedMeshDraw, AMorphOfASkinGivesBackTheSkinsScratchVerticesToo)
+{
+    tessim_test::TempDir dir;
+    collada::CRootSceneNode* root = build(dir, PartsScene, "parts.bdae");
+    ASSERT_NE(root, nullptr);
+    collada::CMorphingMesh* morph = meshOf<collada::CMorphingMesh>(root, "skinMorph");
+    ASSERT_NE(morph, nullptr);
+    ASSERT_TRUE(dynamic_cast<collada::CSkinnedMesh*>(morph->getTarget(0).Mesh.get())) << "the base is a skin";
+    morph->setMaterial(0, white());
+    for (const char* other : {"figure", "morph", "skinMorph"})
+        root->getSceneNodeFromUID(other)->setVisible(false);
+    look(core::vector3df(0, 0, 4), core::vector3df(0, 0, 0));
+    scene::CSceneManager* smgr = device->getSceneManager();
+    draw(smgr)->drop();
+    root->getSceneNodeFromUID("skinMorph")->setVisible(true);
+    const u32 scratch = core::detail::getProcessBufferHeapUsedBytes();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        IImage* shot = draw(smgr);
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(core::detail::getProcessBufferHeapUsedBytes(), scratch) << frame;
+        // Halfway between the skinned left quad and the target on the right.
+        EXPECT_GT(brightnessAt(shot, core::vector3df(0, 0, 0)), 600u) << frame;
+        EXPECT_LT(brightnessAt(shot, core::vector3df(0.9f, 0, 0)), 60u) << frame;
+        shot->drop();
+    }
 }

@@ -67,13 +67,16 @@ public:
 private:
     void instanciateMesh(CRootSceneNode* root);
     // Whether a target's buffers cover the base buffers' vertices with float positions.
-    bool fits(const IMesh& target, u32 number) const;
+    bool fits(const IMesh& target, u32 number, bool initialised) const;
+    // Whether the base's buffers have float positions and normals (those that exist before init).
+    bool checkBase(bool initialised) const;
 
     std::vector<SBuffer> Buffers;
     std::vector<STarget> Targets;
     res::Ref Morph;
     u32 Method;
     CRootLink Root;
+    bool BaseNeedsRelease;
     boost::intrusive_ptr<IMesh> Base;
     core::aabbox3df EmptyBox;
 };

@@ -7,6 +7,7 @@
 #include <boost/intrusive_ptr.hpp>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace ostrel
@@ -118,6 +119,10 @@ public:
     // transformations and the bounding box are brought up to date.
     void onPostLoad();
     bool isPostLoaded() const { return PostLoaded; }
+    // The node a scope-id search from the root finds (letter case ignored). While onPostLoad completes
+    // the scene, whose tree does not change meanwhile, from an index built once, so that many skins do
+    // not each walk the whole tree for their joints.
+    scene::ISceneNode* findScopeNode(const char* scopeId);
 
 private:
     friend class CRootLink;
@@ -154,6 +159,15 @@ private:
     bool PostLoaded;
     CRegistryWatch* Watch;
     std::shared_ptr<CRootSceneNode*> Self;
+    struct SCaseHash
+    {
+        size_t operator()(const char* s) const;
+    };
+    struct SCaseEqual
+    {
+        bool operator()(const char* a, const char* b) const;
+    };
+    std::unique_ptr<std::unordered_map<const char*, scene::ISceneNode*, SCaseHash, SCaseEqual>> ScopeIndex;
 };
 } // namespace collada
 } // namespace ostrel
