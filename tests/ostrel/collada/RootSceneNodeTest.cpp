@@ -63,6 +63,22 @@ public:
     const char* uid;
 };
 
+// A camera that is a scene node, as the scene file's cameras are.
+class CameraNode : public TypedNode, public ITargetedCamera
+{
+public:
+    CameraNode(Recorder& r, const char* uid)
+        : TypedNode(scene::ESNT_COLLADA_CAMERA, uid, core::aabbox3df()), rec(r)
+    {
+    }
+    const char* getTargetText() const override { return "#leaf"; }
+    void setTargetNode(scene::ISceneNode* /*node*/) override
+    {
+        rec.calls.push_back(std::string("target by ") + uid);
+    }
+    Recorder& rec;
+};
+
 class RootSceneNode : public ::testing::Test
 {
 protected:
@@ -167,6 +183,80 @@ TEST_F(RootSceneNode, RegistriesAndPostLoadOrder)
     leaf->drop();
     top->drop();
     root->drop();
+}
+
+// The registries point at nodes the scene graph owns: a node removed and freed while the root lives must
+// leave them, and one that outlives the root must not report to it afterwards.
+TEST_F(RootSceneNode, RegisteredNodesThatGoLeaveTheRegistries)
+{
+    enum EKind
+    {
+        PARTICLES,
+        LIGHT,
+        CAMERA
+    };
+    // The file stays loaded from one root to the next.
+    const CColladaDatabase held(file);
+    for (EKind kind : {PARTICLES, LIGHT, CAMERA})
+    {
+        SCOPED_TRACE(kind);
+        Recorder rec;
+        CRootSceneNode* root = new CRootSceneNode(CColladaDatabase(file));
+        Skin attachment(rec, "particles");
+        auto make = [&](const char* uid) -> TypedNode*
+        {
+            TypedNode* node = nullptr;
+            if (kind == CAMERA)
+            {
+                CameraNode* camera = new CameraNode(rec, uid);
+                root->addCamera(camera);
+                node = camera;
+            }
+            else
+            {
+                node = new TypedNode(kind == LIGHT ? scene::ESNT_LIGHT : scene::ESNT_COLLADA_PARTICLE_SYSTEM,
+                                     uid, core::aabbox3df());
+                if (kind == LIGHT)
+                    root->addLight(node);
+                else
+                    root->addParticleSystem(node, &attachment);
+            }
+            root->addChild(node);
+            node->drop();
+            return node;
+        };
+        // Looked up by the very UID text each node was made with (lights match the pointer); cameras
+        // are not looked up at all.
+        auto found = [&](const char* uid) -> scene::ISceneNode*
+        { return kind == LIGHT ? root->getLight(uid) : root->getParticleSystem(uid); };
+        const char* goneUid = "gone";
+        const char* keptUid = "kept";
+        TypedNode* gone = make(goneUid);
+        TypedNode* kept = make(keptUid);
+        EXPECT_EQ(kept->getBindedAnimators().size(), 1u);
+        if (kind != CAMERA)
+        {
+            EXPECT_EQ(found(goneUid), gone);
+        }
+        gone->remove();
+        if (kind != CAMERA)
+        {
+            EXPECT_EQ(found(goneUid), nullptr) << "freed with its removal";
+            EXPECT_EQ(found(keptUid), kept);
+        }
+        root->onPostLoad();
+        const std::vector<std::string> reached = kind == CAMERA ? std::vector<std::string>{"target by kept"}
+                                                 : kind == PARTICLES
+                                                     ? std::vector<std::string>{"attach particles"}
+                                                     : std::vector<std::string>{};
+        EXPECT_EQ(rec.calls, reached) << "only the node still there";
+        // Held elsewhere, a registered node outlives the root without reporting back to it.
+        kept->grab();
+        root->drop();
+        EXPECT_TRUE(kept->getBindedAnimators().empty());
+        EXPECT_EQ(kept->getReferenceCount(), 1);
+        kept->drop();
+    }
 }
 
 TEST_F(RootSceneNode, BoundingBoxOfTheMeshesBelow)

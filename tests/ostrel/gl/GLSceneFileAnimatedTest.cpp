@@ -32,15 +32,9 @@ s.add_effect_record('Textured', [('T', [dict(vertex=1 << 2, units=[TEX], word=1 
                      dict(name='DiffuseColor', type=15, shader_type=6, count=1, values=bytes((255, 255, 255, 255)))])
 s.add_image('halves', 'halves.png')
 s.add_image('blue', 'blue.png')
-# Materials of the effect, each with one texture parameter: an element count, and a cell pointing at the
-# image index.
-def material(a, at, m):
-    ident, image = m
-    a.ptr(at, s.w.text(ident)).ptr(at + 4, s.w.text(ident))
-    param = s.w.block(24)
-    param.ptr(0, s.w.text('tex')).u32(8, 12).ptr(16, s.w.u32_array([1])).ptr(20, s._value_cell(image))
-    a.u32(at + 16, 1).ptr(at + 20, param).u32(at + 24, 0).u32(at + 36, NONE).u32(at + 40, NONE)
-s.extra_arrays[68] = ([('halvesMat', 0), ('blueMat', 1)], 64, material)
+# Materials of the effect, each with one texture parameter of one element naming its image.
+s.add_material('halvesMat', 0, [('tex', 12, {'count': 1, 'image': 0})])
+s.add_material('blueMat', 0, [('tex', 12, {'count': 1, 'image': 1})])
 def quad(h):
     return dict(box=(-h, -h, 0, h, h, 0),
                 sources=[(6, [-h, -h, 0, h, -h, 0, h, h, 0, -h, h, 0]), (6, [0, 1, 1, 1, 1, 0, 0, 0])],
