@@ -208,26 +208,29 @@ TEST_F(AnimationConstruction, AnimationsAreFoundByTargetAndType)
     EXPECT_FALSE(database.getAnimation(nullptr, SChannel::ECT_POSITION, 0));
 }
 
-TEST(AnimationConstructionStored, AnImageStoredAsProcessedStillGetsItsFamilies)
+namespace
 {
-    SCreationParameters params;
-    params.DriverKind = 0;
-    IDevice* device = createDeviceEx(params);
-    ASSERT_NE(device, nullptr);
-    tessim_test::TempDir dir;
-    ASSERT_TRUE(scene_file_test::runWriter(dir, R"(
+// An image whose root record carries the processed flag.
+const char* const Processed = R"(
 from tessim_data.scene_anim import *
 s = SceneFile()
 add_track(s, 'move', 'box', POSITION, [0], [(1, 2, 3)])
 s.root.u32(8, 1)
 save('processed.bdae', s.tobytes())
-)"));
+)";
+
+class AnimationConstructionStored : public scene_file_test::DatabaseFixture
+{
+protected:
+    AnimationConstructionStored()
+        : DatabaseFixture(Processed, "processed.bdae", &CColladaDatabase::DefaultFactory)
     {
-        const CColladaDatabase database(dir.file("processed.bdae").c_str(),
-                                        &CColladaDatabase::DefaultFactory);
-        ASSERT_NE(database.getFile(), nullptr);
-        EXPECT_EQ(database.getFile()->getAnimationTrackEx(database.getAnimation(0u)),
-                  &CSceneNodePositionEx::getInstance());
     }
-    device->drop();
+};
+} // namespace
+
+TEST_F(AnimationConstructionStored, AnImageStoredAsProcessedStillGetsItsFamilies)
+{
+    EXPECT_EQ(database.getFile()->getAnimationTrackEx(database.getAnimation(0u)),
+              &CSceneNodePositionEx::getInstance());
 }
