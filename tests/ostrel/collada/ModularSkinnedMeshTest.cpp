@@ -2,7 +2,8 @@
 // buffers merged from processor-skinned modules with equal materials (indices offset, components
 // interleaved, modules skinning straight into the merged block), slots switched and emptied, modules
 // skinned by their shader drawing through their own buffer, the catalogue, and the node's attributes.
-#include "SceneFileWriter.h"
+#include "SceneFileFixture.h"
+#include "SkinTestShader.h"
 #include "TestSupport.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
@@ -52,51 +53,20 @@ save('modular.bdae', s.tobytes())
 )";
 
 // A shader with the given parameter types and vertex attributes.
-class TestShader : public video::IShader
+class TestShader : public scene_file_test::SkinTestShader
 {
 public:
-    TestShader(std::initializer_list<u32> types, u32 mask) : IShader(901, "modules")
-    {
-        video::SShaderParameterDef* p =
-            allocateParameters(video::ESS_STAGE_0, static_cast<u16>(types.size()));
-        u32 i = 0;
-        for (u32 type : types)
-        {
-            const bool matrices = type == video::ESPT_BONE_MATRICES;
-            p[i].Name = core::SSharedString(("p" + std::to_string(type)).c_str());
-            p[i].Type = static_cast<u16>(type);
-            p[i].ValueType = static_cast<u16>(matrices ? video::ESPVT_FLOAT4X4 : video::ESPVT_FLOAT4);
-            p[i].ArraySize = matrices ? 2 : 1;
-            p[i].Offset = 0;
-            ++i;
-        }
-        allocateParameters(video::ESS_STAGE_1, 0);
-        VertexAttributeMask = mask;
-    }
-    u32 getHashValue() const override { return 7; }
-    u32 getShaderSize() const override { return 0; }
-    void releaseDriverSpecificResources() override {}
+    TestShader(std::initializer_list<u32> types, u32 mask) : SkinTestShader(901, "modules", types, mask) {}
 };
 
-class ModularSkins : public ::testing::Test
+class ModularSkins : public scene_file_test::SceneFixture
 {
 protected:
+    ModularSkins() : SceneFixture(ModularScene, "modular.bdae") {}
     void SetUp() override
     {
-        SCreationParameters params;
-        params.DriverKind = 0;
-        device = createDeviceEx(params);
-        ASSERT_NE(device, nullptr);
-        ASSERT_TRUE(scene_file_test::runWriter(dir, ModularScene));
-        root = CColladaDatabase::constructScene(device->getVideoDriver(), dir.file("modular.bdae").c_str(),
-                                                &CColladaDatabase::DefaultFactory);
-        ASSERT_NE(root, nullptr);
-        root->updateAbsolutePosition(true);
-    }
-    void TearDown() override
-    {
-        if (root) root->drop();
-        if (device) device->drop();
+        SceneFixture::SetUp();
+        if (!HasFatalFailure()) root->updateAbsolutePosition(true);
     }
     CModularSkinnedMeshSceneNode* node(const char* uid)
     {
@@ -135,10 +105,6 @@ protected:
         boost::intrusive_ptr<video::CMaterialRenderer> renderer = m.get(m.endMaterialRenderer());
         return renderer ? video::CMaterial::allocate(renderer) : nullptr;
     }
-
-    tessim_test::TempDir dir;
-    IDevice* device = nullptr;
-    CRootSceneNode* root = nullptr;
 };
 } // namespace
 

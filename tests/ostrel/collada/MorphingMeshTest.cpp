@@ -1,7 +1,7 @@
 // Morphing meshes built from scene files written by the project's writer: blends of positions and normals
 // by the normalized and the relative method, weights set as animation sets them, targets that were not
 // built, the node a morph controller instance builds and the root's list of morphs.
-#include "SceneFileWriter.h"
+#include "SceneFileFixture.h"
 #include "TestSupport.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
@@ -43,32 +43,18 @@ struct SVec
     f32 x, y, z;
 };
 
-class MorphingMeshes : public ::testing::Test
+class MorphingMeshes : public scene_file_test::SceneFixture
 {
 protected:
+    MorphingMeshes() : SceneFixture(MorphScene, "morph.bdae") {}
     void SetUp() override
     {
-        SCreationParameters params;
-        params.DriverKind = 0;
-        device = createDeviceEx(params);
-        ASSERT_NE(device, nullptr);
-        ASSERT_TRUE(scene_file_test::runWriter(dir, MorphScene));
-        root = CColladaDatabase::constructScene(device->getVideoDriver(), dir.file("morph.bdae").c_str(),
-                                                &CColladaDatabase::DefaultFactory);
-        ASSERT_NE(root, nullptr);
-        database = root->getDatabase();
-    }
-    void TearDown() override
-    {
-        if (root) root->drop();
-        if (device) device->drop();
+        SceneFixture::SetUp();
+        if (!HasFatalFailure()) database = root->getDatabase();
     }
     boost::intrusive_ptr<CMorphingMesh> controller(const char* id)
     {
-        boost::intrusive_ptr<IMesh> mesh = database.constructController(id, root);
-        CMorphingMesh* morph = dynamic_cast<CMorphingMesh*>(mesh.get());
-        if (morph) morph->init(device->getVideoDriver(), true);
-        return morph;
+        return SceneFixture::controller<CMorphingMesh>(id);
     }
     // Blends buffer 0 into vectors of our own (normals start at 9, 9, 9 to show which are left alone).
     std::vector<SVec> blended(CMorphingMesh& mesh, std::vector<SVec>& normals)
@@ -85,9 +71,6 @@ protected:
         return positions;
     }
 
-    tessim_test::TempDir dir;
-    IDevice* device = nullptr;
-    CRootSceneNode* root = nullptr;
     CColladaDatabase database;
 };
 } // namespace

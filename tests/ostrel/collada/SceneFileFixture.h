@@ -8,6 +8,8 @@
 #include "ostrel/SCreationParameters.h"
 #include "ostrel/collada/CColladaDatabase.h"
 #include "ostrel/collada/CRootSceneNode.h"
+#include "ostrel/collada/IMesh.h"
+#include <boost/intrusive_ptr.hpp>
 #include <gtest/gtest.h>
 
 namespace scene_file_test
@@ -93,6 +95,16 @@ protected:
     {
         if (root) root->drop();
         DeviceFixture::TearDown();
+    }
+
+    // The controller `id` of the file built for `root` and initialised with per-frame buffers on the
+    // device's driver; null when none is built or it is not a T.
+    template <class T> boost::intrusive_ptr<T> controller(const char* id)
+    {
+        boost::intrusive_ptr<ostrel::collada::IMesh> mesh = root->getDatabase().constructController(id, root);
+        T* controller = dynamic_cast<T*>(mesh.get());
+        if (controller) controller->init(device->getVideoDriver(), true);
+        return controller;
     }
 
     ostrel::collada::CRootSceneNode* root = nullptr;

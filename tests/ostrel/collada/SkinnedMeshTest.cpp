@@ -2,7 +2,8 @@
 // processor with positions and normals worked out by hand, weight sums, records that are refused, the
 // node a controller instance builds, the box before and after the joints are found, and skinning
 // switched off; then the techniques' availability and palettes.
-#include "SceneFileWriter.h"
+#include "SceneFileFixture.h"
+#include "SkinTestShader.h"
 #include "TestSupport.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
@@ -65,28 +66,27 @@ struct SVec
     f32 x, y, z;
 };
 
-class SkinnedMeshes : public ::testing::Test
+// The bar scene with the joint's quarter turn written as Half.
+const char* barScript()
+{
+    static const std::string script = []
+    {
+        std::string s = BarScene;
+        s.replace(s.find("%HALF%"), 6, std::to_string(Half));
+        s.replace(s.find("%HALF%"), 6, std::to_string(Half));
+        return s;
+    }();
+    return script.c_str();
+}
+
+class SkinnedMeshes : public scene_file_test::SceneFixture
 {
 protected:
+    SkinnedMeshes() : SceneFixture(barScript(), "bar.bdae") {}
     void SetUp() override
     {
-        SCreationParameters params;
-        params.DriverKind = 0;
-        device = createDeviceEx(params);
-        ASSERT_NE(device, nullptr);
-        std::string script = BarScene;
-        script.replace(script.find("%HALF%"), 6, std::to_string(Half));
-        script.replace(script.find("%HALF%"), 6, std::to_string(Half));
-        ASSERT_TRUE(scene_file_test::runWriter(dir, script));
-        root = CColladaDatabase::constructScene(device->getVideoDriver(), dir.file("bar.bdae").c_str(),
-                                                &CColladaDatabase::DefaultFactory);
-        ASSERT_NE(root, nullptr);
-        database = root->getDatabase();
-    }
-    void TearDown() override
-    {
-        if (root) root->drop();
-        if (device) device->drop();
+        SceneFixture::SetUp();
+        if (!HasFatalFailure()) database = root->getDatabase();
     }
 
     // Skins buffer 0 into vectors of our own and returns the positions (normals in `normals`).
@@ -107,15 +107,9 @@ protected:
     }
     boost::intrusive_ptr<CSkinnedMesh> controller(const char* id)
     {
-        boost::intrusive_ptr<IMesh> mesh = database.constructController(id, root);
-        CSkinnedMesh* skin = dynamic_cast<CSkinnedMesh*>(mesh.get());
-        if (skin) skin->init(device->getVideoDriver(), true);
-        return skin;
+        return SceneFixture::controller<CSkinnedMesh>(id);
     }
 
-    tessim_test::TempDir dir;
-    IDevice* device = nullptr;
-    CRootSceneNode* root = nullptr;
     CColladaDatabase database;
 };
 
@@ -250,30 +244,10 @@ TEST_F(SkinnedMeshes, SkinningOffDrawsTheBindPose)
 namespace
 {
 // A shader with the given parameter types (stage 0) and vertex attributes.
-class TestShader : public video::IShader
+class TestShader : public scene_file_test::SkinTestShader
 {
 public:
-    TestShader(std::initializer_list<u32> types, u32 mask) : IShader(900, "bones")
-    {
-        video::SShaderParameterDef* p =
-            allocateParameters(video::ESS_STAGE_0, static_cast<u16>(types.size()));
-        u32 i = 0;
-        for (u32 type : types)
-        {
-            const bool matrices = type == video::ESPT_BONE_MATRICES;
-            p[i].Name = core::SSharedString(("p" + std::to_string(type)).c_str());
-            p[i].Type = static_cast<u16>(type);
-            p[i].ValueType = static_cast<u16>(matrices ? video::ESPVT_FLOAT4X4 : video::ESPVT_FLOAT4);
-            p[i].ArraySize = matrices ? 2 : 1;
-            p[i].Offset = 0;
-            ++i;
-        }
-        allocateParameters(video::ESS_STAGE_1, 0);
-        VertexAttributeMask = mask;
-    }
-    u32 getHashValue() const override { return 7; }
-    u32 getShaderSize() const override { return 0; }
-    void releaseDriverSpecificResources() override {}
+    TestShader(std::initializer_list<u32> types, u32 mask) : SkinTestShader(900, "bones", types, mask) {}
 };
 } // namespace
 
