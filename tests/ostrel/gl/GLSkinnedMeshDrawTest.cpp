@@ -2,7 +2,7 @@
 // drawn by the scene manager on Mesa: the half on the turned joint shows where the joint put it, and,
 // with skinning switched off, the bind pose shows instead.
 #include "../collada/SceneFileWriter.h"
-#include "GLDriverFixture.h"
+#include "GLSceneFileDrawFixture.h"
 #include "ostrel/collada/CColladaDatabase.h"
 #include "ostrel/collada/CMeshSceneNode.h"
 #include "ostrel/collada/CModularSkinnedMesh.h"
@@ -66,7 +66,7 @@ s.scene_list.append('main')
 save('parts.bdae', s.tobytes())
 )";
 
-class GLSkinnedMeshDraw : public tessim_test::GLDriverFixture
+class GLSkinnedMeshDraw : public tessim_test::GLSceneFileDrawFixture
 {
 protected:
     void TearDown() override
@@ -74,36 +74,13 @@ protected:
         if (driver) driver->setMaterial(nullptr);
         // The material's texture goes while its driver lives.
         whiteMaterial = nullptr;
-        renderer = nullptr;
-        GLDriverFixture::TearDown();
+        GLSceneFileDrawFixture::TearDown();
     }
     boost::intrusive_ptr<CMaterial> white()
     {
-        if (whiteMaterial) return whiteMaterial;
-        CImage* image = new CImage(ECF_A8R8G8B8, core::dimension2d<s32>(2, 2));
-        for (s32 i = 0; i < 4; ++i)
-            image->setPixel(i & 1, i >> 1, SColor(255, 255, 255, 255));
-        boost::intrusive_ptr<ITexture> texture = driver->createTexture(image, "white");
-        image->drop();
-        SFixedGLShaderVertexState vertex;
-        vertex.setShadeModel(1);
-        SFixedGLShaderFragmentState fragment;
-        fragment.setActiveUnitCount(1);
-        CFixedGLShaderManager* shaders = static_cast<CFixedGLShaderManager*>(driver->getShaderManager());
-        boost::intrusive_ptr<const IShader> shader = shaders->createShader("", vertex, fragment);
-        CMaterialRendererManager& m = driver->getMaterialRendererManager();
-        if (!shader || !m.beginMaterialRenderer("SkinnedBar", true) || !m.beginTechnique("T", true))
-            return nullptr;
-        const detail::renderpass::SRenderState state(0x18000010u, 0x00180000u, 0, 1.f, 1.f, 0.f, 1.f, 1.f);
-        if (!m.addRenderPass(shader, 0xffffffffu, state)) return nullptr;
-        m.endTechnique(true, 0);
-        renderer = m.get(m.endMaterialRenderer());
-        if (!renderer) return nullptr;
-        boost::intrusive_ptr<CMaterial> material = CMaterial::allocate(renderer);
-        material->setParameter(renderer->getParameterID(ESPT_TEXTURE, 0), 0, texture);
-        const u16 diffuse = renderer->getParameterID(ESPT_DIFFUSE_COLOR, 0);
-        if (diffuse != 0xffff) material->setParameter(diffuse, 0, SColor(255, 255, 255, 255));
-        return whiteMaterial = material;
+        const SColor w(255, 255, 255, 255);
+        if (!whiteMaterial) whiteMaterial = textured(halvesTexture("white", 2, w, w));
+        return whiteMaterial;
     }
     // The brightness of the pixel where a world point shows, through the driver's view and projection.
     u32 brightnessAt(IImage* shot, const core::vector3df& world)
@@ -117,17 +94,6 @@ protected:
         const SColor c = shot->getPixel(x, y);
         return c.getRed() + c.getGreen() + c.getBlue();
     }
-    IImage* draw(scene::CSceneManager* smgr)
-    {
-        driver->setClearColorImpl(SColor(255, 0, 0, 0));
-        driver->clearBuffers(3);
-        driver->beginScene();
-        smgr->update(0.f);
-        smgr->drawAll();
-        driver->endScene();
-        return driver->createScreenShot();
-    }
-
     collada::CRootSceneNode* build(const tessim_test::TempDir& dir, const char* script, const char* file)
     {
         if (!scene_file_test::runWriter(dir, script)) return nullptr;
@@ -156,7 +122,6 @@ protected:
             static_cast<collada::CMeshSceneNode&>(holder->getChildren().front()).getMesh().get());
     }
 
-    boost::intrusive_ptr<CMaterialRenderer> renderer;
     boost::intrusive_ptr<CMaterial> whiteMaterial;
 };
 } // namespace
@@ -164,13 +129,8 @@ protected:
 TEST_F(GLSkinnedMeshDraw, TheTurnedJointBendsTheBarAndSkinningOffShowsTheBindPose)
 {
     tessim_test::TempDir dir;
-    ASSERT_TRUE(scene_file_test::runWriter(dir, BarScene));
-    scene::CSceneManager* smgr = device->getSceneManager();
-    collada::CRootSceneNode* root = collada::CColladaDatabase::constructScene(
-        driver, dir.file("bar.bdae").c_str(), &collada::CColladaDatabase::DefaultFactory);
+    collada::CRootSceneNode* root = build(dir, BarScene, "bar.bdae");
     ASSERT_NE(root, nullptr);
-    smgr->getRootNode()->addChild(root);
-    root->drop();
     scene::ISceneNode* body = root->getSceneNodeFromUID("body");
     ASSERT_TRUE(body && !body->getChildren().empty());
     collada::CMeshSceneNode& node = static_cast<collada::CMeshSceneNode&>(body->getChildren().front());
@@ -179,18 +139,14 @@ TEST_F(GLSkinnedMeshDraw, TheTurnedJointBendsTheBarAndSkinningOffShowsTheBindPos
     mesh->setMaterial(0, white());
     ASSERT_TRUE(mesh->getMaterial(0));
 
-    scene::ICameraSceneNode* camera =
-        static_cast<scene::ICameraSceneNode*>(smgr->addSceneNode("camera", smgr->getRootNode()));
-    ASSERT_NE(camera, nullptr);
-    camera->setPosition(core::vector3df(1, 0.5f, 4));
-    camera->setTarget(core::vector3df(1, 0.5f, 0));
+    ASSERT_NO_FATAL_FAILURE(look(core::vector3df(1, 0.5f, 4), core::vector3df(1, 0.5f, 0)));
 
     // A frame without the skin first: what the frame itself keeps of the scratch heap.
     node.setVisible(false);
-    draw(smgr)->drop();
+    drawFrame()->drop();
     node.setVisible(true);
     const u32 scratch = core::detail::getProcessBufferHeapUsedBytes();
-    IImage* shot = draw(smgr);
+    IImage* shot = drawFrame();
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(core::detail::getProcessBufferHeapUsedBytes(), scratch)
         << "scratch vertices are returned after the draw";
@@ -200,7 +156,7 @@ TEST_F(GLSkinnedMeshDraw, TheTurnedJointBendsTheBarAndSkinningOffShowsTheBindPos
     shot->drop();
 
     mesh->setIsSkinningEnabled(false);
-    shot = draw(smgr);
+    shot = drawFrame();
     ASSERT_NE(shot, nullptr);
     EXPECT_GT(brightnessAt(shot, core::vector3df(1.8f, 0, 0)), 600u) << "the bind pose";
     EXPECT_LT(brightnessAt(shot, core::vector3df(1, 0.9f, 0)), 60u);
@@ -230,9 +186,8 @@ TEST_F(GLSkinnedMeshDraw, MergedModulesDrawInOneBufferAndAnEmptiedSlotGoes)
     root->getSceneNodeFromUID("morph")->setVisible(false);
     root->getSceneNodeFromUID("skinMorph")->setVisible(false);
     look(core::vector3df(0, 0, 4), core::vector3df(0, 0, 0));
-    scene::CSceneManager* smgr = device->getSceneManager();
 
-    IImage* shot = draw(smgr);
+    IImage* shot = drawFrame();
     ASSERT_NE(shot, nullptr);
     EXPECT_GT(brightnessAt(shot, core::vector3df(-0.6f, 0, 0)), 600u) << "the left module";
     EXPECT_GT(brightnessAt(shot, core::vector3df(0.6f, 0, 0)), 600u) << "the right module";
@@ -240,7 +195,7 @@ TEST_F(GLSkinnedMeshDraw, MergedModulesDrawInOneBufferAndAnEmptiedSlotGoes)
     shot->drop();
 
     figure->setCategoryModule(1, -1, true);
-    shot = draw(smgr);
+    shot = drawFrame();
     ASSERT_NE(shot, nullptr);
     EXPECT_GT(brightnessAt(shot, core::vector3df(-0.6f, 0, 0)), 600u);
     EXPECT_LT(brightnessAt(shot, core::vector3df(0.6f, 0, 0)), 60u) << "the emptied slot";
@@ -258,16 +213,15 @@ TEST_F(GLSkinnedMeshDraw, AMorphDrawsWhereItsWeightsPutIt)
     root->getSceneNodeFromUID("figure")->setVisible(false);
     root->getSceneNodeFromUID("skinMorph")->setVisible(false);
     look(core::vector3df(0, 0, 4), core::vector3df(0, 0, 0));
-    scene::CSceneManager* smgr = device->getSceneManager();
 
-    IImage* shot = draw(smgr);
+    IImage* shot = drawFrame();
     ASSERT_NE(shot, nullptr);
     EXPECT_GT(brightnessAt(shot, core::vector3df(0.6f, 0, 0)), 600u) << "all weight on the target";
     EXPECT_LT(brightnessAt(shot, core::vector3df(-0.6f, 0, 0)), 60u);
     shot->drop();
 
     morph->setTargetWeight(1, 0.5f);
-    shot = draw(smgr);
+    shot = drawFrame();
     ASSERT_NE(shot, nullptr);
     EXPECT_GT(brightnessAt(shot, core::vector3df(0, 0, 0)), 600u) << "halfway";
     EXPECT_LT(brightnessAt(shot, core::vector3df(0.9f, 0, 0)), 60u);
@@ -287,16 +241,15 @@ TEST_F(GLSkinnedMeshDraw, KeptOutputIsSkinnedAtRegistrationAndStaysWhenSkinningG
     mesh->init(driver, false);
     ASSERT_TRUE(mesh->areBuffersPrepared());
     look(core::vector3df(1, 0.5f, 4), core::vector3df(1, 0.5f, 0));
-    scene::CSceneManager* smgr = device->getSceneManager();
 
-    IImage* shot = draw(smgr);
+    IImage* shot = drawFrame();
     ASSERT_NE(shot, nullptr);
     EXPECT_GT(brightnessAt(shot, core::vector3df(1, 0.9f, 0)), 600u) << "the half on B, turned up";
     EXPECT_LT(brightnessAt(shot, core::vector3df(1.8f, 0, 0)), 60u);
     shot->drop();
 
     mesh->setIsSkinningEnabled(false);
-    shot = draw(smgr);
+    shot = drawFrame();
     ASSERT_NE(shot, nullptr);
     EXPECT_GT(brightnessAt(shot, core::vector3df(1, 0.9f, 0)), 600u) << "the last skinned vertices stay";
     EXPECT_LT(brightnessAt(shot, core::vector3df(1.8f, 0, 0)), 60u);
@@ -342,13 +295,12 @@ TEST_F(GLSkinnedMeshDraw, AMorphOfASkinGivesBackTheSkinsScratchVerticesToo)
     for (const char* other : {"figure", "morph", "skinMorph"})
         root->getSceneNodeFromUID(other)->setVisible(false);
     look(core::vector3df(0, 0, 4), core::vector3df(0, 0, 0));
-    scene::CSceneManager* smgr = device->getSceneManager();
-    draw(smgr)->drop();
+    drawFrame()->drop();
     root->getSceneNodeFromUID("skinMorph")->setVisible(true);
     const u32 scratch = core::detail::getProcessBufferHeapUsedBytes();
     for (int frame = 0; frame < 3; ++frame)
     {
-        IImage* shot = draw(smgr);
+        IImage* shot = drawFrame();
         ASSERT_NE(shot, nullptr);
         EXPECT_EQ(core::detail::getProcessBufferHeapUsedBytes(), scratch) << frame;
         // Halfway between the skinned left quad and the target on the right.
