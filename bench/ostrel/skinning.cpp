@@ -2,6 +2,7 @@
 // (palette recomputed every call, as after each animation step), and blends a morph of the same size with
 // two targets. Prints vertices per millisecond.
 #include "BenchHarness.h"
+#include "SceneFileBench.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
 #include "ostrel/collada/CColladaDatabase.h"
@@ -32,13 +33,8 @@ void pointAt(scene::IMeshBuffer* buffer, std::vector<f32>& positions, std::vecto
 
 int main()
 {
-    char dirTemplate[] = "/tmp/tessim-bench-XXXXXX";
-    const char* dir = mkdtemp(dirTemplate);
-    if (!dir) return 1;
-    const std::string path = std::string(dir) + "/skin.bdae";
-    const std::string script =
-        std::string("import sys, math\nsys.path.insert(0, '") + TESSIM_SOURCE_DIR +
-        "/tools')\nfrom tessim_data.scene_file import SceneFile\nfrom tessim_data import scene_skin as sk\n"
+    const std::string body =
+        "from tessim_data import scene_skin as sk\n"
         "n = " +
         std::to_string(Vertices) +
         "\n"
@@ -55,21 +51,13 @@ int main()
         "s.add_morph('morph', [t1, t2], '#grid', 0, (0.3, 0.2))\n"
         "s.add_visual_scene('main', [{'id': 'j%d' % k, 'sid': 'j%d' % k, 'position': (k, 0, 0),\n"
         "    'rotation': (0, 0, math.sin(k * 0.05), math.cos(k * 0.05))} for k in range(20)])\n"
-        "s.scene_list.append('main')\n"
-        "open('" +
-        path + "', 'wb').write(s.tobytes())\n";
-    const std::string py = std::string(dir) + "/make.py";
-    if (std::FILE* f = std::fopen(py.c_str(), "w"))
-    {
-        std::fputs(script.c_str(), f);
-        std::fclose(f);
-    }
-    if (std::system(("python3 " + py).c_str()) != 0) return 1;
+        "s.scene_list.append('main')\n";
+    const bench::GeneratedSceneFile generated("skin.bdae", body);
+    const std::string& path = generated.path();
+    if (path.empty()) return 1;
 
-    SCreationParameters params;
-    params.DriverKind = 0;
-    IDevice* device = createDeviceEx(params);
-    if (!device || !collada::CResFileManager::Inst) return 1;
+    IDevice* device = bench::createNullDevice();
+    if (!device) return 1;
     collada::CRootSceneNode* root = collada::CColladaDatabase::constructScene(
         device->getVideoDriver(), path.c_str(), &collada::CColladaDatabase::DefaultFactory);
     if (!root) return 1;
@@ -104,6 +92,5 @@ int main()
     }
     root->drop();
     device->drop();
-    std::system((std::string("rm -rf ") + dir).c_str());
     return 0;
 }

@@ -3,8 +3,8 @@
 // and skinned into buffers of exactly the vertex range each mesh buffer draws, so that a joint index,
 // influence count, bone count, target or module index from the file that reaches outside the image or a
 // buffer shows up as a finding.
-#include "ostrel/IDevice.h"
-#include "ostrel/SCreationParameters.h"
+#include "MemoryInput.h"
+#include "NullDevice.h"
 #include "ostrel/collada/CColladaDatabase.h"
 #include "ostrel/collada/CModularSkinnedMesh.h"
 #include "ostrel/collada/CMeshSceneNode.h"
@@ -90,18 +90,12 @@ void exerciseModular(scene::ISceneNode& node, video::IVideoDriver* driver, u32& 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20)) return 0;
-    static IDevice* device = []
-    {
-        SCreationParameters params;
-        params.DriverKind = 0;
-        return createDeviceEx(params);
-    }();
+    IDevice* device = fuzz::nullDevice();
     collada::CResFileManager* manager = collada::CResFileManager::Inst;
     if (!device || !manager) return 0;
     video::IVideoDriver* driver = device->getVideoDriver();
-    std::vector<uint8_t> copy(data, data + size);
-    io::IReadFile* file = io::createMemoryReadFile(copy.empty() ? nullptr : copy.data(),
-                                                   static_cast<s32>(size), "fuzz_skin.bdae", false);
+    fuzz::MemoryInput input(data, size, "fuzz_skin.bdae");
+    io::IReadFile* file = input.file();
     if (!file) return 0;
     if (collada::CResFile* loaded = manager->get(file, true, false))
     {
@@ -124,6 +118,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         manager->unload(name.c_str(), true);
     }
-    file->drop();
     return 0;
 }
