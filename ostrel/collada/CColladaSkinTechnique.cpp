@@ -1,4 +1,5 @@
 #include "ostrel/collada/CColladaSkinTechnique.h"
+#include "MeshOutput.h"
 #include "ostrel/collada/CRootSceneNode.h"
 #include "ostrel/scene/CMesh.h"
 #include "ostrel/scene/ISceneNode.h"
@@ -12,6 +13,8 @@ namespace ostrel
 {
 namespace collada
 {
+using namespace mesh_output;
+
 namespace detail
 {
 namespace
@@ -26,12 +29,6 @@ const u32 BoneQuaternions1 = video::ESPT_BONE_QUATERNIONS_1;
 const u32 WeightMask = video::ESPT_WEIGHT_MASK;
 // Vertex attribute bits of the bone weights and bone indices.
 const u32 BoneAttributes = 0xC00000u;
-const u32 PositionAndNormal = video::EVAM_POSITION | video::EVAM_NORMAL;
-
-u32 processBufferType(u32 step)
-{
-    return step <= 1 ? 1 - step : static_cast<u32>(video::EPBT_TEMPORARY);
-}
 
 void affinePoint(const core::matrix4& m, const f32* in, f32* out)
 {
@@ -72,10 +69,7 @@ scene::CMeshBufferProxy* IColladaSkinTechnique::initProxyBuffer(scene::IMeshBuff
 u32 IColladaSkinTechnique::getShaderAttributeMask(const SBuffer& record)
 {
     // A buffer the instance gave no material draws positions and normals.
-    if (!record.Material) return PositionAndNormal;
-    const video::STechnique& technique = record.Material->getTechniqueRef();
-    if (!technique.PassCount || !technique.Passes[0].Shader) return PositionAndNormal;
-    return technique.Passes[0].Shader->getVertexAttributeMask();
+    return attributeMask(record.Material.get());
 }
 
 void IColladaSkinTechnique::preparePtrCache()
@@ -176,8 +170,7 @@ u32 CColladaSoftwareSkinTechnique::onPrepareBufferForRendering(u32 step, video::
     if (!out || !driver) return video::EPBR_REFUSED;
     const u32 answer =
         driver->getProcessBuffer(out->getVertexIndexStart(), out->getVertexIndexEnd(),
-                                 getShaderAttributeMask(record) & PositionAndNormal,
-                                 static_cast<video::E_PROCESS_BUFFER_TYPE>(processBufferType(step)),
+                                 getShaderAttributeMask(record) & PositionAndNormal, processBufferType(step),
                                  out->getArrays(), out->getDriverBindingSlot(), false);
     if (answer & 4) skin(record, source);
     return answer;

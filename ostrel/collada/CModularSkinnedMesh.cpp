@@ -1,4 +1,5 @@
 #include "ostrel/collada/CModularSkinnedMesh.h"
+#include "MeshOutput.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/collada/CModularSkinnedMeshSceneNode.h"
 #include "ostrel/collada/CResFileManager.h"
@@ -13,6 +14,8 @@ namespace ostrel
 {
 namespace collada
 {
+using namespace mesh_output;
+
 namespace
 {
 enum : u32
@@ -20,24 +23,8 @@ enum : u32
     InstanceCategories = 24,
     InstanceFurther = 32,
     CategoryRecordSize = 16,
-    ModuleRecordSize = 24,
-    PositionAndNormal = video::EVAM_POSITION | video::EVAM_NORMAL
+    ModuleRecordSize = 24
 };
-
-video::S3DVertexComponentArrays* arraysOf(scene::IMeshBuffer* buffer)
-{
-    return buffer && buffer->getVertexType() == video::EVT_COMPONENT_ARRAYS
-               ? static_cast<video::S3DVertexComponentArrays*>(buffer->getVertices())
-               : nullptr;
-}
-
-u32 attributeMask(const video::CMaterial* material)
-{
-    if (!material) return PositionAndNormal;
-    const video::STechnique& technique = material->getTechniqueRef();
-    if (!technique.PassCount || !technique.Passes[0].Shader) return PositionAndNormal;
-    return technique.Passes[0].Shader->getVertexAttributeMask();
-}
 
 bool sameMaterial(const video::CMaterial* a, const video::CMaterial* b)
 {
@@ -383,12 +370,11 @@ u32 CModularSkinnedMesh::onPrepareBufferForRendering(E_PREPARE_BUFFER_STEP step,
     }
     if (!b.MeshBuffer || !driver) return EPBA_REGISTER;
     scene::CMeshBufferRef& merged = *b.MeshBuffer;
-    const u32 type = step <= 1 ? 1 - step : static_cast<u32>(video::EPBT_TEMPORARY);
-    const u32 answer = driver->getProcessBuffer(
-        merged.getVertexIndexStart(), merged.getVertexIndexEnd(),
-        attributeMask(b.Material.get()) & PositionAndNormal, static_cast<video::E_PROCESS_BUFFER_TYPE>(type),
-        *static_cast<video::S3DVertexComponentArrays*>(merged.getVertices()), merged.getDriverBindingSlot(),
-        false);
+    const u32 answer =
+        driver->getProcessBuffer(merged.getVertexIndexStart(), merged.getVertexIndexEnd(),
+                                 attributeMask(b.Material.get()) & PositionAndNormal, processBufferType(step),
+                                 *static_cast<video::S3DVertexComponentArrays*>(merged.getVertices()),
+                                 merged.getDriverBindingSlot(), false);
     if (answer & 4)
     {
         BuffersPrepared = true;

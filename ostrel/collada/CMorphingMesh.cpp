@@ -1,4 +1,5 @@
 #include "ostrel/collada/CMorphingMesh.h"
+#include "MeshOutput.h"
 #include "ostrel/os/Printer.h"
 #include "ostrel/video/IVideoDriver.h"
 #include <cstring>
@@ -8,29 +9,10 @@ namespace ostrel
 {
 namespace collada
 {
+using namespace mesh_output;
+
 namespace
 {
-const u32 PositionAndNormal = video::EVAM_POSITION | video::EVAM_NORMAL;
-
-const video::S3DVertexComponentArrays* arraysOf(const scene::IMeshBuffer* buffer)
-{
-    return buffer && buffer->getVertexType() == video::EVT_COMPONENT_ARRAYS
-               ? static_cast<const video::S3DVertexComponentArrays*>(buffer->getVertices())
-               : nullptr;
-}
-
-u32 attributeMask(const video::CMaterial* material)
-{
-    if (!material) return PositionAndNormal;
-    const video::STechnique& technique = material->getTechniqueRef();
-    if (!technique.PassCount || !technique.Passes[0].Shader) return PositionAndNormal;
-    return technique.Passes[0].Shader->getVertexAttributeMask();
-}
-
-u32 processBufferType(u32 step)
-{
-    return step <= 1 ? 1 - step : static_cast<u32>(video::EPBT_TEMPORARY);
-}
 
 // out (+)= weight x in over `count` vectors of three floats.
 void blend(u8* out, u32 outStride, const u8* in, u32 inStride, u32 count, f32 weight, bool add)
@@ -197,8 +179,7 @@ u32 CMorphingMesh::onPrepareBufferForRendering(E_PREPARE_BUFFER_STEP step, video
     const u32 answer =
         driver->getProcessBuffer(out.getVertexIndexStart(), out.getVertexIndexEnd(),
                                  attributeMask(record.Material.get()) & PositionAndNormal,
-                                 static_cast<video::E_PROCESS_BUFFER_TYPE>(processBufferType(step)),
-                                 out.getArrays(), out.getDriverBindingSlot(), false);
+                                 processBufferType(step), out.getArrays(), out.getDriverBindingSlot(), false);
     if (answer & 4)
     {
         BuffersPrepared = true;

@@ -1,4 +1,5 @@
 #include "ostrel/collada/CSkinnedMesh.h"
+#include "MeshOutput.h"
 #include "ostrel/os/Printer.h"
 #include "ostrel/scene/CMesh.h"
 #include "ostrel/video/IVideoDriver.h"
@@ -9,6 +10,8 @@ namespace ostrel
 {
 namespace collada
 {
+using namespace mesh_output;
+
 namespace
 {
 void refuse(const char* name, const std::string& why)
@@ -23,13 +26,6 @@ core::matrix4 readMatrix(const res::Ref& at)
         m[i] = at.f32At(4 * i);
     m.setDefinitelyIdentityMatrix(false);
     return m;
-}
-
-const video::S3DVertexComponentArrays* arraysOf(const scene::IMeshBuffer* buffer)
-{
-    return buffer && buffer->getVertexType() == video::EVT_COMPONENT_ARRAYS
-               ? static_cast<const video::S3DVertexComponentArrays*>(buffer->getVertices())
-               : nullptr;
 }
 } // namespace
 
