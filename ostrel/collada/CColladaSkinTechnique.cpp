@@ -353,53 +353,10 @@ void CColladaHardwareQuatSkinTechnique::prepareCache()
     {
         const core::matrix4 M =
             affineProduct(affineProduct(jointMatrix(i), Skin->InverseBind[i]), Skin->BindShape);
-        f32 x, y, z, w;
-        const f32 t = M[0] + M[5] + M[10];
-        if (t > 0)
-        {
-            const f32 s = std::sqrt(t + 1.f);
-            w = s / 2;
-            const f32 f = 0.5f / s;
-            x = (M[9] - M[6]) * f;
-            y = (M[2] - M[8]) * f;
-            z = (M[4] - M[1]) * f;
-        }
-        else if (M[0] > M[5] && M[0] > M[10])
-        {
-            const f32 s = std::sqrt(1.f + M[0] - M[5] - M[10]);
-            x = s / 2;
-            const f32 f = 0.5f / s;
-            y = (M[1] + M[4]) * f;
-            z = (M[2] + M[8]) * f;
-            w = (M[9] - M[6]) * f;
-        }
-        else if (M[5] > M[10])
-        {
-            const f32 s = std::sqrt(1.f + M[5] - M[0] - M[10]);
-            y = s / 2;
-            const f32 f = 0.5f / s;
-            x = (M[1] + M[4]) * f;
-            z = (M[6] + M[9]) * f;
-            w = (M[2] - M[8]) * f;
-        }
-        else
-        {
-            const f32 s = std::sqrt(1.f + M[10] - M[0] - M[5]);
-            z = s / 2;
-            const f32 f = 0.5f / s;
-            x = (M[2] + M[8]) * f;
-            y = (M[6] + M[9]) * f;
-            w = (M[4] - M[1]) * f;
-        }
-        const f32 len2 = x * x + y * y + z * z + w * w;
-        if (len2 != 1.f && len2 > 0.f)
-        {
-            const f32 inv = 1.f / std::sqrt(len2);
-            x *= inv;
-            y *= inv;
-            z *= inv;
-            w *= inv;
-        }
+        // The rotation part, unit length, with the translation folded into the dual part below.
+        const core::quaternion r =
+            scene::ISceneNode::rotationOfMatrix(M.pointer(), core::vector3df(1.f, 1.f, 1.f));
+        const f32 x = r.X, y = r.Y, z = r.Z, w = r.W;
         const f32 tx = M[12], ty = M[13], tz = M[14];
         SSkinCache::SDualQuaternion& q = Cache->Quaternions[i];
         q.Real[0] = x;
