@@ -1,7 +1,7 @@
 // Particle systems and force nodes built from a written scene file: the emitter record copied into the
 // system, materials and rendering layer of the instance, force nodes by kind with their parameter blocks,
 // forces bound once the scene is loaded, and emission as the node is animated.
-#include "SceneFileWriter.h"
+#include "SceneFileFixture.h"
 #include "TestSupport.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
@@ -59,16 +59,14 @@ t.scene_list.append('main')
 save('tracks.bdae', t.tobytes())
 )";
 
-class ParticleScene : public ::testing::Test
+class ParticleScene : public scene_file_test::DeviceFixture
 {
 protected:
+    ParticleScene() : DeviceFixture(Scene) {}
     void SetUp() override
     {
-        SCreationParameters params;
-        params.DriverKind = 0;
-        device = createDeviceEx(params);
-        ASSERT_NE(device, nullptr);
-        ASSERT_TRUE(scene_file_test::runWriter(dir, Scene));
+        DeviceFixture::SetUp();
+        if (HasFatalFailure()) return;
         root = CColladaDatabase::constructScene(device->getVideoDriver(), dir.file("particles.bdae").c_str(),
                                                 &CColladaDatabase::DefaultFactory);
         ASSERT_NE(root, nullptr);
@@ -76,7 +74,7 @@ protected:
     void TearDown() override
     {
         if (root) root->drop();
-        if (device) device->drop();
+        DeviceFixture::TearDown();
     }
     CParticleSystemSceneNode* system(const char* uid)
     {
@@ -87,8 +85,6 @@ protected:
         return *static_cast<T*>(node->getParticleSystem()->getParameter(name));
     }
 
-    tessim_test::TempDir dir;
-    IDevice* device = nullptr;
     CRootSceneNode* root = nullptr;
 };
 } // namespace

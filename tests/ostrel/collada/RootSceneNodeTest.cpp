@@ -1,6 +1,6 @@
 // Scene-file nodes and the scene-file root: node records, the root's registries, onPostLoad's order and
 // the database handle's hold on its file.
-#include "SceneFileWriter.h"
+#include "SceneFileFixture.h"
 #include "TestSupport.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
@@ -79,37 +79,31 @@ public:
     Recorder& rec;
 };
 
-class RootSceneNode : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SCreationParameters params;
-        params.DriverKind = 0;
-        device = createDeviceEx(params);
-        ASSERT_NE(device, nullptr);
-        ASSERT_TRUE(scene_file_test::runWriter(dir, R"(
+const char* const Nodes = R"(
 s = SceneFile()
 s.add_effect('fx')
 s.add_material('brick', 0)
 s.add_visual_scene('scene', [{'id': 'top', 'name': 'Top', 'position': (1, 2, 3), 'rotation': (0, 0, 0.6, 0.8),
                               'scale': (2, 2, 2), 'children': [{'id': 'leaf', 'position': (4, 5, 6)}]}])
 save('nodes.bdae', s.tobytes())
-)"));
+)";
+
+class RootSceneNode : public scene_file_test::DeviceFixture
+{
+protected:
+    RootSceneNode() : DeviceFixture(Nodes) {}
+    void SetUp() override
+    {
+        DeviceFixture::SetUp();
+        if (HasFatalFailure()) return;
         file = CResFileManager::Inst->get(dir.file("nodes.bdae").c_str(), true);
         ASSERT_NE(file, nullptr);
-    }
-    void TearDown() override
-    {
-        if (device) device->drop();
     }
     res::Ref nodeRecord(u32 index) const
     {
         return file->getRoot().arrayAt(108).element(0, 16).refAt(12).element(index, 80);
     }
 
-    tessim_test::TempDir dir;
-    IDevice* device = nullptr;
     CResFile* file = nullptr;
 };
 } // namespace

@@ -1,7 +1,7 @@
 // An emitter of a written scene file drawn by the scene manager on Mesa: its particles show as quads in
 // the material's colour where the emitter is placed, and nothing is drawn once they have died.
 #include "../collada/SceneFileWriter.h"
-#include "GLDriverFixture.h"
+#include "GLSceneFileDrawFixture.h"
 #include "ostrel/collada/CParticleSystemSceneNode.h"
 #include "ostrel/collada/CResFile.h"
 #include "ostrel/io/IReadFile.h"
@@ -30,7 +30,7 @@ sp.add_emitter(s, 'glow', type=0, shape=(0.01, 0.01, 0.01), max_particles=3, bir
 save('glow.bdae', s.tobytes())
 )";
 
-class GLParticleSystem : public tessim_test::GLDriverFixture
+class GLParticleSystem : public tessim_test::GLSceneFileDrawFixture
 {
 protected:
     SColor pixel(IImage* shot, s32 x, s32 y) { return shot->getPixel(x, y); }
@@ -47,15 +47,8 @@ TEST_F(GLParticleSystem, ParticlesDrawAsQuadsWhereTheEmitterIs)
 {
     tessim_test::TempDir dir;
     ASSERT_TRUE(scene_file_test::runWriter(dir, Emitter));
-    std::ifstream in(dir.file("glow.bdae"), std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    io::IReadFile* read =
-        io::createMemoryReadFile(bytes.data(), static_cast<s32>(bytes.size()), "glow.bdae", false);
-    collada::CResFile* file = new collada::CResFile("glow.bdae", read, false, nullptr);
-    read->drop();
-    ASSERT_TRUE(file->isLoaded());
-    collada::CColladaDatabase db(file);
-    file->drop();
+    const collada::CColladaDatabase db = openUncached(dir, "glow.bdae");
+    ASSERT_NE(db.getFile(), nullptr);
     const res::Ref emitter = db.getRoot().arrayAt(92);
     ASSERT_TRUE(emitter);
 
