@@ -59,23 +59,10 @@ t.scene_list.append('main')
 save('tracks.bdae', t.tobytes())
 )";
 
-class ParticleScene : public scene_file_test::DeviceFixture
+class ParticleScene : public scene_file_test::SceneFixture
 {
 protected:
-    ParticleScene() : DeviceFixture(Scene) {}
-    void SetUp() override
-    {
-        DeviceFixture::SetUp();
-        if (HasFatalFailure()) return;
-        root = CColladaDatabase::constructScene(device->getVideoDriver(), dir.file("particles.bdae").c_str(),
-                                                &CColladaDatabase::DefaultFactory);
-        ASSERT_NE(root, nullptr);
-    }
-    void TearDown() override
-    {
-        if (root) root->drop();
-        DeviceFixture::TearDown();
-    }
+    ParticleScene() : SceneFixture(Scene, "particles.bdae") {}
     CParticleSystemSceneNode* system(const char* uid)
     {
         return dynamic_cast<CParticleSystemSceneNode*>(root->getParticleSystem(uid));
@@ -84,8 +71,6 @@ protected:
     {
         return *static_cast<T*>(node->getParticleSystem()->getParameter(name));
     }
-
-    CRootSceneNode* root = nullptr;
 };
 } // namespace
 

@@ -1,11 +1,13 @@
 #pragma once
 // Fixtures of the scene-file tests: an engine device on the null driver (it brings the file system and the
-// scene-file cache) and a folder with the files the writer wrote, optionally with a database opened on one.
+// scene-file cache) and a folder with the files the writer wrote, optionally with a database opened on one
+// or a scene built from one.
 #include "SceneFileWriter.h"
 #include "TestSupport.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
 #include "ostrel/collada/CColladaDatabase.h"
+#include "ostrel/collada/CRootSceneNode.h"
 #include <gtest/gtest.h>
 
 namespace scene_file_test
@@ -69,5 +71,33 @@ protected:
 private:
     const char* m_file;
     ostrel::collada::CColladaFactory* m_factory;
+};
+
+// The same with `root`, the scene built from `file`, one of the files the script writes, through the
+// default factory on the device's driver.
+class SceneFixture : public DeviceFixture
+{
+protected:
+    SceneFixture(const char* script, const char* file) : DeviceFixture(script), m_file(file) {}
+
+    void SetUp() override
+    {
+        DeviceFixture::SetUp();
+        if (HasFatalFailure()) return;
+        root = ostrel::collada::CColladaDatabase::constructScene(
+            device->getVideoDriver(), dir.file(m_file).c_str(),
+            &ostrel::collada::CColladaDatabase::DefaultFactory);
+        ASSERT_NE(root, nullptr);
+    }
+    void TearDown() override
+    {
+        if (root) root->drop();
+        DeviceFixture::TearDown();
+    }
+
+    ostrel::collada::CRootSceneNode* root = nullptr;
+
+private:
+    const char* m_file;
 };
 } // namespace scene_file_test

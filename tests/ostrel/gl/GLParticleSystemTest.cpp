@@ -36,11 +36,6 @@ protected:
     SColor pixel(IImage* shot, s32 x, s32 y) { return shot->getPixel(x, y); }
 };
 
-bool near(SColor c, u32 r, u32 g, u32 b, u32 tolerance = 24)
-{
-    const auto d = [](u32 a, u32 e) { return a > e ? a - e : e - a; };
-    return d(c.getRed(), r) <= tolerance && d(c.getGreen(), g) <= tolerance && d(c.getBlue(), b) <= tolerance;
-}
 } // namespace
 
 TEST_F(GLParticleSystem, ParticlesDrawAsQuadsWhereTheEmitterIs)
@@ -77,17 +72,7 @@ TEST_F(GLParticleSystem, ParticlesDrawAsQuadsWhereTheEmitterIs)
     smgr->getRootNode()->addChild(node);
     node->drop();
 
-    const auto frame = [&](f32 advanceMs)
-    {
-        driver->setClearColorImpl(SColor(255, 0, 0, 0));
-        driver->clearBuffers(3);
-        driver->beginScene();
-        smgr->update(advanceMs, false);
-        smgr->drawAll();
-        driver->endScene();
-        return driver->createScreenShot();
-    };
-    IImage* shot = frame(500.f);
+    IImage* shot = drawFrame(500.f);
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(node->getParticleCount(), 3u);
     // A one-unit quad ten units away spans about 33 pixels, centred two units (67 pixels) left of the middle.
@@ -101,7 +86,7 @@ TEST_F(GLParticleSystem, ParticlesDrawAsQuadsWhereTheEmitterIs)
     shot->drop();
 
     // Past their life the particles are gone and the node is not drawn.
-    shot = frame(2000.f);
+    shot = drawFrame(2000.f);
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(node->getParticleCount(), 0u);
     EXPECT_TRUE(near(shot->getPixel(93, 240), 0, 0, 0));

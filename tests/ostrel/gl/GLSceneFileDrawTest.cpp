@@ -77,11 +77,6 @@ protected:
     tessim_test::TempDir dir;
 };
 
-bool near(SColor c, u32 r, u32 g, u32 b, u32 tolerance = 24)
-{
-    const auto d = [](u32 a, u32 e) { return a > e ? a - e : e - a; };
-    return d(c.getRed(), r) <= tolerance && d(c.getGreen(), g) <= tolerance && d(c.getBlue(), b) <= tolerance;
-}
 } // namespace
 
 TEST_F(GLSceneFileDraw, WrittenSceneDrawsItsMeshAndBillboard)
@@ -104,36 +99,18 @@ TEST_F(GLSceneFileDraw, WrittenSceneDrawsItsMeshAndBillboard)
 
     IImage* shot = drawFrame();
     ASSERT_NE(shot, nullptr);
-    const std::string golden = std::string(TESSIM_SOURCE_DIR) + "/tests/golden/scene_file_quad.png";
-    if (std::getenv("TESSIM_UPDATE_GOLDEN"))
-    {
-        io::IWriteFile* out = device->getFileSystem()->createAndWriteFile(golden.c_str());
-        ASSERT_NE(out, nullptr);
-        IImageWriter* png = createImageWriterPNG();
-        EXPECT_TRUE(png->writeImage(out, shot));
-        png->drop();
-        out->drop();
-    }
+    EXPECT_LE(goldenDifference(shot, "scene_file_quad.png"), 8);
     const SColor left = shot->getPixel(130, 240), right = shot->getPixel(190, 240),
                  corner = shot->getPixel(10, 470);
     EXPECT_TRUE(near(left, 255, 0, 0)) << "the first texture half";
     EXPECT_TRUE(near(right, 0, 255, 0)) << "the second texture half";
     EXPECT_TRUE(near(corner, 0, 0, 0)) << "the quad does not fill the view";
 
-    IImage* reference = driver->getTextureManager().createImageFromFile(golden.c_str());
-    ASSERT_NE(reference, nullptr) << golden;
-    ASSERT_EQ(reference->getDimension(), shot->getDimension());
-    int worst = 0, bluePixels = 0;
+    int bluePixels = 0;
     for (s32 y = 0; y < shot->getDimension().Height; ++y)
         for (s32 x = 0; x < shot->getDimension().Width; ++x)
-        {
-            const SColor a = shot->getPixel(x, y), b = reference->getPixel(x, y);
-            worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-            if (near(a, 0, 0, 255)) ++bluePixels;
-        }
-    EXPECT_LE(worst, 8);
+            if (near(shot->getPixel(x, y), 0, 0, 255)) ++bluePixels;
     EXPECT_GT(bluePixels, 100) << "the billboard shows";
-    reference->drop();
     shot->drop();
 }
 
