@@ -58,8 +58,9 @@ CRootSceneNode::~CRootSceneNode()
     // A camera holds its target with a reference; one aiming at an ancestor of its own would keep both
     // alive for ever. The cameras still in the scene let go of their targets first.
     releaseCameraTargets(this);
-    removeAll();
-    // Registered nodes held elsewhere outlive the root: they drop the watch without reporting back.
+    // The registered nodes, all alive here, drop the watch before the children go: one pass, where each
+    // child going would search the lists, and those held elsewhere outlive the root without reporting
+    // back to it. The lists are only cleared after this.
     Watch->Root = nullptr;
     for (const SParticleSystem& p : ParticleSystems)
         if (p.Node) p.Node->removeBindedAnimator(Watch);
@@ -68,6 +69,7 @@ CRootSceneNode::~CRootSceneNode()
     for (ITargetedCamera* camera : Cameras)
         if (scene::ISceneNode* node = dynamic_cast<scene::ISceneNode*>(camera))
             node->removeBindedAnimator(Watch);
+    removeAll();
     IFLAnimations.clear();
     Lights.clear();
     for (scene::ISceneNode* light : KeptLights)
