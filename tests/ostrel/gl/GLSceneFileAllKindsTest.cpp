@@ -240,4 +240,17 @@ TEST_F(GLSceneFileAllKinds, EveryKindLoadsThroughGetMeshAndShowsWhereItsAnimatio
     EXPECT_LE(worst, 8);
     reference->drop();
     last->drop();
+
+    // Removed (and its camera no longer the active one, which the scene manager holds), the scene lets its
+    // file go, and the file its textures.
+    collada::CResFileManager* files = collada::CResFileManager::Inst;
+    ASSERT_NE(files, nullptr);
+    const u32 loaded = files->getLoadedFileCount();
+    video::CTextureManager& textures = driver->getTextureManager();
+    EXPECT_NE(textures.getId("blue"), 0xffff);
+    events = nullptr;
+    smgr->setActiveCamera(nullptr);
+    root->remove();
+    EXPECT_EQ(files->getLoadedFileCount(), loaded - 1);
+    EXPECT_EQ(textures.getId("blue"), 0xffff);
 }
