@@ -2,6 +2,7 @@
 // quaternion and per-axis tracks of 64 keys applied to scene nodes, and float tracks into values, at times
 // that walk through the keys. Prints the figures.
 #include "BenchHarness.h"
+#include "SceneFileBench.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
 #include "ostrel/collada/CColladaAnimationTrack.h"
@@ -21,34 +22,21 @@ using namespace ostrel::collada;
 
 int main()
 {
-    char dirTemplate[] = "/tmp/tessim-bench-XXXXXX";
-    const char* dir = mkdtemp(dirTemplate);
-    if (!dir) return 1;
-    const std::string path = std::string(dir) + "/tracks.bdae";
-    const std::string script =
-        std::string("import sys, math\nsys.path.insert(0, '") + TESSIM_SOURCE_DIR +
-        "/tools')\nfrom tessim_data.scene_file import SceneFile\nfrom tessim_data.scene_anim import *\n"
+    const bench::GeneratedSceneFile generated(
+        "tracks.bdae",
+        "from tessim_data.scene_anim import *\n"
         "s = SceneFile()\nt = [33 * k for k in range(64)]\n"
         "for i in range(100):\n"
         "    add_track(s, 'p%d' % i, 'n', POSITION, t, [(k, 2 * k, 3 * k) for k in range(64)])\n"
         "    add_track(s, 'q%d' % i, 'n', ROTATION, t, [(0, math.sin(k / 20.0), 0, math.cos(k / 20.0)) "
         "for k in range(64)])\n"
         "    add_track(s, 'y%d' % i, 'n', POSITION_Y, t, [float(k) for k in range(64)], default=(1, 2, 3))\n"
-        "    add_track(s, 'f%d' % i, 'ps', 28, t, [float(k) for k in range(64)])\n"
-        "open('" +
-        path + "', 'wb').write(s.tobytes())\n";
-    const std::string py = std::string(dir) + "/make.py";
-    if (std::FILE* f = std::fopen(py.c_str(), "w"))
-    {
-        std::fputs(script.c_str(), f);
-        std::fclose(f);
-    }
-    if (std::system(("python3 " + py).c_str()) != 0) return 1;
+        "    add_track(s, 'f%d' % i, 'ps', 28, t, [float(k) for k in range(64)])\n");
+    const std::string& path = generated.path();
+    if (path.empty()) return 1;
 
-    SCreationParameters params;
-    params.DriverKind = 0;
-    IDevice* device = createDeviceEx(params);
-    if (!device || !CResFileManager::Inst) return 1;
+    IDevice* device = bench::createNullDevice();
+    if (!device) return 1;
     std::vector<boost::intrusive_ptr<CAnimationTrack>> tracks;
     // The tracks read the file in place: the handle keeps it loaded while they live.
     CColladaDatabase database(path.c_str(), &CColladaDatabase::DefaultFactory);
@@ -82,6 +70,5 @@ int main()
     tracks.clear();
     database = CColladaDatabase();
     device->drop();
-    std::system(("rm -rf " + std::string(dir)).c_str());
     return 0;
 }

@@ -3,6 +3,7 @@
 // of binding it to the scene's root, of one animation frame (timeline, events, every track applied) and
 // of the timeline alone.
 #include "BenchHarness.h"
+#include "SceneFileBench.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
 #include "ostrel/collada/CColladaDatabase.h"
@@ -29,13 +30,7 @@ void quiet(const collada::STriggeredEvent&, void* user)
 
 int main()
 {
-    char dirTemplate[] = "/tmp/tessim-bench-XXXXXX";
-    const char* dir = mkdtemp(dirTemplate);
-    if (!dir) return 1;
-    const std::string path = std::string(dir) + "/animated.bdae";
-    const std::string script =
-        std::string("import sys\nsys.path.insert(0, '") + TESSIM_SOURCE_DIR +
-        "/tools')\nfrom tessim_data.scene_file import SceneFile\n"
+    const std::string body =
         "from tessim_data.scene_anim import *\n"
         "from tessim_data.scene_anim_clips import add_clips, add_events\n"
         "s = SceneFile()\n"
@@ -51,21 +46,13 @@ int main()
         " default=(0, 1, 0))\n"
         "    add_track(s, 's%d' % i, 'n%d' % i, SCALE, times, [(1, 1 + t / 2000.0, 1) for t in times])\n"
         "add_clips(s, [('all', 0, 1950)])\n"
-        "add_events(s, [(t, ['tick']) for t in range(0, 2000, 250)])\n"
-        "open('" +
-        path + "', 'wb').write(s.tobytes())\n";
-    const std::string py = std::string(dir) + "/make.py";
-    if (std::FILE* f = std::fopen(py.c_str(), "w"))
-    {
-        std::fputs(script.c_str(), f);
-        std::fclose(f);
-    }
-    if (std::system(("python3 " + py).c_str()) != 0) return 1;
+        "add_events(s, [(t, ['tick']) for t in range(0, 2000, 250)])\n";
+    const bench::GeneratedSceneFile generated("animated.bdae", body);
+    const std::string& path = generated.path();
+    if (path.empty()) return 1;
 
-    SCreationParameters params;
-    params.DriverKind = 0;
-    IDevice* device = createDeviceEx(params);
-    if (!device || !collada::CResFileManager::Inst) return 1;
+    IDevice* device = bench::createNullDevice();
+    if (!device) return 1;
     const collada::CColladaDatabase database(path.c_str(), nullptr);
     collada::CRootSceneNode* root = database.constructScene(nullptr);
     if (!root) return 1;
@@ -100,6 +87,5 @@ int main()
     animator->drop();
     root->drop();
     device->drop();
-    std::system((std::string("rm -rf ") + dir).c_str());
     return 0;
 }

@@ -1,6 +1,7 @@
 // Loads a generated scene file of a few megabytes through the scene-file cache (read, relocation of every
 // pointer field, post-load pass) and reads its records through the checked references. Prints the figures.
 #include "BenchHarness.h"
+#include "SceneFileBench.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
 #include "ostrel/collada/CResFile.h"
@@ -15,36 +16,21 @@ using namespace ostrel;
 
 int main()
 {
-    char dirTemplate[] = "/tmp/tessim-bench-XXXXXX";
-    const char* dir = mkdtemp(dirTemplate);
-    if (!dir) return 1;
-    const std::string path = std::string(dir) + "/big.bdae";
-    const std::string script =
-        std::string("import sys\nsys.path.insert(0, '") + TESSIM_SOURCE_DIR +
-        "/tools')\nfrom tessim_data.scene_file import SceneFile\n"
-        "s = SceneFile()\n"
-        "for i in range(400): s.add_effect('fx%d' % i, ([('t', 12, 0)], [('c', 3, 1)], [], []))\n"
-        "for i in range(400): s.add_image('img%d' % i, 'missing%d.png' % i)\n"
-        "for i in range(4000): s.add_material('m%d' % i, i % 400, [('d', 12, i % 400), "
-        "('s', 3, 7)], i % 400)\n"
-        "for i in range(2000): s.add_animation('a%d' % i, list(range(0, 320, 10)), [0.5] * 32)\n"
-        "s.add_visual_scene('scene', [{'id': 'n%d' % i, 'children': [{'id': 'c%d' % i}]} "
-        "for i in range(4000)])\n"
-        "open('" +
-        path + "', 'wb').write(s.tobytes())\n";
-    const std::string py = std::string(dir) + "/make.py";
-    if (std::FILE* f = std::fopen(py.c_str(), "w"))
-    {
-        std::fputs(script.c_str(), f);
-        std::fclose(f);
-    }
-    if (std::system(("python3 " + py).c_str()) != 0) return 1;
+    const bench::GeneratedSceneFile generated(
+        "big.bdae", "s = SceneFile()\n"
+                    "for i in range(400): s.add_effect('fx%d' % i, ([('t', 12, 0)], [('c', 3, 1)], [], []))\n"
+                    "for i in range(400): s.add_image('img%d' % i, 'missing%d.png' % i)\n"
+                    "for i in range(4000): s.add_material('m%d' % i, i % 400, [('d', 12, i % 400), "
+                    "('s', 3, 7)], i % 400)\n"
+                    "for i in range(2000): s.add_animation('a%d' % i, list(range(0, 320, 10)), [0.5] * 32)\n"
+                    "s.add_visual_scene('scene', [{'id': 'n%d' % i, 'children': [{'id': 'c%d' % i}]} "
+                    "for i in range(4000)])\n");
+    const std::string& path = generated.path();
+    if (path.empty()) return 1;
 
-    SCreationParameters params;
-    params.DriverKind = 0;
-    IDevice* device = createDeviceEx(params);
+    IDevice* device = bench::createNullDevice();
+    if (!device) return 1;
     collada::CResFileManager* manager = collada::CResFileManager::Inst;
-    if (!device || !manager) return 1;
     // The images name files that do not exist: each load also looks 400 textures up (and misses), as a
     // post-load pass does for every image.
     collada::CResFile* file = manager->get(path.c_str(), true);
@@ -97,6 +83,5 @@ int main()
                 static_cast<unsigned long long>(sum & 0xff));
     manager->unload(path.c_str(), true);
     device->drop();
-    std::system((std::string("rm -rf ") + dir).c_str());
     return 0;
 }

@@ -2,6 +2,7 @@
 // Reading key values of an animation in place. Key k of a family with n elements per key starts at
 // element k x n of the output data of sampler 0; reads outside the image give 0.
 #include "ostrel/collada/SAnimation.h"
+#include <cstring>
 
 namespace ostrel
 {
@@ -35,6 +36,27 @@ inline u8 keyByte(const res::Ref& data, s32 k, u32 n, u32 c)
 {
     u32 at = 0;
     return keyOffset(k, n, c, 1, at) ? data.u8At(at) : 0;
+}
+
+// Values of a family's type in the untyped buffers the tracks pass around (which need not be aligned for
+// it): value i of an array, the value at p, and a value stored at p.
+template <class V> V loadValue(const void* values, s32 i)
+{
+    V v;
+    std::memcpy(&v, static_cast<const u8*>(values) + static_cast<size_t>(i) * sizeof(V), sizeof(V));
+    return v;
+}
+
+template <class V> V load(const void* p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof(V));
+    return v;
+}
+
+template <class V> void store(void* p, const V& v)
+{
+    std::memcpy(p, &v, sizeof(V));
 }
 
 // Truncation toward zero to an integer, of which the low byte is kept; out of range gives 0.

@@ -18,18 +18,6 @@ namespace animation_track
 {
 namespace
 {
-template <class V> V loadValue(const void* values, s32 i)
-{
-    V v;
-    std::memcpy(&v, static_cast<const u8*>(values) + static_cast<size_t>(i) * sizeof(V), sizeof(V));
-    return v;
-}
-
-template <class V> void store(void* p, const V& v)
-{
-    std::memcpy(p, &v, sizeof(V));
-}
-
 video::CMaterial* materialOf(void* target)
 {
     return static_cast<video::CMaterial*>(target);

@@ -34,6 +34,54 @@ void addTo(CParticleSystemSceneNode* node, ps::PForce* force)
     else
         delete force;
 }
+
+// A float of a force's data: its attribute name and its offset in the record's parameter block. A kind's
+// table lists them in the order its attributes are written.
+template <class D> struct SFloatField
+{
+    const char* Name;
+    f32 D::*Value;
+    u32 Offset;
+};
+
+template <class D, size_t N> void readBlock(D& data, const res::Ref& block, const SFloatField<D> (&fields)[N])
+{
+    for (const SFloatField<D>& field : fields)
+        data.*field.Value = block.f32At(field.Offset);
+}
+
+template <class D, size_t N>
+void writeAttributes(io::IAttributes* out, const D& data, const SFloatField<D> (&fields)[N])
+{
+    for (const SFloatField<D>& field : fields)
+        out->addFloat(field.Name, data.*field.Value);
+}
+
+template <class D, size_t N>
+void readAttributes(io::IAttributes* in, D& data, const SFloatField<D> (&fields)[N])
+{
+    for (const SFloatField<D>& field : fields)
+        data.*field.Value = in->getFloat(field.Name);
+}
+
+// Block: strength (float), decay (float), type (int).
+const SFloatField<ps::SGravityForceData> GravityFields[] = {
+    {"decay", &ps::SGravityForceData::Decay, 4}, {"strength", &ps::SGravityForceData::Strength, 0}};
+// Block: strength, decay (floats), type (int), turbulence, frequency, scale (floats).
+const SFloatField<ps::SWindForceData> WindFields[] = {{"strength", &ps::SWindForceData::Strength, 0},
+                                                      {"decay", &ps::SWindForceData::Decay, 4},
+                                                      {"turbulence", &ps::SWindForceData::Turbulence, 12},
+                                                      {"frequency", &ps::SWindForceData::Frequency, 16},
+                                                      {"scale", &ps::SWindForceData::Scale, 20}};
+// Block: bounce, variation, chaos, friction, inheritVelocity, width, length (floats).
+const SFloatField<ps::SDeflectorForceData> DeflectorFields[] = {
+    {"bounce", &ps::SDeflectorForceData::Bounce, 0},
+    {"variation", &ps::SDeflectorForceData::Variation, 4},
+    {"chaos", &ps::SDeflectorForceData::Chaos, 8},
+    {"friction", &ps::SDeflectorForceData::Friction, 12},
+    {"inheritVelocity", &ps::SDeflectorForceData::InheritVelocity, 16},
+    {"width", &ps::SDeflectorForceData::Width, 20},
+    {"length", &ps::SDeflectorForceData::Length, 24}};
 } // namespace
 
 CGravityForceSceneNode::CGravityForceSceneNode(const CColladaDatabase& database, const res::Ref& force)
@@ -41,8 +89,7 @@ CGravityForceSceneNode::CGravityForceSceneNode(const CColladaDatabase& database,
 {
     const res::Ref block = parameters();
     Data.Transform = &AbsoluteTransformation;
-    Data.Strength = block.f32At(0);
-    Data.Decay = block.f32At(4);
+    readBlock(Data, block, GravityFields);
     Data.Shape = block.s32At(8);
 }
 
@@ -51,8 +98,7 @@ void CGravityForceSceneNode::serializeAttributes(io::IAttributes* out,
 {
     CForceSceneNode::serializeAttributes(out, options);
     if (!out) return;
-    out->addFloat("decay", Data.Decay);
-    out->addFloat("strength", Data.Strength);
+    writeAttributes(out, Data, GravityFields);
     out->addInt("type", Data.Shape);
 }
 
@@ -60,9 +106,7 @@ void CGravityForceSceneNode::deserializeAttributes(io::IAttributes* in,
                                                    io::SAttributeReadWriteOptions* options)
 {
     CForceSceneNode::deserializeAttributes(in, options);
-    if (!in) return;
-    Data.Decay = in->getFloat("decay");
-    Data.Strength = in->getFloat("strength");
+    if (in) readAttributes(in, Data, GravityFields);
 }
 
 void CGravityForceSceneNode::bind(CParticleSystemSceneNode* node)
@@ -75,11 +119,7 @@ CWindForceSceneNode::CWindForceSceneNode(const CColladaDatabase& database, const
 {
     const res::Ref block = parameters();
     Data.Transform = &AbsoluteTransformation;
-    Data.Strength = block.f32At(0);
-    Data.Decay = block.f32At(4);
-    Data.Turbulence = block.f32At(12);
-    Data.Frequency = block.f32At(16);
-    Data.Scale = block.f32At(20);
+    readBlock(Data, block, WindFields);
     Data.Shape = block.s32At(8);
 }
 
@@ -87,23 +127,13 @@ void CWindForceSceneNode::serializeAttributes(io::IAttributes* out,
                                               io::SAttributeReadWriteOptions* options) const
 {
     CForceSceneNode::serializeAttributes(out, options);
-    if (!out) return;
-    out->addFloat("strength", Data.Strength);
-    out->addFloat("decay", Data.Decay);
-    out->addFloat("turbulence", Data.Turbulence);
-    out->addFloat("frequency", Data.Frequency);
-    out->addFloat("scale", Data.Scale);
+    if (out) writeAttributes(out, Data, WindFields);
 }
 
 void CWindForceSceneNode::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options)
 {
     CForceSceneNode::deserializeAttributes(in, options);
-    if (!in) return;
-    Data.Strength = in->getFloat("strength");
-    Data.Decay = in->getFloat("decay");
-    Data.Turbulence = in->getFloat("turbulence");
-    Data.Frequency = in->getFloat("frequency");
-    Data.Scale = in->getFloat("scale");
+    if (in) readAttributes(in, Data, WindFields);
 }
 
 void CWindForceSceneNode::bind(CParticleSystemSceneNode* node)
@@ -114,43 +144,22 @@ void CWindForceSceneNode::bind(CParticleSystemSceneNode* node)
 CDeflectorForceSceneNode::CDeflectorForceSceneNode(const CColladaDatabase& database, const res::Ref& force)
     : CForceSceneNode(database, force)
 {
-    const res::Ref block = parameters();
     Data.Transform = &AbsoluteTransformation;
-    Data.Bounce = block.f32At(0);
-    Data.Variation = block.f32At(4);
-    Data.Chaos = block.f32At(8);
-    Data.Friction = block.f32At(12);
-    Data.InheritVelocity = block.f32At(16);
-    Data.Width = block.f32At(20);
-    Data.Length = block.f32At(24);
-}
-
-namespace
-{
-const char* const DeflectorNames[7] = {"bounce",          "variation", "chaos", "friction",
-                                       "inheritVelocity", "width",     "length"};
+    readBlock(Data, parameters(), DeflectorFields);
 }
 
 void CDeflectorForceSceneNode::serializeAttributes(io::IAttributes* out,
                                                    io::SAttributeReadWriteOptions* options) const
 {
     CForceSceneNode::serializeAttributes(out, options);
-    if (!out) return;
-    const f32 values[7] = {Data.Bounce,          Data.Variation, Data.Chaos, Data.Friction,
-                           Data.InheritVelocity, Data.Width,     Data.Length};
-    for (int i = 0; i < 7; ++i)
-        out->addFloat(DeflectorNames[i], values[i]);
+    if (out) writeAttributes(out, Data, DeflectorFields);
 }
 
 void CDeflectorForceSceneNode::deserializeAttributes(io::IAttributes* in,
                                                      io::SAttributeReadWriteOptions* options)
 {
     CForceSceneNode::deserializeAttributes(in, options);
-    if (!in) return;
-    f32* values[7] = {&Data.Bounce,          &Data.Variation, &Data.Chaos, &Data.Friction,
-                      &Data.InheritVelocity, &Data.Width,     &Data.Length};
-    for (int i = 0; i < 7; ++i)
-        *values[i] = in->getFloat(DeflectorNames[i]);
+    if (in) readAttributes(in, Data, DeflectorFields);
 }
 
 void CDeflectorForceSceneNode::bind(CParticleSystemSceneNode* node)

@@ -178,7 +178,7 @@ s32 CModularSkinnedMesh::setCategoryModule(u32 slot, s32 module, bool rebuild)
         CResFileManager* manager = CResFileManager::Inst;
         video::IVideoDriver* driver =
             manager && manager->getDevice() ? manager->getDevice()->getVideoDriver() : nullptr;
-        boost::intrusive_ptr<IMesh> mesh = Database.constructController(driver, instance, Root, true);
+        boost::intrusive_ptr<IMesh> mesh = Database.constructController(driver, instance, Root.get(), true);
         // Only skins can be modules: a morph has no joints to share.
         if (ISkinnedMesh* skinned = dynamic_cast<ISkinnedMesh*>(mesh.get()))
         {

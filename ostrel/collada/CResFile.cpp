@@ -120,15 +120,18 @@ void CResFile::releaseObjects(bool removeUnused)
     {
         video::ITexture* texture = entry.second.get();
         if (!texture) continue;
-        const core::stringc name = texture->getName();
-        entry.second.reset();
-        // Only the manager holds it now (its count is 1): it goes too.
-        if (removeUnused && driver && texture->getReferenceCount() == 1)
+        // Decided while the texture lives: the file's reference may be its last (the manager let it go
+        // already), and then nothing may touch it after the release. Held by the file and the manager
+        // only, it leaves the manager too.
+        u16 managed = 0xffff;
+        if (removeUnused && driver && texture->getReferenceCount() == 2)
         {
             video::CTextureManager& manager = driver->getTextureManager();
-            const u16 id = manager.getId(name.c_str());
-            if (id != 0xffff && manager.getRaw(id) == texture) manager.remove(id, false);
+            const u16 id = manager.getId(texture->getName().c_str());
+            if (id != 0xffff && manager.getRaw(id) == texture) managed = id;
         }
+        entry.second.reset();
+        if (managed != 0xffff) driver->getTextureManager().remove(managed, false);
     }
 }
 } // namespace collada

@@ -2,6 +2,7 @@
 #include "ostrel/collada/CResFile.h"
 #include "ostrel/collada/CResFileManager.h"
 #include "ostrel/io/IAttributes.h"
+#include "ostrel/scene/ISceneNodeAnimator.h"
 #include "ostrel/video/ITexture.h"
 #include <algorithm>
 #include <cctype>
@@ -24,17 +25,50 @@ void releaseCameraTargets(scene::ISceneNode* node)
 }
 } // namespace
 
+// The registered nodes belong to the scene graph and may be freed while the root lives. The root hangs
+// this watch on each of them the way animators bind to their targets: a node that goes lets go of it
+// and leaves the registries, so no look-up or post-load step reaches a freed node.
+class CRootSceneNode::CRegistryWatch : public scene::ISceneNodeAnimator
+{
+public:
+    explicit CRegistryWatch(CRootSceneNode* root) : Root(root) {}
+    void animateNode(scene::ISceneNode* /*node*/, u32 /*timeMs*/) override {}
+    scene::ISceneNodeAnimator* createClone() override { return nullptr; }
+    void onUnbind(scene::ISceneNode* node) override
+    {
+        if (Root) Root->forget(node);
+    }
+
+    CRootSceneNode* Root;
+};
+
+CRootLink::CRootLink(CRootSceneNode* root) : Shared(root ? root->Self : nullptr) {}
+
 CRootSceneNode::CRootSceneNode(const CColladaDatabase& database)
-    : CSceneNode(database, res::Ref()), PostLoaded(false)
+    : CSceneNode(database, res::Ref()), PostLoaded(false), Watch(new CRegistryWatch(this)),
+      Self(std::make_shared<CRootSceneNode*>(this))
 {
     setAutomaticCulling(scene::EAC_OFF);
 }
 
 CRootSceneNode::~CRootSceneNode()
 {
+    // Meshes that outlive the root no longer reach back into it.
+    *Self = nullptr;
     // A camera holds its target with a reference; one aiming at an ancestor of its own would keep both
     // alive for ever. The cameras still in the scene let go of their targets first.
     releaseCameraTargets(this);
+    // The registered nodes, all alive here, drop the watch before the children go: one pass, where each
+    // child going would search the lists, and those held elsewhere outlive the root without reporting
+    // back to it. The lists are only cleared after this.
+    Watch->Root = nullptr;
+    for (const SParticleSystem& p : ParticleSystems)
+        if (p.Node) p.Node->removeBindedAnimator(Watch);
+    for (scene::ISceneNode* light : Lights)
+        if (light) light->removeBindedAnimator(Watch);
+    for (ITargetedCamera* camera : Cameras)
+        if (scene::ISceneNode* node = dynamic_cast<scene::ISceneNode*>(camera))
+            node->removeBindedAnimator(Watch);
     removeAll();
     IFLAnimations.clear();
     Lights.clear();
@@ -46,6 +80,7 @@ CRootSceneNode::~CRootSceneNode()
     Morphs.clear();
     PendingSkins.clear();
     ParticleSystems.clear();
+    Watch->drop();
 }
 
 const char* CRootSceneNode::getUID() const
@@ -67,6 +102,37 @@ CRootSceneNode::MaterialPtr CRootSceneNode::getMaterial(u32 index) const
 void CRootSceneNode::addParticleSystem(scene::ISceneNode* node, IRootAttachment* attachment)
 {
     ParticleSystems.push_back({node, attachment});
+    watch(node);
+}
+
+void CRootSceneNode::addLight(scene::ISceneNode* node)
+{
+    Lights.push_back(node);
+    watch(node);
+}
+
+void CRootSceneNode::addCamera(ITargetedCamera* camera)
+{
+    Cameras.push_back(camera);
+    watch(dynamic_cast<scene::ISceneNode*>(camera));
+}
+
+void CRootSceneNode::watch(scene::ISceneNode* node)
+{
+    // A node holds a bound animator once, however many registries name it.
+    if (node && node != this) node->addBindedAnimator(Watch);
+}
+
+void CRootSceneNode::forget(scene::ISceneNode* node)
+{
+    ParticleSystems.erase(std::remove_if(ParticleSystems.begin(), ParticleSystems.end(),
+                                         [node](const SParticleSystem& p) { return p.Node == node; }),
+                          ParticleSystems.end());
+    Lights.erase(std::remove(Lights.begin(), Lights.end(), node), Lights.end());
+    Cameras.erase(std::remove_if(Cameras.begin(), Cameras.end(),
+                                 [node](ITargetedCamera* c)
+                                 { return dynamic_cast<scene::ISceneNode*>(c) == node; }),
+                  Cameras.end());
 }
 
 void CRootSceneNode::removeMorphingMesh(IMorphingMeshPart* mesh)
@@ -219,8 +285,10 @@ void CRootSceneNode::onPostLoad()
     }
     for (IRootAttachment* skin : skins)
         skin->attach(this);
-    for (ITargetedCamera* camera : Cameras)
+    // By position: a target let go of may free a registered node, which leaves its registries meanwhile.
+    for (size_t i = 0; i < Cameras.size(); ++i)
     {
+        ITargetedCamera* camera = Cameras[i];
         const char* target = camera ? camera->getTargetText() : nullptr;
         if (!target || !*target) continue;
         // The first character is the reference's mark; the rest is the node's UID. The root itself is no
@@ -228,8 +296,8 @@ void CRootSceneNode::onPostLoad()
         scene::ISceneNode* node = getSceneNodeFromUID(target + 1);
         camera->setTargetNode(node == this ? nullptr : node);
     }
-    for (const SParticleSystem& p : ParticleSystems)
-        if (p.Attachment) p.Attachment->attach(this);
+    for (size_t i = 0; i < ParticleSystems.size(); ++i)
+        if (IRootAttachment* attachment = ParticleSystems[i].Attachment) attachment->attach(this);
     updateAbsolutePosition(true);
     computeBoundingBox(Box);
     ScopeIndex.reset();

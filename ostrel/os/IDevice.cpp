@@ -17,6 +17,16 @@
 
 namespace ostrel
 {
+namespace
+{
+template <class T> void dropAndClear(T*& part)
+{
+    T* gone = part;
+    part = nullptr;
+    if (gone) gone->drop();
+}
+} // namespace
+
 const c8* const IDevice::EngineVersion = "0.1.0.2";
 
 IDevice::IDevice(const SCreationParameters& params)
@@ -50,14 +60,16 @@ IDevice::IDevice(const SCreationParameters& params)
 
 IDevice::~IDevice()
 {
-    if (GUIEnvironment) GUIEnvironment->drop();
-    if (Driver2D) Driver2D->drop();
-    if (VideoDriver) VideoDriver->drop();
-    if (SceneManager) SceneManager->drop();
-    if (CursorControl) CursorControl->drop();
-    if (Operator) Operator->drop();
-    if (Timer) Timer->drop();
-    if (ResFileManager) ResFileManager->drop();
+    // Each part is cleared as it goes: what is released later (scene files, nodes) asks the device for
+    // its driver and must find none rather than a freed one.
+    dropAndClear(GUIEnvironment);
+    dropAndClear(Driver2D);
+    dropAndClear(VideoDriver);
+    dropAndClear(SceneManager);
+    dropAndClear(CursorControl);
+    dropAndClear(Operator);
+    dropAndClear(Timer);
+    dropAndClear(ResFileManager);
 
     ostrel::exit();
 

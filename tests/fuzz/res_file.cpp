@@ -2,8 +2,7 @@
 // relocation, the shared-file name, the post-load pass; then every record array of a loaded file is read
 // through the checked references, and its images are looked up again in a resources file that offers the
 // input as every image's data.
-#include "ostrel/IDevice.h"
-#include "ostrel/SCreationParameters.h"
+#include "NullDevice.h"
 #include "ostrel/collada/CResFile.h"
 #include "ostrel/collada/CResFileManager.h"
 #include "ostrel/io/IReadFile.h"
@@ -77,12 +76,7 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20)) return 0;
-    static IDevice* device = []
-    {
-        SCreationParameters params;
-        params.DriverKind = 0;
-        return createDeviceEx(params);
-    }();
+    IDevice* device = fuzz::nullDevice();
     collada::CResFileManager* manager = collada::CResFileManager::Inst;
     if (!device || !manager) return 0;
     static const SFolder folder;

@@ -2,8 +2,8 @@
 // post-load pass, which gives each animation its family), a track is built for every animation and every
 // image list, and each is evaluated and applied at times around and far from its keys, so a key count,
 // a source or a channel that reaches outside the image shows up as a finding.
-#include "ostrel/IDevice.h"
-#include "ostrel/SCreationParameters.h"
+#include "MemoryInput.h"
+#include "NullDevice.h"
 #include "ostrel/collada/CColladaAnimationTrackMaterial.h"
 #include "ostrel/collada/CColladaDatabase.h"
 #include "ostrel/collada/CResFile.h"
@@ -69,17 +69,11 @@ void drive(const CColladaDatabase& database, CAnimationTrack* track, CRootSceneN
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20)) return 0;
-    static IDevice* device = []
-    {
-        SCreationParameters params;
-        params.DriverKind = 0;
-        return createDeviceEx(params);
-    }();
+    IDevice* device = fuzz::nullDevice();
     CResFileManager* manager = CResFileManager::Inst;
     if (!device || !manager) return 0;
-    std::vector<uint8_t> copy(data, data + size);
-    io::IReadFile* file = io::createMemoryReadFile(copy.empty() ? nullptr : copy.data(),
-                                                   static_cast<s32>(size), "fuzz_animation.bdae", false);
+    fuzz::MemoryInput input(data, size, "fuzz_animation.bdae");
+    io::IReadFile* file = input.file();
     if (!file) return 0;
     if (CResFile* loaded = manager->get(file, true, false))
     {
@@ -113,6 +107,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // The database may have unloaded the file already.
         manager->unload(name.c_str(), true);
     }
-    file->drop();
     return 0;
 }

@@ -2,8 +2,8 @@
 // built and hung under the root, the animator is bound, and a few frames are played (timeline, events,
 // every bound track applied), so that a track, clip, event or binding reaching outside the image shows
 // up as a finding.
-#include "ostrel/IDevice.h"
-#include "ostrel/SCreationParameters.h"
+#include "MemoryInput.h"
+#include "NullDevice.h"
 #include "ostrel/collada/CResFile.h"
 #include "ostrel/collada/CResFileManager.h"
 #include "ostrel/collada/CSceneNodeAnimator.h"
@@ -26,18 +26,12 @@ void countEvent(const collada::STriggeredEvent& event, void* user)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20)) return 0;
-    static IDevice* device = []
-    {
-        SCreationParameters params;
-        params.DriverKind = 0;
-        return createDeviceEx(params);
-    }();
+    IDevice* device = fuzz::nullDevice();
     collada::CResFileManager* manager = collada::CResFileManager::Inst;
     if (!device || !manager || !device->getSceneManager()) return 0;
     scene::CSceneManager* smgr = device->getSceneManager();
-    std::vector<uint8_t> copy(data, data + size);
-    io::IReadFile* file = io::createMemoryReadFile(copy.empty() ? nullptr : copy.data(),
-                                                   static_cast<s32>(size), "fuzz_input.bdae", false);
+    fuzz::MemoryInput input(data, size, "fuzz_input.bdae");
+    io::IReadFile* file = input.file();
     if (!file) return 0;
     scene::CColladaBinaryFileLoader* loader =
         new scene::CColladaBinaryFileLoader(smgr, device->getFileSystem());
@@ -64,7 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         smgr->getRootNode()->removeAll();
     }
     loader->drop();
-    file->drop();
     manager->unload("fuzz_input.bdae", true);
     return 0;
 }

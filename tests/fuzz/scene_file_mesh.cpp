@@ -1,43 +1,16 @@
 // Scene-file meshes over arbitrary images: the root record is taken as a geometry record and its mesh
 // built; every mesh that is accepted is then read the way GL would draw it, so a stream or an index
 // that reaches outside the image shows up as a sanitizer finding.
+#include "BytesReader.h"
 #include "ostrel/collada/CMesh.h"
 #include "ostrel/res/File.h"
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 using namespace ostrel;
 
 namespace
 {
-class BytesReader : public res::FileReader
-{
-public:
-    BytesReader(const uint8_t* d, size_t n) : data(d), size(n) {}
-    s32 tell() override { return static_cast<s32>(at); }
-    s32 read(void* buffer, u32 bytes) override
-    {
-        const size_t k = bytes < size - at ? bytes : size - at;
-        std::memcpy(buffer, data + at, k);
-        at += k;
-        return static_cast<s32>(k);
-    }
-    bool seek(long position, bool relative) override
-    {
-        const long to = relative ? static_cast<long>(at) + position : position;
-        if (to < 0 || static_cast<size_t>(to) > size) return false;
-        at = static_cast<size_t>(to);
-        return true;
-    }
-    s32 getSize() override { return static_cast<s32>(size); }
-
-private:
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-};
-
 u32 sink = 0;
 
 void touch(const video::S3DVertexComponentArrays::SComponent& c, u32 vertex, u32 components)
@@ -53,7 +26,7 @@ void touch(const video::S3DVertexComponentArrays::SComponent& c, u32 vertex, u32
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20)) return 0;
-    BytesReader reader(data, size);
+    fuzz::BytesReader reader(data, size);
     res::File file;
     if (!file.Init(&reader, "fuzz", nullptr)) return 0;
     boost::intrusive_ptr<collada::CMesh> mesh =

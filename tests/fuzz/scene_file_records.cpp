@@ -1,6 +1,7 @@
 // Effect and scene records of arbitrary images: every effect is built into a material renderer under the
 // fixed-function and the null profile, its materials are made, and every visual scene is built into
 // nodes, so a count, index or binding that reaches outside the image or a table shows up as a finding.
+#include "BytesReader.h"
 #include "ostrel/OstrelInit.h"
 #include "ostrel/collada/CColladaDatabase.h"
 #include "ostrel/collada/CMaterialRendererFromEffect.h"
@@ -9,39 +10,11 @@
 #include "ostrel/video/CFixedGLShader.h"
 #include "ostrel/video/CNullDriver.h"
 #include <cstdint>
-#include <cstring>
 
 using namespace ostrel;
 
 namespace
 {
-class BytesReader : public res::FileReader
-{
-public:
-    BytesReader(const uint8_t* d, size_t n) : data(d), size(n) {}
-    s32 tell() override { return static_cast<s32>(at); }
-    s32 read(void* buffer, u32 bytes) override
-    {
-        const size_t k = bytes < size - at ? bytes : size - at;
-        std::memcpy(buffer, data + at, k);
-        at += k;
-        return static_cast<s32>(k);
-    }
-    bool seek(long position, bool relative) override
-    {
-        const long to = relative ? static_cast<long>(at) + position : position;
-        if (to < 0 || static_cast<size_t>(to) > size) return false;
-        at = static_cast<size_t>(to);
-        return true;
-    }
-    s32 getSize() override { return static_cast<s32>(size); }
-
-private:
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-};
-
 // The null driver with the fixed-function shaders, reporting the fixed-function family.
 class FixedDriver : public video::CNullDriver
 {
@@ -82,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool initialised = (ostrel::init(), true);
     (void)initialised;
     if (size > (1u << 20)) return 0;
-    BytesReader reader(data, size);
+    fuzz::BytesReader reader(data, size);
     res::File file;
     if (!file.Init(&reader, "fuzz", nullptr)) return 0;
     const res::Ref root = file.root();

@@ -3,8 +3,7 @@
 // name another file reach a real file (which a mutated name may miss or may try to leave the folder by).
 // The scene is built with its materials, lights and meshes, then every material and light record is built
 // through the scene root once more; afterwards both files are unloaded. Only files in that folder are read.
-#include "ostrel/IDevice.h"
-#include "ostrel/SCreationParameters.h"
+#include "NullDevice.h"
 #include "ostrel/collada/CColladaDatabase.h"
 #include "ostrel/collada/CResFileManager.h"
 #include "ostrel/collada/CRootSceneNode.h"
@@ -55,12 +54,7 @@ bool writeFile(const std::string& path, const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20)) return 0;
-    static IDevice* device = []
-    {
-        SCreationParameters params;
-        params.DriverKind = 0;
-        return createDeviceEx(params);
-    }();
+    IDevice* device = fuzz::nullDevice();
     collada::CResFileManager* manager = collada::CResFileManager::Inst;
     const std::string dir = folder();
     if (!device || !manager || dir.empty()) return 0;

@@ -136,6 +136,26 @@ class SceneFileRecords(unittest.TestCase):
         self.assertIsNone(img.ptr(here), "this file's geometry names no file")
         self.assertEqual(img.text(here, 4), "#here")
 
+    def test_material_texture_parameters(self):
+        s = SceneFile()
+        s.add_material("m", 2, [("plain", 12, 1), ("counted", 12, {"count": 3, "image": 0}),
+                                ("none", 12, {"count": 1, "image": None}), ("uncounted", 12, {"image": 4})],
+                       image_a=1)
+        img, root = read(s)
+        (material,) = img.array(root, 68, 64)
+        self.assertEqual(img.text(material), "m")
+        self.assertEqual(img.raw(material + 24, 4) + img.raw(material + 36, 8),
+                         struct.pack("<IIi", 2, 1, -1))
+        params = img.array(material, 16, 24)
+        self.assertEqual([img.text(p) for p in params], ["plain", "counted", "none", "uncounted"])
+        self.assertEqual([img.u32(p, 8) for p in params], [12] * 4)
+        # Each value field points at a cell, the cell at the image index.
+        self.assertEqual([img.raw(img.ptr(img.ptr(p, 20)), 4) for p in params],
+                         [struct.pack("<i", v) for v in (1, 0, -1, 4)])
+        self.assertEqual([img.raw(img.ptr(p, 16), 4) for p in params[:3]],
+                         [struct.pack("<I", c) for c in (1, 3, 1)])
+        self.assertIsNone(img.ptr(params[3], 16), "no count written")
+
     def test_billboard_and_up_axis(self):
         s = SceneFile(up_axis=2)
         s.add_visual_scene("v", [{"id": "b", "billboard": (2, 1, (0, 0, 1), (0, 1, 0))}, {"id": "plain"}])

@@ -229,7 +229,9 @@ class SceneFile:
         owner.u32(at, len(params)).ptr(at + 4, array)
 
     def add_material(self, ident, effect, parameters=(), image_a=NONE, image_b=NONE, name=None):
-        """parameters: (name, type, value); a texture's value is an image index."""
+        """parameters: (name, type, value); a texture's value is an image index (one element), or a dict
+        with "image" (an index, or None for none) and "count" (the element count as stored; None leaves the
+        count out)."""
         self.materials.append((ident, name or ident, effect, parameters, image_a, image_b))
         return len(self.materials) - 1
 
@@ -352,6 +354,13 @@ class SceneFile:
             if name:
                 array.ptr(24 * i, self.w.text(name))
             array.u32(24 * i + type_at, kind)
+            if isinstance(value, dict) and "image" in value:
+                # A texture as the post-load pass reads it: a cell pointing at the image index.
+                if value.get("count") is not None:
+                    array.ptr(24 * i + 16, self.w.u32_array([value["count"]]))
+                image = value["image"]
+                array.ptr(24 * i + 20, self._value_cell(NONE if image is None else image))
+                continue
             if isinstance(value, dict):
                 # Values as stored: an element count and the bytes of the elements (or, for lights and
                 # samplers, a list as in _new_params).

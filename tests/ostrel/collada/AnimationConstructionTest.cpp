@@ -1,6 +1,6 @@
 // The database's animations: the track class and the family chosen by the first channel's type, the
 // family stored with every animation when the file loads, and finding an animation by target and type.
-#include "SceneFileWriter.h"
+#include "SceneFileFixture.h"
 #include "TestSupport.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
@@ -43,23 +43,12 @@ s.add_image_list('frames', ['a.png', 'b.png'])
 save('animations.bdae', s.tobytes())
 )";
 
-class AnimationConstruction : public ::testing::Test
+class AnimationConstruction : public scene_file_test::DatabaseFixture
 {
 protected:
-    void SetUp() override
+    AnimationConstruction()
+        : DatabaseFixture(Animations, "animations.bdae", &CColladaDatabase::DefaultFactory)
     {
-        SCreationParameters params;
-        params.DriverKind = 0;
-        device = createDeviceEx(params);
-        ASSERT_NE(device, nullptr);
-        ASSERT_TRUE(scene_file_test::runWriter(dir, Animations));
-        database = CColladaDatabase(dir.file("animations.bdae").c_str(), &CColladaDatabase::DefaultFactory);
-        ASSERT_NE(database.getFile(), nullptr);
-    }
-    void TearDown() override
-    {
-        database = CColladaDatabase();
-        if (device) device->drop();
     }
 
     SAnimation animation(const std::string& id) const
@@ -78,10 +67,6 @@ protected:
         return name;
     }
     template <class T> static std::string nameOf() { return typeid(T).name(); }
-
-    tessim_test::TempDir dir;
-    IDevice* device = nullptr;
-    CColladaDatabase database;
 };
 } // namespace
 
@@ -223,26 +208,29 @@ TEST_F(AnimationConstruction, AnimationsAreFoundByTargetAndType)
     EXPECT_FALSE(database.getAnimation(nullptr, SChannel::ECT_POSITION, 0));
 }
 
-TEST(AnimationConstructionStored, AnImageStoredAsProcessedStillGetsItsFamilies)
+namespace
 {
-    SCreationParameters params;
-    params.DriverKind = 0;
-    IDevice* device = createDeviceEx(params);
-    ASSERT_NE(device, nullptr);
-    tessim_test::TempDir dir;
-    ASSERT_TRUE(scene_file_test::runWriter(dir, R"(
+// An image whose root record carries the processed flag.
+const char* const Processed = R"(
 from tessim_data.scene_anim import *
 s = SceneFile()
 add_track(s, 'move', 'box', POSITION, [0], [(1, 2, 3)])
 s.root.u32(8, 1)
 save('processed.bdae', s.tobytes())
-)"));
+)";
+
+class AnimationConstructionStored : public scene_file_test::DatabaseFixture
+{
+protected:
+    AnimationConstructionStored()
+        : DatabaseFixture(Processed, "processed.bdae", &CColladaDatabase::DefaultFactory)
     {
-        const CColladaDatabase database(dir.file("processed.bdae").c_str(),
-                                        &CColladaDatabase::DefaultFactory);
-        ASSERT_NE(database.getFile(), nullptr);
-        EXPECT_EQ(database.getFile()->getAnimationTrackEx(database.getAnimation(0u)),
-                  &CSceneNodePositionEx::getInstance());
     }
-    device->drop();
+};
+} // namespace
+
+TEST_F(AnimationConstructionStored, AnImageStoredAsProcessedStillGetsItsFamilies)
+{
+    EXPECT_EQ(database.getFile()->getAnimationTrackEx(database.getAnimation(0u)),
+              &CSceneNodePositionEx::getInstance());
 }

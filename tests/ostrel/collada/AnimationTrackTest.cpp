@@ -1,6 +1,6 @@
 // Animation tracks of scene files: key search and the one-key/two-key rule, the node and value families
 // on real scene nodes and lights, the channel compatibility table and the database's choice of family.
-#include "SceneFileWriter.h"
+#include "SceneFileFixture.h"
 #include "TestSupport.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
@@ -49,24 +49,10 @@ add_track(s, 'nokeys', 'n', 28, [], [])
 save('tracks.bdae', s.tobytes())
 )";
 
-class AnimationTrack : public ::testing::Test
+class AnimationTrack : public scene_file_test::DatabaseFixture
 {
 protected:
-    void SetUp() override
-    {
-        SCreationParameters params;
-        params.DriverKind = 0;
-        device = createDeviceEx(params);
-        ASSERT_NE(device, nullptr);
-        ASSERT_TRUE(scene_file_test::runWriter(dir, Tracks));
-        database = CColladaDatabase(dir.file("tracks.bdae").c_str(), &CColladaDatabase::DefaultFactory);
-        ASSERT_NE(database.getFile(), nullptr);
-    }
-    void TearDown() override
-    {
-        database = CColladaDatabase();
-        if (device) device->drop();
-    }
+    AnimationTrack() : DatabaseFixture(Tracks, "tracks.bdae", &CColladaDatabase::DefaultFactory) {}
 
     SAnimation animation(const char* id) const
     {
@@ -77,10 +63,6 @@ protected:
     {
         return boost::intrusive_ptr<CAnimationTrack>(database.constructAnimation(animation(id)), false);
     }
-
-    tessim_test::TempDir dir;
-    IDevice* device = nullptr;
-    CColladaDatabase database;
 };
 
 struct SKeyCase

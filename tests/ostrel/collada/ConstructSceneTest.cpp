@@ -1,6 +1,6 @@
 // Scenes built from a file's visual scenes: instances before child nodes, names and transforms, skipped
 // kinds, and the file kept in the cache while a scene is built and unloaded with its last object.
-#include "SceneFileWriter.h"
+#include "SceneFileFixture.h"
 #include "TestSupport.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
@@ -17,16 +17,7 @@ using namespace ostrel::collada;
 
 namespace
 {
-class ConstructScene : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SCreationParameters params;
-        params.DriverKind = 0;
-        device = createDeviceEx(params);
-        ASSERT_NE(device, nullptr);
-        ASSERT_TRUE(scene_file_test::runWriter(dir, R"(
+const char* const Scenes = R"(
 s = SceneFile()
 s.add_effect('fx')
 s.add_visual_scene('main', [
@@ -40,15 +31,12 @@ save('scene.bdae', s.tobytes())
 t = SceneFile()
 t.add_visual_scene('main', [{'id': 'only'}])
 save('noscene.bdae', t.tobytes())
-)"));
-    }
-    void TearDown() override
-    {
-        if (device) device->drop();
-    }
+)";
 
-    tessim_test::TempDir dir;
-    IDevice* device = nullptr;
+class ConstructScene : public scene_file_test::DeviceFixture
+{
+protected:
+    ConstructScene() : DeviceFixture(Scenes) {}
 };
 
 std::string childNames(scene::ISceneNode* node)

@@ -1,7 +1,7 @@
 // Material renderers from effect records: passes and their states, parameters, bindings and default
 // values under the fixed-function and null profiles, the refusals of damaged records, and materials.
 #include "../video/MaterialTestDoubles.h"
-#include "SceneFileWriter.h"
+#include "SceneFileFixture.h"
 #include "TestSupport.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
@@ -61,30 +61,19 @@ s.add_material('unknown', 2, [('nothing', 15, dict(count=1, values=b(1, 2, 3, 4)
 save('effects.bdae', s.tobytes())
 )";
 
-class EffectRenderer : public ::testing::Test
+class EffectRenderer : public scene_file_test::DatabaseFixture
 {
 protected:
-    void SetUp() override
-    {
-        SCreationParameters params;
-        params.DriverKind = 0;
-        device = createDeviceEx(params);
-        ASSERT_NE(device, nullptr);
-        ASSERT_TRUE(scene_file_test::runWriter(dir, Effects));
-        database = CColladaDatabase(dir.file("effects.bdae").c_str(), &CColladaDatabase::DefaultFactory);
-        ASSERT_NE(database.getFile(), nullptr);
-    }
+    EffectRenderer() : DatabaseFixture(Effects, "effects.bdae", &CColladaDatabase::DefaultFactory) {}
+    // The database's renderers go before the driver they were made for.
     void TearDown() override
     {
         database = CColladaDatabase();
         delete gles;
-        if (device) device->drop();
+        DatabaseFixture::TearDown();
     }
 
-    tessim_test::TempDir dir;
-    IDevice* device = nullptr;
     GLESDriver* gles = new GLESDriver();
-    CColladaDatabase database;
 };
 
 TEST_F(EffectRenderer, PassesCarryTheirStatesAndShaders)

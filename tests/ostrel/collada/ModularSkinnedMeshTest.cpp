@@ -125,9 +125,11 @@ protected:
         m.addParameterInternal(core::SSharedString("p6"), video::ESPT_DIFFUSE_COLOR, video::ESPVT_FLOAT4, 1,
                                false);
         if (!m.beginTechnique("T", true)) return nullptr;
-        boost::intrusive_ptr<const video::IShader> shader =
+        // The pointer takes over the shader's first reference.
+        const boost::intrusive_ptr<const video::IShader> shader(
             bones ? new TestShader({video::ESPT_BONE_MATRICES, video::ESPT_DIFFUSE_COLOR}, 0xC00001)
-                  : new TestShader({video::ESPT_DIFFUSE_COLOR}, 0x40001);
+                  : new TestShader({video::ESPT_DIFFUSE_COLOR}, 0x40001),
+            false);
         m.addRenderPass(shader, 0xffffffffu, video::detail::renderpass::SRenderState());
         m.endTechnique(true, 0);
         boost::intrusive_ptr<video::CMaterialRenderer> renderer = m.get(m.endMaterialRenderer());

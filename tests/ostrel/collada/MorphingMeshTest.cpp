@@ -157,3 +157,14 @@ TEST_F(MorphingMeshes, ControllerInstanceBuildsAMeshNodeAndTheRootFindsTheMorph)
     other = nullptr;
     EXPECT_EQ(root->getMorphingMesh("offsets"), nullptr);
 }
+
+TEST_F(MorphingMeshes, AMorphThatOutlivesItsRootLetsGoOfItQuietly)
+{
+    CRootSceneNode* fresh = new CRootSceneNode(database);
+    boost::intrusive_ptr<IMesh> mesh = database.constructController("offsets", fresh);
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(fresh->getMorphingMesh("offsets"), dynamic_cast<IMorphingMeshPart*>(mesh.get()));
+    fresh->drop();
+    // Its root is gone: the mesh must not reach back to leave its list.
+    mesh = nullptr;
+}

@@ -1,7 +1,7 @@
 // Particle systems and force nodes built from a written scene file: the emitter record copied into the
 // system, materials and rendering layer of the instance, force nodes by kind with their parameter blocks,
 // forces bound once the scene is loaded, and emission as the node is animated.
-#include "SceneFileWriter.h"
+#include "SceneFileFixture.h"
 #include "TestSupport.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
@@ -59,25 +59,10 @@ t.scene_list.append('main')
 save('tracks.bdae', t.tobytes())
 )";
 
-class ParticleScene : public ::testing::Test
+class ParticleScene : public scene_file_test::SceneFixture
 {
 protected:
-    void SetUp() override
-    {
-        SCreationParameters params;
-        params.DriverKind = 0;
-        device = createDeviceEx(params);
-        ASSERT_NE(device, nullptr);
-        ASSERT_TRUE(scene_file_test::runWriter(dir, Scene));
-        root = CColladaDatabase::constructScene(device->getVideoDriver(), dir.file("particles.bdae").c_str(),
-                                                &CColladaDatabase::DefaultFactory);
-        ASSERT_NE(root, nullptr);
-    }
-    void TearDown() override
-    {
-        if (root) root->drop();
-        if (device) device->drop();
-    }
+    ParticleScene() : SceneFixture(Scene, "particles.bdae") {}
     CParticleSystemSceneNode* system(const char* uid)
     {
         return dynamic_cast<CParticleSystemSceneNode*>(root->getParticleSystem(uid));
@@ -86,10 +71,6 @@ protected:
     {
         return *static_cast<T*>(node->getParticleSystem()->getParameter(name));
     }
-
-    tessim_test::TempDir dir;
-    IDevice* device = nullptr;
-    CRootSceneNode* root = nullptr;
 };
 } // namespace
 

@@ -1,6 +1,6 @@
 // Scene-file images through the cache: relocation into checked references, the shared file, the cache's
 // look-ups and unloading, the post-load pass, and the refusal of damaged files.
-#include "SceneFileWriter.h"
+#include "SceneFileFixture.h"
 #include "TestSupport.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
@@ -35,26 +35,18 @@ s.add_visual_scene('scene', [{'id': 'top', 'position': (1, 2, 3), 'children': [{
 save('full.bdae', s.tobytes())
 )";
 
-class ResFiles : public ::testing::Test
+class ResFiles : public scene_file_test::DeviceFixture
 {
 protected:
     void SetUp() override
     {
-        SCreationParameters params;
-        params.DriverKind = 0;
-        device = createDeviceEx(params);
-        ASSERT_NE(device, nullptr);
+        DeviceFixture::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_NE(CResFileManager::Inst, nullptr);
         manager = CResFileManager::Inst;
     }
-    void TearDown() override
-    {
-        if (device) device->drop();
-    }
     std::string path(const char* name) const { return dir.file(name); }
 
-    tessim_test::TempDir dir;
-    IDevice* device = nullptr;
     CResFileManager* manager = nullptr;
 };
 } // namespace

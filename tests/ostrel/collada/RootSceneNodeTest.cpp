@@ -1,6 +1,6 @@
 // Scene-file nodes and the scene-file root: node records, the root's registries, onPostLoad's order and
 // the database handle's hold on its file.
-#include "SceneFileWriter.h"
+#include "SceneFileFixture.h"
 #include "TestSupport.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
@@ -63,37 +63,47 @@ public:
     const char* uid;
 };
 
-class RootSceneNode : public ::testing::Test
+// A camera that is a scene node, as the scene file's cameras are.
+class CameraNode : public TypedNode, public ITargetedCamera
 {
-protected:
-    void SetUp() override
+public:
+    CameraNode(Recorder& r, const char* uid)
+        : TypedNode(scene::ESNT_COLLADA_CAMERA, uid, core::aabbox3df()), rec(r)
     {
-        SCreationParameters params;
-        params.DriverKind = 0;
-        device = createDeviceEx(params);
-        ASSERT_NE(device, nullptr);
-        ASSERT_TRUE(scene_file_test::runWriter(dir, R"(
+    }
+    const char* getTargetText() const override { return "#leaf"; }
+    void setTargetNode(scene::ISceneNode* /*node*/) override
+    {
+        rec.calls.push_back(std::string("target by ") + uid);
+    }
+    Recorder& rec;
+};
+
+const char* const Nodes = R"(
 s = SceneFile()
 s.add_effect('fx')
 s.add_material('brick', 0)
 s.add_visual_scene('scene', [{'id': 'top', 'name': 'Top', 'position': (1, 2, 3), 'rotation': (0, 0, 0.6, 0.8),
                               'scale': (2, 2, 2), 'children': [{'id': 'leaf', 'position': (4, 5, 6)}]}])
 save('nodes.bdae', s.tobytes())
-)"));
+)";
+
+class RootSceneNode : public scene_file_test::DeviceFixture
+{
+protected:
+    RootSceneNode() : DeviceFixture(Nodes) {}
+    void SetUp() override
+    {
+        DeviceFixture::SetUp();
+        if (HasFatalFailure()) return;
         file = CResFileManager::Inst->get(dir.file("nodes.bdae").c_str(), true);
         ASSERT_NE(file, nullptr);
-    }
-    void TearDown() override
-    {
-        if (device) device->drop();
     }
     res::Ref nodeRecord(u32 index) const
     {
         return file->getRoot().arrayAt(108).element(0, 16).refAt(12).element(index, 80);
     }
 
-    tessim_test::TempDir dir;
-    IDevice* device = nullptr;
     CResFile* file = nullptr;
 };
 } // namespace
@@ -167,6 +177,80 @@ TEST_F(RootSceneNode, RegistriesAndPostLoadOrder)
     leaf->drop();
     top->drop();
     root->drop();
+}
+
+// The registries point at nodes the scene graph owns: a node removed and freed while the root lives must
+// leave them, and one that outlives the root must not report to it afterwards.
+TEST_F(RootSceneNode, RegisteredNodesThatGoLeaveTheRegistries)
+{
+    enum EKind
+    {
+        PARTICLES,
+        LIGHT,
+        CAMERA
+    };
+    // The file stays loaded from one root to the next.
+    const CColladaDatabase held(file);
+    for (EKind kind : {PARTICLES, LIGHT, CAMERA})
+    {
+        SCOPED_TRACE(kind);
+        Recorder rec;
+        CRootSceneNode* root = new CRootSceneNode(CColladaDatabase(file));
+        Skin attachment(rec, "particles");
+        auto make = [&](const char* uid) -> TypedNode*
+        {
+            TypedNode* node = nullptr;
+            if (kind == CAMERA)
+            {
+                CameraNode* camera = new CameraNode(rec, uid);
+                root->addCamera(camera);
+                node = camera;
+            }
+            else
+            {
+                node = new TypedNode(kind == LIGHT ? scene::ESNT_LIGHT : scene::ESNT_COLLADA_PARTICLE_SYSTEM,
+                                     uid, core::aabbox3df());
+                if (kind == LIGHT)
+                    root->addLight(node);
+                else
+                    root->addParticleSystem(node, &attachment);
+            }
+            root->addChild(node);
+            node->drop();
+            return node;
+        };
+        // Looked up by the very UID text each node was made with (lights match the pointer); cameras
+        // are not looked up at all.
+        auto found = [&](const char* uid) -> scene::ISceneNode*
+        { return kind == LIGHT ? root->getLight(uid) : root->getParticleSystem(uid); };
+        const char* goneUid = "gone";
+        const char* keptUid = "kept";
+        TypedNode* gone = make(goneUid);
+        TypedNode* kept = make(keptUid);
+        EXPECT_EQ(kept->getBindedAnimators().size(), 1u);
+        if (kind != CAMERA)
+        {
+            EXPECT_EQ(found(goneUid), gone);
+        }
+        gone->remove();
+        if (kind != CAMERA)
+        {
+            EXPECT_EQ(found(goneUid), nullptr) << "freed with its removal";
+            EXPECT_EQ(found(keptUid), kept);
+        }
+        root->onPostLoad();
+        const std::vector<std::string> reached = kind == CAMERA ? std::vector<std::string>{"target by kept"}
+                                                 : kind == PARTICLES
+                                                     ? std::vector<std::string>{"attach particles"}
+                                                     : std::vector<std::string>{};
+        EXPECT_EQ(rec.calls, reached) << "only the node still there";
+        // Held elsewhere, a registered node outlives the root without reporting back to it.
+        kept->grab();
+        root->drop();
+        EXPECT_TRUE(kept->getBindedAnimators().empty());
+        EXPECT_EQ(kept->getReferenceCount(), 1);
+        kept->drop();
+    }
 }
 
 TEST_F(RootSceneNode, BoundingBoxOfTheMeshesBelow)

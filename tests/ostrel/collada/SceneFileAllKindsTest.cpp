@@ -1,7 +1,7 @@
 // The scene file of every kind under the null driver: loaded through the scene manager's getMesh, run
 // for some frames and removed, it leaves nothing behind (the file unloads with the last object built
 // from it, the scratch heap is back where it was), and it loads again after that.
-#include "SceneFileWriter.h"
+#include "SceneFileFixture.h"
 #include "TestSupport.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
@@ -15,14 +15,11 @@
 
 using namespace ostrel;
 
-TEST(SceneFileAllKinds, RunsUnderTheNullDriverAndLeavesNothingOnceRemoved)
+using SceneFileAllKinds = scene_file_test::DeviceFixture;
+
+TEST_F(SceneFileAllKinds, RunsUnderTheNullDriverAndLeavesNothingOnceRemoved)
 {
-    tessim_test::TempDir dir;
     ASSERT_TRUE(scene_file_test::writeAllKinds(dir));
-    SCreationParameters params;
-    params.DriverKind = 0;
-    IDevice* device = createDeviceEx(params);
-    ASSERT_NE(device, nullptr);
     collada::CResFileManager* manager = collada::CResFileManager::Inst;
     ASSERT_NE(manager, nullptr);
     ASSERT_TRUE(manager->getAutoUnload());
@@ -56,5 +53,4 @@ TEST(SceneFileAllKinds, RunsUnderTheNullDriverAndLeavesNothingOnceRemoved)
         EXPECT_EQ(manager->get(dir.file("allkinds.bdae").c_str(), false), nullptr);
         EXPECT_EQ(core::detail::getProcessBufferHeapUsedBytes(), scratch);
     }
-    device->drop();
 }

@@ -1,6 +1,6 @@
 // The scene manager's loader of binary scene files: which names it takes, and getMesh on a scene file
 // hanging the file's scene with its animator under the root each time it is asked.
-#include "SceneFileWriter.h"
+#include "SceneFileFixture.h"
 #include "TestSupport.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
@@ -17,18 +17,7 @@ using namespace ostrel;
 
 namespace
 {
-class SceneFileLoader : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SCreationParameters params;
-        params.DriverKind = 0;
-        device = createDeviceEx(params);
-        ASSERT_NE(device, nullptr);
-        smgr = device->getSceneManager();
-        ASSERT_NE(smgr, nullptr);
-        ASSERT_TRUE(scene_file_test::runWriter(dir, R"(
+const char* const Files = R"(
 from tessim_data.scene_anim_clips import add_clips, add_events
 s = SceneFile()
 s.add_visual_scene('world', [{'id': 'box', 'name': 'Box'}])
@@ -42,18 +31,23 @@ t = SceneFile()
 t.add_visual_scene('world', [{'id': 'still'}])
 t.scene_list.append('world')
 save('still.bdae', t.tobytes())
-)"));
-        std::ofstream(dir.file("broken.bdae")) << "not a scene file";
-    }
-    void TearDown() override
+)";
+
+class SceneFileLoader : public scene_file_test::DeviceFixture
+{
+protected:
+    SceneFileLoader() : DeviceFixture(Files) {}
+    void SetUp() override
     {
-        if (device) device->drop();
+        DeviceFixture::SetUp();
+        if (HasFatalFailure()) return;
+        smgr = device->getSceneManager();
+        ASSERT_NE(smgr, nullptr);
+        std::ofstream(dir.file("broken.bdae")) << "not a scene file";
     }
 
     u32 rootChildren() const { return static_cast<u32>(smgr->getRootNode()->getChildren().size()); }
 
-    tessim_test::TempDir dir;
-    IDevice* device = nullptr;
     scene::CSceneManager* smgr = nullptr;
 };
 } // namespace

@@ -1,7 +1,7 @@
 // Geometry and materials that a scene file takes from other scene files, its lights by id and as material
 // parameters, and materials built through the scene root with the file's folder as the working folder.
 #include "../video/MaterialTestDoubles.h"
-#include "SceneFileWriter.h"
+#include "SceneFileFixture.h"
 #include "TestSupport.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
@@ -55,28 +55,20 @@ s.scene_list.append('v')
 save('main.bdae', s.tobytes())
 )";
 
-class SceneFileOtherFiles : public ::testing::Test
+class SceneFileOtherFiles : public scene_file_test::DeviceFixture
 {
 protected:
+    SceneFileOtherFiles() : DeviceFixture(Files) {}
     void SetUp() override
     {
-        SCreationParameters params;
-        params.DriverKind = 0;
-        device = createDeviceEx(params);
-        ASSERT_NE(device, nullptr);
-        ASSERT_TRUE(scene_file_test::runWriter(dir, Files));
+        DeviceFixture::SetUp();
+        if (HasFatalFailure()) return;
         manager = CResFileManager::Inst;
         manager->setAutoUnload(true);
-    }
-    void TearDown() override
-    {
-        if (device) device->drop();
     }
     std::string path(const char* name) const { return dir.file(name); }
     bool cached(const char* name) const { return manager->get(path(name).c_str(), false) != nullptr; }
 
-    tessim_test::TempDir dir;
-    IDevice* device = nullptr;
     CResFileManager* manager = nullptr;
 };
 

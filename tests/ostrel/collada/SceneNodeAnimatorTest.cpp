@@ -2,7 +2,7 @@
 // timeline's position, unbound when nodes or the root let go, compatible channels, and the file's
 // triggered events; files written by the project's writer.
 #include "../video/MaterialTestDoubles.h"
-#include "SceneFileWriter.h"
+#include "SceneFileFixture.h"
 #include "TestSupport.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
@@ -99,25 +99,11 @@ l.add_image_list('flip', ['a.png', 'b.png'])
 save('imagelist.bdae', l.tobytes())
 )";
 
-class SceneNodeAnimatorTest : public ::testing::Test
+class SceneNodeAnimatorTest : public scene_file_test::DeviceFixture
 {
 protected:
-    void SetUp() override
-    {
-        SCreationParameters params;
-        params.DriverKind = 0;
-        device = createDeviceEx(params);
-        ASSERT_NE(device, nullptr);
-        ASSERT_TRUE(scene_file_test::runWriter(dir, Files));
-    }
-    void TearDown() override
-    {
-        if (device) device->drop();
-    }
+    SceneNodeAnimatorTest() : DeviceFixture(Files) {}
     CColladaDatabase open(const char* name) { return CColladaDatabase(dir.file(name).c_str(), nullptr); }
-
-    tessim_test::TempDir dir;
-    IDevice* device = nullptr;
 };
 
 struct SScene

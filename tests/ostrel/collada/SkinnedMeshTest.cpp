@@ -304,7 +304,8 @@ TEST_F(SkinnedMeshes, TechniquesAreAvailableByTheirShaderParametersAndBoneAttrib
     for (const SCase& c : cases)
     {
         video::SRenderPass pass{};
-        pass.Shader = new TestShader(c.types, c.mask);
+        // The pass holds the shader's only reference.
+        pass.Shader.reset(new TestShader(c.types, c.mask), false);
         const video::STechnique technique = {core::SSharedString(), 1, &pass};
         EXPECT_EQ(texture.checkAvailability(technique), c.texture);
         EXPECT_EQ(matrices.checkAvailability(technique), c.matrices);
@@ -353,8 +354,9 @@ TEST_F(SkinnedMeshes, MatrixTechniqueWritesThePaletteAndTheWeightMask)
                            false);
     ASSERT_TRUE(m.beginTechnique("T", true));
     const video::detail::renderpass::SRenderState state;
-    ASSERT_TRUE(m.addRenderPass(
-        new TestShader({video::ESPT_BONE_MATRICES, video::ESPT_WEIGHT_MASK}, 0xC00001), 0xffffffffu, state));
+    const boost::intrusive_ptr<const video::IShader> shader(
+        new TestShader({video::ESPT_BONE_MATRICES, video::ESPT_WEIGHT_MASK}, 0xC00001), false);
+    ASSERT_TRUE(m.addRenderPass(shader, 0xffffffffu, state));
     m.endTechnique(true, 0);
     boost::intrusive_ptr<video::CMaterialRenderer> renderer = m.get(m.endMaterialRenderer());
     ASSERT_TRUE(renderer);
@@ -384,4 +386,22 @@ TEST_F(SkinnedMeshes, MatrixTechniqueWritesThePaletteAndTheWeightMask)
     EXPECT_EQ(a.ExtraA.Pointer, mesh->getSkin().Influences);
     EXPECT_EQ(a.ExtraA.Stride, 12u);
     EXPECT_EQ(static_cast<u8*>(a.ExtraB.Pointer), mesh->getSkin().Influences + 4);
+}
+
+TEST_F(SkinnedMeshes, PendingSkinsThatGoOrOutliveTheirRootLeaveIt)
+{
+    CRootSceneNode* fresh = new CRootSceneNode(database);
+    boost::intrusive_ptr<IMesh> gone = database.constructController("barSkin", fresh);
+    boost::intrusive_ptr<IMesh> kept = database.constructController("boxed", fresh);
+    ASSERT_TRUE(gone && kept);
+    // A skin freed while it waits is not attached when the scene completes.
+    gone = nullptr;
+    fresh->onPostLoad();
+    fresh->drop();
+    // One still waiting when its root goes must not reach back to it later.
+    fresh = new CRootSceneNode(database);
+    gone = database.constructController("barSkin", fresh);
+    ASSERT_TRUE(gone);
+    fresh->drop();
+    gone = nullptr;
 }

@@ -1,6 +1,6 @@
 // The timeline of a scene file's animator: the clock turned into a position within a range or a clip,
 // with scale, loop and end callback; clips read from a file written by the project's writer.
-#include "SceneFileWriter.h"
+#include "SceneFileFixture.h"
 #include "TestSupport.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
@@ -132,33 +132,17 @@ TEST(TimelineController, AClockPastWhatAnIntHoldsIsHeldAtItsEnd)
     timeline->drop();
 }
 
-class TimelineClips : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SCreationParameters params;
-        params.DriverKind = 0;
-        device = createDeviceEx(params);
-        ASSERT_NE(device, nullptr);
-        ASSERT_TRUE(scene_file_test::runWriter(dir, R"(
+const char* const Clips = R"(
 from tessim_data.scene_anim_clips import add_clips
 s = SceneFile()
 add_clips(s, [('Idle', 0, 1000), ('Walk', 2000, 3500), ('Jump', 4000, 4000)])
 save('clips.bdae', s.tobytes())
-)"));
-        database = CColladaDatabase(dir.file("clips.bdae").c_str(), nullptr);
-        ASSERT_NE(database.getFile(), nullptr);
-    }
-    void TearDown() override
-    {
-        database = CColladaDatabase();
-        if (device) device->drop();
-    }
+)";
 
-    tessim_test::TempDir dir;
-    IDevice* device = nullptr;
-    CColladaDatabase database;
+class TimelineClips : public scene_file_test::DatabaseFixture
+{
+protected:
+    TimelineClips() : DatabaseFixture(Clips, "clips.bdae", nullptr) {}
 };
 
 TEST_F(TimelineClips, ClipsAreFoundByNameInAnyCaseAndPlayed)

@@ -1,7 +1,7 @@
 // An emitter of a written scene file drawn by the scene manager on Mesa: its particles show as quads in
 // the material's colour where the emitter is placed, and nothing is drawn once they have died.
 #include "../collada/SceneFileWriter.h"
-#include "GLDriverFixture.h"
+#include "GLSceneFileDrawFixture.h"
 #include "ostrel/collada/CParticleSystemSceneNode.h"
 #include "ostrel/collada/CResFile.h"
 #include "ostrel/io/IReadFile.h"
@@ -30,32 +30,20 @@ sp.add_emitter(s, 'glow', type=0, shape=(0.01, 0.01, 0.01), max_particles=3, bir
 save('glow.bdae', s.tobytes())
 )";
 
-class GLParticleSystem : public tessim_test::GLDriverFixture
+class GLParticleSystem : public tessim_test::GLSceneFileDrawFixture
 {
 protected:
     SColor pixel(IImage* shot, s32 x, s32 y) { return shot->getPixel(x, y); }
 };
 
-bool near(SColor c, u32 r, u32 g, u32 b, u32 tolerance = 24)
-{
-    const auto d = [](u32 a, u32 e) { return a > e ? a - e : e - a; };
-    return d(c.getRed(), r) <= tolerance && d(c.getGreen(), g) <= tolerance && d(c.getBlue(), b) <= tolerance;
-}
 } // namespace
 
 TEST_F(GLParticleSystem, ParticlesDrawAsQuadsWhereTheEmitterIs)
 {
     tessim_test::TempDir dir;
     ASSERT_TRUE(scene_file_test::runWriter(dir, Emitter));
-    std::ifstream in(dir.file("glow.bdae"), std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    io::IReadFile* read =
-        io::createMemoryReadFile(bytes.data(), static_cast<s32>(bytes.size()), "glow.bdae", false);
-    collada::CResFile* file = new collada::CResFile("glow.bdae", read, false, nullptr);
-    read->drop();
-    ASSERT_TRUE(file->isLoaded());
-    collada::CColladaDatabase db(file);
-    file->drop();
+    const collada::CColladaDatabase db = openUncached(dir, "glow.bdae");
+    ASSERT_NE(db.getFile(), nullptr);
     const res::Ref emitter = db.getRoot().arrayAt(92);
     ASSERT_TRUE(emitter);
 
@@ -84,17 +72,7 @@ TEST_F(GLParticleSystem, ParticlesDrawAsQuadsWhereTheEmitterIs)
     smgr->getRootNode()->addChild(node);
     node->drop();
 
-    const auto frame = [&](f32 advanceMs)
-    {
-        driver->setClearColorImpl(SColor(255, 0, 0, 0));
-        driver->clearBuffers(3);
-        driver->beginScene();
-        smgr->update(advanceMs, false);
-        smgr->drawAll();
-        driver->endScene();
-        return driver->createScreenShot();
-    };
-    IImage* shot = frame(500.f);
+    IImage* shot = drawFrame(500.f);
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(node->getParticleCount(), 3u);
     // A one-unit quad ten units away spans about 33 pixels, centred two units (67 pixels) left of the middle.
@@ -108,7 +86,7 @@ TEST_F(GLParticleSystem, ParticlesDrawAsQuadsWhereTheEmitterIs)
     shot->drop();
 
     // Past their life the particles are gone and the node is not drawn.
-    shot = frame(2000.f);
+    shot = drawFrame(2000.f);
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(node->getParticleCount(), 0u);
     EXPECT_TRUE(near(shot->getPixel(93, 240), 0, 0, 0));

@@ -4,7 +4,7 @@
 // right between two frames. Pixels are probed in both frames and the second is held against a golden
 // image.
 #include "../collada/SceneFileWriter.h"
-#include "GLDriverFixture.h"
+#include "GLSceneFileDrawFixture.h"
 #include "ostrel/io/IFileSystem.h"
 #include "ostrel/io/IWriteFile.h"
 #include "ostrel/scene/CSceneManager.h"
@@ -32,15 +32,9 @@ s.add_effect_record('Textured', [('T', [dict(vertex=1 << 2, units=[TEX], word=1 
                      dict(name='DiffuseColor', type=15, shader_type=6, count=1, values=bytes((255, 255, 255, 255)))])
 s.add_image('halves', 'halves.png')
 s.add_image('blue', 'blue.png')
-# Materials of the effect, each with one texture parameter: an element count, and a cell pointing at the
-# image index.
-def material(a, at, m):
-    ident, image = m
-    a.ptr(at, s.w.text(ident)).ptr(at + 4, s.w.text(ident))
-    param = s.w.block(24)
-    param.ptr(0, s.w.text('tex')).u32(8, 12).ptr(16, s.w.u32_array([1])).ptr(20, s._value_cell(image))
-    a.u32(at + 16, 1).ptr(at + 20, param).u32(at + 24, 0).u32(at + 36, NONE).u32(at + 40, NONE)
-s.extra_arrays[68] = ([('halvesMat', 0), ('blueMat', 1)], 64, material)
+# Materials of the effect, each with one texture parameter of one element naming its image.
+s.add_material('halvesMat', 0, [('tex', 12, {'count': 1, 'image': 0})])
+s.add_material('blueMat', 0, [('tex', 12, {'count': 1, 'image': 1})])
 def quad(h):
     return dict(box=(-h, -h, 0, h, h, 0),
                 sources=[(6, [-h, -h, 0, h, -h, 0, h, h, 0, -h, h, 0]), (6, [0, 1, 1, 1, 1, 0, 0, 0])],
@@ -61,31 +55,7 @@ add_track(s, 'slide', 'quadNode', POSITION, [0, 1000], [(0, 0, 0), (1.5, 0, 0)])
 save('animated.bdae', s.tobytes())
 )";
 
-bool near(SColor c, u32 r, u32 g, u32 b, u32 tolerance = 24)
-{
-    const auto d = [](u32 a, u32 e) { return a > e ? a - e : e - a; };
-    return d(c.getRed(), r) <= tolerance && d(c.getGreen(), g) <= tolerance && d(c.getBlue(), b) <= tolerance;
-}
-
-class GLSceneFileAnimated : public tessim_test::GLDriverFixture
-{
-protected:
-    void TearDown() override
-    {
-        if (driver) driver->setMaterial(nullptr);
-        GLDriverFixture::TearDown();
-    }
-    IImage* frame(scene::CSceneManager* smgr, f32 elapsed)
-    {
-        driver->setClearColorImpl(SColor(255, 0, 0, 0));
-        driver->clearBuffers(3);
-        driver->beginScene();
-        smgr->update(elapsed, false);
-        smgr->drawAll();
-        driver->endScene();
-        return driver->createScreenShot();
-    }
-};
+using GLSceneFileAnimated = tessim_test::GLSceneFileDrawFixture;
 } // namespace
 
 TEST_F(GLSceneFileAnimated, ASceneFileLoadedThroughGetMeshDrawsAndMoves)
@@ -110,13 +80,13 @@ TEST_F(GLSceneFileAnimated, ASceneFileLoadedThroughGetMeshDrawsAndMoves)
     ASSERT_NE(camera, nullptr);
     smgr->setActiveCamera(camera);
 
-    IImage* first = frame(smgr, 0.f);
+    IImage* first = drawFrame(0.f);
     EXPECT_TRUE(near(first->getPixel(130, 240), 255, 0, 0)) << "the first texture half";
     EXPECT_TRUE(near(first->getPixel(190, 240), 0, 255, 0)) << "the second texture half";
     EXPECT_TRUE(near(first->getPixel(270, 240), 0, 0, 0)) << "nothing yet where the quad goes";
 
     // One second on, the quad has slid 1.5 units to the right: its red half is where its green one was.
-    IImage* second = frame(smgr, 1000.f);
+    IImage* second = drawFrame(1000.f);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(near(second->getPixel(130, 240), 0, 0, 0)) << "the quad has left its place";
     EXPECT_TRUE(near(second->getPixel(215, 240), 255, 0, 0));
@@ -127,28 +97,7 @@ TEST_F(GLSceneFileAnimated, ASceneFileLoadedThroughGetMeshDrawsAndMoves)
             if (near(second->getPixel(x, y), 0, 0, 255)) ++bluePixels;
     EXPECT_GT(bluePixels, 100) << "the billboard shows above the quad";
 
-    const std::string golden = std::string(TESSIM_SOURCE_DIR) + "/tests/golden/scene_file_animated.png";
-    if (std::getenv("TESSIM_UPDATE_GOLDEN"))
-    {
-        io::IWriteFile* out = device->getFileSystem()->createAndWriteFile(golden.c_str());
-        ASSERT_NE(out, nullptr);
-        IImageWriter* png = createImageWriterPNG();
-        EXPECT_TRUE(png->writeImage(out, second));
-        png->drop();
-        out->drop();
-    }
-    IImage* reference = driver->getTextureManager().createImageFromFile(golden.c_str());
-    ASSERT_NE(reference, nullptr) << golden;
-    ASSERT_EQ(reference->getDimension(), second->getDimension());
-    int worst = 0;
-    for (s32 y = 0; y < second->getDimension().Height; ++y)
-        for (s32 x = 0; x < second->getDimension().Width; ++x)
-        {
-            const SColor a = second->getPixel(x, y), b = reference->getPixel(x, y);
-            worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-        }
-    EXPECT_LE(worst, 8);
-    reference->drop();
+    EXPECT_LE(goldenDifference(second, "scene_file_animated.png"), 8);
     first->drop();
     second->drop();
 }

@@ -62,6 +62,16 @@ save('textured.bdae', s.tobytes())
     // Unloaded, the file lets its textures go, and the manager forgets those nobody else holds.
     EXPECT_EQ(manager->unload(dir.file("textured.bdae").c_str(), false), 0);
     EXPECT_EQ(textures.getId("wall"), 0xffff);
+
+    // A texture the manager let go of first has its last reference in the file: unloading frees it and
+    // touches it no more.
+    file = manager->get(dir.file("textured.bdae").c_str(), true);
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(file->getTexture(file->getRoot().arrayAt(52).element(0, 20).at(16)), nullptr);
+    const u16 id = textures.getId("wall");
+    ASSERT_NE(id, 0xffff);
+    ASSERT_TRUE(textures.remove(id, true));
+    EXPECT_EQ(manager->unload(dir.file("textured.bdae").c_str(), false), 0);
 }
 
 namespace

@@ -72,6 +72,8 @@ protected:
     void TearDown() override
     {
         if (driver) driver->setMaterial(nullptr);
+        // The material's texture goes while its driver lives.
+        whiteMaterial = nullptr;
         renderer = nullptr;
         GLDriverFixture::TearDown();
     }

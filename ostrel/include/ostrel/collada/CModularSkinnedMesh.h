@@ -93,7 +93,7 @@ private:
     res::Ref moduleInstance(u32 category, u32 module) const;
 
     res::Ref Instance;
-    CRootSceneNode* Root;
+    CRootLink Root;
     std::vector<SModule> Slots;
     std::vector<SModularBuffer> Buffers;
     u32 AllocationMode;

@@ -75,7 +75,7 @@ private:
     std::vector<STarget> Targets;
     res::Ref Morph;
     u32 Method;
-    CRootSceneNode* Root;
+    CRootLink Root;
     bool BaseNeedsRelease;
     boost::intrusive_ptr<IMesh> Base;
     core::aabbox3df EmptyBox;

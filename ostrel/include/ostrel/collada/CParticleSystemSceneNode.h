@@ -69,7 +69,7 @@ private:
     core::aabbox3df* BoundingBoxParameter;
     res::Ref Emitter;
     res::Ref ForceRefs;
-    CRootSceneNode* Root;
+    CRootLink Root;
     std::vector<MaterialPtr> Materials;
     // Force nodes bound to the system: their force objects point into them, so they are kept while the
     // system lives.

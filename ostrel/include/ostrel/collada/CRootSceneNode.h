@@ -41,6 +41,21 @@ public:
     virtual void setTargetNode(scene::ISceneNode* node) = 0;
 };
 
+// A pointer to a root that turns null once the root is destroyed, for parts that may outlive it (a mesh
+// still held elsewhere) and must not reach back into it then.
+class CRootLink
+{
+public:
+    CRootLink() {}
+    CRootLink(CRootSceneNode* root);
+    CRootSceneNode* get() const { return Shared ? *Shared : nullptr; }
+    CRootSceneNode* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    std::shared_ptr<CRootSceneNode*> Shared;
+};
+
 // A morphing mesh, found by its id.
 class IMorphingMeshPart
 {
@@ -65,10 +80,11 @@ public:
     u32 getMaterialCount() const override { return static_cast<u32>(Materials.size()); }
     MaterialPtr getMaterial(u32 index) const override;
 
-    // Registries; the nodes belong to the scene graph, the root only points at them.
+    // Registries; the nodes belong to the scene graph, the root only points at them. A registered node
+    // that is freed while the root lives leaves its registries.
     void addParticleSystem(scene::ISceneNode* node, IRootAttachment* attachment);
-    void addLight(scene::ISceneNode* node) { Lights.push_back(node); }
-    void addCamera(ITargetedCamera* camera) { Cameras.push_back(camera); }
+    void addLight(scene::ISceneNode* node);
+    void addCamera(ITargetedCamera* camera);
     void addMorphingMesh(IMorphingMeshPart* mesh) { Morphs.push_back(mesh); }
     void removeMorphingMesh(IMorphingMeshPart* mesh);
     IMorphingMeshPart* getMorphingMesh(const char* id) const;
@@ -109,6 +125,11 @@ public:
     scene::ISceneNode* findScopeNode(const char* scopeId);
 
 private:
+    friend class CRootLink;
+    class CRegistryWatch;
+    void watch(scene::ISceneNode* node);
+    void forget(scene::ISceneNode* node);
+
     struct SMaterialInfo
     {
         res::Ref Record;
@@ -136,6 +157,8 @@ private:
     std::vector<scene::ISceneNode*> KeptLights;
     std::map<std::pair<const res::File*, u32>, std::vector<SParameterInfo>> IFLAnimations;
     bool PostLoaded;
+    CRegistryWatch* Watch;
+    std::shared_ptr<CRootSceneNode*> Self;
     struct SCaseHash
     {
         size_t operator()(const char* s) const;

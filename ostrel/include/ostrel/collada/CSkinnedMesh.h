@@ -66,7 +66,7 @@ private:
     boost::intrusive_ptr<IMesh> Source;
     scene::ISceneNode* AttachedNode;
     // The root the mesh waits in until the scene is complete (it leaves that list when destroyed first).
-    CRootSceneNode* Root;
+    CRootLink Root;
     mutable SSkinCache Cache;
 };
 } // namespace collada

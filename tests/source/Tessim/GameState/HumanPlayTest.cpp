@@ -62,6 +62,11 @@ protected:
         app->m_ModeSetting[PLAYTYPE_QUICK].m_eColor = 0;
         app->SetState(CTessimApp::APPSTATE_SINGLE_GAME);
         Step();
+        if (!Game())
+        {
+            ADD_FAILURE() << "no game after the state change";
+            return nullptr;
+        }
         int frames = 0;
         while (Game()->GetCurState() != Game()->m_pStatePlay && frames++ < 400)
             Step();
@@ -114,18 +119,8 @@ protected:
 
 TEST_F(GLHumanPlay, PickDragTurnMirrorAndConfirmAPiece)
 {
-    CTessimApp* app = g_pApp;
-    app->m_bOfferTutorial = 0;
-    app->m_nPlayType = PLAYTYPE_QUICK;
-    app->m_ModeSetting[PLAYTYPE_QUICK].m_eGameMode = 0;
-    app->m_ModeSetting[PLAYTYPE_QUICK].m_eColor = 0; // the human plays blue and moves first
-    app->SetState(CTessimApp::APPSTATE_SINGLE_GAME);
-    Step();
-    ASSERT_NE(Game(), nullptr);
-    int frames = 0;
-    while (Game()->GetCurState() != Game()->m_pStatePlay && frames++ < 400)
-        Step();
-    CTessimPlayerBase* human = Game()->m_players[0];
+    CTessimPlayerBase* human = StartQuickGame();
+    ASSERT_NE(human, nullptr);
     ASSERT_EQ(human->m_ePlayerState, PLAYER_CHOOSE);
 
     // A tap on the tray's second place: its piece flies onto the start corner, where it fits.
@@ -202,16 +197,8 @@ TEST_F(GLHumanPlay, PickDragTurnMirrorAndConfirmAPiece)
 TEST_F(GLHumanPlay, APieceDraggedFromTheTrayGoesBackWhenItsReleaseIsLost)
 {
     CTessimApp* app = g_pApp;
-    app->m_bOfferTutorial = 0;
-    app->m_nPlayType = PLAYTYPE_QUICK;
-    app->m_ModeSetting[PLAYTYPE_QUICK].m_eGameMode = 0;
-    app->m_ModeSetting[PLAYTYPE_QUICK].m_eColor = 0;
-    app->SetState(CTessimApp::APPSTATE_SINGLE_GAME);
-    Step();
-    int frames = 0;
-    while (Game()->GetCurState() != Game()->m_pStatePlay && frames++ < 400)
-        Step();
-    CTessimPlayerBase* human = Game()->m_players[0];
+    CTessimPlayerBase* human = StartQuickGame();
+    ASSERT_NE(human, nullptr);
     ASSERT_EQ(human->m_ePlayerState, PLAYER_CHOOSE);
 
     // A long press takes the tray's second piece up under the finger.
