@@ -3,6 +3,8 @@
 #include "IEmitter.h"
 #include "ParticleDesc.h"
 #include "ostrel/IDevice.h"
+#include "ostrel/collada/CColladaDatabase.h"
+#include "ostrel/collada/CRootSceneNode.h"
 #include "ostrel/io/IFileSystem.h"
 #include "ostrel/io/IReadFile.h"
 #include "ostrel/os/Printer.h"
@@ -14,7 +16,13 @@ using namespace ostrel;
 
 namespace
 {
-EffectImpl::SceneFileBuilder s_sceneFileBuilder = nullptr;
+EffectImpl::SceneFileBuilder s_sceneFileBuilder = &EffectImpl::BuildSceneFile;
+}
+
+scene::ISceneNode* EffectImpl::BuildSceneFile(video::IVideoDriver* driver, const char* fileName,
+                                              collada::CColladaFactory* factory)
+{
+    return collada::CColladaDatabase::constructScene(driver, fileName, factory);
 }
 
 void EffectImpl::SetSceneFileBuilder(SceneFileBuilder builder)
@@ -221,6 +229,9 @@ bool EffectImpl::LoadEffect(io::IReadFile* file)
             else
                 os::Printer::log("Effect names a scene file, but no scene-file reader is installed", name,
                                  ELL_WARNING);
+            if (!built && s_sceneFileBuilder)
+                os::Printer::log("Effect goes on without a scene file that could not be built", name,
+                                 ELL_ERROR);
             if (built && root) root->addChild(built);
             lastScene = built;
             AddNode(built);

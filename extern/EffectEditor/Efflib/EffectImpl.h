@@ -44,12 +44,17 @@ public:
     };
 
     // Builds a scene file into a root node (type "daer") with one reference for the caller, or null.
-    // The scene-file reader installs it; without one, the scene-file records of an effect are skipped.
+    // By default the engine's scene-file database builds it, with its animator on the root; a program
+    // (or a test) may put another in its place. Without one, scene-file records are skipped.
     typedef ostrel::scene::ISceneNode* (*SceneFileBuilder)(ostrel::video::IVideoDriver* driver,
                                                            const char* fileName,
                                                            ostrel::collada::CColladaFactory* factory);
     static void SetSceneFileBuilder(SceneFileBuilder builder);
     static SceneFileBuilder GetSceneFileBuilder();
+    // The default: CColladaDatabase::constructScene with the given factory.
+    static ostrel::scene::ISceneNode* BuildSceneFile(ostrel::video::IVideoDriver* driver,
+                                                     const char* fileName,
+                                                     ostrel::collada::CColladaFactory* factory);
 
     EffectImpl();
     virtual ~EffectImpl();

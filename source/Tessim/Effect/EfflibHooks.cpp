@@ -4,6 +4,7 @@
 #include "Effect/EffectManager.h"
 #include "Efflib/EfflibHooks.h"
 #include "ostrel/IDevice.h"
+#include "ostrel/collada/CColladaFactory.h"
 #include "ostrel/video/CMaterialRendererManager.h"
 #include "ostrel/video/IVideoDriver.h"
 
@@ -37,8 +38,10 @@ const char* EfflibGetTextureSearchPath()
 
 ostrel::collada::CColladaFactory* EfflibGetColladaFactory()
 {
-    // The scene-file reader's default factory joins here with the reader itself.
-    return nullptr;
+    // The effects' own factory: every creation keeps the engine's default, but it is a separate object
+    // from the engine's default instance, living until the program ends.
+    static ostrel::collada::CColladaFactory factory;
+    return &factory;
 }
 
 boost::intrusive_ptr<ostrel::video::CMaterial> EfflibGetMaterial(int blendType)

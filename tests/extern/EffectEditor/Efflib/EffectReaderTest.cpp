@@ -51,7 +51,7 @@ protected:
     }
     void TearDown() override
     {
-        EffectImpl::SetSceneFileBuilder(nullptr);
+        EffectImpl::SetSceneFileBuilder(&EffectImpl::BuildSceneFile);
         NullDeviceFixture::TearDown();
     }
     size_t rootChildren() const { return root->getChildren().size(); }

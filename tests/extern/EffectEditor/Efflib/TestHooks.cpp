@@ -1,6 +1,7 @@
 // The four hooks, as the game defines them, but over the device a test installs.
 #include "EfflibTestSupport.h"
 #include "Efflib/EfflibHooks.h"
+#include "ostrel/collada/CColladaFactory.h"
 #include "ostrel/video/CMaterialRendererManager.h"
 #include "ostrel/video/IVideoDriver.h"
 
@@ -21,7 +22,8 @@ const char* EfflibGetTextureSearchPath()
 
 ostrel::collada::CColladaFactory* EfflibGetColladaFactory()
 {
-    return nullptr;
+    static ostrel::collada::CColladaFactory factory;
+    return &factory;
 }
 
 boost::intrusive_ptr<ostrel::video::CMaterial> EfflibGetMaterial(int blendType)
