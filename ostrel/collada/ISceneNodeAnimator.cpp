@@ -84,11 +84,18 @@ void ISceneNodeAnimator::updateTime(u32 timeMs)
     const s32 before = timeline->getTime();
     timeline->update(static_cast<s32>(timeMs));
     const s32 after = timeline->getTime();
-    if (EventsManager && EventsManager->Callback && before != after) deliverEvents(before, after);
+    if (EventsManager && EventsManager->Callback && before != after)
+    {
+        deliverEvents(before, after);
+        HasDelivered = true;
+        DeliveredUpTo = after;
+    }
 }
 
-// Keys exactly at the previous position are delivered again: the previous update delivered them as its
-// end. After a wrap, the keys up to the clip's end come first, timed as if the clip had run on.
+// A key exactly at the previous position is delivered once only: when the previous update ended on it,
+// it went out then (a frame landing on a key's time would otherwise fire its events twice); after a
+// jump, or on the first update, it goes out now. After a wrap, the keys up to the clip's end come
+// first, timed as if the clip had run on.
 void ISceneNodeAnimator::deliverEvents(s32 before, s32 after) const
 {
     const scene::ITimelineController* timeline = getTimelineCtrl();
@@ -98,12 +105,13 @@ void ISceneNodeAnimator::deliverEvents(s32 before, s32 after) const
     const s64 start = timeline->getCurrentClipStart();
     const s64 end = timeline->getCurrentClipEnd();
     const u32 keys = manager->getKeyCount();
+    const bool skipFirst = HasDelivered && DeliveredUpTo == before;
     const auto deliver = [&](s64 from, s64 to, s64 base)
     {
         for (u32 k = 0; k < keys; ++k)
         {
             const s64 key = manager->getKeyTime(k);
-            if (key < from || key > to) continue;
+            if (key < from || key > to || (skipFirst && key == before)) continue;
             const u32 events = manager->getEventCount(k);
             for (u32 e = 0; e < events && manager->Callback; ++e)
             {

@@ -146,7 +146,7 @@ boost::intrusive_ptr<IAnimatedMesh> CSceneManager::getMesh(const char* fileName)
         mesh = MeshLoaderList[i]->createMesh(file.get());
         if (mesh)
         {
-            MeshCache->addMesh(fileName, mesh);
+            if (MeshLoaderList[i]->isCacheable()) MeshCache->addMesh(fileName, mesh);
             break;
         }
     }

@@ -1,5 +1,5 @@
 // The scene manager's loader of binary scene files: which names it takes, and getMesh on a scene file
-// hanging the file's scene with its animator under the root once, however often it is asked.
+// hanging the file's scene with its animator under the root each time it is asked.
 #include "SceneFileFixture.h"
 #include "TestSupport.h"
 #include "ostrel/IDevice.h"
@@ -66,7 +66,7 @@ TEST_F(SceneFileLoader, TakesNamesHoldingTheExtension)
     loader->drop();
 }
 
-TEST_F(SceneFileLoader, GetMeshHangsTheSceneUnderTheRootOnce)
+TEST_F(SceneFileLoader, GetMeshHangsTheSceneUnderTheRootEachTime)
 {
     tessim_test::RecordingLogger logger;
     const u32 before = rootChildren();
@@ -91,8 +91,16 @@ TEST_F(SceneFileLoader, GetMeshHangsTheSceneUnderTheRootOnce)
     EXPECT_TRUE(logger.contains("Loaded mesh"));
     EXPECT_FALSE(logger.contains("unsupported"));
 
-    EXPECT_EQ(smgr->getMesh(name.c_str()), mesh);
-    EXPECT_EQ(rootChildren(), before + 1) << "a second load adds nothing";
+    // The stand-in is not cached: a second load hangs a second scene, and one that was removed can be
+    // loaded again.
+    EXPECT_EQ(smgr->getMeshCache()->getMeshCount(), 0u);
+    ASSERT_TRUE(smgr->getMesh(name.c_str()));
+    EXPECT_EQ(rootChildren(), before + 2);
+    smgr->getRootNode()->getChildren().back().remove();
+    scene->remove();
+    EXPECT_EQ(rootChildren(), before);
+    ASSERT_TRUE(smgr->getMesh(name.c_str()));
+    EXPECT_EQ(rootChildren(), before + 1);
 
     // Another name of the same bytes is another file.
     EXPECT_TRUE(smgr->getMesh(dir.file("scene.bdae.bak").c_str()));

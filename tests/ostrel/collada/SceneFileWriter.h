@@ -23,4 +23,17 @@ inline bool runWriter(const tessim_test::TempDir& dir, const std::string& body)
     }
     return std::system((tessim_test::pythonCommand() + " '" + path + "'").c_str()) == 0;
 }
+
+// The scene file of every kind (tools/tessim_data/scene_all_kinds.py) with its textures as single-colour
+// PNG files made by ImageMagick, in `dir`.
+inline bool writeAllKinds(const tessim_test::TempDir& dir)
+{
+    return runWriter(dir, R"(
+from tessim_data import scene_all_kinds as k
+for stem, colour in k.IMAGES:
+    if os.system('convert -size 4x4 xc:%s %s.png' % (colour, stem)) != 0:
+        sys.exit(1)
+k.write('.')
+)");
+}
 } // namespace scene_file_test

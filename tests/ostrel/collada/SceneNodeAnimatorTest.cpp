@@ -303,6 +303,26 @@ TEST_F(SceneNodeAnimatorTest, EventsOfTheKeysTheTimelinePasses)
     EXPECT_TRUE(logger.contains("a"));
 }
 
+TEST_F(SceneNodeAnimatorTest, AKeyAFrameLandsOnFiresOnce)
+{
+    SScene s(open("events.bdae"), device->getVideoDriver());
+    ASSERT_NE(s.Animator, nullptr);
+    std::vector<std::string> got;
+    s.Animator->setEventsCallback(record, &got);
+    scene::ITimelineController* timeline = s.Animator->getTimelineCtrl();
+    timeline->jumpTo(0);
+    for (u32 clock : {7000u, 7100u, 7200u, 7300u})
+        s.Animator->updateTime(clock);
+    EXPECT_EQ(got, (std::vector<std::string>{"a@0", "b@0", "c@0"})) << "the frames at 100 and 200 end on keys";
+
+    // A jump back onto a key delivers it with the next update.
+    got.clear();
+    timeline->jumpTo(100);
+    for (u32 clock : {7400u, 7500u})
+        s.Animator->updateTime(clock);
+    EXPECT_EQ(got, (std::vector<std::string>{"a@100", "b@0", "c@0"}));
+}
+
 TEST_F(SceneNodeAnimatorTest, OnlyFilesWithSomethingToAnimateGetAnAnimator)
 {
     EXPECT_EQ(open("still.bdae").constructAnimator(), nullptr);

@@ -110,6 +110,10 @@ protected:
 
 private:
     void deliverEvents(s32 before, s32 after) const;
+    // The timeline time up to which the last update delivered events; a key there has been delivered
+    // and is skipped when the next update starts from it.
+    bool HasDelivered = false;
+    s32 DeliveredUpTo = 0;
 };
 } // namespace collada
 } // namespace ostrel

@@ -22,9 +22,12 @@ public:
     // True when ".bdae" occurs anywhere in the (lowered) name.
     bool isALoadableFileExtension(const char* fileName) const override;
     // Hangs the file's scene, with its animator, under the manager's root. The answer is an empty mesh
-    // standing for the loaded scene, so that the manager's cache learns the name and a second load of
-    // the same file adds nothing; null when the file gives no scene.
+    // standing for the loaded scene (so that the caller sees the load succeed); null when the file gives
+    // no scene.
     boost::intrusive_ptr<IAnimatedMesh> createMesh(io::IReadFile* file) override;
+    // The stand-in is not cached: each load hangs the scene anew, and a scene that was removed (and
+    // whose file went with it) can be loaded again.
+    bool isCacheable() const override { return false; }
 
 private:
     CSceneManager* Manager;

@@ -35,7 +35,8 @@ public:
     }
     BeffBuilder& header(int nodes, int version = 2)
     {
-        bytes.insert(bytes.end(), {'b', 'e', 'f', 'f'});
+        for (char c : {'b', 'e', 'f', 'f'})
+            bytes.push_back(static_cast<unsigned char>(c));
         return i32(version).i32(nodes);
     }
     BeffBuilder& noKeys() { return i32(0); }
