@@ -2,6 +2,7 @@
 // quantisation, primitive kinds, index ranges, and the refusal of records that would make GL read
 // outside the image; then the scene-file mesh node's per-buffer registration and drawing.
 #include "../scene/SceneTestDoubles.h"
+#include "SceneFileImage.h"
 #include "SceneFileWriter.h"
 #include "TestSupport.h"
 #include "ostrel/collada/CMesh.h"
@@ -45,30 +46,6 @@ def geometry(name, packed=False, buffers=None, vertex_count=4, position_type=6, 
     save(name + '.bres', s.tobytes())
 )";
 
-class BytesReader : public res::FileReader
-{
-public:
-    explicit BytesReader(std::vector<char> b) : bytes(std::move(b)) {}
-    s32 tell() override { return static_cast<s32>(at); }
-    s32 read(void* buffer, u32 n) override
-    {
-        const size_t k = std::min<size_t>(n, bytes.size() - at);
-        std::memcpy(buffer, bytes.data() + at, k);
-        at += k;
-        return static_cast<s32>(k);
-    }
-    bool seek(long position, bool relative) override
-    {
-        const long to = relative ? static_cast<long>(at) + position : position;
-        if (to < 0 || static_cast<size_t>(to) > bytes.size()) return false;
-        at = static_cast<size_t>(to);
-        return true;
-    }
-    s32 getSize() override { return static_cast<s32>(bytes.size()); }
-    std::vector<char> bytes;
-    size_t at = 0;
-};
-
 class SceneFileMeshes : public ::testing::Test
 {
 protected:
@@ -79,10 +56,9 @@ protected:
     // The geometry record of a written image, kept loaded by the fixture.
     res::Ref load(const std::string& name)
     {
-        std::ifstream in(dir.file(name + ".bres"), std::ios::binary);
-        BytesReader reader(std::vector<char>(std::istreambuf_iterator<char>(in), {}));
         files.emplace_back(new res::File);
-        if (!files.back()->Init(&reader, name.c_str(), nullptr)) return res::Ref();
+        if (!scene_file_test::readImage(*files.back(), dir.file(name + ".bres"), name.c_str()))
+            return res::Ref();
         return files.back()->root().arrayAt(76);
     }
     boost::intrusive_ptr<CMesh> mesh(const std::string& name)

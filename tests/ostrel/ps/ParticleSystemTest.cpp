@@ -1,5 +1,6 @@
 // The particle system core and its models: the parameter registry, births and caps, sizes, lives,
 // directions, resets and replays, and the texture-transform track of a written record.
+#include "../collada/SceneFileImage.h"
 #include "../collada/SceneFileWriter.h"
 #include "ParticleTestSystem.h"
 #include "ostrel/ps/CPSQuadMeshBuffer.h"
@@ -303,39 +304,14 @@ w.set_root(root)
 save('track.bin', w.tobytes())
 )";
 
-class BytesReader : public res::FileReader
-{
-public:
-    explicit BytesReader(std::vector<char> d) : data(std::move(d)) {}
-    s32 tell() override { return at; }
-    s32 read(void* buffer, u32 bytes) override
-    {
-        const u32 n = std::min<u32>(bytes, static_cast<u32>(data.size()) - at);
-        std::memcpy(buffer, data.data() + at, n);
-        at += n;
-        return static_cast<s32>(n);
-    }
-    bool seek(long position, bool relative) override
-    {
-        at = static_cast<s32>(relative ? at + position : position);
-        return true;
-    }
-    s32 getSize() override { return static_cast<s32>(data.size()); }
-
-private:
-    std::vector<char> data;
-    s32 at = 0;
-};
 } // namespace
 
 TEST(ParticleSystem, TextureTrackTimeByKeyMapping)
 {
     tessim_test::TempDir dir;
     ASSERT_TRUE(scene_file_test::runWriter(dir, TextureTrack));
-    std::ifstream in(dir.file("track.bin"), std::ios::binary);
-    BytesReader reader(std::vector<char>((std::istreambuf_iterator<char>(in)), {}));
     res::File file;
-    ASSERT_TRUE(file.Init(&reader, "track.bin", nullptr));
+    ASSERT_TRUE(scene_file_test::readImage(file, dir.file("track.bin"), "track.bin"));
     const res::Ref offsetU = file.root().arrayAt(16).element(0, 36);
     const res::Ref offsetV = file.root().arrayAt(16).element(1, 36);
 
