@@ -1,7 +1,7 @@
 // Scene-file meshes over arbitrary images: the root record is taken as a geometry record and its mesh
 // built; every mesh that is accepted is then read the way GL would draw it, so a stream or an index
 // that reaches outside the image shows up as a sanitizer finding.
-#include "BytesReader.h"
+#include "../ostrel/collada/SceneFileImage.h"
 #include "ostrel/collada/CMesh.h"
 #include "ostrel/res/File.h"
 #include <cstdint>
@@ -26,7 +26,7 @@ void touch(const video::S3DVertexComponentArrays::SComponent& c, u32 vertex, u32
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20)) return 0;
-    fuzz::BytesReader reader(data, size);
+    scene_file_test::BytesReader reader(data, size);
     res::File file;
     if (!file.Init(&reader, "fuzz", nullptr)) return 0;
     boost::intrusive_ptr<collada::CMesh> mesh =

@@ -1,7 +1,7 @@
 // Effect and scene records of arbitrary images: every effect is built into a material renderer under the
 // fixed-function and the null profile, its materials are made, and every visual scene is built into
 // nodes, so a count, index or binding that reaches outside the image or a table shows up as a finding.
-#include "BytesReader.h"
+#include "../ostrel/collada/SceneFileImage.h"
 #include "ostrel/OstrelInit.h"
 #include "ostrel/collada/CColladaDatabase.h"
 #include "ostrel/collada/CMaterialRendererFromEffect.h"
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool initialised = (ostrel::init(), true);
     (void)initialised;
     if (size > (1u << 20)) return 0;
-    fuzz::BytesReader reader(data, size);
+    scene_file_test::BytesReader reader(data, size);
     res::File file;
     if (!file.Init(&reader, "fuzz", nullptr)) return 0;
     const res::Ref root = file.root();

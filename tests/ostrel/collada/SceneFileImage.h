@@ -1,5 +1,6 @@
 #pragma once
-// A written file read straight into a scene-file image, outside the engine's file system and cache.
+// Scene-file images initialised straight from bytes, outside the engine's file system and cache: from a
+// written file here, from the fuzz input in the fuzz targets.
 #include "ostrel/res/File.h"
 #include <algorithm>
 #include <cstring>
@@ -10,29 +11,31 @@
 
 namespace scene_file_test
 {
+// Reads bytes in place: they must outlive the reader (the image copies what it reads).
 class BytesReader : public ostrel::res::FileReader
 {
 public:
-    explicit BytesReader(std::vector<char> b) : bytes(std::move(b)) {}
+    BytesReader(const void* data, size_t size) : data(static_cast<const char*>(data)), size(size) {}
     ostrel::s32 tell() override { return static_cast<ostrel::s32>(at); }
     ostrel::s32 read(void* buffer, ostrel::u32 n) override
     {
-        const size_t k = std::min<size_t>(n, bytes.size() - at);
-        std::memcpy(buffer, bytes.data() + at, k);
+        const size_t k = std::min<size_t>(n, size - at);
+        std::memcpy(buffer, data + at, k);
         at += k;
         return static_cast<ostrel::s32>(k);
     }
     bool seek(long position, bool relative) override
     {
         const long to = relative ? static_cast<long>(at) + position : position;
-        if (to < 0 || static_cast<size_t>(to) > bytes.size()) return false;
+        if (to < 0 || static_cast<size_t>(to) > size) return false;
         at = static_cast<size_t>(to);
         return true;
     }
-    ostrel::s32 getSize() override { return static_cast<ostrel::s32>(bytes.size()); }
+    ostrel::s32 getSize() override { return static_cast<ostrel::s32>(size); }
 
 private:
-    std::vector<char> bytes;
+    const char* data;
+    size_t size;
     size_t at = 0;
 };
 
@@ -40,7 +43,8 @@ private:
 inline bool readImage(ostrel::res::File& image, const std::string& path, const char* name)
 {
     std::ifstream in(path, std::ios::binary);
-    BytesReader reader(std::vector<char>(std::istreambuf_iterator<char>(in), {}));
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    BytesReader reader(bytes.data(), bytes.size());
     return image.Init(&reader, name, nullptr);
 }
 } // namespace scene_file_test
