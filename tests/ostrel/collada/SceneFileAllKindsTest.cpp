@@ -12,6 +12,7 @@
 #include "ostrel/collada/CSceneNodeAnimator.h"
 #include "ostrel/core/ProcessBuffer.h"
 #include "ostrel/scene/CSceneManager.h"
+#include "ostrel/scene/IMeshCache.h"
 #include "ostrel/scene/IMesh.h"
 #include "ostrel/scene/ITimelineController.h"
 #include "ostrel/video/IVideoDriver.h"
@@ -67,7 +68,13 @@ TEST_F(SceneFileAllKinds, TwoScenesOfOneFileAnimateApart)
     scene::CSceneManager* smgr = device->getSceneManager();
     collada::CResFileManager* manager = collada::CResFileManager::Inst;
     const u32 filesBefore = manager->getLoadedFileCount();
-    smgr->getMesh(dir.file("allkinds.bdae").c_str());
+    // The cache answers the first scene's stand-in while that scene lives; dropping it from the cache
+    // builds a second scene from the same loaded file.
+    boost::intrusive_ptr<scene::IAnimatedMesh> first = smgr->getMesh(dir.file("allkinds.bdae").c_str());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(smgr->getMesh(dir.file("allkinds.bdae").c_str()), first);
+    ASSERT_EQ(smgr->getRootNode()->getChildren().size(), 1u);
+    smgr->getMeshCache()->removeMesh(first);
     smgr->getMesh(dir.file("allkinds.bdae").c_str());
     ASSERT_EQ(smgr->getRootNode()->getChildren().size(), 2u);
     EXPECT_EQ(manager->getLoadedFileCount(), filesBefore + 1);
