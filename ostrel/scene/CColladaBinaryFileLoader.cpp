@@ -12,6 +12,37 @@ namespace ostrel
 {
 namespace scene
 {
+namespace
+{
+// Bound to the scene a file built; told when the scene node goes.
+class CSceneWatch : public ISceneNodeAnimator
+{
+public:
+    void animateNode(ISceneNode* /*node*/, u32 /*timeMs*/) override {}
+    ISceneNodeAnimator* createClone() override { return nullptr; }
+    void onUnbind(ISceneNode* /*node*/) override { Gone = true; }
+
+    bool Gone = false;
+};
+
+// What getMesh caches for a scene file: no buffers, the scene's box, and whether the scene still exists,
+// so that asking again does not hang the scene a second time while it lives, and builds it anew once it
+// is gone.
+class CSceneStandIn : public SAnimatedMesh
+{
+public:
+    CSceneStandIn(ISceneNode* scene) : SAnimatedMesh(new CMesh), Watch(new CSceneWatch, false)
+    {
+        setBoundingBox(scene->getBoundingBox());
+        scene->addBindedAnimator(Watch.get());
+    }
+    bool isExpired() const override { return Watch->Gone; }
+
+private:
+    boost::intrusive_ptr<CSceneWatch> Watch;
+};
+} // namespace
+
 CColladaBinaryFileLoader::CColladaBinaryFileLoader(CSceneManager* manager,
                                                    const boost::intrusive_ptr<io::IFileSystem>& fileSystem)
     : Manager(manager), FileSystem(fileSystem)
@@ -40,8 +71,7 @@ boost::intrusive_ptr<IAnimatedMesh> CColladaBinaryFileLoader::createMesh(io::IRe
         }
     }
     Manager->getRootNode()->addChild(scene);
-    boost::intrusive_ptr<SAnimatedMesh> standIn(new SAnimatedMesh(new CMesh));
-    standIn->setBoundingBox(scene->getBoundingBox());
+    boost::intrusive_ptr<SAnimatedMesh> standIn(new CSceneStandIn(scene));
     scene->drop();
     return standIn;
 }

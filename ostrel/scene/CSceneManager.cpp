@@ -126,7 +126,12 @@ CSceneManager* CSceneManager::createNewSceneManager(bool cloneContent)
 boost::intrusive_ptr<IAnimatedMesh> CSceneManager::getMesh(const char* fileName)
 {
     if (!fileName) return nullptr;
-    if (boost::intrusive_ptr<IAnimatedMesh> cached = MeshCache->getMeshByFilename(fileName)) return cached;
+    if (boost::intrusive_ptr<IAnimatedMesh> cached = MeshCache->getMeshByFilename(fileName))
+    {
+        if (!cached->isExpired()) return cached;
+        // What the cached mesh stood for is gone: the file is loaded again.
+        MeshCache->removeMesh(cached);
+    }
     // The file system hands the opened file over with its one reference.
     boost::intrusive_ptr<io::IReadFile> file(FileSystem ? FileSystem->createAndOpenFile(fileName) : nullptr,
                                              false);
@@ -146,7 +151,7 @@ boost::intrusive_ptr<IAnimatedMesh> CSceneManager::getMesh(const char* fileName)
         mesh = MeshLoaderList[i]->createMesh(file.get());
         if (mesh)
         {
-            if (MeshLoaderList[i]->isCacheable()) MeshCache->addMesh(fileName, mesh);
+            MeshCache->addMesh(fileName, mesh);
             break;
         }
     }

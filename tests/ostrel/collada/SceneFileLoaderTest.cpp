@@ -66,7 +66,7 @@ TEST_F(SceneFileLoader, TakesNamesHoldingTheExtension)
     loader->drop();
 }
 
-TEST_F(SceneFileLoader, GetMeshHangsTheSceneUnderTheRootEachTime)
+TEST_F(SceneFileLoader, GetMeshHangsTheSceneOnceWhileItLives)
 {
     tessim_test::RecordingLogger logger;
     const u32 before = rootChildren();
@@ -91,16 +91,21 @@ TEST_F(SceneFileLoader, GetMeshHangsTheSceneUnderTheRootEachTime)
     EXPECT_TRUE(logger.contains("Loaded mesh"));
     EXPECT_FALSE(logger.contains("unsupported"));
 
-    // The stand-in is not cached: a second load hangs a second scene, and one that was removed can be
-    // loaded again.
-    EXPECT_EQ(smgr->getMeshCache()->getMeshCount(), 0u);
-    ASSERT_TRUE(smgr->getMesh(name.c_str()));
-    EXPECT_EQ(rootChildren(), before + 2);
-    smgr->getRootNode()->getChildren().back().remove();
+    // The cache learns the name: asking again answers the same stand-in and hangs nothing more while the
+    // scene lives; once the scene is gone, the file is loaded again.
+    EXPECT_EQ(smgr->getMeshCache()->getMeshCount(), 1u);
+    EXPECT_EQ(smgr->getMesh(name.c_str()), mesh);
+    EXPECT_EQ(rootChildren(), before + 1);
+    EXPECT_FALSE(mesh->isExpired());
     scene->remove();
     EXPECT_EQ(rootChildren(), before);
-    ASSERT_TRUE(smgr->getMesh(name.c_str()));
+    EXPECT_TRUE(mesh->isExpired());
+    boost::intrusive_ptr<scene::IAnimatedMesh> again = smgr->getMesh(name.c_str());
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, mesh);
+    EXPECT_FALSE(again->isExpired());
     EXPECT_EQ(rootChildren(), before + 1);
+    EXPECT_EQ(smgr->getMeshCache()->getMeshCount(), 1u);
 
     // Another name of the same bytes is another file.
     EXPECT_TRUE(smgr->getMesh(dir.file("scene.bdae.bak").c_str()));

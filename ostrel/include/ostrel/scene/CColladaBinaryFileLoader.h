@@ -25,9 +25,6 @@ public:
     // standing for the loaded scene (so that the caller sees the load succeed); null when the file gives
     // no scene.
     boost::intrusive_ptr<IAnimatedMesh> createMesh(io::IReadFile* file) override;
-    // The stand-in is not cached: each load hangs the scene anew, and a scene that was removed (and
-    // whose file went with it) can be loaded again.
-    bool isCacheable() const override { return false; }
 
 private:
     CSceneManager* Manager;

@@ -38,6 +38,9 @@ public:
     virtual boost::intrusive_ptr<IMesh> getMesh(s32 frame, s32 detailLevel = 255, s32 startFrameLoop = -1,
                                                 s32 endFrameLoop = -1) = 0;
     virtual s32 getMeshType() const = 0;
+    // True once the mesh no longer stands for anything (a scene file's stand-in whose scene is gone): the
+    // cache then drops it and the file is loaded again.
+    virtual bool isExpired() const { return false; }
 };
 } // namespace scene
 } // namespace ostrel

@@ -20,8 +20,6 @@ public:
     virtual bool isALoadableFileExtension(const char* fileName) const = 0;
     virtual boost::intrusive_ptr<IAnimatedMesh> createMesh(io::IReadFile* file) = 0;
     virtual ISceneNode* createScene(io::IReadFile* /*file*/) { return nullptr; }
-    // Whether the scene manager keeps what createMesh answers in its mesh cache under the file's name.
-    virtual bool isCacheable() const { return true; }
 };
 } // namespace scene
 } // namespace ostrel
