@@ -30,7 +30,11 @@ else
   targets=("$target")
 fi
 seed_option=()
+slow=5
 if [ "$seconds" = "ci" ]; then
+  # CI machines may be small and busy: the kept slow inputs (up to about 3 s under the sanitizers here) must not
+  # read as hangs there.
+  slow=15
   # A fixed seed: what CI finds, the same command finds again on a developer's machine.
   seed_option=(-seed="${FUZZ_SEED:-1}")
   # Rounds of $jobs targets at once within about 180 s, so that build and runs stay under 5 minutes on 2 cores.
@@ -47,9 +51,10 @@ if [ "${FUZZ_NO_BUILD:-}" != "1" ]; then
 fi
 
 mkdir -p "$work/logs"
-# Memory: a small input must not cost much; a slow input (5 s) is a finding too. AddressSanitizer's quarantine of
-# freed blocks (256 MB by default) is kept small, so that the resident size stays a measure of the target.
-limits=(-rss_limit_mb=768 -malloc_limit_mb=512 -timeout=5)
+# Memory: a small input must not cost much; a slow input (5 s, 15 s in CI) is a finding too. AddressSanitizer's
+# quarantine of freed blocks (256 MB by default) is kept small, so that the resident size stays a measure of the
+# target.
+limits=(-rss_limit_mb=768 -malloc_limit_mb=512 -timeout=$slow)
 export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=16}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 
