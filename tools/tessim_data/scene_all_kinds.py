@@ -11,24 +11,19 @@ import os
 from tessim_data.scene_file import SceneFile
 from tessim_data.scene_anim import add_track, POSITION, ROTATION, MORPH_WEIGHT
 from tessim_data.scene_anim_clips import add_clips, add_events
+from tessim_data.scene_textured import add_textured_effect
 from tessim_data import scene_skin as sk
 import tessim_data.scene_particles as sp
 
 IMAGES = (('blue', 'blue'), ('green', 'lime'), ('white', 'white'), ('magenta', 'magenta'), ('cyan', 'cyan'),
           ('orange', 'orange'), ('red', 'red'), ('yellow', 'yellow'))
 NAME = "allkinds.bdae"
-# A texture unit modulating the texture by the colour.
-TEX = (0, 0x5862A000, 1.0, 1.0)
 
 
 def build():
     """The scene file's bytes."""
     s = SceneFile()
-    s.add_effect_record('Textured', [('T', [dict(vertex=1 << 2, units=[TEX], word=1 << 4, factors=0x01,
-                                                 flags_b=(3 << 3) | (1 << 14) | (1 << 15),
-                                                 bindings=[(2, 0, 0, 0), (6, 0, 1, 0)])])],
-                        [dict(name='tex', type=12, shader_type=2, count=1, values=[None]),
-                         dict(name='DiffuseColor', type=15, shader_type=6, count=1, values=bytes((255, 255, 255, 255)))])
+    add_textured_effect(s)
     images = {}
     for name in ('blue', 'green', 'white', 'magenta', 'cyan', 'orange'):
         images[name] = s.add_image(name, name + '.png')

@@ -6,7 +6,7 @@
 // it (the scene manager's getMesh), run on Mesa and looked at in a few frames; then the same file runs
 // under the null driver and leaves nothing behind once its scene is removed.
 #include "../collada/SceneFileWriter.h"
-#include "GLDriverFixture.h"
+#include "GLSceneFileDrawFixture.h"
 #include "ostrel/collada/CColladaDatabase.h"
 #include "ostrel/collada/CMeshSceneNode.h"
 #include "ostrel/collada/CMorphingMesh.h"
@@ -36,11 +36,8 @@ namespace
 // The file's camera at (0, 0, 10) looks at the origin with a horizontal field of 60 degrees over 320 x 480
 // pixels: a unit at z = 0 is about 27.7 pixels, the origin at (160, 240).
 
-bool near(SColor c, u32 r, u32 g, u32 b, u32 tolerance = 40)
-{
-    const auto d = [](u32 a, u32 e) { return a > e ? a - e : e - a; };
-    return d(c.getRed(), r) <= tolerance && d(c.getGreen(), g) <= tolerance && d(c.getBlue(), b) <= tolerance;
-}
+// How far a channel may stray from the colour a probe expects.
+constexpr u32 Tolerance = 40;
 
 // Pixel of a world point at z = 0 for the file's camera.
 SColor at(IImage* shot, f32 x, f32 y)
@@ -67,34 +64,23 @@ void recordEvent(const collada::STriggeredEvent& event, void*)
     if (events) events->push_back(event.Text);
 }
 
-// Pixels of a colour in a rectangle of the shot.
-int countNear(IImage* shot, SColor colour, s32 x0, s32 y0, s32 x1, s32 y1)
-{
-    int n = 0;
-    for (s32 y = y0; y < y1; ++y)
-        for (s32 x = x0; x < x1; ++x)
-            n += near(shot->getPixel(x, y), colour.getRed(), colour.getGreen(), colour.getBlue());
-    return n;
-}
-
-class GLSceneFileAllKinds : public tessim_test::GLDriverFixture
+class GLSceneFileAllKinds : public tessim_test::GLSceneFileDrawFixture
 {
 protected:
     void TearDown() override
     {
         events = nullptr;
-        if (driver) driver->setMaterial(nullptr);
-        GLDriverFixture::TearDown();
+        GLSceneFileDrawFixture::TearDown();
     }
-    IImage* frame(scene::CSceneManager* smgr, f32 elapsed)
+    // Pixels of a colour in a rectangle of the shot.
+    static int countNear(IImage* shot, SColor colour, s32 x0, s32 y0, s32 x1, s32 y1)
     {
-        driver->setClearColorImpl(SColor(255, 0, 0, 0));
-        driver->clearBuffers(3);
-        driver->beginScene();
-        smgr->update(elapsed, false);
-        smgr->drawAll();
-        driver->endScene();
-        return driver->createScreenShot();
+        int n = 0;
+        for (s32 y = y0; y < y1; ++y)
+            for (s32 x = x0; x < x1; ++x)
+                n += near(shot->getPixel(x, y), colour.getRed(), colour.getGreen(), colour.getBlue(),
+                          Tolerance);
+        return n;
     }
     void keep(IImage* shot, const std::string& path)
     {
@@ -166,7 +152,8 @@ TEST_F(GLSceneFileAllKinds, EveryKindLoadsThroughGetMeshAndShowsWhereItsAnimatio
     const SColor blue(255, 0, 0, 255), red(255, 255, 0, 0), yellow(255, 255, 255, 0), green(255, 0, 255, 0),
         white(255, 255, 255, 255), magenta(255, 255, 0, 255), cyan(255, 0, 255, 255),
         orange(255, 255, 165, 0), black(255, 0, 0, 0);
-    const auto is = [](SColor c, SColor e) { return near(c, e.getRed(), e.getGreen(), e.getBlue()); };
+    const auto is = [](SColor c, SColor e)
+    { return near(c, e.getRed(), e.getGreen(), e.getBlue(), Tolerance); };
     const char* const keepFolder = std::getenv("TESSIM_KEEP_CAPTURES");
     u32 clock = 0;
     IImage* last = nullptr;
@@ -175,7 +162,7 @@ TEST_F(GLSceneFileAllKinds, EveryKindLoadsThroughGetMeshAndShowsWhereItsAnimatio
         // The scene manager's update takes the time since the last frame: frames of 20 ms up to t.
         for (; clock + 20 < t; clock += 20)
             smgr->update(20.f, false);
-        IImage* shot = frame(smgr, static_cast<f32>(t - clock));
+        IImage* shot = drawFrame(static_cast<f32>(t - clock));
         clock = t;
         ASSERT_NE(shot, nullptr);
         if (keepFolder) keep(shot, std::string(keepFolder) + "/allkinds_" + std::to_string(t) + ".png");
@@ -225,20 +212,7 @@ TEST_F(GLSceneFileAllKinds, EveryKindLoadsThroughGetMeshAndShowsWhereItsAnimatio
     EXPECT_GT(countNear(last, orange, 0, 360, 320, 480), 200) << "the particles show";
     EXPECT_GT(countNear(last, orange, 200, 360, 320, 480), 20) << "some right of the emitter";
 
-    const std::string golden = std::string(TESSIM_SOURCE_DIR) + "/tests/golden/scene_file_all_kinds.png";
-    if (std::getenv("TESSIM_UPDATE_GOLDEN")) keep(last, golden);
-    IImage* reference = driver->getTextureManager().createImageFromFile(golden.c_str());
-    ASSERT_NE(reference, nullptr) << golden;
-    ASSERT_EQ(reference->getDimension(), last->getDimension());
-    int worst = 0;
-    for (s32 y = 0; y < last->getDimension().Height; ++y)
-        for (s32 x = 0; x < last->getDimension().Width; ++x)
-        {
-            const SColor a = last->getPixel(x, y), b = reference->getPixel(x, y);
-            worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-        }
-    EXPECT_LE(worst, 8);
-    reference->drop();
+    EXPECT_LE(goldenDifference(last, "scene_file_all_kinds.png"), 8);
     last->drop();
 
     // Removed (and its camera no longer the active one, which the scene manager holds), the scene lets its

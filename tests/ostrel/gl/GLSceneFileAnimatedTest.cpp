@@ -23,13 +23,9 @@ namespace
 {
 const char* const AnimatedScene = R"(
 from tessim_data.scene_anim import add_track, POSITION
-TEX = (0, 0x5862A000, 1.0, 1.0)
+from tessim_data.scene_textured import add_textured_effect
 s = SceneFile()
-s.add_effect_record('Textured', [('T', [dict(vertex=1 << 2, units=[TEX], word=1 << 4, factors=0x01,
-                                             flags_b=(3 << 3) | (1 << 14) | (1 << 15),
-                                             bindings=[(2, 0, 0, 0), (6, 0, 1, 0)])])],
-                    [dict(name='tex', type=12, shader_type=2, count=1, values=[None]),
-                     dict(name='DiffuseColor', type=15, shader_type=6, count=1, values=bytes((255, 255, 255, 255)))])
+add_textured_effect(s)
 s.add_image('halves', 'halves.png')
 s.add_image('blue', 'blue.png')
 # Materials of the effect, each with one texture parameter of one element naming its image.

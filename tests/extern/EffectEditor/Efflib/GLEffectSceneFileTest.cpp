@@ -2,7 +2,7 @@
 // file's textured quad shows through the file's own camera, slides as the file's animation says while
 // the scene's clock runs, and is gone once the effect is destroyed.
 #include "../../../ostrel/collada/SceneFileWriter.h"
-#include "../../../ostrel/gl/GLDriverFixture.h"
+#include "../../../ostrel/gl/GLSceneFileDrawFixture.h"
 #include "BeffBuilder.h"
 #include "EfflibTestSupport.h"
 #include "Efflib/EffectImpl.h"
@@ -20,13 +20,9 @@ namespace
 {
 const char* const SlidingQuad = R"(
 from tessim_data.scene_anim import add_track, POSITION
-TEX = (0, 0x5862A000, 1.0, 1.0)
+from tessim_data.scene_textured import add_textured_effect
 s = SceneFile()
-s.add_effect_record('Textured', [('T', [dict(vertex=1 << 2, units=[TEX], word=1 << 4, factors=0x01,
-                                             flags_b=(3 << 3) | (1 << 14) | (1 << 15),
-                                             bindings=[(2, 0, 0, 0), (6, 0, 1, 0)])])],
-                    [dict(name='tex', type=12, shader_type=2, count=1, values=[None]),
-                     dict(name='DiffuseColor', type=15, shader_type=6, count=1, values=bytes((255, 255, 255, 255)))])
+add_textured_effect(s)
 s.add_image('halves', 'halves.png')
 def material(a, at, m):
     ident, image = m
@@ -48,18 +44,12 @@ add_track(s, 'slide', 'quadNode', POSITION, [0, 1000], [(0, 0, 0), (1.5, 0, 0)])
 save('sliding.bdae', s.tobytes())
 )";
 
-bool near(SColor c, u32 r, u32 g, u32 b, u32 tolerance = 24)
-{
-    const auto d = [](u32 a, u32 e) { return a > e ? a - e : e - a; };
-    return d(c.getRed(), r) <= tolerance && d(c.getGreen(), g) <= tolerance && d(c.getBlue(), b) <= tolerance;
-}
-
-class GLEffectSceneFile : public tessim_test::GLDriverFixture
+class GLEffectSceneFile : public tessim_test::GLSceneFileDrawFixture
 {
 protected:
     void SetUp() override
     {
-        GLDriverFixture::SetUp();
+        GLSceneFileDrawFixture::SetUp();
         if (HasFatalFailure()) return;
         efflib_test::g_device = device;
         smgr = device->getSceneManager();
@@ -67,19 +57,8 @@ protected:
     void TearDown() override
     {
         if (smgr) smgr->clear();
-        if (driver) driver->setMaterial(nullptr);
         efflib_test::g_device = nullptr;
-        GLDriverFixture::TearDown();
-    }
-    IImage* frame(f32 elapsed)
-    {
-        driver->setClearColorImpl(SColor(255, 0, 0, 0));
-        driver->clearBuffers(3);
-        driver->beginScene();
-        smgr->update(elapsed, false);
-        smgr->drawAll();
-        driver->endScene();
-        return driver->createScreenShot();
+        GLSceneFileDrawFixture::TearDown();
     }
     scene::CSceneManager* smgr = nullptr;
 };
@@ -104,13 +83,13 @@ TEST_F(GLEffectSceneFile, TheScenesQuadShowsSlidesAndGoesWithTheEffect)
     ASSERT_NE(camera, nullptr);
     smgr->setActiveCamera(camera);
 
-    IImage* first = frame(0.f);
+    IImage* first = drawFrame(0.f);
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(near(first->getPixel(130, 240), 255, 0, 0)) << "the first texture half";
     EXPECT_TRUE(near(first->getPixel(190, 240), 0, 255, 0)) << "the second texture half";
     EXPECT_TRUE(near(first->getPixel(270, 240), 0, 0, 0)) << "nothing yet where the quad goes";
 
-    IImage* second = frame(1000.f);
+    IImage* second = drawFrame(1000.f);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(near(second->getPixel(130, 240), 0, 0, 0)) << "the quad has left its place";
     EXPECT_TRUE(near(second->getPixel(215, 240), 255, 0, 0));
@@ -130,11 +109,11 @@ TEST_F(GLEffectSceneFile, TheScenesQuadShowsSlidesAndGoesWithTheEffect)
                 if (!near(image->getPixel(x, y), 0, 0, 0, 8)) ++n;
         return n;
     };
-    IImage* third = frame(0.f);
+    IImage* third = drawFrame(0.f);
     ASSERT_NE(third, nullptr);
     EXPECT_GT(lit(third), 50);
     delete effect;
-    IImage* fourth = frame(100.f);
+    IImage* fourth = drawFrame(100.f);
     ASSERT_NE(fourth, nullptr);
     EXPECT_EQ(lit(fourth), 0) << "nothing of the scene file is drawn any more";
     fourth->drop();
