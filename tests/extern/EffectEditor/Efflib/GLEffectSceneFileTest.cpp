@@ -24,13 +24,7 @@ from tessim_data.scene_textured import add_textured_effect
 s = SceneFile()
 add_textured_effect(s)
 s.add_image('halves', 'halves.png')
-def material(a, at, m):
-    ident, image = m
-    a.ptr(at, s.w.text(ident)).ptr(at + 4, s.w.text(ident))
-    param = s.w.block(24)
-    param.ptr(0, s.w.text('tex')).u32(8, 12).ptr(16, s.w.u32_array([1])).ptr(20, s._value_cell(image))
-    a.u32(at + 16, 1).ptr(at + 20, param).u32(at + 24, 0).u32(at + 36, NONE).u32(at + 40, NONE)
-s.extra_arrays[68] = ([('halvesMat', 0)], 64, material)
+s.add_material('halvesMat', 0, [('tex', 12, {'count': 1, 'image': 0})])
 s.add_geometry('quad', dict(box=(-1, -1, 0, 1, 1, 0),
                             sources=[(6, [-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0]), (6, [0, 1, 1, 1, 1, 0, 0, 0])],
                             buffers=[dict(position=0, tex=1, indices=[0, 1, 2, 0, 2, 3])]))
