@@ -46,9 +46,9 @@ protected:
     {
         GLDriverFixture::SetUp();
         if (HasFatalFailure()) return;
-        for (const char* spec : {"a.png:red", "b.png:lime", "c.png:blue"})
+        for (const char* entry : {"a.png:red", "b.png:lime", "c.png:blue"})
         {
-            const std::string s(spec);
+            const std::string s(entry);
             const std::string name = s.substr(0, s.find(':')), colour = s.substr(s.find(':') + 1);
             ASSERT_EQ(std::system(("convert -size 4x4 xc:" + colour + " " + dir.file(name.c_str())).c_str()),
                       0);
