@@ -466,14 +466,9 @@ void CVisibilityEx::retrieveValue(const void* target, void* out) const
 void CVisibilityEx::applyBlendedValue(void* values, const f32* weights, s32 count, void* target) const
 {
     if (!target) return;
-    scene::ISceneNode* node = nodeOf(target);
-    node->setVisible(true);
-    for (s32 i = 0; i < count; ++i)
-        if (loadValue<s32>(values, i) == 0 && weights[i] != 0.f)
-        {
-            node->setVisible(false);
-            break;
-        }
+    s32 visible = 1;
+    getBlendedValue(values, weights, count, &visible);
+    nodeOf(target)->setVisible(visible != 0);
 }
 
 // ---- Light colour
