@@ -5,6 +5,7 @@
 #include "ostrel/collada/CResFile.h"
 #include "ostrel/collada/CRootSceneNode.h"
 #include "ostrel/collada/CTimelineController.h"
+#include "ostrel/core/ostrelMath.h"
 #include "ostrel/io/IAttributes.h"
 #include "ostrel/ps/IParticleSystem.h"
 #include "ostrel/scene/CLightSceneNode.h"
@@ -48,23 +49,17 @@ void CSceneNodeAnimator::addAnimationTrack(CAnimationTrack* track)
     s32 first = 0, last = 0;
     track->getKeyTimeRange(first, last);
     const f32 f = static_cast<f32>(first), l = static_cast<f32>(last);
-    const auto toInt = [](f32 v)
-    {
-        if (v >= 2147483520.f) return 2147483647;
-        if (v <= -2147483648.f) return -2147483647 - 1;
-        return static_cast<s32>(v);
-    };
     if (Bindings.size() == 1)
     {
         Start = first;
         End = last;
-        Length = toInt(l - f);
+        Length = core::clampToS32(l - f);
     }
     else
     {
-        Start = toInt(std::min(static_cast<f32>(Start), f));
-        End = toInt(std::max(static_cast<f32>(End), l));
-        Length = toInt(std::max(static_cast<f32>(Length), l - f));
+        Start = core::clampToS32(std::min(static_cast<f32>(Start), f));
+        End = core::clampToS32(std::max(static_cast<f32>(End), l));
+        Length = core::clampToS32(std::max(static_cast<f32>(Length), l - f));
     }
     if (scene::ITimelineController* timeline = getTimelineCtrl()) timeline->setRange(Start, End);
 }

@@ -1,4 +1,5 @@
 #include "ostrel/collada/CTimelineController.h"
+#include "ostrel/core/ostrelMath.h"
 #include <cmath>
 #include <cstring>
 #include <strings.h>
@@ -15,11 +16,7 @@ namespace
 // rather than converted out of range.
 s32 toMilliseconds(f32 seconds)
 {
-    const f32 ms = std::floor(seconds * 1000.f + 0.5f);
-    if (!(ms == ms)) return 0;
-    if (ms >= 2147483520.f) return 2147483647;
-    if (ms <= -2147483648.f) return -2147483647 - 1;
-    return static_cast<s32>(ms);
+    return core::clampToS32(std::floor(seconds * 1000.f + 0.5f));
 }
 
 f32 secondsBetween(s32 start, s32 end)

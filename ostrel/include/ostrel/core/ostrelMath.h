@@ -76,5 +76,14 @@ template <class T> inline const T clamp(const T& value, const T& low, const T& h
 {
     return min_(max_(value, low), high);
 }
+// The float truncated toward zero, held at the int's ends where it lies beyond them (times and sizes
+// from files may), and 0 for no number: a plain conversion of those is undefined.
+inline s32 clampToS32(f32 f)
+{
+    if (!(f == f)) return 0;
+    if (f >= 2147483520.f) return 2147483647;
+    if (f <= -2147483648.f) return -2147483647 - 1;
+    return static_cast<s32>(f);
+}
 } // namespace core
 } // namespace ostrel
