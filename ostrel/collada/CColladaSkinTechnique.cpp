@@ -66,12 +66,6 @@ scene::CMeshBufferProxy* IColladaSkinTechnique::initProxyBuffer(scene::IMeshBuff
     return record.OutputBuffer.get();
 }
 
-u32 IColladaSkinTechnique::getShaderAttributeMask(const SBuffer& record)
-{
-    // A buffer the instance gave no material draws positions and normals.
-    return attributeMask(record.Material.get());
-}
-
 void IColladaSkinTechnique::preparePtrCache()
 {
     if (!(Cache->Stale & SSkinCache::ES_JOINT_POINTERS)) return;
@@ -150,17 +144,7 @@ bool CColladaSoftwareSkinTechnique::init(SBuffer& record, scene::IMeshBuffer* so
                                          video::IVideoDriver* driver, bool perFrameBuffers)
 {
     scene::CMeshBufferProxy* out = initProxyBuffer(source, record);
-    if (!out) return false;
-    if (!perFrameBuffers && driver)
-    {
-        driver->getProcessBuffer(out->getVertexIndexStart(), out->getVertexIndexEnd(),
-                                 getShaderAttributeMask(record) & PositionAndNormal, video::EPBT_KEPT,
-                                 out->getArrays(), out->getDriverBindingSlot(), true);
-        return true;
-    }
-    out->getArrays().Position.Pointer = nullptr;
-    out->getArrays().Normal.Pointer = nullptr;
-    return false;
+    return out && initOutput(driver, *out, record.Material.get(), perFrameBuffers);
 }
 
 u32 CColladaSoftwareSkinTechnique::onPrepareBufferForRendering(u32 step, video::IVideoDriver* driver,
@@ -168,10 +152,7 @@ u32 CColladaSoftwareSkinTechnique::onPrepareBufferForRendering(u32 step, video::
 {
     scene::CMeshBufferProxy* out = record.OutputBuffer.get();
     if (!out || !driver) return video::EPBR_REFUSED;
-    const u32 answer =
-        driver->getProcessBuffer(out->getVertexIndexStart(), out->getVertexIndexEnd(),
-                                 getShaderAttributeMask(record) & PositionAndNormal, processBufferType(step),
-                                 out->getArrays(), out->getDriverBindingSlot(), false);
+    const u32 answer = requestOutput(*driver, *out, out->getArrays(), record.Material.get(), step);
     if (answer & 4) skin(record, source);
     return answer;
 }

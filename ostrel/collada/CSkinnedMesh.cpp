@@ -344,13 +344,8 @@ void ISkinnedMesh::releaseProcessBuffer(video::IVideoDriver* driver, u32 index)
     boost::intrusive_ptr<scene::IMeshBuffer> buffer = getMeshBuffer(index);
     if (buffer && buffer->getVertexType() == video::EVT_COMPONENT_ARRAYS)
     {
-        video::S3DVertexComponentArrays& arrays =
-            *static_cast<video::S3DVertexComponentArrays*>(buffer->getVertices());
-        if (driver)
-            driver->releaseProcessBuffer(video::EPBT_TEMPORARY, arrays.Position.Pointer,
-                                         buffer->getVertexIndexStart(), arrays.Position.Stride);
-        arrays.Position.Pointer = nullptr;
-        arrays.Normal.Pointer = nullptr;
+        releaseOutput(driver, *static_cast<video::S3DVertexComponentArrays*>(buffer->getVertices()),
+                      buffer->getVertexIndexStart());
     }
     BuffersPrepared = false;
     if (!wasOn) setIsSkinningEnabled(false);

@@ -47,8 +47,6 @@ public:
 
     // The proxy over the source buffer that the record draws (made on first use).
     static scene::CMeshBufferProxy* initProxyBuffer(scene::IMeshBuffer* source, SBuffer& record);
-    // Attribute mask of the first pass's shader of the record's material's current technique.
-    static u32 getShaderAttributeMask(const SBuffer& record);
 
 protected:
     void preparePtrCache();
