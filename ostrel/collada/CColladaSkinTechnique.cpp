@@ -88,6 +88,11 @@ const core::matrix4& IColladaSkinTechnique::jointMatrix(u32 i) const
     return m ? *m : Identity;
 }
 
+core::matrix4 IColladaSkinTechnique::skinningMatrix(u32 i) const
+{
+    return affineProduct(affineProduct(jointMatrix(i), Skin->InverseBind[i]), Skin->BindShape);
+}
+
 u32 IColladaSkinTechnique::dirtyBits(u32 paletteBit) const
 {
     return ((Cache->Stale & paletteBit) ? 1u : 0u) |
@@ -101,8 +106,7 @@ void IColladaSkinTechnique::prepareMatrixPalette()
     const u32 joints = static_cast<u32>(Cache->JointMatrices.size());
     Cache->Matrices.resize(joints);
     for (u32 i = 0; i < joints; ++i)
-        Cache->Matrices[i] =
-            affineProduct(affineProduct(jointMatrix(i), Skin->InverseBind[i]), Skin->BindShape);
+        Cache->Matrices[i] = skinningMatrix(i);
     Cache->Stale &= ~SSkinCache::ES_MATRICES;
 }
 
@@ -332,8 +336,7 @@ void CColladaHardwareQuatSkinTechnique::prepareCache()
     Cache->Quaternions.resize(joints);
     for (u32 i = 0; i < joints; ++i)
     {
-        const core::matrix4 M =
-            affineProduct(affineProduct(jointMatrix(i), Skin->InverseBind[i]), Skin->BindShape);
+        const core::matrix4 M = skinningMatrix(i);
         // The rotation part, unit length, with the translation folded into the dual part below.
         const core::quaternion r =
             scene::ISceneNode::rotationOfMatrix(M.pointer(), core::vector3df(1.f, 1.f, 1.f));
@@ -416,8 +419,7 @@ void CColladaHardwareTextureSkinTechnique::prepareCache()
         {
             for (u32 i = 0; i < joints; ++i)
             {
-                const core::matrix4 S =
-                    affineProduct(affineProduct(jointMatrix(i), Skin->InverseBind[i]), Skin->BindShape);
+                const core::matrix4 S = skinningMatrix(i);
                 for (u32 k = 0; k < 4; ++k)
                 {
                     f32* texel = texels + 4 * (4 * i + k);

@@ -54,6 +54,8 @@ protected:
     void prepareMatrixPalette();
     // Joint i's absolute transformation; the identity for a joint without a node.
     const core::matrix4& jointMatrix(u32 i) const;
+    // Joint i's skinning matrix: joint x inverse bind x bind shape.
+    core::matrix4 skinningMatrix(u32 i) const;
     u32 dirtyBits(u32 paletteBit) const;
 
     const SSkin* Skin;
