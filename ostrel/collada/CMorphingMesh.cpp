@@ -59,9 +59,7 @@ bool CMorphingMesh::checkBase(bool initialised) const
         // A controller's buffers are made by its init, which comes before this mesh's.
         if (!base && !initialised) continue;
         const video::S3DVertexComponentArrays* a = arraysOf(base.get());
-        if (!a || (base->getVertexIndexEnd() > base->getVertexIndexStart() &&
-                   (a->Position.Type != video::EVAT_FLOAT ||
-                    (a->Normal.Pointer && a->Normal.Type != video::EVAT_FLOAT))))
+        if (!a || (base->getVertexIndexEnd() > base->getVertexIndexStart() && !floatPositionsAndNormals(*a)))
         {
             os::Printer::log("Morph refused: its base has no float positions and normals", UID, ELL_ERROR);
             return false;
@@ -87,8 +85,7 @@ bool CMorphingMesh::fits(const IMesh& target, u32 number, bool initialised) cons
         // The blend reads the target's positions (and normals) for every vertex the base buffer draws.
         if (!base || !a || own->getVertexCount() < base->getVertexIndexEnd() ||
             (base->getVertexIndexEnd() > base->getVertexIndexStart() &&
-             (!a->Position.Pointer || a->Position.Type != video::EVAT_FLOAT ||
-              (a->Normal.Pointer && a->Normal.Type != video::EVAT_FLOAT))))
+             (!a->Position.Pointer || !floatPositionsAndNormals(*a))))
         {
             os::Printer::log(("Morph target " + std::to_string(number) + " does not cover buffer " +
                               std::to_string(i) + " of its base with float vertices, left out")

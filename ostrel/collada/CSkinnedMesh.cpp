@@ -158,9 +158,7 @@ bool CSkinnedMesh::checkSource(bool initialised)
                             std::to_string(Skin.InfluenceCount) + " influences");
             return false;
         }
-        if (buffer->getVertexIndexEnd() > buffer->getVertexIndexStart() &&
-            (arrays->Position.Type != video::EVAT_FLOAT ||
-             (arrays->Normal.Pointer && arrays->Normal.Type != video::EVAT_FLOAT)))
+        if (buffer->getVertexIndexEnd() > buffer->getVertexIndexStart() && !floatPositionsAndNormals(*arrays))
         {
             refuse(UID, "buffer " + std::to_string(i) + " of the source has quantised positions or normals");
             return false;

@@ -33,6 +33,12 @@ inline video::S3DVertexComponentArrays* arraysOf(scene::IMeshBuffer* buffer)
         arraysOf(static_cast<const scene::IMeshBuffer*>(buffer)));
 }
 
+// Whether a buffer's positions, and its normals where it has them, are floats a mesh can write from.
+inline bool floatPositionsAndNormals(const video::S3DVertexComponentArrays& a)
+{
+    return a.Position.Type == video::EVAT_FLOAT && (!a.Normal.Pointer || a.Normal.Type == video::EVAT_FLOAT);
+}
+
 // The vertex attributes the first pass of a material's technique reads; positions and normals for a buffer
 // without a material or without a shader.
 inline u32 attributeMask(const video::CMaterial* material)
