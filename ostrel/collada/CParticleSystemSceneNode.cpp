@@ -177,8 +177,10 @@ void CParticleSystemSceneNode::init()
 {
     if (!ParticleSystem) return;
     const res::Ref root = Database.getRoot();
-    for (const MaterialPtr& material : Materials)
+    // Each material would set both tracks in turn, so the last one's alone decide.
+    if (!Materials.empty())
     {
+        const MaterialPtr& material = Materials.back();
         const char* name = material && material->getMaterialRenderer()
                                ? material->getMaterialRenderer()->getName()
                                : nullptr;

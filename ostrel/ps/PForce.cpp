@@ -1,4 +1,5 @@
 #include "ostrel/ps/PForce.h"
+#include "PModelMath.h"
 #include <cmath>
 #include <cstdlib>
 
@@ -8,12 +9,7 @@ namespace ps
 {
 namespace
 {
-// x divided by its length, unless the length is 0.
-core::vector3df unit(const core::vector3df& x)
-{
-    const f32 length = x.getLength();
-    return length != 0 ? core::vector3df(x.X / length, x.Y / length, x.Z / length) : x;
-}
+using detail::unit;
 
 f32 decayFactor(f32 decay, f32 distance)
 {

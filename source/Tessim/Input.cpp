@@ -40,6 +40,13 @@ void CInput::SetInputState(int state)
     m_nReleaseValue = -1;
 }
 
+void CInput::TakeTouch(CTouchpad& pad, int slot)
+{
+    pad.Take(slot);
+    Root* root = Root::Get();
+    if (root && root->m_pInput) root->m_pInput->UpdateTouch();
+}
+
 void CInput::UpdateTouch()
 {
     m_nTouchValue = -1;

@@ -32,6 +32,9 @@ public:
     void UpdateTouch();
     // State 1 switches the factory to the chooser's set, 2 to the transform's; both values become -1.
     void SetInputState(int state);
+    // Takes slot i of the touch pad for the caller (an overlay over the play screen) and has the registry's
+    // touch reader, which has read this frame's touches already, read them again without it.
+    static void TakeTouch(CTouchpad& pad, int slot);
     int GetInputState() const { return m_eState; }
 
     // Value of the area under a held finger, -1 when none.

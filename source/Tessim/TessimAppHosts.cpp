@@ -112,10 +112,7 @@ bool CTessimAppHosts::IsTouchDown(int slot)
 void CTessimAppHosts::TakeTouch(int slot)
 {
     CTouchpad* pad = GetTouchpad();
-    if (!pad) return;
-    pad->Take(slot);
-    // The play screen's touch reader has read this frame's touches already: it reads them again.
-    if (CInput* input = R() ? R()->m_pInput : nullptr) input->UpdateTouch();
+    if (pad) CInput::TakeTouch(*pad, slot);
 }
 
 void CTessimAppHosts::PauseGame()

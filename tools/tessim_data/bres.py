@@ -112,6 +112,13 @@ class ImageWriter:
         b.raw(0, data)
         return b
 
+    def bytes_block(self, data):
+        """A block holding `data` as it stands (at least one word, so that an empty one still has an
+        address)."""
+        b = self.block(max(4, len(data)))
+        b.raw(0, bytes(data))
+        return b
+
     def u32_array(self, values):
         b = self.block(4 * max(1, len(values)))
         for i, v in enumerate(values):

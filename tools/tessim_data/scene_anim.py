@@ -43,8 +43,7 @@ def _times(scene, times):
 def _values(scene, values, element):
     flat = _flat(values)
     if element == UBYTE:
-        block = scene.w.block(max(4, (len(flat) + 3) // 4 * 4))
-        block.raw(0, bytes(flat))
+        block = scene.w.bytes_block(flat)
     else:
         block = scene.w.block(4 * max(1, len(flat)))
         block.floats(0, [float(v) for v in flat])

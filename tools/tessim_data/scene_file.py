@@ -219,9 +219,7 @@ class SceneFile:
                 array.ptr(base + 16, self.w.u32_array([prm["count"]]))
             values = prm.get("values")
             if isinstance(values, (bytes, bytearray)):
-                block = self.w.block(max(4, len(values)))
-                block.raw(0, bytes(values))
-                array.ptr(base + 20, block)
+                array.ptr(base + 20, self.w.bytes_block(values))
             elif values is not None:
                 # Samplers: one record per element whose first field names an image (an index here,
                 # a reference once loaded). Lights: one text per element naming a light ("#" and its id).
@@ -273,9 +271,7 @@ class SceneFile:
                     q.floats(0, src[2])
                     quants.ptr(4 * i, q)
             rec.ptr(32, quants)
-            verts = self.w.block(max(4, len(m["vertices"])))
-            verts.raw(0, bytes(m["vertices"]))
-            rec.ptr(36, verts)
+            rec.ptr(36, self.w.bytes_block(m["vertices"]))
             mesh.ptr(8, rec)
         elif sources:
             array = self.w.block(20 * len(sources))
@@ -287,9 +283,7 @@ class SceneFile:
                 else:
                     fmt = {0: "b", 1: "B", 2: "h", 3: "H"}.get(kind, "f")
                     data, count = struct.pack("<%d%s" % (len(values), fmt), *values), len(values)
-                block = self.w.block(max(4, len(data)))
-                block.raw(0, data)
-                array.u32(20 * i + 8, count).ptr(20 * i + 12, block)
+                array.u32(20 * i + 8, count).ptr(20 * i + 12, self.w.bytes_block(data))
             mesh.ptr(8, array)
         buffers = m.get("buffers", ())
         if buffers:
@@ -369,9 +363,7 @@ class SceneFile:
                 if isinstance(value["values"], (list, tuple)):
                     array.ptr(24 * i + 20, self._element_cells(value["values"]))
                     continue
-                block = self.w.block(max(4, len(value["values"])))
-                block.raw(0, bytes(value["values"]))
-                array.ptr(24 * i + 20, block)
+                array.ptr(24 * i + 20, self.w.bytes_block(value["values"]))
                 continue
             if kind == TEXTURE:
                 # One element: the post-load pass turns the image index into the image.

@@ -104,9 +104,7 @@ def _fill_force(scene):
         array.ptr(at, scene.w.text(ident))
         array.u32(at + 8, kind)
         if block:
-            b = scene.w.block(len(block))
-            b.raw(0, block)
-            array.ptr(at + 12, b)
+            array.ptr(at + 12, scene.w.bytes_block(block))
     return fill
 
 

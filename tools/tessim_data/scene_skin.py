@@ -68,9 +68,7 @@ def skin_record(source, joints, inverse_binds, influences, bones=None, bind_shap
         n = bones if bones is not None else max([len(v) for v in influences] or [1])
         rec.u32(96, n)
         if raw_influences is not None:
-            block = w.block(max(4, len(raw_influences)))
-            block.raw(0, raw_influences)
-            rec.u32(88, len(raw_influences) // ((n + 1) * 4)).ptr(92, block)
+            rec.u32(88, len(raw_influences) // ((n + 1) * 4)).ptr(92, w.bytes_block(raw_influences))
         elif influences:
             stride = (n + 1) * 4
             block = w.block(stride * len(influences))

@@ -224,14 +224,16 @@ bool EffectImpl::LoadEffect(io::IReadFile* file)
             in.string(name, NAME_BUFFER);
             if (!in.ok()) break;
             scene::ISceneNode* built = nullptr;
-            if (s_sceneFileBuilder)
-                built = s_sceneFileBuilder(driver, name, EfflibGetColladaFactory());
-            else
+            if (!s_sceneFileBuilder)
                 os::Printer::log("Effect names a scene file, but no scene-file reader is installed", name,
                                  ELL_WARNING);
-            if (!built && s_sceneFileBuilder)
-                os::Printer::log("Effect goes on without a scene file that could not be built", name,
-                                 ELL_ERROR);
+            else
+            {
+                built = s_sceneFileBuilder(driver, name, EfflibGetColladaFactory());
+                if (!built)
+                    os::Printer::log("Effect goes on without a scene file that could not be built", name,
+                                     ELL_ERROR);
+            }
             if (built && root) root->addChild(built);
             lastScene = built;
             AddNode(built);

@@ -268,9 +268,7 @@ void CMusicBox::HandleTouches()
     else
         m_pControls->HandlePointerDown(p);
     if (up) m_bTouchOwned = false;
-    tp->Take(0);
-    // The play screen's touch reader has read this frame's touches already: it reads them again.
-    if (root->m_pInput) root->m_pInput->UpdateTouch();
+    CInput::TakeTouch(*tp, 0);
 }
 
 void CMusicBox::ShowBar()
