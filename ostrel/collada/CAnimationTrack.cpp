@@ -119,6 +119,23 @@ bool SKeyTimes::locate(s32 t, bool interpolate, SKeyPosition& out) const
 using animation_track::SKeyPosition;
 using animation_track::SKeyTimes;
 
+namespace
+{
+// Hands the key (or the two keys and the ratio between them) of time t to one of two readers and
+// stores the key found in k; without a key at t nothing is read and k stays.
+template <class Between, class At>
+void atTime(const SAnimation& anim, s32 t, bool interpolate, s32& k, Between between, At at)
+{
+    SKeyPosition p;
+    if (!SKeyTimes(anim.getSampler(0)).locate(t, interpolate, p)) return;
+    if (p.Between)
+        between(p.Key, p.Key + 1, p.Ratio);
+    else
+        at(p.Key);
+    k = p.Key;
+}
+} // namespace
+
 // ---- CAnimationTrack
 
 CAnimationTrack::CAnimationTrack(const SAnimation& animation) : Animation(animation) {}
@@ -175,25 +192,19 @@ void CAnimationTrack::applyValue(s32 t, void* target, const CApplicatorInfo* inf
 
 void CAnimationTrack::getValue(s32 t, void* out, s32& k, bool interpolate) const
 {
-    SKeyPosition at;
-    if (!out || !SKeyTimes(Animation.getSampler(0)).locate(t, interpolate, at)) return;
-    if (at.Between)
-        getKeyBasedValue(at.Key, at.Key + 1, at.Ratio, out);
-    else
-        getKeyBasedValue(at.Key, out);
-    k = at.Key;
+    if (!out) return;
+    atTime(
+        Animation, t, interpolate, k, [&](s32 k0, s32 k1, f32 r) { getKeyBasedValue(k0, k1, r, out); },
+        [&](s32 key) { getKeyBasedValue(key, out); });
 }
 
 void CAnimationTrack::applyValue(s32 t, void* target, const CApplicatorInfo* info, s32& k,
                                  bool interpolate) const
 {
-    SKeyPosition at;
-    if (!SKeyTimes(Animation.getSampler(0)).locate(t, interpolate, at)) return;
-    if (at.Between)
-        applyKeyBasedValue(at.Key, at.Key + 1, at.Ratio, target, info);
-    else
-        applyKeyBasedValue(at.Key, target, info);
-    k = at.Key;
+    atTime(
+        Animation, t, interpolate, k,
+        [&](s32 k0, s32 k1, f32 r) { applyKeyBasedValue(k0, k1, r, target, info); },
+        [&](s32 key) { applyKeyBasedValue(key, target, info); });
 }
 
 void CAnimationTrack::getValue(s32 t, void* out, f32 w, bool interpolate) const
@@ -211,25 +222,19 @@ void CAnimationTrack::applyValue(s32 t, void* target, const CApplicatorInfo* inf
 
 void CAnimationTrack::getValue(s32 t, void* out, s32& k, f32 w, bool interpolate) const
 {
-    SKeyPosition at;
-    if (!out || !SKeyTimes(Animation.getSampler(0)).locate(t, interpolate, at)) return;
-    if (at.Between)
-        getKeyBasedValue(at.Key, at.Key + 1, at.Ratio, out, w);
-    else
-        getKeyBasedValue(at.Key, out, w);
-    k = at.Key;
+    if (!out) return;
+    atTime(
+        Animation, t, interpolate, k, [&](s32 k0, s32 k1, f32 r) { getKeyBasedValue(k0, k1, r, out, w); },
+        [&](s32 key) { getKeyBasedValue(key, out, w); });
 }
 
 void CAnimationTrack::applyValue(s32 t, void* target, const CApplicatorInfo* info, s32& k, f32 w,
                                  bool interpolate) const
 {
-    SKeyPosition at;
-    if (!SKeyTimes(Animation.getSampler(0)).locate(t, interpolate, at)) return;
-    if (at.Between)
-        applyKeyBasedValue(at.Key, at.Key + 1, at.Ratio, target, info, w);
-    else
-        applyKeyBasedValue(at.Key, target, info, w);
-    k = at.Key;
+    atTime(
+        Animation, t, interpolate, k,
+        [&](s32 k0, s32 k1, f32 r) { applyKeyBasedValue(k0, k1, r, target, info, w); },
+        [&](s32 key) { applyKeyBasedValue(key, target, info, w); });
 }
 
 // ---- IAnimationTrackEx defaults
@@ -271,25 +276,19 @@ void CAnimationTrackEx::applyValue(const SAnimation& anim, s32 t, void* target, 
 
 void CAnimationTrackEx::getValue(const SAnimation& anim, s32 t, void* out, s32& k, bool interpolate) const
 {
-    SKeyPosition at;
-    if (!out || !SKeyTimes(anim.getSampler(0)).locate(t, interpolate, at)) return;
-    if (at.Between)
-        getKeyBasedValue(anim, at.Key, at.Key + 1, at.Ratio, out);
-    else
-        getKeyBasedValue(anim, at.Key, out);
-    k = at.Key;
+    if (!out) return;
+    atTime(
+        anim, t, interpolate, k, [&](s32 k0, s32 k1, f32 r) { getKeyBasedValue(anim, k0, k1, r, out); },
+        [&](s32 key) { getKeyBasedValue(anim, key, out); });
 }
 
 void CAnimationTrackEx::applyValue(const SAnimation& anim, s32 t, void* target, const CApplicatorInfo* info,
                                    s32& k, bool interpolate) const
 {
-    SKeyPosition at;
-    if (!SKeyTimes(anim.getSampler(0)).locate(t, interpolate, at)) return;
-    if (at.Between)
-        applyKeyBasedValue(anim, at.Key, at.Key + 1, at.Ratio, target, info);
-    else
-        applyKeyBasedValue(anim, at.Key, target, info);
-    k = at.Key;
+    atTime(
+        anim, t, interpolate, k,
+        [&](s32 k0, s32 k1, f32 r) { applyKeyBasedValue(anim, k0, k1, r, target, info); },
+        [&](s32 key) { applyKeyBasedValue(anim, key, target, info); });
 }
 
 void CAnimationTrackEx::getValue(const SAnimation& anim, s32 t, void* out, f32 w, bool interpolate) const
@@ -301,13 +300,10 @@ void CAnimationTrackEx::getValue(const SAnimation& anim, s32 t, void* out, f32 w
 void CAnimationTrackEx::getValue(const SAnimation& anim, s32 t, void* out, s32& k, f32 w,
                                  bool interpolate) const
 {
-    SKeyPosition at;
-    if (!out || !SKeyTimes(anim.getSampler(0)).locate(t, interpolate, at)) return;
-    if (at.Between)
-        getKeyBasedValue(anim, at.Key, at.Key + 1, at.Ratio, out, w);
-    else
-        getKeyBasedValue(anim, at.Key, out, w);
-    k = at.Key;
+    if (!out) return;
+    atTime(
+        anim, t, interpolate, k, [&](s32 k0, s32 k1, f32 r) { getKeyBasedValue(anim, k0, k1, r, out, w); },
+        [&](s32 key) { getKeyBasedValue(anim, key, out, w); });
 }
 
 void CAnimationTrackEx::applyValue(const SAnimation& anim, s32 t, void* target, const CApplicatorInfo* info,
@@ -320,13 +316,10 @@ void CAnimationTrackEx::applyValue(const SAnimation& anim, s32 t, void* target, 
 void CAnimationTrackEx::applyValue(const SAnimation& anim, s32 t, void* target, const CApplicatorInfo* info,
                                    s32& k, f32 w, bool interpolate) const
 {
-    SKeyPosition at;
-    if (!SKeyTimes(anim.getSampler(0)).locate(t, interpolate, at)) return;
-    if (at.Between)
-        applyKeyBasedValue(anim, at.Key, at.Key + 1, at.Ratio, target, info, w);
-    else
-        applyKeyBasedValue(anim, at.Key, target, info, w);
-    k = at.Key;
+    atTime(
+        anim, t, interpolate, k,
+        [&](s32 k0, s32 k1, f32 r) { applyKeyBasedValue(anim, k0, k1, r, target, info, w); },
+        [&](s32 key) { applyKeyBasedValue(anim, key, target, info, w); });
 }
 
 void CAnimationTrackEx::retrieveValue(const void* target, void* out) const

@@ -454,26 +454,21 @@ void CVisibilityEx::applyKeyBasedValue(const SAnimation& anim, s32 k, void* targ
 
 void CVisibilityEx::applyValue(const void* value, void* target, const CApplicatorInfo*) const
 {
-    if (value && target) nodeOf(target)->setVisible(*static_cast<const u8*>(value) != 0);
+    if (value && target) nodeOf(target)->setVisible(load<s32>(value) != 0);
 }
 
+// The whole value is written: blends read it as an int, and a caller's slot need not start cleared.
 void CVisibilityEx::retrieveValue(const void* target, void* out) const
 {
-    if (target && out)
-        *static_cast<u8*>(out) = static_cast<const scene::ISceneNode*>(target)->isVisible() ? 1 : 0;
+    if (target && out) store<s32>(out, static_cast<const scene::ISceneNode*>(target)->isVisible() ? 1 : 0);
 }
 
 void CVisibilityEx::applyBlendedValue(void* values, const f32* weights, s32 count, void* target) const
 {
     if (!target) return;
-    scene::ISceneNode* node = nodeOf(target);
-    node->setVisible(true);
-    for (s32 i = 0; i < count; ++i)
-        if (loadValue<s32>(values, i) == 0 && weights[i] != 0.f)
-        {
-            node->setVisible(false);
-            break;
-        }
+    s32 visible = 1;
+    getBlendedValue(values, weights, count, &visible);
+    nodeOf(target)->setVisible(visible != 0);
 }
 
 // ---- Light colour

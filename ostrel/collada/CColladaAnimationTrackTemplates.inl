@@ -1,6 +1,6 @@
 // Members of the template track families, included by the files that make their instances.
+#include "AnimationKeys.h"
 #include "ostrel/collada/CColladaAnimationTrack.h"
-#include <cstring>
 
 namespace ostrel
 {
@@ -8,21 +8,6 @@ namespace collada
 {
 namespace animation_track
 {
-namespace detail
-{
-template <class V> inline V loadAt(const void* p)
-{
-    V v;
-    std::memcpy(&v, p, sizeof(V));
-    return v;
-}
-
-template <class V> inline void storeAt(void* p, const V& v)
-{
-    std::memcpy(p, &v, sizeof(V));
-}
-} // namespace detail
-
 // ---- CVirtualEx
 
 template <class M> CVirtualEx<M>& CVirtualEx<M>::getInstance()
@@ -34,9 +19,9 @@ template <class M> CVirtualEx<M>& CVirtualEx<M>::getInstance()
 template <class M>
 void CVirtualEx<M>::getBlendedValue(void* values, const f32* weights, s32 count, void* out) const
 {
-    Value v = detail::loadAt<Value>(out);
+    Value v = load<Value>(out);
     M::blend(static_cast<const Value*>(values), weights, count, v);
-    detail::storeAt(out, v);
+    store(out, v);
 }
 
 template <class M>
@@ -51,16 +36,16 @@ void CVirtualEx<M>::applyBlendedValue(void* values, const f32* weights, s32 coun
 template <class M>
 void CVirtualEx<M>::getKeyBasedValue(const SAnimation& anim, s32 k0, s32 k1, f32 r, void* out) const
 {
-    Value v = detail::loadAt<Value>(out);
+    Value v = load<Value>(out);
     M::keys(anim, k0, k1, r, v);
-    detail::storeAt(out, v);
+    store(out, v);
 }
 
 template <class M> void CVirtualEx<M>::getKeyBasedValue(const SAnimation& anim, s32 k, void* out) const
 {
-    Value v = detail::loadAt<Value>(out);
+    Value v = load<Value>(out);
     M::key(anim, k, v);
-    detail::storeAt(out, v);
+    store(out, v);
 }
 
 template <class M>
@@ -84,14 +69,14 @@ void CVirtualEx<M>::applyKeyBasedValue(const SAnimation& anim, s32 k, void* targ
 template <class M>
 void CVirtualEx<M>::applyValue(const void* value, void* target, const CApplicatorInfo* info) const
 {
-    if (value) M::apply(detail::loadAt<Value>(value), target, info);
+    if (value) M::apply(load<Value>(value), target, info);
 }
 
 template <class M> void CVirtualEx<M>::retrieveValue(const void* target, void* out) const
 {
-    Value v = detail::loadAt<Value>(out);
+    Value v = load<Value>(out);
     M::retrieve(target, v);
-    detail::storeAt(out, v);
+    store(out, v);
 }
 
 // ---- CVirtual

@@ -248,6 +248,12 @@ TEST_F(AnimationTrack, BlendsFollowEachFamily)
     auto show = track("show");
     show->applyBlendedValue(shown, ignored, 2, node.get(), nullptr);
     EXPECT_TRUE(node->isVisible());
+    // A hidden node read back into a slot that held something else blends as hidden.
+    node->setVisible(false);
+    shown[1] = -1;
+    CVisibilityEx::s_Instance.retrieveValue(node.get(), &shown[1]);
+    CVisibilityEx::s_Instance.applyBlendedValue(shown, counted, 2, node.get());
+    EXPECT_FALSE(node->isVisible());
 }
 
 TEST_F(AnimationTrack, WeightedGetsChangeOnlyTheVectorFamily)
