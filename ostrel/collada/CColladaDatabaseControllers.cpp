@@ -94,9 +94,7 @@ boost::intrusive_ptr<IMesh> CColladaDatabase::constructSourceMesh(const char* ur
 
 boost::intrusive_ptr<IMesh> CColladaDatabase::constructTargetGeometry(const res::Ref& geometry) const
 {
-    if (!geometry || geometry.u32At(8) != 0) return nullptr;
-    CColladaFactory* factory = Factory ? Factory : &DefaultFactory;
-    return factory->createGeometry(*this, geometry);
+    return constructGeometry(geometry);
 }
 
 scene::ISceneNode* CColladaDatabase::constructControllerNode(video::IVideoDriver* driver,
