@@ -160,8 +160,7 @@ CRootSceneNode* CColladaDatabase::constructScene(video::IVideoDriver* driver) co
 {
     const res::Ref root = getRoot();
     if (!root) return nullptr;
-    CColladaFactory* factory = Factory ? Factory : &DefaultFactory;
-    CRootSceneNode* scene = factory->createScene(*this);
+    CRootSceneNode* scene = factory().createScene(*this);
     if (!scene) return nullptr;
     const u32 count = root.countAt(140, 8);
     for (u32 i = 0; i < count; ++i)
@@ -178,8 +177,7 @@ CRootSceneNode* CColladaDatabase::constructVisualScene(video::IVideoDriver* driv
                                                        CRootSceneNode* root) const
 {
     if (!scene) return nullptr;
-    CColladaFactory* factory = Factory ? Factory : &DefaultFactory;
-    if (!root) root = factory->createScene(*this);
+    if (!root) root = factory().createScene(*this);
     if (!root) return nullptr;
     root->setName(scene.textAt(4));
     const u32 count = scene.u32At(8);
@@ -212,9 +210,8 @@ scene::ISceneNode* CColladaDatabase::constructNode(video::IVideoDriver* driver, 
         SDepth() { ++depth; }
         ~SDepth() { --depth; }
     } nesting;
-    CColladaFactory* factory = Factory ? Factory : &DefaultFactory;
     scene::ISceneNode* built =
-        node.refAt(76) ? factory->createBillboard(*this, node) : factory->createNode(*this, node);
+        node.refAt(76) ? factory().createBillboard(*this, node) : factory().createNode(*this, node);
     if (!built) return nullptr;
     const res::Ref fileRoot = getRoot();
     const res::Ref userRecord = node.refAt(72);
@@ -231,7 +228,7 @@ scene::ISceneNode* CColladaDatabase::constructNode(video::IVideoDriver* driver, 
         case 1:
         {
             const res::Ref camera = findUrl(fileRoot, 36, 28, url);
-            if (camera) child = factory->createCameraNode(*this, camera);
+            if (camera) child = factory().createCameraNode(*this, camera);
             if (root && child)
                 if (ITargetedCamera* targeted = dynamic_cast<ITargetedCamera*>(child))
                     root->addCamera(targeted);
@@ -240,14 +237,14 @@ scene::ISceneNode* CColladaDatabase::constructNode(video::IVideoDriver* driver, 
         case 3:
         {
             boost::intrusive_ptr<IMesh> mesh = constructGeometry(driver, instance, root);
-            if (mesh) child = factory->createMeshNode(*this, mesh, userProperty);
+            if (mesh) child = factory().createMeshNode(*this, mesh, userProperty);
             if (child) child->setRenderingLayer(instance.s32At(20));
             break;
         }
         case 4:
         {
             const res::Ref light = findUrl(fileRoot, 44, 24, url);
-            if (light) child = factory->createLight(*this, light);
+            if (light) child = factory().createLight(*this, light);
             if (root && child) root->addLight(child);
             break;
         }
@@ -331,8 +328,7 @@ CColladaFactory::RendererPtr CColladaDatabase::constructEffect(video::IVideoDriv
     u32 categories = EC_EFFECT;
     const res::Ref effect = find(name, categories);
     if (!effect) return CColladaFactory::RendererPtr();
-    CColladaFactory* factory = Factory ? Factory : &DefaultFactory;
-    return factory->createMaterialRenderer(*this, driver, effect, root);
+    return factory().createMaterialRenderer(*this, driver, effect, root);
 }
 
 namespace

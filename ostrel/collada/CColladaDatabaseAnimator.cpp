@@ -29,8 +29,7 @@ CSceneNodeAnimator* CColladaDatabase::constructAnimator() const
     const res::Ref events = root.refAt(24);
     if (animations == 0 && imageLists == 0 && !events) return nullptr;
 
-    CColladaFactory* factory = Factory ? Factory : &DefaultFactory;
-    CSceneNodeAnimator* animator = factory->createAnimator(*this, root.at(28));
+    CSceneNodeAnimator* animator = factory().createAnimator(*this, root.at(28));
     if (!animator) return nullptr;
     const auto add = [&](const res::Ref& animation)
     {

@@ -42,17 +42,16 @@ boost::intrusive_ptr<IMesh> CColladaDatabase::constructController(const res::Ref
         SDepth() { ++depth; }
         ~SDepth() { --depth; }
     } nesting;
-    CColladaFactory* factory = Factory ? Factory : &DefaultFactory;
     boost::intrusive_ptr<IMesh> mesh;
     switch (controller.u32At(0))
     {
     case KindSkin:
-        mesh = factory->createSkin(*this, controller, root);
+        mesh = factory().createSkin(*this, controller, root);
         if (mesh && root)
             if (IRootAttachment* skin = dynamic_cast<IRootAttachment*>(mesh.get())) root->attachSkin(skin);
         break;
     case KindMorph:
-        mesh = factory->createMorph(*this, controller, root);
+        mesh = factory().createMorph(*this, controller, root);
         if (mesh && root)
             if (IMorphingMeshPart* morph = dynamic_cast<IMorphingMeshPart*>(mesh.get()))
                 root->addMorphingMesh(morph);
@@ -94,9 +93,7 @@ boost::intrusive_ptr<IMesh> CColladaDatabase::constructSourceMesh(const char* ur
 
 boost::intrusive_ptr<IMesh> CColladaDatabase::constructTargetGeometry(const res::Ref& geometry) const
 {
-    if (!geometry || geometry.u32At(8) != 0) return nullptr;
-    CColladaFactory* factory = Factory ? Factory : &DefaultFactory;
-    return factory->createGeometry(*this, geometry);
+    return constructGeometry(geometry);
 }
 
 scene::ISceneNode* CColladaDatabase::constructControllerNode(video::IVideoDriver* driver,
@@ -105,11 +102,10 @@ scene::ISceneNode* CColladaDatabase::constructControllerNode(video::IVideoDriver
 {
     boost::intrusive_ptr<IMesh> mesh = constructController(driver, instance, root, true);
     if (!mesh) return nullptr;
-    CColladaFactory* factory = Factory ? Factory : &DefaultFactory;
     const IMesh::E_TYPE type = mesh->getType();
     scene::ISceneNode* node = type == IMesh::ET_SKINNED || type == IMesh::ET_MODULAR_SKINNED
-                                  ? factory->createSkinNode(*this, mesh, userProperty)
-                                  : factory->createMeshNode(*this, mesh, userProperty);
+                                  ? factory().createSkinNode(*this, mesh, userProperty)
+                                  : factory().createMeshNode(*this, mesh, userProperty);
     if (!node) return nullptr;
     node->setRenderingLayer(instance.s32At(20));
     node->setAutomaticCulling(scene::EAC_FRUSTUM_BOX);
@@ -120,10 +116,9 @@ scene::ISceneNode* CColladaDatabase::constructModularSkinNode(video::IVideoDrive
                                                               const res::Ref& instance, CRootSceneNode* root,
                                                               void* userProperty) const
 {
-    CColladaFactory* factory = Factory ? Factory : &DefaultFactory;
-    boost::intrusive_ptr<IMesh> mesh = factory->createModularSkin(*this, instance, root);
+    boost::intrusive_ptr<IMesh> mesh = factory().createModularSkin(*this, instance, root);
     if (!mesh) return nullptr;
-    scene::ISceneNode* node = factory->createModularSkinNode(*this, mesh, userProperty);
+    scene::ISceneNode* node = factory().createModularSkinNode(*this, mesh, userProperty);
     if (!node) return nullptr;
     node->setRenderingLayer(instance.s32At(20));
     node->setAutomaticCulling(scene::EAC_FRUSTUM_BOX);

@@ -54,8 +54,7 @@ CResFile* otherFile(CResFile* owner, const char* fileName)
 boost::intrusive_ptr<IMesh> CColladaDatabase::constructGeometry(const res::Ref& geometry) const
 {
     if (!geometry || geometry.u32At(8) != 0) return nullptr;
-    CColladaFactory* factory = Factory ? Factory : &DefaultFactory;
-    return factory->createGeometry(*this, geometry);
+    return factory().createGeometry(*this, geometry);
 }
 
 boost::intrusive_ptr<IMesh> CColladaDatabase::constructGeometry(const char* id) const
@@ -105,8 +104,7 @@ scene::ISceneNode* CColladaDatabase::constructLight(const char* id, CRootSceneNo
 {
     const res::Ref light = findId(getRoot(), LightsAt, LightSize, id);
     if (!light) return nullptr;
-    CColladaFactory* factory = Factory ? Factory : &DefaultFactory;
-    scene::ISceneNode* node = factory->createLight(*this, light);
+    scene::ISceneNode* node = factory().createLight(*this, light);
     if (node && root) root->addLight(node);
     return node;
 }
@@ -116,13 +114,12 @@ CColladaFactory::MaterialPtr CColladaDatabase::constructMaterial(video::IVideoDr
                                                                  CRootSceneNode* root) const
 {
     if (!material) return nullptr;
-    CColladaFactory* factory = Factory ? Factory : &DefaultFactory;
     io::IFileSystem* fs =
         driver && driver->getDevice() ? driver->getDevice()->getFileSystem().get() : nullptr;
-    if (!fs || !File) return factory->createMaterial(*this, driver, material, root);
+    if (!fs || !File) return factory().createMaterial(*this, driver, material, root);
     const std::string saved = fs->getWorkingDirectory();
     fs->changeWorkingDirectoryTo(fs->getFileDir(File->getName()).c_str());
-    CColladaFactory::MaterialPtr built = factory->createMaterial(*this, driver, material, root);
+    CColladaFactory::MaterialPtr built = factory().createMaterial(*this, driver, material, root);
     fs->changeWorkingDirectoryTo(saved.c_str());
     return built;
 }

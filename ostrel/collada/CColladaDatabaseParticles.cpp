@@ -23,8 +23,7 @@ scene::ISceneNode* CColladaDatabase::constructEmitter(const res::Ref& instance, 
     const res::Ref fileRoot = getRoot();
     const res::Ref emitter = detail::findUrl(fileRoot, EmittersAt, EmitterStride, instance.textAt(4));
     if (!emitter) return nullptr;
-    CColladaFactory* factory = Factory ? Factory : &DefaultFactory;
-    scene::ISceneNode* node = factory->createParticleSystem(*this, emitter, instance.at(ForceNamesAt), root);
+    scene::ISceneNode* node = factory().createParticleSystem(*this, emitter, instance.at(ForceNamesAt), root);
     CParticleSystemSceneNode* system = dynamic_cast<CParticleSystemSceneNode*>(node);
     if (!system) return node;
     // Only the binding's index counts; an emitter's materials are always this file's.
@@ -38,7 +37,7 @@ scene::ISceneNode* CColladaDatabase::constructEmitter(const res::Ref& instance, 
         const u32 index = binding.u32At(8);
         if (index >= fileMaterials) continue;
         const res::Ref record = fileRoot.arrayAt(MaterialsAt).element(index, MaterialStride);
-        CColladaFactory::MaterialPtr material = factory->createMaterial(*this, driver, record, root);
+        CColladaFactory::MaterialPtr material = factory().createMaterial(*this, driver, record, root);
         if (!material) continue;
         if (root) root->addMaterial(record, material);
         system->addMaterial(material);
@@ -61,15 +60,14 @@ scene::ISceneNode* CColladaDatabase::constructForceNode(const res::Ref& instance
 {
     const res::Ref force = detail::findUrl(getRoot(), ForcesAt, ForceStride, instance.textAt(4));
     if (!force) return nullptr;
-    CColladaFactory* factory = Factory ? Factory : &DefaultFactory;
     switch (force.u32At(8))
     {
     case 0:
-        return factory->createParticleSystemGravityForce(*this, force);
+        return factory().createParticleSystemGravityForce(*this, force);
     case 1:
-        return factory->createParticleSystemWindForce(*this, force);
+        return factory().createParticleSystemWindForce(*this, force);
     case 2:
-        return factory->createParticleSystemDeflectorForce(*this, force);
+        return factory().createParticleSystemDeflectorForce(*this, force);
     default:
         return nullptr;
     }

@@ -66,12 +66,6 @@ scene::CMeshBufferProxy* IColladaSkinTechnique::initProxyBuffer(scene::IMeshBuff
     return record.OutputBuffer.get();
 }
 
-u32 IColladaSkinTechnique::getShaderAttributeMask(const SBuffer& record)
-{
-    // A buffer the instance gave no material draws positions and normals.
-    return attributeMask(record.Material.get());
-}
-
 void IColladaSkinTechnique::preparePtrCache()
 {
     if (!(Cache->Stale & SSkinCache::ES_JOINT_POINTERS)) return;
@@ -94,6 +88,11 @@ const core::matrix4& IColladaSkinTechnique::jointMatrix(u32 i) const
     return m ? *m : Identity;
 }
 
+core::matrix4 IColladaSkinTechnique::skinningMatrix(u32 i) const
+{
+    return affineProduct(affineProduct(jointMatrix(i), Skin->InverseBind[i]), Skin->BindShape);
+}
+
 u32 IColladaSkinTechnique::dirtyBits(u32 paletteBit) const
 {
     return ((Cache->Stale & paletteBit) ? 1u : 0u) |
@@ -107,8 +106,7 @@ void IColladaSkinTechnique::prepareMatrixPalette()
     const u32 joints = static_cast<u32>(Cache->JointMatrices.size());
     Cache->Matrices.resize(joints);
     for (u32 i = 0; i < joints; ++i)
-        Cache->Matrices[i] =
-            affineProduct(affineProduct(jointMatrix(i), Skin->InverseBind[i]), Skin->BindShape);
+        Cache->Matrices[i] = skinningMatrix(i);
     Cache->Stale &= ~SSkinCache::ES_MATRICES;
 }
 
@@ -150,17 +148,7 @@ bool CColladaSoftwareSkinTechnique::init(SBuffer& record, scene::IMeshBuffer* so
                                          video::IVideoDriver* driver, bool perFrameBuffers)
 {
     scene::CMeshBufferProxy* out = initProxyBuffer(source, record);
-    if (!out) return false;
-    if (!perFrameBuffers && driver)
-    {
-        driver->getProcessBuffer(out->getVertexIndexStart(), out->getVertexIndexEnd(),
-                                 getShaderAttributeMask(record) & PositionAndNormal, video::EPBT_KEPT,
-                                 out->getArrays(), out->getDriverBindingSlot(), true);
-        return true;
-    }
-    out->getArrays().Position.Pointer = nullptr;
-    out->getArrays().Normal.Pointer = nullptr;
-    return false;
+    return out && initOutput(driver, *out, record.Material.get(), perFrameBuffers);
 }
 
 u32 CColladaSoftwareSkinTechnique::onPrepareBufferForRendering(u32 step, video::IVideoDriver* driver,
@@ -168,10 +156,7 @@ u32 CColladaSoftwareSkinTechnique::onPrepareBufferForRendering(u32 step, video::
 {
     scene::CMeshBufferProxy* out = record.OutputBuffer.get();
     if (!out || !driver) return video::EPBR_REFUSED;
-    const u32 answer =
-        driver->getProcessBuffer(out->getVertexIndexStart(), out->getVertexIndexEnd(),
-                                 getShaderAttributeMask(record) & PositionAndNormal, processBufferType(step),
-                                 out->getArrays(), out->getDriverBindingSlot(), false);
+    const u32 answer = requestOutput(*driver, *out, out->getArrays(), record.Material.get(), step);
     if (answer & 4) skin(record, source);
     return answer;
 }
@@ -351,8 +336,7 @@ void CColladaHardwareQuatSkinTechnique::prepareCache()
     Cache->Quaternions.resize(joints);
     for (u32 i = 0; i < joints; ++i)
     {
-        const core::matrix4 M =
-            affineProduct(affineProduct(jointMatrix(i), Skin->InverseBind[i]), Skin->BindShape);
+        const core::matrix4 M = skinningMatrix(i);
         // The rotation part, unit length, with the translation folded into the dual part below.
         const core::quaternion r =
             scene::ISceneNode::rotationOfMatrix(M.pointer(), core::vector3df(1.f, 1.f, 1.f));
@@ -435,8 +419,7 @@ void CColladaHardwareTextureSkinTechnique::prepareCache()
         {
             for (u32 i = 0; i < joints; ++i)
             {
-                const core::matrix4 S =
-                    affineProduct(affineProduct(jointMatrix(i), Skin->InverseBind[i]), Skin->BindShape);
+                const core::matrix4 S = skinningMatrix(i);
                 for (u32 k = 0; k < 4; ++k)
                 {
                     f32* texel = texels + 4 * (4 * i + k);

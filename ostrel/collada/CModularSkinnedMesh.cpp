@@ -371,10 +371,8 @@ u32 CModularSkinnedMesh::onPrepareBufferForRendering(E_PREPARE_BUFFER_STEP step,
     if (!b.MeshBuffer || !driver) return EPBA_REGISTER;
     scene::CMeshBufferRef& merged = *b.MeshBuffer;
     const u32 answer =
-        driver->getProcessBuffer(merged.getVertexIndexStart(), merged.getVertexIndexEnd(),
-                                 attributeMask(b.Material.get()) & PositionAndNormal, processBufferType(step),
-                                 *static_cast<video::S3DVertexComponentArrays*>(merged.getVertices()),
-                                 merged.getDriverBindingSlot(), false);
+        requestOutput(*driver, merged, *static_cast<video::S3DVertexComponentArrays*>(merged.getVertices()),
+                      b.Material.get(), step);
     if (answer & 4)
     {
         BuffersPrepared = true;

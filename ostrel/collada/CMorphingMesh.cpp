@@ -59,9 +59,7 @@ bool CMorphingMesh::checkBase(bool initialised) const
         // A controller's buffers are made by its init, which comes before this mesh's.
         if (!base && !initialised) continue;
         const video::S3DVertexComponentArrays* a = arraysOf(base.get());
-        if (!a || (base->getVertexIndexEnd() > base->getVertexIndexStart() &&
-                   (a->Position.Type != video::EVAT_FLOAT ||
-                    (a->Normal.Pointer && a->Normal.Type != video::EVAT_FLOAT))))
+        if (!a || (base->getVertexIndexEnd() > base->getVertexIndexStart() && !floatPositionsAndNormals(*a)))
         {
             os::Printer::log("Morph refused: its base has no float positions and normals", UID, ELL_ERROR);
             return false;
@@ -87,8 +85,7 @@ bool CMorphingMesh::fits(const IMesh& target, u32 number, bool initialised) cons
         // The blend reads the target's positions (and normals) for every vertex the base buffer draws.
         if (!base || !a || own->getVertexCount() < base->getVertexIndexEnd() ||
             (base->getVertexIndexEnd() > base->getVertexIndexStart() &&
-             (!a->Position.Pointer || a->Position.Type != video::EVAT_FLOAT ||
-              (a->Normal.Pointer && a->Normal.Type != video::EVAT_FLOAT))))
+             (!a->Position.Pointer || !floatPositionsAndNormals(*a))))
         {
             os::Printer::log(("Morph target " + std::to_string(number) + " does not cover buffer " +
                               std::to_string(i) + " of its base with float vertices, left out")
@@ -152,19 +149,8 @@ void CMorphingMesh::init(video::IVideoDriver* driver, bool perFrameBuffers)
             if (!base) continue;
             record.OutputBuffer = new scene::CMeshBufferProxy(base);
         }
-        scene::CMeshBufferProxy& out = *record.OutputBuffer;
-        if (!perFrameBuffers && driver)
-        {
-            driver->getProcessBuffer(out.getVertexIndexStart(), out.getVertexIndexEnd(),
-                                     attributeMask(record.Material.get()) & PositionAndNormal,
-                                     video::EPBT_KEPT, out.getArrays(), out.getDriverBindingSlot(), true);
+        if (initOutput(driver, *record.OutputBuffer, record.Material.get(), perFrameBuffers))
             BuffersPrepared = true;
-        }
-        else
-        {
-            out.getArrays().Position.Pointer = nullptr;
-            out.getArrays().Normal.Pointer = nullptr;
-        }
     }
 }
 
@@ -176,10 +162,7 @@ u32 CMorphingMesh::onPrepareBufferForRendering(E_PREPARE_BUFFER_STEP step, video
     BaseNeedsRelease = step == EPBS_RENDERING && (Base->onPrepareBufferForRendering(step, driver, index) & 4);
     SBuffer& record = Buffers[index];
     scene::CMeshBufferProxy& out = *record.OutputBuffer;
-    const u32 answer =
-        driver->getProcessBuffer(out.getVertexIndexStart(), out.getVertexIndexEnd(),
-                                 attributeMask(record.Material.get()) & PositionAndNormal,
-                                 processBufferType(step), out.getArrays(), out.getDriverBindingSlot(), false);
+    const u32 answer = requestOutput(*driver, out, out.getArrays(), record.Material.get(), step);
     if (answer & 4)
     {
         BuffersPrepared = true;
@@ -197,12 +180,7 @@ void CMorphingMesh::releaseProcessBuffer(video::IVideoDriver* driver, u32 index)
         BaseNeedsRelease = false;
     }
     scene::CMeshBufferProxy& out = *Buffers[index].OutputBuffer;
-    video::S3DVertexComponentArrays& a = out.getArrays();
-    if (driver)
-        driver->releaseProcessBuffer(video::EPBT_TEMPORARY, a.Position.Pointer, out.getVertexIndexStart(),
-                                     a.Position.Stride);
-    a.Position.Pointer = nullptr;
-    a.Normal.Pointer = nullptr;
+    releaseOutput(driver, out.getArrays(), out.getVertexIndexStart());
     BuffersPrepared = false;
 }
 

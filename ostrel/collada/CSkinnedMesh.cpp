@@ -158,9 +158,7 @@ bool CSkinnedMesh::checkSource(bool initialised)
                             std::to_string(Skin.InfluenceCount) + " influences");
             return false;
         }
-        if (buffer->getVertexIndexEnd() > buffer->getVertexIndexStart() &&
-            (arrays->Position.Type != video::EVAT_FLOAT ||
-             (arrays->Normal.Pointer && arrays->Normal.Type != video::EVAT_FLOAT)))
+        if (buffer->getVertexIndexEnd() > buffer->getVertexIndexStart() && !floatPositionsAndNormals(*arrays))
         {
             refuse(UID, "buffer " + std::to_string(i) + " of the source has quantised positions or normals");
             return false;
@@ -344,13 +342,8 @@ void ISkinnedMesh::releaseProcessBuffer(video::IVideoDriver* driver, u32 index)
     boost::intrusive_ptr<scene::IMeshBuffer> buffer = getMeshBuffer(index);
     if (buffer && buffer->getVertexType() == video::EVT_COMPONENT_ARRAYS)
     {
-        video::S3DVertexComponentArrays& arrays =
-            *static_cast<video::S3DVertexComponentArrays*>(buffer->getVertices());
-        if (driver)
-            driver->releaseProcessBuffer(video::EPBT_TEMPORARY, arrays.Position.Pointer,
-                                         buffer->getVertexIndexStart(), arrays.Position.Stride);
-        arrays.Position.Pointer = nullptr;
-        arrays.Normal.Pointer = nullptr;
+        releaseOutput(driver, *static_cast<video::S3DVertexComponentArrays*>(buffer->getVertices()),
+                      buffer->getVertexIndexStart());
     }
     BuffersPrepared = false;
     if (!wasOn) setIsSkinningEnabled(false);

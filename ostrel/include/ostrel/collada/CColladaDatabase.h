@@ -155,6 +155,8 @@ public:
 
 private:
     void release();
+    // The factory set for this database, else the engine's own.
+    CColladaFactory& factory() const { return Factory ? *Factory : DefaultFactory; }
     // The child node of one instance entry of a node record, by kind (null when it builds nothing).
     scene::ISceneNode* constructControllerNode(video::IVideoDriver* driver, const res::Ref& instance,
                                                CRootSceneNode* root, void* userProperty) const;

@@ -47,8 +47,6 @@ public:
 
     // The proxy over the source buffer that the record draws (made on first use).
     static scene::CMeshBufferProxy* initProxyBuffer(scene::IMeshBuffer* source, SBuffer& record);
-    // Attribute mask of the first pass's shader of the record's material's current technique.
-    static u32 getShaderAttributeMask(const SBuffer& record);
 
 protected:
     void preparePtrCache();
@@ -56,6 +54,8 @@ protected:
     void prepareMatrixPalette();
     // Joint i's absolute transformation; the identity for a joint without a node.
     const core::matrix4& jointMatrix(u32 i) const;
+    // Joint i's skinning matrix: joint x inverse bind x bind shape.
+    core::matrix4 skinningMatrix(u32 i) const;
     u32 dirtyBits(u32 paletteBit) const;
 
     const SSkin* Skin;
