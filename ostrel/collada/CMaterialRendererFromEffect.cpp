@@ -1,6 +1,6 @@
 #include "ostrel/collada/CMaterialRendererFromEffect.h"
 #include "ostrel/collada/CColladaDatabase.h"
-#include "../collada/ColladaRecords.h"
+#include "ColladaRecords.h"
 #include "ostrel/collada/CResFile.h"
 #include "ostrel/collada/CResFileManager.h"
 #include "ostrel/scene/CLightSceneNode.h"
