@@ -20,7 +20,7 @@ class CParticleSystemSceneNode : public IParticleSystemSceneNode
 {
 public:
     // At most this many particles live at once: four vertices each stay addressable by 16-bit indices.
-    static const u32 MaxParticles = 16250;
+    static constexpr u32 MaxParticles = 16250;
 
     // `rotation` is Euler angles in radians.
     CParticleSystemSceneNode(bool createDefaultEmitter, s32 id, const core::vector3df& position,
