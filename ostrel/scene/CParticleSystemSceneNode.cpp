@@ -46,17 +46,31 @@ core::aabbox3df transformedBox(const core::matrix4& m, const core::aabbox3df& bo
     return core::aabbox3df(newMin[0], newMin[1], newMin[2], newMax[0], newMax[1], newMax[2]);
 }
 
-// v turned by `angle` radians about `axis` (right-hand rule), through the quaternion
-// (axis sin(a/2), cos(a/2)) as a matrix; the axis is used as it stands.
-core::vector3df turnAbout(const core::vector3df& v, const core::vector3df& axis, f32 angle)
+// The turn by `angle` radians about `axis` (right-hand rule): the matrix of the quaternion
+// (axis sin(a/2), cos(a/2)), with the axis used as it stands.
+struct STurn
 {
-    const f32 s = std::sin(angle * 0.5f);
-    const f32 x = axis.X * s, y = axis.Y * s, z = axis.Z * s, w = std::cos(angle * 0.5f);
-    return core::vector3df(
-        (1 - 2 * y * y - 2 * z * z) * v.X + (2 * x * y - 2 * w * z) * v.Y + (2 * x * z + 2 * w * y) * v.Z,
-        (2 * x * y + 2 * w * z) * v.X + (1 - 2 * x * x - 2 * z * z) * v.Y + (2 * y * z - 2 * w * x) * v.Z,
-        (2 * x * z - 2 * w * y) * v.X + (2 * y * z + 2 * w * x) * v.Y + (1 - 2 * x * x - 2 * y * y) * v.Z);
-}
+    STurn(const core::vector3df& axis, f32 angle)
+    {
+        const f32 s = std::sin(angle * 0.5f);
+        const f32 x = axis.X * s, y = axis.Y * s, z = axis.Z * s, w = std::cos(angle * 0.5f);
+        r[0] = 1 - 2 * y * y - 2 * z * z;
+        r[1] = 2 * x * y - 2 * w * z;
+        r[2] = 2 * x * z + 2 * w * y;
+        r[3] = 2 * x * y + 2 * w * z;
+        r[4] = 1 - 2 * x * x - 2 * z * z;
+        r[5] = 2 * y * z - 2 * w * x;
+        r[6] = 2 * x * z - 2 * w * y;
+        r[7] = 2 * y * z + 2 * w * x;
+        r[8] = 1 - 2 * x * x - 2 * y * y;
+    }
+    core::vector3df operator()(const core::vector3df& v) const
+    {
+        return core::vector3df(r[0] * v.X + r[1] * v.Y + r[2] * v.Z, r[3] * v.X + r[4] * v.Y + r[5] * v.Z,
+                               r[6] * v.X + r[7] * v.Y + r[8] * v.Z);
+    }
+    f32 r[9];
+};
 } // namespace
 
 CParticleSystemSceneNode::CParticleSystemSceneNode(bool createDefaultEmitter, s32 id,
@@ -381,8 +395,9 @@ void CParticleSystemSceneNode::render(void* userData)
         }
         if (spun)
         {
-            qh = turnAbout(qh, normal, p.spinAngle);
-            qv = turnAbout(qv, normal, p.spinAngle);
+            const STurn turn(normal, p.spinAngle);
+            qh = turn(qh);
+            qv = turn(qv);
         }
         video::S3DVertex* q = vertices + i * 4;
         q[0].Pos = p.position - qh + qv;
