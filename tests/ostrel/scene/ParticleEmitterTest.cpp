@@ -6,6 +6,7 @@
 #include "ostrel/scene/CMesh.h"
 #include "ostrel/scene/CMeshBuffer.h"
 #include "ostrel/scene/CParticleEmitters.h"
+#include "ostrel/scene/IAnimatedMeshSceneNode.h"
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -277,4 +278,76 @@ TEST(ParticleEmitter, UnusableAttributeValuesAreRefusedWithALog)
     SParticle* out = nullptr;
     ASSERT_GT(box->emitt(5000, 1000, out), 0u);
     EXPECT_TRUE(std::isfinite(out[0].velocity.getLength()));
+}
+
+namespace
+{
+// An animated mesh node that shows whatever frame it is told.
+class FrameNode : public IAnimatedMeshSceneNode
+{
+public:
+    explicit FrameNode(const boost::intrusive_ptr<IAnimatedMesh>& mesh) : Mesh(mesh) {}
+    void setCurrentFrame(f32 frame) override { Frame = frame; }
+    bool setFrameLoop(s32, s32) override { return true; }
+    void setAnimationSpeed(f32) override {}
+    CShadowVolumeSceneNode* addShadowVolumeSceneNode(const boost::intrusive_ptr<const IMesh>&, s32, bool,
+                                                     f32) override
+    {
+        return nullptr;
+    }
+    IBoneSceneNode* getJointNode(const char*) override { return nullptr; }
+    IBoneSceneNode* getJointNode(u32) override { return nullptr; }
+    u32 getJointCount() const override { return 0; }
+    f32 getFrameNr() const override { return Frame; }
+    s32 getStartFrame() const override { return 0; }
+    s32 getEndFrame() const override { return 1; }
+    void setLoopMode(bool) override {}
+    void setAnimationEndCallback(IAnimationEndCallBack*) override {}
+    void setMesh(const boost::intrusive_ptr<IAnimatedMesh>& mesh) override { Mesh = mesh; }
+    boost::intrusive_ptr<IAnimatedMesh> getMesh() override { return Mesh; }
+    void setJointMode(E_JOINT_UPDATE_ON_RENDER) override {}
+    void setTransitionTime(f32) override {}
+    void animateJoints(bool) override {}
+    void setRenderFromIdentity(bool) override {}
+    void render(void*) override {}
+    const core::aabbox3df& getBoundingBox() const override { return Box; }
+    ISceneNode* clone() override
+    {
+        FrameNode* copy = new FrameNode(Mesh);
+        copy->Frame = Frame;
+        return copy;
+    }
+
+    boost::intrusive_ptr<IAnimatedMesh> Mesh;
+    f32 Frame = 0;
+    core::aabbox3df Box;
+};
+
+boost::intrusive_ptr<IMesh> oneVertexMesh(f32 x)
+{
+    boost::intrusive_ptr<CMesh> mesh(new CMesh);
+    SMeshBuffer* buffer = new SMeshBuffer;
+    buffer->Vertices.push_back(video::S3DVertex(x, 0, 0, 0, 1, 0, Black, 0, 0));
+    mesh->addMeshBuffer(buffer, nullptr);
+    return mesh;
+}
+} // namespace
+
+TEST(ParticleEmitter, AnimatedMeshEmitterFollowsTheShownFrame)
+{
+    boost::intrusive_ptr<SAnimatedMesh> animated(new SAnimatedMesh(oneVertexMesh(0)));
+    animated->addFrame(oneVertexMesh(100));
+    FrameNode* shown = new FrameNode(animated);
+    boost::intrusive_ptr<CParticleAnimatedMeshSceneNodeEmitter> e(
+        new CParticleAnimatedMeshSceneNodeEmitter(shown, false, core::vector3df(0, 1, 0), 1.f, -1, false, 10,
+                                                  10, Black, White, 1000, 1000, 0),
+        false);
+    EXPECT_EQ(e->getAnimatedMeshSceneNode(), shown);
+    SParticle* out = nullptr;
+    ASSERT_EQ(e->emitt(1000, 120, out), 1u);
+    EXPECT_EQ(out[0].position.X, 0.f);
+    shown->setCurrentFrame(1.7f); // the frame floored
+    ASSERT_EQ(e->emitt(2000, 120, out), 1u);
+    EXPECT_EQ(out[0].position.X, 100.f);
+    shown->drop();
 }

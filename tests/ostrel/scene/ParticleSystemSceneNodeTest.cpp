@@ -8,6 +8,8 @@
 #include "ostrel/scene/CParticleAffectors.h"
 #include "ostrel/scene/CParticleEmitters.h"
 #include "ostrel/scene/CParticleSystemSceneNode.h"
+#include "ostrel/scene/CMesh.h"
+#include "ostrel/scene/IAnimatedMeshSceneNode.h"
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -476,4 +478,72 @@ TEST_F(ParticleNode, DefaultFactoryMakesOneWithABoxEmitter)
     os::Timer::startTimer();
     node->onAnimate(123);
     EXPECT_GT(node->getNumberOfParticles(), 0u);
+}
+
+namespace
+{
+// An animated mesh node that shows its one frame; its clone is another such node.
+class StillNode : public IAnimatedMeshSceneNode
+{
+public:
+    explicit StillNode(const boost::intrusive_ptr<IAnimatedMesh>& mesh) : Mesh(mesh) {}
+    void setCurrentFrame(f32) override {}
+    bool setFrameLoop(s32, s32) override { return true; }
+    void setAnimationSpeed(f32) override {}
+    CShadowVolumeSceneNode* addShadowVolumeSceneNode(const boost::intrusive_ptr<const IMesh>&, s32, bool,
+                                                     f32) override
+    {
+        return nullptr;
+    }
+    IBoneSceneNode* getJointNode(const char*) override { return nullptr; }
+    IBoneSceneNode* getJointNode(u32) override { return nullptr; }
+    u32 getJointCount() const override { return 0; }
+    f32 getFrameNr() const override { return 0; }
+    s32 getStartFrame() const override { return 0; }
+    s32 getEndFrame() const override { return 0; }
+    void setLoopMode(bool) override {}
+    void setAnimationEndCallback(IAnimationEndCallBack*) override {}
+    void setMesh(const boost::intrusive_ptr<IAnimatedMesh>& mesh) override { Mesh = mesh; }
+    boost::intrusive_ptr<IAnimatedMesh> getMesh() override { return Mesh; }
+    void setJointMode(E_JOINT_UPDATE_ON_RENDER) override {}
+    void setTransitionTime(f32) override {}
+    void animateJoints(bool) override {}
+    void setRenderFromIdentity(bool) override {}
+    void render(void*) override {}
+    const core::aabbox3df& getBoundingBox() const override { return Box; }
+    ISceneNode* clone() override { return new StillNode(Mesh); }
+
+    boost::intrusive_ptr<IAnimatedMesh> Mesh;
+    core::aabbox3df Box;
+};
+} // namespace
+
+TEST_F(ParticleNode, CloneOfAnAnimatedMeshEmitterKeepsItsOwnNode)
+{
+    boost::intrusive_ptr<CMesh> frame(new CMesh);
+    SMeshBuffer* buffer = new SMeshBuffer;
+    buffer->Vertices.push_back(video::S3DVertex(3, 0, 0, 0, 1, 0, Black, 0, 0));
+    frame->addMeshBuffer(buffer, nullptr);
+    boost::intrusive_ptr<SAnimatedMesh> animated(new SAnimatedMesh(frame));
+    StillNode* source = new StillNode(animated);
+
+    CParticleSystemSceneNode* node = pointNode(20, 5000, core::vector3df(0, 0, 0));
+    IParticleAnimatedMeshSceneNodeEmitter* e = node->createAnimatedMeshSceneNodeEmitter(
+        source, false, core::vector3df(0, 0, 0), 1.f, -1, false, 20, 20, White, White, 5000, 5000, 0);
+    node->setEmitter(e);
+    e->drop();
+    CParticleSystemSceneNode* copy = static_cast<CParticleSystemSceneNode*>(node->clone());
+    node->setEmitter(nullptr);
+    source->drop(); // the copy's emitter shows a node of its own
+    ASSERT_NE(copy->getEmitter(), nullptr);
+    ASSERT_EQ(copy->getEmitter()->getType(), EPET_ANIMATED_MESH);
+    IAnimatedMeshSceneNode* shown =
+        static_cast<IParticleAnimatedMeshSceneNodeEmitter*>(copy->getEmitter())->getAnimatedMeshSceneNode();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown, static_cast<IAnimatedMeshSceneNode*>(source));
+    copy->doParticleSystem(1000);
+    copy->doParticleSystem(1100);
+    ASSERT_EQ(copy->getNumberOfParticles(), 2u);
+    EXPECT_EQ(copy->getParticles()[0].position, core::vector3df(3, 0, 0));
+    copy->drop();
 }
