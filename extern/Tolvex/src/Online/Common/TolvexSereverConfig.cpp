@@ -136,9 +136,10 @@ int TolvexSereverConfig::LoadConfig()
                           {
                               seen = true;
                               m_qvd = ZP_API_ATOI(v.c_str());
-                              m_webConfig_qvd = m_qvd;
                           }
                       });
+    // The file read now decides, not one read earlier in the process.
+    m_webConfig_qvd = m_qvd;
     return 1;
 }
 

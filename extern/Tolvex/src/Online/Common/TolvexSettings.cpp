@@ -6,7 +6,13 @@ namespace tolvex
 {
 Settings& settings()
 {
-    static Settings s;
+    // The environment counts from the first use on, so a player can point the game at a service of their own.
+    static Settings s = []()
+    {
+        Settings fromEnvironment;
+        applyEnvironment(fromEnvironment, platform::processEnvironment());
+        return fromEnvironment;
+    }();
     return s;
 }
 
@@ -29,15 +35,12 @@ void applyEnvironment(Settings& s, const platform::EnvLookup& env)
         std::string h = host;
         const size_t colon = h.find(':');
         int port = 0;
-        if (colon != std::string::npos && parsePort(h.c_str() + colon + 1, &port))
+        if (colon != std::string::npos)
         {
-            s.configPort = port;
+            if (parsePort(h.c_str() + colon + 1, &port)) s.configPort = port;
             h.resize(colon);
         }
-        if (!h.empty() && colon == std::string::npos)
-            s.configHost = h;
-        else if (!h.empty() && port)
-            s.configHost = h;
+        if (!h.empty()) s.configHost = h;
     }
     int port = 0;
     if (const char* p = env("TESSIM_ONLINE_PORT"))

@@ -25,7 +25,7 @@ struct Settings
     int maxReplyBytes = 4 * 1024 * 1024;
 };
 
-// The settings in use (main thread).
+// The settings in use (main thread); the environment (applyEnvironment) is applied at the first call.
 Settings& settings();
 // TESSIM_ONLINE_HOST ("host" or "host:port") and TESSIM_ONLINE_PORT override the configuration host and port.
 void applyEnvironment(Settings& s, const platform::EnvLookup& env);
