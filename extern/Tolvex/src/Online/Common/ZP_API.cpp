@@ -381,7 +381,14 @@ extern "C"
 
     int GetSaveFilePath(char* destination, const char* fileName)
     {
-        return writePath(destination, tolvex::documentsDir() + "/" + fileName);
+        const std::string dir = tolvex::documentsDir();
+        // No known Documents folder is no path, never one at the root of the file system.
+        if (dir.empty())
+        {
+            destination[0] = 0;
+            return -1;
+        }
+        return writePath(destination, dir + "/" + fileName);
     }
 
     // ---- the 6-bit packing ----

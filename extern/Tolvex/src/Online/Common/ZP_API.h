@@ -75,8 +75,8 @@ extern "C"
     void GetSystemInfo(char** machine, char** systemVersion);
     // (seconds of the time of day modulo 65,536) x 1,000 + milliseconds; wraps to 0 every 65,536 s.
     int GetMSTime(void);
-// Paths of at most ZP_MAX_PATH - 1 characters; a longer one is refused (-1, destination emptied). Otherwise
-// the length written.
+// Paths of at most ZP_MAX_PATH - 1 characters; a longer one is refused (-1, destination emptied), and so is a
+// save path when no Documents folder is known. Otherwise the length written.
 #define ZP_MAX_PATH 1024
     int GetConfigFilePath(char* destination, const char* fileName);
     int GetSaveFilePath(char* destination, const char* fileName);

@@ -284,6 +284,13 @@ TEST(NetTolvexSocket, AConnectThatNeverCompletesTimesOutAcrossTheWrap)
     const std::string host = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
     TolvexHttp http(host.c_str(), "1", "/");
     ASSERT_EQ(http.sendByGet(("http://" + host + "/").c_str(), "b=x"), 1);
+    // Past the lookup (a thread even for a dotted address) to the pending connect.
+    pumpUntil(
+        [&]()
+        {
+            http.UpdateRequest();
+            return http.GetSocket()->GetState() != TolvexSocket::STATE_LOOKUP;
+        });
     for (int i = 0; i < 5; ++i)
         http.UpdateRequest();
     if (http.GetSocket()->GetConnectState() != TolvexSocket::CONNECT_PENDING)

@@ -100,7 +100,7 @@ TEST_F(NetTolvexWeb, TheConfigurationIsFetchedAndCachedWithItsDate)
     service.command("delivery fault=silent");
     RecordingObserver second;
     auto again = fetchConfig(second);
-    again->Update();
+    ASSERT_TRUE(tolvex_test::updateUntilReceiving(*again));
     clock.advance(TolvexWebComponent::kRequestTimeoutMs);
     again->Update();
     EXPECT_TRUE(second.events.empty());
@@ -238,6 +238,7 @@ TEST_F(NetTolvexWeb, ARequestReplacedOrRefusedIsReported)
     web.Update();
     ASSERT_EQ(web.SendByPost("f|4|i|1|"), 1);
     ASSERT_EQ(observer.events.size(), 1u);
+    ASSERT_TRUE(tolvex_test::updateUntilReceiving(web));
     EXPECT_EQ(observer.events[0], "failure 3 -101");
     EXPECT_EQ(web.GetPendingFunctionId(), 4);
     // Too long for the request buffer: refused, and the request in flight goes on.
@@ -262,7 +263,7 @@ TEST_F(NetTolvexWeb, ARequestReplacedOrRefusedIsReported)
 
     // A GET request does, at 18,001 ms.
     ASSERT_EQ(web.SendByGet("f|5|i|1|"), 1);
-    web.Update();
+    ASSERT_TRUE(tolvex_test::updateUntilReceiving(web));
     clock.advance(TolvexWebComponent::kRequestTimeoutMs);
     web.Update();
     EXPECT_EQ(observer.events.size(), 2u);

@@ -68,6 +68,18 @@ inline bool updateUntilIdle(TolvexWebComponent& c, int seconds = 5)
         seconds);
 }
 
+// Runs a request until its reply is awaited, so that an injected clock moved afterwards times the reply only.
+inline bool updateUntilReceiving(TolvexWebComponent& c, int seconds = 5)
+{
+    return pumpUntil(
+        [&]()
+        {
+            c.Update();
+            return c.GetHttp()->GetSocket()->GetState() == TolvexSocket::STATE_RECEIVE;
+        },
+        seconds);
+}
+
 // Names ending ".test" resolve to 127.0.0.1; "slow.test" waits until released; anything else fails.
 struct TestResolver
 {
