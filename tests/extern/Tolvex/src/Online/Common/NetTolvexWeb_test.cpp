@@ -261,7 +261,9 @@ TEST_F(NetTolvexWeb, ARequestReplacedOrRefusedIsReported)
     EXPECT_EQ(web.GetPendingFunctionId(), -1);
     EXPECT_EQ(observer.events.size(), 2u);
 
-    // A GET request does, at 18,001 ms.
+    // A GET request does, at 18,001 ms, also when its wait spans the wrap of the clock.
+    clock.setTimeOfDayMs((clock.timeOfDayMs() / ZP_CLOCK_PERIOD_MS + 1) * ZP_CLOCK_PERIOD_MS - 5000);
+    ASSERT_EQ(GetMSTime(), ZP_CLOCK_PERIOD_MS - 5000);
     ASSERT_EQ(web.SendByGet("f|5|i|1|"), 1);
     ASSERT_TRUE(tolvex_test::updateUntilReceiving(web));
     clock.advance(TolvexWebComponent::kRequestTimeoutMs);
