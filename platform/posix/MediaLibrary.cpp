@@ -4,6 +4,7 @@
 
 #include <AL/alc.h>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -67,7 +68,10 @@ void MediaLibrary::scan()
     Playlists.clear();
     std::error_code ec;
     if (Folder.empty() || !fs::is_directory(Folder, ec)) return;
-    fs::path root(Folder);
+    // Absolute and without "." or "..", so that absolute playlist entries compare with the songs' paths.
+    fs::path root = fs::absolute(Folder, ec).lexically_normal();
+    if (ec) root = fs::path(Folder);
+    if (!root.has_filename() && root.has_parent_path() && root != root.root_path()) root = root.parent_path();
     std::vector<fs::path> songs, lists;
     // A library folder can be large or hold links in circles: the walk is bounded.
     const size_t maxEntries = 20000;
@@ -107,11 +111,19 @@ void MediaLibrary::scan()
         list.name = l.stem().string();
         std::ifstream in(l);
         std::string line;
-        while (std::getline(in, line))
+        for (bool first = true; std::getline(in, line); first = false)
         {
+            // Playlists written elsewhere start with a UTF-8 byte-order mark, end lines with CR LF and
+            // separate folders with backslashes.
+            if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (line.empty() || line[0] == '#') continue;
-            auto found = byPath.find(fs::path(line).lexically_normal().generic_string());
+            std::replace(line.begin(), line.end(), '\\', '/');
+            // An absolute entry counts when it leads into the library; the lookup holds only the library's
+            // own songs, so nothing outside it is ever listed.
+            fs::path entry = fs::path(line).lexically_normal();
+            if (entry.is_absolute()) entry = entry.lexically_relative(root);
+            auto found = byPath.find(entry.generic_string());
             if (found != byPath.end()) list.songs.push_back(found->second);
         }
         Playlists.push_back(list);
@@ -232,7 +244,7 @@ void MusicPlayer::setQueue(std::vector<MediaItem> items)
     stopSound();
     Queue = std::move(items);
     Current = Queue.empty() ? -1 : 0;
-    if (State == Playing) startSound();
+    if (State == Playing) startPlayable();
 }
 
 void MusicPlayer::setNowPlayingItem(const MediaItem& item)
@@ -249,7 +261,7 @@ void MusicPlayer::setNowPlayingItem(const MediaItem& item)
         found = 0;
     }
     Current = found;
-    if (State == Playing) startSound();
+    if (State == Playing) startPlayable();
 }
 
 void MusicPlayer::play()
@@ -266,7 +278,7 @@ void MusicPlayer::play()
         if (Sound)
             Sound->start();
         else
-            startSound();
+            startPlayable();
     }
 }
 
@@ -274,8 +286,18 @@ void MusicPlayer::pause()
 {
     if (State != Playing) return;
     State = Paused;
-    // The emulated queue cannot hold its place: a paused song starts again from where its file was read.
-    stopSound();
+    // The queue holds its buffers and its place: play() goes on from here.
+    if (Sound) Sound->pause();
+}
+
+double MusicPlayer::currentPlaybackTime() const
+{
+    if (!File || !Sound) return 0;
+    const AudioStreamBasicDescription& f = File->format();
+    const double bytesPerSecond = f.mSampleRate * f.mBytesPerFrame;
+    if (bytesPerSecond <= 0) return 0;
+    const double handed = static_cast<double>(NextPacket) * f.mBytesPerPacket;
+    return std::max(0.0, handed - static_cast<double>(Sound->queuedBytes())) / bytesPerSecond;
 }
 
 void MusicPlayer::stop()
@@ -294,7 +316,7 @@ void MusicPlayer::skipToNextItem()
         return;
     }
     ++Current;
-    if (State == Playing) startSound();
+    if (State == Playing) startPlayable();
 }
 
 void MusicPlayer::skipToPreviousItem()
@@ -307,13 +329,13 @@ void MusicPlayer::skipToPreviousItem()
         return;
     }
     --Current;
-    if (State == Playing) startSound();
+    if (State == Playing) startPlayable();
 }
 
 void MusicPlayer::skipToBeginning()
 {
     stopSound();
-    if (State == Playing) startSound();
+    if (State == Playing) startPlayable();
 }
 
 void MusicPlayer::stopSound()
@@ -323,20 +345,32 @@ void MusicPlayer::stopSound()
     NextPacket = 0;
 }
 
-void MusicPlayer::startSound()
+void MusicPlayer::startPlayable()
+{
+    while (State == Playing && !startSound())
+    {
+        if (Current + 1 >= static_cast<int>(Queue.size()))
+        {
+            Current = -1;
+            State = Stopped;
+            return;
+        }
+        ++Current;
+    }
+}
+
+bool MusicPlayer::startSound()
 {
     stopSound();
     const MediaItem* item = nowPlayingItem();
-    if (!item || item->path.empty() || !alcGetCurrentContext()) return;
-    if (AudioFile::open(item->path, File) != kAudioNoErr || File->packetCount() == 0)
+    if (!item || item->path.empty() || !alcGetCurrentContext()) return true;
+    if (AudioFile::open(item->path, File) != kAudioNoErr || File->packetCount() == 0 ||
+        AudioQueue::newOutput(File->format(), bufferDone, this, Sound) != kAudioNoErr)
     {
+        std::fprintf(stderr, "platform: cannot play the song %s; skipped\n", item->path.c_str());
         File.reset();
-        return;
-    }
-    if (AudioQueue::newOutput(File->format(), bufferDone, this, Sound) != kAudioNoErr)
-    {
-        File.reset();
-        return;
+        Sound.reset();
+        return false;
     }
     Sound->addIsRunningListener(runningChanged, this);
     uint32_t packet = File->maximumPacketSize();
@@ -349,6 +383,7 @@ void MusicPlayer::startSound()
         if (Sound->allocateBuffer(PacketsPerBuffer * packet, &buffer) != kAudioNoErr || !fill(buffer)) break;
     }
     Sound->start();
+    return true;
 }
 
 bool MusicPlayer::fill(AudioQueueBuffer* buffer)
