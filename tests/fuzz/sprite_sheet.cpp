@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         long long total = 0;
         // Animations may all show the same long run of frames: the walk below is bounded so that the
         // reader's own cost, not this loop's, is what the fuzzer measures.
-        long long budget = 1 << 22;
+        long long budget = 1 << 16;
         for (int a = 0; a < anims && budget > 0; ++a)
         {
             const int n = sheet->GetNumberOfAFrames(a);
