@@ -90,7 +90,7 @@ void MediaLibrary::scan()
     }
     std::sort(songs.begin(), songs.end());
     std::sort(lists.begin(), lists.end());
-    std::map<std::string, size_t> byPath;
+    std::vector<std::string> relative;
     for (const fs::path& p : songs)
     {
         fs::path rel = p.lexically_relative(root);
@@ -102,32 +102,52 @@ void MediaLibrary::scan()
         item.artist = parts.size() > 0 ? parts[0] : "";
         item.album = parts.size() > 1 ? parts[1] : "";
         item.path = p.string();
-        byPath[rel.generic_string()] = Items.size();
+        relative.push_back(rel.generic_string());
         Items.push_back(item);
     }
     for (const fs::path& l : lists)
     {
         MediaPlaylist list;
         list.name = l.stem().string();
-        std::ifstream in(l);
-        std::string line;
-        for (bool first = true; std::getline(in, line); first = false)
-        {
-            // Playlists written elsewhere start with a UTF-8 byte-order mark, end lines with CR LF and
-            // separate folders with backslashes.
-            if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.empty() || line[0] == '#') continue;
-            std::replace(line.begin(), line.end(), '\\', '/');
-            // An absolute entry counts when it leads into the library; the lookup holds only the library's
-            // own songs, so nothing outside it is ever listed.
-            fs::path entry = fs::path(line).lexically_normal();
-            if (entry.is_absolute()) entry = entry.lexically_relative(root);
-            auto found = byPath.find(entry.generic_string());
-            if (found != byPath.end()) list.songs.push_back(found->second);
-        }
+        // A playlist is a list of names: a few kilobytes. Only the first megabyte of a larger file is read.
+        std::ifstream in(l, std::ios::binary);
+        std::string text(1 << 20, '\0');
+        in.read(&text[0], static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<size_t>(in.gcount()));
+        list.songs = readPlaylist(text, root.string(), relative);
         Playlists.push_back(list);
     }
+}
+
+std::vector<size_t> readPlaylist(const std::string& text, const std::string& root,
+                                 const std::vector<std::string>& songs)
+{
+    std::map<std::string, size_t> byPath;
+    for (size_t i = 0; i < songs.size(); ++i)
+        byPath.emplace(songs[i], i);
+    const fs::path rootPath(root);
+    std::vector<size_t> out;
+    size_t at = 0;
+    // Playlists written elsewhere start with a UTF-8 byte-order mark, end lines with CR LF and separate
+    // folders with backslashes.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) at = 3;
+    while (at < text.size())
+    {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#' || line.find('\0') != std::string::npos) continue;
+        std::replace(line.begin(), line.end(), '\\', '/');
+        // An absolute entry counts when it leads into the library; the lookup holds only the library's own
+        // songs, so nothing outside it is ever listed.
+        fs::path entry = fs::path(line).lexically_normal();
+        if (entry.is_absolute()) entry = entry.lexically_relative(rootPath);
+        auto found = byPath.find(entry.generic_string());
+        if (found != byPath.end()) out.push_back(found->second);
+    }
+    return out;
 }
 
 MediaQuery::MediaQuery(Kind kind, MediaLibrary& library) : QueryKind(kind), Library(&library)

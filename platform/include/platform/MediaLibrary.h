@@ -52,6 +52,12 @@ private:
     std::vector<MediaPlaylist> Playlists;
 };
 
+// The songs a playlist's text lists, as indexes into `songs` (their paths relative to the library folder
+// `root`, "/"-separated). Entries name songs relative to the folder or absolutely inside it; comments ("#"),
+// blank lines and entries that lead to no song of the library are left out.
+std::vector<size_t> readPlaylist(const std::string& text, const std::string& root,
+                                 const std::vector<std::string>& songs);
+
 enum class MediaGrouping
 {
     Title,
