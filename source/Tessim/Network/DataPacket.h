@@ -106,10 +106,10 @@ public:
     int getReadPos() const { return m_nReadPos; }
     // Empties the body (length and read position 0); the address and type stay.
     void clear();
-
-protected:
+    // Appends n raw bytes; false (nothing written) when they do not fit.
     bool addBytes(const void* p, int n);
 
+protected:
     unsigned char m_Body[kMaxBody];
     int m_nReadPos;
     int m_nLength;
@@ -220,5 +220,6 @@ struct SMessageData;
 bool WriteGamePacket(ContentDataPacket& packet, const SMessageData& msg);
 // The in-process form of a direct connection: the int 43 and the text only.
 bool WriteGameData(ContentDataPacket& packet, const SMessageData& msg);
-// Reads the int 43 and the text (after the packet type, when there is one); false unless exactly 43 bytes.
+// Reads the int 43 and the text at the read position (a game packet's type is read first); false unless they
+// hold exactly 43 bytes.
 bool ReadGameData(ContentDataPacket& packet, SMessageData& msg);

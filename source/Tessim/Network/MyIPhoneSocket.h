@@ -4,7 +4,7 @@
 // worker thread. Everything but the lookup worker runs on the main thread.
 #include <memory>
 #include <string>
-#include <sys/select.h>
+#include <vector>
 
 // A resolved host: its name and a copy of its first IPv4 address.
 struct SHostEntry
@@ -167,7 +167,12 @@ public:
     bool IsLookupRunning() const;
     // True when this socket's last lookup ended without an address.
     bool HasLookupFailed() const;
+    // True when the lookup started longer ago than kLookupTimeoutMs.
+    bool LookupTimedOut() const;
     int GetConnectState() const { return m_nConnectState; }
+
+    // Console traces of every send and receive (on, as on the device); benchmarks turn them off.
+    static void SetTrace(bool on);
 
     // One IPv4 interface address as the system lists it.
     struct SInterfaceAddr
@@ -188,8 +193,8 @@ private:
     int m_nConnectState;
     unsigned m_nConnectStartTime;
     unsigned m_nLookupStartTime;
-    fd_set m_SelectSet;
-    bool m_bSelectSetValid;
+    // Whether the descriptor was ready at the last Select.
+    bool m_bReady;
     // Shared with the lookup worker, which may outlive the socket.
     std::shared_ptr<LookupState> m_pLookup;
     SHostEntry m_HostEntry;

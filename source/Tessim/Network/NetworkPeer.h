@@ -5,8 +5,10 @@
 // owner (the network session) hands it messages and datagrams and asks it for datagrams to send.
 #include "Network/DataPacket.h"
 #include "Network/MyIPAddress.h"
+#include "Network/NetClock.h"
 #include <cstdint>
 #include <list>
+#include <unordered_map>
 #include <vector>
 
 // The bits of a message head's flags.
@@ -53,11 +55,12 @@ public:
 class CIdRange
 {
 public:
-    // Beyond this many ranges, insert refuses new isolated ids (they come back when their sender resends).
+    // Ids of lost unreliable messages leave gaps for ever: past this many ranges the oldest gap is closed,
+    // and a late arrival in it counts as a duplicate.
     static constexpr size_t kMaxRanges = 1024;
 
     bool find(int x) const;
-    // False when x is held already, or when it would need a range beyond kMaxRanges.
+    // False when x is held already.
     bool insert(int x);
     void clear() { m_Ranges.clear(); }
     size_t rangeCount() const { return m_Ranges.size(); }
@@ -93,8 +96,6 @@ public:
     // Ordered messages held at most, and how far past the next expected index one may be held.
     static constexpr size_t kMaxHeld = 1024;
     static constexpr int kMaxHeldAhead = 4096;
-    // Data ids accepted at most this far past the lowest contiguous range of received ids.
-    static constexpr int kMaxIdAhead = 1 << 20;
 
     CNetworkPeer(const MyIPAddress& address, CNetworkPeerSink* session);
     virtual ~CNetworkPeer();
@@ -177,7 +178,6 @@ private:
     int m_nSeqRecv[kChannels];
     int m_nOrderRecv[kChannels];
     CIdRange m_ReceivedIds;
+    // The acknowledgements waiting in outgoing queue 0, by the id they acknowledge.
+    std::unordered_map<int, SMessage*> m_PendingAcks;
 };
-
-// Milliseconds from then to now on the game clock, which wraps at 65,536 s.
-unsigned ElapsedMs(unsigned now, unsigned then);
