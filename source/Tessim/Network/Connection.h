@@ -49,10 +49,7 @@ public:
     virtual bool IsActive() { return m_bActive != 0; }
     // Runs the keep-alive; the kinds add the handing on of one message.
     virtual void Update();
-    virtual void SendData(SMessageData* msg, int len, bool urgent)
-    {
-        (void)msg, (void)len, (void)urgent;
-    }
+    virtual void SendData(SMessageData* msg, int len, bool urgent) { (void)msg, (void)len, (void)urgent; }
     virtual void SetEventHandler(CConnectionEventHandler* handler) { m_pEventHandler = handler; }
     virtual void ResetDirectorConnectionTarget(CConnection*) {}
     virtual int GetWaitTime() { return 0; }

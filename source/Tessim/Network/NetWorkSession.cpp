@@ -16,13 +16,12 @@ CNetWorkSession::~CNetWorkSession()
 
 void CNetWorkSession::Init(ENV::MULTI_PLAYER_STYLE style)
 {
-    if (m_pTransport) Release();
-    m_eStyle = style;
+    CNetworkConnection* transport = nullptr;
     switch (style)
     {
     case ENV::MULTI_PLAYER_STYLE_ONLINE:
     case ENV::MULTI_PLAYER_STYLE_WIFI:
-        m_pTransport = new CUdpConnectionByWifi(style);
+        transport = new CUdpConnectionByWifi(style);
         break;
     case ENV::MULTI_PLAYER_STYLE_BLUETOOTH:
         NetWarning("No Bluetooth transport is available; the session has no transport.");
@@ -30,18 +29,19 @@ void CNetWorkSession::Init(ENV::MULTI_PLAYER_STYLE style)
     default:
         break;
     }
+    Init(style, transport);
+}
+
+void CNetWorkSession::Init(ENV::MULTI_PLAYER_STYLE style, CNetworkConnection* transport)
+{
+    if (m_pTransport) Release();
+    m_eStyle = style;
+    m_pTransport = transport;
     if (m_pTransport)
     {
         m_pTransport->init();
         m_LocalAddr = m_pTransport->GetLocalAddr();
     }
-}
-
-void CNetWorkSession::SetTransport(CNetworkConnection* transport)
-{
-    if (m_pTransport != transport) delete m_pTransport;
-    m_pTransport = transport;
-    m_LocalAddr = m_pTransport ? m_pTransport->GetLocalAddr() : MyIPAddress();
 }
 
 void CNetWorkSession::Release()

@@ -39,14 +39,16 @@ public:
 
     // Creates and starts the transport of the style: Wi-Fi for 1 (online) and 2, none for any other.
     void Init(ENV::MULTI_PLAYER_STYLE style);
+    // The same over a given transport (owned from now on), which is started here; tests use it.
+    void Init(ENV::MULTI_PLAYER_STYLE style, CNetworkConnection* transport);
     // Flushes, releases the transport, forgets every peer and every received packet.
     void Release();
     void Update();
     void Flush();
 
     // The peer for `to` (found or created) queues a copy of the packet; false when it refused it.
-    bool Send(const MyIPAddress& to, CDataPacketBase* packet, MESSAGE_RELIABILITY flags, unsigned char channel,
-              unsigned priority);
+    bool Send(const MyIPAddress& to, CDataPacketBase* packet, MESSAGE_RELIABILITY flags,
+              unsigned char channel, unsigned priority);
     void connect(const MyIPAddress& address);
     CNetworkPeer* addPeer(const MyIPAddress& address);
     CNetworkPeer* getPeer(const MyIPAddress& address) const;
@@ -65,8 +67,6 @@ public:
     size_t GetPeerCount() const { return m_Peers.size(); }
     size_t GetReceivedCount() const { return m_ReceivedList.size(); }
     CNetworkConnection* GetTransport() const { return m_pTransport; }
-    // Installs a transport in place of the style's own (the session owns it); tests use it.
-    void SetTransport(CNetworkConnection* transport);
 
 private:
     // The peer for a datagram's source: found, created, or null when the session is full of live peers.

@@ -35,6 +35,15 @@ void CNetworkEngine::InitNetwork(ENV::MULTI_PLAYER_STYLE style)
     m_bInit = 1;
 }
 
+void CNetworkEngine::InitNetwork(ENV::MULTI_PLAYER_STYLE style, CNetworkConnection* transport)
+{
+    Teardown();
+    CMyIPhoneSocket::Startup();
+    m_eStyle = style;
+    m_pSession->Init(style, transport);
+    m_bInit = 1;
+}
+
 void CNetworkEngine::ReleaseNetwork()
 {
     Teardown();
@@ -50,8 +59,8 @@ MyIPAddress CNetworkEngine::GetLocalAddr() const
     return m_pSession->GetLocalAddr();
 }
 
-bool CNetworkEngine::Send(MyIPAddress to, CDataPacketBase* packet, int, MESSAGE_RELIABILITY flags, int channel,
-                          unsigned priority)
+bool CNetworkEngine::Send(MyIPAddress to, CDataPacketBase* packet, int, MESSAGE_RELIABILITY flags,
+                          int channel, unsigned priority)
 {
     if (m_eStyle == ENV::MULTI_PLAYER_STYLE_ONLINE)
     {

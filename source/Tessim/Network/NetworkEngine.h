@@ -13,6 +13,7 @@
 #include <vector>
 
 class CNetWorkSession;
+class CNetworkConnection;
 
 // The receiver of the packets of one packet type (the first int of the body).
 class CPacketObserver
@@ -36,6 +37,8 @@ public:
 
     // Tears down whatever style ran (peers, transport, host cache) and starts the given one.
     void InitNetwork(ENV::MULTI_PLAYER_STYLE style);
+    // The same over a given transport (owned from now on); tests use it.
+    void InitNetwork(ENV::MULTI_PLAYER_STYLE style, CNetworkConnection* transport);
     // Only tears down.
     void ReleaseNetwork();
     // False while the transport's device cannot be used (state 2); true without a transport.

@@ -78,7 +78,8 @@ unsigned NetReachability::ReadFlags() const
     for (ifaddrs* a = list; a; a = a->ifa_next)
     {
         if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
-        if (!(a->ifa_flags & IFF_UP) || !(a->ifa_flags & IFF_RUNNING) || (a->ifa_flags & IFF_LOOPBACK)) continue;
+        if (!(a->ifa_flags & IFF_UP) || !(a->ifa_flags & IFF_RUNNING) || (a->ifa_flags & IFF_LOOPBACK))
+            continue;
         any = true;
         if (!IsCellInterface(a->ifa_name)) onlyCell = false;
         // A target on one of the interfaces' own networks is reached without a router.
@@ -116,7 +117,8 @@ bool NetReachability::isUsingCell() const
 {
     unsigned flags = 0;
     if (!getFlags(flags)) return false;
-    const unsigned mask = kNetReachabilityReachable | kNetReachabilityConnectionRequired | kNetReachabilityIsWWAN;
+    const unsigned mask =
+        kNetReachabilityReachable | kNetReachabilityConnectionRequired | kNetReachabilityIsWWAN;
     return (flags & mask) == (kNetReachabilityReachable | kNetReachabilityIsWWAN);
 }
 
@@ -131,7 +133,8 @@ std::string NetReachability::description() const
 void NetReachability::poll()
 {
     const int64_t now = platform::clock().monotonicMs();
-    if (g_forcedFlags < 0 && m_bPolled && now - m_nLastPollMs < kPollIntervalMs && now >= m_nLastPollMs) return;
+    if (g_forcedFlags < 0 && m_bPolled && now - m_nLastPollMs < kPollIntervalMs && now >= m_nLastPollMs)
+        return;
     m_nLastPollMs = now;
     const unsigned flags = ReadFlags();
     const bool changed = !m_bPolled || flags != m_nLastFlags;

@@ -5,10 +5,12 @@
 #include "Network/wifi/NetConnectionModuleUdp.h"
 #include "Network/wifi/NetReachability.h"
 #include <cstring>
+#include <sys/socket.h>
 
 CUdpConnectionByWifi::CUdpConnectionByWifi(ENV::MULTI_PLAYER_STYLE style)
-    : m_eStyle(style), m_pUdpModule(new CNetConnectionModuleUdp(style)), m_pBroadcastAddress(new MyIPAddress()),
-      m_pBroadcastSocket(nullptr), m_nLastSenderPort(0), m_nBroadcastPort(NetworkSettings::kDefaultDiscoveryPort)
+    : m_eStyle(style), m_pUdpModule(new CNetConnectionModuleUdp(style)),
+      m_pBroadcastAddress(new MyIPAddress()), m_pBroadcastSocket(nullptr), m_nLastSenderPort(0),
+      m_nBroadcastPort(NetworkSettings::kDefaultDiscoveryPort)
 {
     std::memset(m_SendBuffer, 0, sizeof(m_SendBuffer));
     Reachability_Init();
@@ -81,6 +83,10 @@ bool CUdpConnectionByWifi::InitBroadcast()
     }
     char ip[64] = {};
     if (m_pBroadcastSocket->GetLocalIP(ip)) m_pBroadcastAddress->setIP(ip);
+    // Every game on this machine listens on the discovery port together: a broadcast reaches each socket
+    // that shares it. A port held by another program without sharing still moves the bind up.
+    const int reuse = 1;
+    setsockopt(m_pBroadcastSocket->GetDescriptor(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
     const int bound = m_pBroadcastSocket->Bind(ip, static_cast<unsigned short>(m_nBroadcastPort));
     if (bound <= 0)
     {
