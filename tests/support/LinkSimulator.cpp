@@ -40,6 +40,11 @@ void LinkSimulator::send(const SimAddress& from, const SimAddress& to, const voi
     d.to = to;
     const unsigned char* p = static_cast<const unsigned char*>(data);
     d.bytes.assign(p, p + size);
+    if (dropFilter && dropFilter(d))
+    {
+        ++counts.lost;
+        return;
+    }
     int64_t arrival = clock + c.delayMs + static_cast<int64_t>(jitterDraw * c.jitterMs);
     if (reorderDraw < c.reorder)
     {

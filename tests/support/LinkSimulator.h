@@ -4,6 +4,7 @@
 // generator, so a run repeats exactly. Time moves only through advance().
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -52,6 +53,8 @@ public:
     // The conditions of the one direction from -> to.
     void setConditions(const SimAddress& from, const SimAddress& to, const LinkConditions& one);
     const LinkConditions& conditions(const SimAddress& from, const SimAddress& to) const;
+    // A test's own say on each datagram sent: true drops it (counted as lost). Null removes the filter.
+    void setDropFilter(std::function<bool(const SimDatagram&)> filter) { dropFilter = std::move(filter); }
 
     void send(const SimAddress& from, const SimAddress& to, const void* data, size_t size);
     // Moves simulated time on by ms.
@@ -80,6 +83,7 @@ private:
     int64_t clock = 0;
     uint64_t sequence = 0;
     LinkConditions defaults;
+    std::function<bool(const SimDatagram&)> dropFilter;
     std::map<std::pair<SimAddress, SimAddress>, LinkConditions> perLink;
     // By arrival time, then by sending order.
     std::map<std::pair<int64_t, uint64_t>, SimDatagram> queue;
