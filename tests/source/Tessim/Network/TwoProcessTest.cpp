@@ -197,9 +197,9 @@ void SetLoopback(int gamePort, int discoveryPort)
 } // namespace
 
 // The joiner's half; runs only when the host's test starts it.
-TEST(NetTwoProcessesChild, Joiner)
+TEST(NetSocketTwoProcessesChild, Joiner)
 {
-    if (!std::getenv("TESSIM_NET_TEST_JOINER")) GTEST_SKIP() << "started by NetTwoProcesses only";
+    if (!std::getenv("TESSIM_NET_TEST_JOINER")) GTEST_SKIP() << "started by NetSocketTwoProcesses only";
     CMyIPhoneSocket::SetTrace(false);
     NetReachability::ForceFlags(kNetReachabilityReachable);
     TestNetworkHost host;
@@ -209,7 +209,7 @@ TEST(NetTwoProcessesChild, Joiner)
     side.Check();
 }
 
-TEST(NetTwoProcesses, EnginesExchangeGameMessagesAndHearEachOthersRooms)
+TEST(NetSocketTwoProcesses, EnginesExchangeGameMessagesAndHearEachOthersRooms)
 {
     CMyIPhoneSocket::SetTrace(false);
     NetReachability::ForceFlags(kNetReachabilityReachable);
@@ -230,7 +230,7 @@ TEST(NetTwoProcesses, EnginesExchangeGameMessagesAndHearEachOthersRooms)
         setenv("TESSIM_NET_DISCOVERY_PORT", std::to_string(discoveryPort).c_str(), 1);
         setenv("TESSIM_NET_BROADCAST", "127.255.255.255", 1);
         setenv("TESSIM_NET_LOCAL_IP", "127.0.0.1", 1);
-        execl("/proc/self/exe", "tessim_game_tests", "--gtest_filter=NetTwoProcessesChild.Joiner",
+        execl("/proc/self/exe", "tessim_game_tests", "--gtest_filter=NetSocketTwoProcessesChild.Joiner",
               static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -76,7 +76,7 @@ ContentDataPacket IntPacket(int v)
     return p;
 }
 
-class NetWifi : public ::testing::Test
+class NetSocketWifi : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -93,7 +93,7 @@ protected:
 };
 } // namespace
 
-TEST_F(NetWifi, TheGamePortWalksUpWhenTakenAndTheAddressSaysWhere)
+TEST_F(NetSocketWifi, TheGamePortWalksUpWhenTakenAndTheAddressSaysWhere)
 {
     HeldPort held(settings.gamePort);
     ASSERT_TRUE(held.bound);
@@ -115,7 +115,7 @@ TEST_F(NetWifi, TheGamePortWalksUpWhenTakenAndTheAddressSaysWhere)
     delete got;
 }
 
-TEST_F(NetWifi, ADatagramOfTwoFramesGivesTwoPacketsAndABadOneNothing)
+TEST_F(NetSocketWifi, ADatagramOfTwoFramesGivesTwoPacketsAndABadOneNothing)
 {
     CUdpConnectionByWifi t(ENV::MULTI_PLAYER_STYLE_WIFI);
     t.init();
@@ -150,7 +150,7 @@ TEST_F(NetWifi, ADatagramOfTwoFramesGivesTwoPacketsAndABadOneNothing)
     delete p3;
 }
 
-TEST_F(NetWifi, AnnouncementsReachOtherGamesOnThisMachineButNotTheirSender)
+TEST_F(NetSocketWifi, AnnouncementsReachOtherGamesOnThisMachineButNotTheirSender)
 {
     CUdpConnectionByWifi a(ENV::MULTI_PLAYER_STYLE_WIFI);
     a.init();
@@ -179,7 +179,7 @@ TEST_F(NetWifi, AnnouncementsReachOtherGamesOnThisMachineButNotTheirSender)
     EXPECT_EQ(ReceiveWithin(b, 100), nullptr);
 }
 
-TEST_F(NetWifi, ATakenDiscoveryPortMovesTheBindAndEveryAnnouncementGoesTwice)
+TEST_F(NetSocketWifi, ATakenDiscoveryPortMovesTheBindAndEveryAnnouncementGoesTwice)
 {
     HeldPort listener(settings.discoveryPort); // not shared: the transport must move on
     ASSERT_TRUE(listener.bound);
@@ -195,7 +195,7 @@ TEST_F(NetWifi, ATakenDiscoveryPortMovesTheBindAndEveryAnnouncementGoesTwice)
     EXPECT_EQ(ReceiveWithin(t, 100), nullptr) << "its own copy is filtered";
 }
 
-TEST_F(NetWifi, LosingTheNetworkAndGettingItBackRebuildsTheSocketsOnTheNewAddress)
+TEST_F(NetSocketWifi, LosingTheNetworkAndGettingItBackRebuildsTheSocketsOnTheNewAddress)
 {
     CNetworkEngine e;
     e.InitNetwork(ENV::MULTI_PLAYER_STYLE_WIFI);
@@ -234,7 +234,7 @@ TEST_F(NetWifi, LosingTheNetworkAndGettingItBackRebuildsTheSocketsOnTheNewAddres
     delete got;
 }
 
-TEST_F(NetWifi, ARefusedSendReportsFalseAndRefreshesTheDeviceState)
+TEST_F(NetSocketWifi, ARefusedSendReportsFalseAndRefreshesTheDeviceState)
 {
     CUdpConnectionByWifi t(ENV::MULTI_PLAYER_STYLE_WIFI);
     t.init();
@@ -248,7 +248,7 @@ TEST_F(NetWifi, ARefusedSendReportsFalseAndRefreshesTheDeviceState)
     EXPECT_FALSE(t.SendPacketTo(nowhere, nullptr));
 }
 
-TEST_F(NetWifi, TheOnlineStyleLeavesTheGameSocketUnbound)
+TEST_F(NetSocketWifi, TheOnlineStyleLeavesTheGameSocketUnbound)
 {
     CUdpConnectionByWifi t(ENV::MULTI_PLAYER_STYLE_ONLINE);
     t.init();
