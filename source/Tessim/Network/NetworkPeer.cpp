@@ -13,6 +13,7 @@ unsigned Now()
     return NetNowMs();
 }
 
+bool g_bTrace = true;
 CNetworkPeer::TokenSource g_TokenSource = nullptr;
 void* g_TokenContext = nullptr;
 } // namespace
@@ -66,6 +67,11 @@ bool CIdRange::insert(int x)
 
 // ---------------------------------------------------------------------------------------------------------
 // CNetworkPeer
+
+void CNetworkPeer::SetTrace(bool on)
+{
+    g_bTrace = on;
+}
 
 void CNetworkPeer::SetTokenSource(TokenSource source, void* context)
 {
@@ -217,7 +223,7 @@ int CNetworkPeer::GetToSendPacket(ContentDataPacket& out)
     int more = 0;
     auto full = [&more](const char* list)
     {
-        if (!more) std::printf("!!!warning, %s buffer is full!!!\n", list);
+        if (!more && g_bTrace) std::printf("!!!warning, %s buffer is full!!!\n", list);
         more = 1;
     };
 

@@ -135,6 +135,8 @@ public:
     // The token source; the default draws from the system's random source. Tests install a seeded one.
     using TokenSource = int (*)(void* context);
     static void SetTokenSource(TokenSource source, void* context);
+    // Console lines about full datagrams and dead links (on by default); benchmarks turn them off.
+    static void SetTrace(bool on);
 
     // A queued or held message: its head, a local time stamp and a copy of its body.
     struct SMessage
