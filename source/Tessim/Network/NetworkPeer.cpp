@@ -349,6 +349,15 @@ void CNetworkPeer::Deliver(int channel, const unsigned char* body, int length, c
         delete p;
 }
 
+void CNetworkPeer::HandOn(int channel, CDataPacketBase*& body)
+{
+    if (m_pSession)
+        m_pSession->addToReceivedPacketList(channel, body);
+    else
+        delete body;
+    body = nullptr;
+}
+
 void CNetworkPeer::HandleReceivedPacket(CDataPacketBase* packet)
 {
     if (!packet) return;
@@ -373,7 +382,7 @@ void CNetworkPeer::HandleReceivedPacket(CDataPacketBase* packet)
         case PEER_MSG_ACK_DUPLICATE:
             if (m_nState != STATE_CONNECTED)
             {
-                if (head.byType == PEER_MSG_DATA && c < kChannels) Deliver(c, body, length, *packet);
+                if (head.byType == PEER_MSG_DATA && c < kChannels) HandOn(c, bodyPacket);
                 break;
             }
             if (head.byType != PEER_MSG_DATA)
@@ -402,7 +411,7 @@ void CNetworkPeer::HandleReceivedPacket(CDataPacketBase* packet)
                 if (head.nIndex == m_nOrderRecv[c])
                 {
                     ++m_nOrderRecv[c];
-                    Deliver(c, body, length, *packet);
+                    HandOn(c, bodyPacket);
                     for (bool found = true; found;)
                     {
                         found = false;
@@ -438,11 +447,11 @@ void CNetworkPeer::HandleReceivedPacket(CDataPacketBase* packet)
                 if (static_cast<unsigned>(head.nIndex) >= static_cast<unsigned>(m_nSeqRecv[c]))
                 {
                     m_nSeqRecv[c] = head.nIndex + 1;
-                    Deliver(c, body, length, *packet);
+                    HandOn(c, bodyPacket);
                 }
             }
             else
-                Deliver(c, body, length, *packet);
+                HandOn(c, bodyPacket);
             break;
         case PEER_MSG_CONNECT_REQUEST:
             QueueHandshake(PEER_MSG_CONNECT_REPLY, m_nLocalToken, 0);

@@ -156,6 +156,8 @@ private:
     void SetState(int state);
     void QueueHandshake(int type, int token, unsigned char flags);
     void Deliver(int channel, const unsigned char* body, int length, const CDataPacketBase& from);
+    // Delivers a received body packet itself (it carries the datagram's address) and forgets it.
+    void HandOn(int channel, CDataPacketBase*& body);
     bool IsDue(const SMessage& m, unsigned now) const;
     // Appends one message to out when it fits; false when it does not.
     bool PutIn(ContentDataPacket& out, SMessage& m, unsigned now);
