@@ -61,15 +61,19 @@ void LinkSimulator::send(const SimAddress& from, const SimAddress& to, const voi
 
 bool LinkSimulator::receive(const SimAddress& at, SimDatagram& out)
 {
-    for (auto it = queue.begin(); it != queue.end() && it->first.first <= clock; ++it)
+    for (auto it = queue.begin(); it != queue.end() && it->first.first <= clock;)
     {
-        if (!(it->second.to == at)) continue;
+        if (!(it->second.to == at))
+        {
+            ++it;
+            continue;
+        }
         // A link cut after the datagram left still swallows it.
         if (conditions(it->second.from, at).cut)
         {
             ++counts.lost;
-            queue.erase(it);
-            return receive(at, out);
+            it = queue.erase(it);
+            continue;
         }
         out = std::move(it->second);
         queue.erase(it);

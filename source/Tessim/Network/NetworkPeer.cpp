@@ -13,6 +13,7 @@ unsigned Now()
     return NetNowMs();
 }
 
+bool g_bTrace = true;
 CNetworkPeer::TokenSource g_TokenSource = nullptr;
 void* g_TokenContext = nullptr;
 } // namespace
@@ -66,6 +67,11 @@ bool CIdRange::insert(int x)
 
 // ---------------------------------------------------------------------------------------------------------
 // CNetworkPeer
+
+void CNetworkPeer::SetTrace(bool on)
+{
+    g_bTrace = on;
+}
 
 void CNetworkPeer::SetTokenSource(TokenSource source, void* context)
 {
@@ -217,7 +223,7 @@ int CNetworkPeer::GetToSendPacket(ContentDataPacket& out)
     int more = 0;
     auto full = [&more](const char* list)
     {
-        if (!more) std::printf("!!!warning, %s buffer is full!!!\n", list);
+        if (!more && g_bTrace) std::printf("!!!warning, %s buffer is full!!!\n", list);
         more = 1;
     };
 
@@ -343,6 +349,15 @@ void CNetworkPeer::Deliver(int channel, const unsigned char* body, int length, c
         delete p;
 }
 
+void CNetworkPeer::HandOn(int channel, CDataPacketBase*& body)
+{
+    if (m_pSession)
+        m_pSession->addToReceivedPacketList(channel, body);
+    else
+        delete body;
+    body = nullptr;
+}
+
 void CNetworkPeer::HandleReceivedPacket(CDataPacketBase* packet)
 {
     if (!packet) return;
@@ -367,7 +382,7 @@ void CNetworkPeer::HandleReceivedPacket(CDataPacketBase* packet)
         case PEER_MSG_ACK_DUPLICATE:
             if (m_nState != STATE_CONNECTED)
             {
-                if (head.byType == PEER_MSG_DATA && c < kChannels) Deliver(c, body, length, *packet);
+                if (head.byType == PEER_MSG_DATA && c < kChannels) HandOn(c, bodyPacket);
                 break;
             }
             if (head.byType != PEER_MSG_DATA)
@@ -396,7 +411,7 @@ void CNetworkPeer::HandleReceivedPacket(CDataPacketBase* packet)
                 if (head.nIndex == m_nOrderRecv[c])
                 {
                     ++m_nOrderRecv[c];
-                    Deliver(c, body, length, *packet);
+                    HandOn(c, bodyPacket);
                     for (bool found = true; found;)
                     {
                         found = false;
@@ -432,11 +447,11 @@ void CNetworkPeer::HandleReceivedPacket(CDataPacketBase* packet)
                 if (static_cast<unsigned>(head.nIndex) >= static_cast<unsigned>(m_nSeqRecv[c]))
                 {
                     m_nSeqRecv[c] = head.nIndex + 1;
-                    Deliver(c, body, length, *packet);
+                    HandOn(c, bodyPacket);
                 }
             }
             else
-                Deliver(c, body, length, *packet);
+                HandOn(c, bodyPacket);
             break;
         case PEER_MSG_CONNECT_REQUEST:
             QueueHandshake(PEER_MSG_CONNECT_REPLY, m_nLocalToken, 0);

@@ -135,6 +135,8 @@ public:
     // The token source; the default draws from the system's random source. Tests install a seeded one.
     using TokenSource = int (*)(void* context);
     static void SetTokenSource(TokenSource source, void* context);
+    // Console lines about full datagrams and dead links (on by default); benchmarks turn them off.
+    static void SetTrace(bool on);
 
     // A queued or held message: its head, a local time stamp and a copy of its body.
     struct SMessage
@@ -154,6 +156,8 @@ private:
     void SetState(int state);
     void QueueHandshake(int type, int token, unsigned char flags);
     void Deliver(int channel, const unsigned char* body, int length, const CDataPacketBase& from);
+    // Delivers a received body packet itself (it carries the datagram's address) and forgets it.
+    void HandOn(int channel, CDataPacketBase*& body);
     bool IsDue(const SMessage& m, unsigned now) const;
     // Appends one message to out when it fits; false when it does not.
     bool PutIn(ContentDataPacket& out, SMessage& m, unsigned now);

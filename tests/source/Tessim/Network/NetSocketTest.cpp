@@ -1,6 +1,7 @@
 // UDP and TCP sockets on loopback, the local-address rule, and the host lookup worker with its shared cache.
 // Everything here talks to 127.0.0.0/8 only.
 #include "Network/MyIPhoneSocket.h"
+#include "Network/NetworkPeer.h"
 #include "Network/NetworkSettings.h"
 #include <arpa/inet.h>
 #include <atomic>
@@ -364,4 +365,96 @@ TEST(NetReply, TotalLengthFromTheHeader)
     EXPECT_EQ(p.Length("HTTP/1.0 200 OK\r\nContent-Length: 12\r\n\r\n"), 12);
     EXPECT_EQ(p.Length("HTTP/1.0 200 OK\r\nX: 1\r\nContent-Length:7\r\nY: 2\r\n\r\nabc"), 7);
     EXPECT_EQ(p.Length("HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\n"), 0);
+}
+
+namespace
+{
+struct QueueSink : CNetworkPeerSink
+{
+    std::vector<int> got;
+    void addToReceivedPacketList(int, CDataPacketBase* packet) override
+    {
+        int v = -1;
+        packet->getInt(v);
+        got.push_back(v);
+        delete packet;
+    }
+};
+
+// A peer on its own UDP socket, driven as the network session drives it: datagrams in, then a flush.
+struct SocketPeer
+{
+    CMyIPhoneSocket socket{nullptr, 0, nullptr};
+    int port = 0;
+    QueueSink sink;
+    std::unique_ptr<CNetworkPeer> peer;
+
+    SocketPeer()
+    {
+        socket.CreateUdpSocket();
+        port = socket.Bind(nullptr, 0);
+    }
+    void Aim(int remote)
+    {
+        MyIPAddress a;
+        a.setIP("127.0.0.1");
+        a.setUdpPort(remote);
+        peer = std::make_unique<CNetworkPeer>(a, &sink);
+    }
+    void Pump()
+    {
+        peer->Update();
+        char buffer[MyDefaultDataPacket::kMaxFrame];
+        char* ip = nullptr;
+        int from = 0;
+        while (socket.Select(CMyPlayerSocket::SELECT_READ) > 0)
+        {
+            const int n = socket.RecvFromUnkownIP(buffer, sizeof buffer, &ip, &from);
+            if (n <= 0) break;
+            MyDefaultDataPacket p;
+            if (p.String2Packet(buffer, n) > 0)
+            {
+                p.setIP(ip);
+                p.setPort(from);
+                peer->HandleReceivedPacket(&p);
+            }
+            delete[] ip;
+        }
+        for (int more = 1; more;)
+        {
+            ContentDataPacket out;
+            more = peer->GetToSendPacket(out);
+            if (!out.getMessageLen()) continue;
+            int len = 0;
+            out.Packet2String(buffer, len);
+            socket.SendTo(buffer, len, "127.0.0.1", peer->GetAddress().getUdpPort());
+        }
+    }
+};
+} // namespace
+
+TEST_F(NetSocket, TwoPeersConnectAndDeliverInOrderOverLoopbackUdp)
+{
+    CNetworkPeer::SetTrace(false);
+    SocketPeer a, b;
+    a.Aim(b.port);
+    b.Aim(a.port);
+    a.peer->Connect();
+    for (int i = 0; i < 300; ++i)
+    {
+        MyDefaultDataPacket p;
+        p.addInt(i);
+        a.peer->AddToSendBuffer(&p, MESSAGE_RELIABLE_ORDERED, 0, 1);
+    }
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            a.Pump();
+            b.Pump();
+            return b.sink.got.size() == 300;
+        }));
+    EXPECT_EQ(a.peer->GetState(), CNetworkPeer::STATE_CONNECTED);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(b.sink.got[i], i);
+    CNetworkPeer::SetTrace(true);
 }
