@@ -60,6 +60,9 @@ void CConnection::Update()
 {
     if (!m_bPalmus) return;
     const unsigned now = NetGetCurMTime();
+    // After the clock went back the silence is counted from now, so the link still dies if it stays silent.
+    if (NetClockWentBack(now, m_nLastPalmusTime)) m_nLastPalmusTime = now;
+    if (NetClockWentBack(now, m_nPalmusSendTime)) m_nPalmusSendTime = now;
     if (!m_bPalmusWaiting && NetElapsedMs(now, m_nLastPalmusTime) > kPalmusIntervalMs)
     {
         SMessageData ping;
@@ -260,7 +263,9 @@ void CSocketConnection::HandleServerPalmus()
 bool CSocketConnection::IsClientRoomActive()
 {
     if (!m_bRoomPalmus) return true;
+    const unsigned now = NetGetCurMTime();
+    if (NetClockWentBack(now, m_nRoomPalmusTime)) m_nRoomPalmusTime = now;
     const unsigned limit =
         GetTransportStyle() == ENV::MULTI_PLAYER_STYLE_BLUETOOTH ? kDeathBluetoothMs : kDeathWifiMs;
-    return NetElapsedMs(NetGetCurMTime(), m_nRoomPalmusTime) <= limit;
+    return NetElapsedMs(now, m_nRoomPalmusTime) <= limit;
 }

@@ -43,12 +43,25 @@ unsigned NetClockBefore(unsigned now, unsigned ms)
     return now >= ms ? now - ms : now + kNetClockCycleMs - ms;
 }
 
-unsigned NetElapsedMs(unsigned now, unsigned then)
+namespace
+{
+unsigned CycleDifference(unsigned now, unsigned then)
 {
     now %= kNetClockCycleMs;
     then %= kNetClockCycleMs;
-    const unsigned d = now >= then ? now - then : now + kNetClockCycleMs - then;
+    return now >= then ? now - then : now + kNetClockCycleMs - then;
+}
+} // namespace
+
+unsigned NetElapsedMs(unsigned now, unsigned then)
+{
+    const unsigned d = CycleDifference(now, then);
     return d > kNetClockCycleMs / 2 ? 0 : d;
+}
+
+bool NetClockWentBack(unsigned now, unsigned then)
+{
+    return CycleDifference(now, then) > kNetClockCycleMs / 2;
 }
 
 namespace

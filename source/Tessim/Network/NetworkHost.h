@@ -37,6 +37,9 @@ unsigned NetClockBefore(unsigned now, unsigned ms);
 // `now` means the clock went back (the time of day was set back); that counts as no time at all, so a
 // clock step never looks like a long silence.
 unsigned NetElapsedMs(unsigned now, unsigned then);
+// Whether `then` lies more than half a cycle before `now`: the clock went back, or the program slept for
+// hours. Users that keep a time stamp start counting afresh from now.
+bool NetClockWentBack(unsigned now, unsigned then);
 
 // The network code's console lines go to the engine's log printer: traces as information, trouble as
 // warnings. Trailing line ends are dropped.

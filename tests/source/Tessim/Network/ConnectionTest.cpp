@@ -389,7 +389,7 @@ TEST(NetConnection, AKeepAliveRunningAcrossTheClocksWrapStaysAlive)
     EXPECT_LT(l.ca->GetAveragePing(), 500.0f);
 }
 
-TEST(NetConnection, ASetBackClockNeverLooksLikeSilence)
+TEST(NetConnection, ASetBackClockNeverLooksLikeSilenceButSilenceAfterItStillKills)
 {
     GameClock clock(2000000);
     LinkedEngines l;
@@ -398,12 +398,16 @@ TEST(NetConnection, ASetBackClockNeverLooksLikeSilence)
     clock.advance(500);
     l.ca->Update();
     // The time of day goes back two seconds.
-    {
-        GameClock earlier(clock.now() - 2000);
-        l.ca->Update();
-        EXPECT_TRUE(l.ca->IsActive());
-        EXPECT_EQ(l.ca->GetWaitTime(), 0);
-    }
+    GameClock earlier(clock.now() - 2000);
+    l.ca->Update();
+    EXPECT_TRUE(l.ca->IsActive());
+    EXPECT_EQ(l.ca->GetWaitTime(), 0);
+    earlier.advance(10000);
+    l.ca->Update();
+    EXPECT_TRUE(l.ca->IsActive());
+    earlier.advance(1);
+    l.ca->Update();
+    EXPECT_FALSE(l.ca->IsActive()) << "the silence is counted from the step back";
 }
 
 TEST(NetConnection, TheHostsPingKeepsASeatsRoomAliveOutsideTheOnlineStyle)
