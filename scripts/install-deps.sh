@@ -11,6 +11,8 @@ PKGS=(
   clang libclang-rt-14-dev
   # test and benchmark frameworks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # ENet: only the multiplayer wire benchmark (bench/game/net_wire.cpp) links it, to compare with
+  libenet-dev
   # window, GL ES 1.1 on Mesa through EGL
   libsdl2-dev libegl-dev libgles-dev libgles1 libegl-mesa0 libgl1-mesa-dri mesa-utils xvfb xauth
   # image, archive and compression libraries

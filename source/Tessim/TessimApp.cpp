@@ -15,6 +15,7 @@
 #include "Media/MediaPlayer.h"
 #include "Media/MusicBox.h"
 #include "Media/SongListView.h"
+#include "Network/NetworkEngine.h"
 #include "Sounds/TessimSoundManager.h"
 #include "TessimAppHosts.h"
 #include "ostrel/scene/CSceneManager.h"
@@ -90,6 +91,9 @@ CTessimApp::~CTessimApp()
     ReleaseAllSprites();
     delete m_pSaveLoad;
     m_pSaveLoad = nullptr;
+    if (m_pRoot && m_pRoot->m_pNetworkEngine == m_pNetworkEngine) m_pRoot->m_pNetworkEngine = nullptr;
+    delete m_pNetworkEngine;
+    m_pNetworkEngine = nullptr;
     delete m_pCareer;
     m_pCareer = nullptr;
     if (m_pRoot && m_pRoot->m_pMessageCenter == m_pMessageCenter) m_pRoot->m_pMessageCenter = nullptr;
@@ -133,6 +137,8 @@ int CTessimApp::init(int width, int height)
     g_pApp = this;
     m_pHosts->Install();
     InitPieceData();
+    m_pNetworkEngine = new CNetworkEngine();
+    m_pRoot->m_pNetworkEngine = m_pNetworkEngine;
 
     LoadStartupSprites();
     LoadGameResAndMenuRes();
@@ -347,7 +353,11 @@ void CTessimApp::Update()
     if (m_pSceneManager) m_pSceneManager->update(static_cast<float>(m_nFrameTime), false);
     if (m_pRoot && m_pRoot->m_pTouchpad) m_pRoot->m_pTouchpad->Update();
     if (m_pRoot && m_pRoot->m_pInput) m_pRoot->m_pInput->Update();
+    // Packets received since the last frame reach their observers before the states run; what the states
+    // queued leaves after them.
+    if (m_pNetworkEngine) m_pNetworkEngine->Update();
     CStateMachine::Update();
+    if (m_pNetworkEngine) m_pNetworkEngine->Flush();
     if (m_pSoundManager) m_pSoundManager->Update(static_cast<int>(m_nFrameTime));
 }
 

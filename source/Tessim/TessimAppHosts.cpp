@@ -8,6 +8,7 @@
 #include "Input.h"
 #include "Media/MediaPlayer.h"
 #include "Media/MusicBox.h"
+#include "Menu.h"
 #include "iPhone/DeviceServices.h"
 #include "SaveLoad.h"
 #include "TessimApp.h"
@@ -28,6 +29,7 @@ void CTessimAppHosts::Install()
     SetGamePlayHost(this);
     SetLocalPlayerServices(this);
     SetMusicHost(this);
+    SetNetworkHost(this);
 }
 
 void CTessimAppHosts::Uninstall()
@@ -36,6 +38,7 @@ void CTessimAppHosts::Uninstall()
     if (&GetGamePlayHost() == this) SetGamePlayHost(nullptr);
     if (&GetLocalPlayerServices() == this) SetLocalPlayerServices(nullptr);
     if (&GetMusicHost() == this) SetMusicHost(nullptr);
+    if (&GetNetworkHost() == this) SetNetworkHost(nullptr);
 }
 
 unsigned int CTessimAppHosts::GetCurMTime()
@@ -308,4 +311,41 @@ CMusicBox* CTessimAppHosts::GetMusicBoxObject()
 void CTessimAppHosts::ResumeGame()
 {
     m_pApp->ResumeGame();
+}
+
+bool CTessimAppHosts::IsHost()
+{
+    return m_pApp->m_bHost != 0;
+}
+
+int CTessimAppHosts::GetMultiGameMode()
+{
+    return m_pApp->m_ModeSetting[PLAYTYPE_MULTI].m_eGameMode;
+}
+
+int CTessimAppHosts::GetMultiPieceTimer()
+{
+    return m_pApp->m_ModeSetting[PLAYTYPE_MULTI].m_ePieceTimer;
+}
+
+std::string CTessimAppHosts::GetRoomName()
+{
+    // Sixteen UTF-16 units take at most 48 bytes of UTF-8; text 104 is a short label.
+    char name[256] = {};
+    const unsigned short* text = m_pApp->m_OptionItems.m_szName;
+    unsigned short own[OptionItems::kNameLen + 1] = {};
+    for (int i = 0; i < OptionItems::kNameLen && text[i]; ++i)
+        own[i] = text[i];
+    if (own[0])
+        CMenu::_ConvertUnicodeToUTF8(name, own, sizeof(name));
+    else if (const unsigned short* fallback = GetString(104))
+        CMenu::_ConvertUnicodeToUTF8(name, fallback, sizeof(name));
+    return name;
+}
+
+bool CTessimAppHosts::IsHumanClientInRoom(const CConnection*)
+{
+    // No seat endpoint exists until the seat classes come with the multiplayer match; GetHumanClient
+    // answers null for both seats.
+    return false;
 }

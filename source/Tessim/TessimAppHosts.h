@@ -5,11 +5,16 @@
 #include "GamePlay/GamePlayHost.h"
 #include "GamePlay/LocalPlayerServices.h"
 #include "MenuHost.h"
+#include "Network/NetworkHost.h"
 #include "Sounds/MusicHost.h"
 
 class CTessimApp;
 
-class CTessimAppHosts : public IMenuHost, public IGamePlayHost, public ILocalPlayerServices, public IMusicHost
+class CTessimAppHosts : public IMenuHost,
+                        public IGamePlayHost,
+                        public ILocalPlayerServices,
+                        public IMusicHost,
+                        public INetworkHost
 {
 public:
     explicit CTessimAppHosts(CTessimApp* app) : m_pApp(app) {}
@@ -69,6 +74,13 @@ public:
     cMediaPlayer* GetMediaPlayer() override;
     CMusicBox* GetMusicBoxObject() override;
     void ResumeGame() override;
+
+    // The network's view of the application.
+    bool IsHost() override;
+    int GetMultiGameMode() override;
+    int GetMultiPieceTimer() override;
+    std::string GetRoomName() override;
+    bool IsHumanClientInRoom(const CConnection* connection) override;
 
 private:
     CTessimApp* m_pApp;

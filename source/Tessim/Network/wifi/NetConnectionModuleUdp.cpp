@@ -1,0 +1,85 @@
+#include "Network/wifi/NetConnectionModuleUdp.h"
+#include "Network/MyIPhoneSocket.h"
+#include "Network/NetworkHost.h"
+#include "Network/NetworkSettings.h"
+#include <cstring>
+
+CNetConnectionModuleUdp::CNetConnectionModuleUdp(ENV::MULTI_PLAYER_STYLE style)
+    : m_eStyle(style), m_pLocalAddress(new MyIPAddress()), m_pSocket(nullptr), m_nLastSenderPort(0)
+{
+    std::memset(m_SendBuffer, 0, sizeof(m_SendBuffer));
+}
+
+CNetConnectionModuleUdp::~CNetConnectionModuleUdp()
+{
+    delete m_pSocket;
+    delete m_pLocalAddress;
+}
+
+void CNetConnectionModuleUdp::LoadConfig(char*, char*)
+{
+    const int port = GetNetworkSettings().gamePort;
+    m_pLocalAddress->setTcpPort(port);
+    m_pLocalAddress->setUdpPort(port);
+}
+
+bool CNetConnectionModuleUdp::init()
+{
+    if (!m_pSocket)
+    {
+        m_pSocket = new CMyIPhoneSocket(nullptr, 0, nullptr);
+        if (!m_pSocket->CreateUdpSocket()) NetWarning("The game's UDP socket cannot be opened.");
+    }
+    if (m_eStyle == ENV::MULTI_PLAYER_STYLE_ONLINE) return true;
+
+    char ip[64] = {};
+    if (m_pSocket->GetLocalIP(ip)) m_pLocalAddress->setIP(ip);
+    const int bound = m_pSocket->Bind(ip, static_cast<unsigned short>(m_pLocalAddress->getUdpPort()));
+    if (bound > 0)
+        m_pLocalAddress->setUdpPort(bound);
+    else
+        NetWarning("The game's UDP socket cannot be bound from port %d on.", m_pLocalAddress->getUdpPort());
+    return true;
+}
+
+bool CNetConnectionModuleUdp::SendPacketTo(const MyIPAddress& to, CDataPacketBase* packet)
+{
+    if (!packet || !m_pSocket) return false;
+    std::memset(m_SendBuffer, 0, sizeof(m_SendBuffer));
+    int length = 0;
+    packet->Packet2String(m_SendBuffer, length);
+    if (length <= 0) return false;
+    return m_pSocket->SendTo(m_SendBuffer, length, to.getIP(), to.getUdpPort()) == length;
+}
+
+int ReceiveDatagram(CMyIPhoneSocket* socket, CFrameBuffer& buffer, std::string& senderIp, int& senderPort)
+{
+    if (!socket || buffer.room() <= 0 || socket->Select(CMyPlayerSocket::SELECT_READ) <= 0) return 0;
+    char* ip = nullptr;
+    int port = 0;
+    const int n = socket->RecvFromUnkownIP(reinterpret_cast<char*>(buffer.tail()), buffer.room(), &ip, &port);
+    senderIp = ip ? ip : "";
+    senderPort = port;
+    delete[] ip;
+    return n > 0 ? n : 0;
+}
+
+bool CNetConnectionModuleUdp::ReceivePacket(CDataPacketBase*& out)
+{
+    out = nullptr;
+    if (!m_Recv.empty())
+    {
+        out = m_Recv.TakeFrame(m_strLastSenderIp.c_str(), m_nLastSenderPort);
+        return out != nullptr;
+    }
+    std::string ip;
+    int port = 0;
+    const int n = ReceiveDatagram(m_pSocket, m_Recv, ip, port);
+    if (n <= 0) return false;
+    m_Recv.grow(n);
+    out = m_Recv.TakeFrame(ip.c_str(), port);
+    if (!out) return false;
+    m_strLastSenderIp = ip;
+    m_nLastSenderPort = port;
+    return true;
+}

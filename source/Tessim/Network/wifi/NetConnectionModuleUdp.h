@@ -1,0 +1,44 @@
+#pragma once
+// The unicast UDP side of the local-network transport: one socket bound to the game port (the next free
+// one above it when it is taken), through which all peer traffic goes. Under the online style the socket
+// stays unbound and the system gives it a port at its first send.
+#include "Network/NetworkConnection.h"
+#include "Network/NetworkStyle.h"
+#include "Network/wifi/FrameBuffer.h"
+#include <string>
+
+class CMyIPhoneSocket;
+
+class CNetConnectionModuleUdp : public CNetworkConnection
+{
+public:
+    explicit CNetConnectionModuleUdp(ENV::MULTI_PLAYER_STYLE style);
+    ~CNetConnectionModuleUdp() override;
+
+    // The local address's UDP and TCP ports become the game port of the settings (31020).
+    using CNetworkConnection::LoadConfig;
+    void LoadConfig(char*, char*) override;
+    bool init() override;
+    bool ReceivePacket(CDataPacketBase*& out) override;
+    bool SendPacketTo(const MyIPAddress& to, CDataPacketBase* packet) override;
+    bool Broadcast(CDataPacketBase*) override { return false; }
+    bool InitBroadcast() override { return false; }
+    bool ReleaseBroadcast() override { return false; }
+    void Update() override {}
+    MyIPAddress GetLocalAddr() override { return *m_pLocalAddress; }
+
+    CMyIPhoneSocket* GetSocket() const { return m_pSocket; }
+
+private:
+    ENV::MULTI_PLAYER_STYLE m_eStyle;
+    MyIPAddress* m_pLocalAddress;
+    CMyIPhoneSocket* m_pSocket;
+    CFrameBuffer m_Recv;
+    char m_SendBuffer[MyDefaultDataPacket::kMaxFrame];
+    std::string m_strLastSenderIp;
+    int m_nLastSenderPort;
+};
+
+// Receives one datagram from a socket that has one waiting (a zero-time poll first) into the buffer's free
+// part. The byte count, 0 when nothing came; the sender's IP text and port.
+int ReceiveDatagram(CMyIPhoneSocket* socket, CFrameBuffer& buffer, std::string& senderIp, int& senderPort);
