@@ -26,6 +26,8 @@ public:
 
     void setUserEventReceiver(IEventReceiver* receiver) override { UserReceiver = receiver; }
     IEventReceiver* getUserEventReceiver() const { return UserReceiver; }
+    IGUIFont* getFont(const c8*) override { return nullptr; }
+    IGUIFont* getBuiltInFont() const override { return nullptr; }
 
     const boost::intrusive_ptr<io::IFileSystem>& getFileSystem() const { return FileSystem; }
     video::IVideoDriver* getVideoDriver() const { return Driver; }
