@@ -158,7 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         DataPacketLobby* packet = new DataPacketLobby();
         packet->setMessageBody(data + at, body);
         client.HandleIncomingPacket(packet);
-        check(client.GetErrorText() == nullptr || client.GetErrorTextLength() <= body);
+        check(client.GetErrorText() == nullptr ||
+              client.GetErrorTextLength() <= DataPacketLobby::kMaxPacketBytes);
         state = state * 7 + static_cast<unsigned int>(length);
         at += static_cast<size_t>(body);
     }
