@@ -1,0 +1,319 @@
+#!/usr/bin/env python3
+"""A loopback stand-in for the online game service's lobby server, written from the client's wire format.
+
+Packets both ways: a 2-byte big-endian length L (the bytes after it), the bytes 01 02, a big-endian int32
+type, then the fields: int16 and int32 big-endian, strings and blobs as an int16 length and the bytes. Every
+request is answered with the type one above it; replies but 2 and 4 begin with an int32 result code.
+
+The server keeps a small world: lobbies made by create (11), joined by join (15), listed by 96 and 97. It
+listens on 127.0.0.1 (port 0 picks a free one), prints "port N", then reads commands on standard input, one a
+line, and answers each with its output lines and "ok":
+  result TYPE CODE     the next reply to request TYPE carries the result CODE (an error) and nothing else
+  silent on|off        read requests but answer none
+  push TYPE [HEX]      sends push TYPE to every client, with the fields in HEX or the type's sample fields
+  raw HEX              sends these bytes as they stand (garbage, a bad length)
+  cut                  closes every client connection
+  await N [MS]         waits until N requests have arrived in all (default 3000 ms); prints "count C"
+  requests             the requests so far, one a line: "req TYPE HEX" (HEX: the whole packet, length first)
+  clear                forgets the recorded requests
+  quit
+Run by hand: tolvex_lobby_server.py --port 9000, and give the game socket://127.0.0.1:9000 as the lobby.
+"""
+import argparse
+import socket
+import socketserver
+import struct
+import sys
+import threading
+import time
+
+
+def s16(text):
+    data = text.encode("latin-1") if isinstance(text, str) else bytes(text)
+    return struct.pack(">H", len(data)) + data
+
+
+def packet(kind, fields=b""):
+    body = b"\x01\x02" + struct.pack(">i", kind) + fields
+    return struct.pack(">H", len(body)) + body
+
+
+def player(name, tag, status, parameter):
+    return s16(name) + s16(tag) + bytes([status]) + s16(parameter)
+
+
+SAMPLE_PUSHES = {
+    17: player("bob", "BOB", 1, "2"),
+    18: player("carol", "CAR", 0, "3"),
+    21: s16("lobby") + s16("bob"),
+    32: s16("lobby") + s16("carol"),
+    35: b"",
+    38: s16("bob") + s16("") + s16("7"),
+    41: s16("bob") + s16("") + bytes([2]),
+    44: b"",
+    47: player("dave", "DAV", 1, "4"),
+    50: s16("127.0.0.1") + struct.pack(">hhi", 0, 31020, 0),
+    80: b"",
+}
+
+
+class Reader:
+    def __init__(self, data):
+        self.data = data
+        self.at = 0
+
+    def take(self, n):
+        if n < 0 or self.at + n > len(self.data):
+            raise ValueError("short packet")
+        out = self.data[self.at:self.at + n]
+        self.at += n
+        return out
+
+    def byte(self):
+        return self.take(1)[0]
+
+    def i16(self):
+        return struct.unpack(">h", self.take(2))[0]
+
+    def i32(self):
+        return struct.unpack(">i", self.take(4))[0]
+
+    def text(self):
+        return self.take(self.i16())
+
+
+class Client:
+    def __init__(self, server, conn):
+        self.server = server
+        self.conn = conn
+        self.name = b""
+        self.tag = b""
+        self.lobby = None
+        self.send_lock = threading.Lock()
+
+    def send(self, data):
+        with self.send_lock:
+            try:
+                self.conn.sendall(data)
+            except OSError:
+                pass
+
+    def me(self):
+        return player(self.name, self.tag, 0, b"1")
+
+    def answer(self, kind, r):
+        """The reply fields of one request (after the result code where there is one)."""
+        lobby_server = self.server
+        if kind == 1:
+            return b""
+        if kind == 3:
+            return b""
+        if kind == 5:
+            r.i32()
+            self.name = r.text()
+            r.byte()
+            self.tag = self.name[:3].upper() + b"TAGGED"
+            return s16("lobby-server") + s16(self.tag)
+        if kind == 9:
+            return b""
+        if kind == 11:
+            name = r.text() if r.at < len(r.data) else b""
+            r.byte(), r.byte()
+            limit = r.i16()
+            description = r.text()
+            r.text()  # the password: kept by nobody here
+            with lobby_server.lock:
+                lobby_server.next_id += 1
+                lobby = {"id": lobby_server.next_id, "name": name, "limit": limit, "description": description,
+                         "players": [self]}
+                lobby_server.lobbies.append(lobby)
+            self.lobby = lobby
+            return struct.pack(">i", lobby["id"])
+        if kind == 15:
+            wanted = r.i32()
+            with lobby_server.lock:
+                lobby = next((l for l in lobby_server.lobbies if l["id"] == wanted), None)
+                if lobby is None:
+                    raise LookupError(3)
+                lobby["players"].append(self)
+                self.lobby = lobby
+                players = list(lobby["players"])
+            return struct.pack(">i", len(players)) + b"".join(p.me() for p in players)
+        if kind == 19:
+            with lobby_server.lock:
+                if self.lobby and self in self.lobby["players"]:
+                    self.lobby["players"].remove(self)
+                self.lobby = None
+            return b""
+        if kind in (36, 39, 42):
+            return b""
+        if kind == 45:
+            return (s16("rejoined") + bytes([1, 2, 3]) + s16("") + bytes([0]) + s16("127.0.0.1:31020") +
+                    struct.pack(">hhi", 0, 0, 1) + self.me())
+        if kind in (96, 97):
+            with lobby_server.lock:
+                lobbies = list(lobby_server.lobbies)
+            out = struct.pack(">i", len(lobbies))
+            for l in lobbies:
+                out += (struct.pack(">i", l["id"]) + s16(l["name"]) + s16("") + bytes([0, 0, 0, 0]) +
+                        struct.pack(">ii", len(l["players"]), 0) + s16(l["description"]))
+            return out
+        raise KeyError(kind)
+
+    def handle(self, data):
+        kind = struct.unpack(">i", data[4:8])[0] if len(data) >= 8 else -1
+        with self.server.lock:
+            self.server.requests.append((kind, data))
+            self.server.arrived.notify_all()
+            silent = self.server.silent
+            forced = self.server.results.pop(kind, None)
+        if silent:
+            return
+        reply = kind + 1
+        if forced is not None:
+            self.send(packet(reply, struct.pack(">i", forced)))
+            return
+        try:
+            fields = self.answer(kind, Reader(data[8:]))
+        except KeyError:
+            return
+        except LookupError as e:
+            self.send(packet(reply, struct.pack(">i", e.args[0])))
+            return
+        except ValueError:
+            self.send(packet(reply, struct.pack(">i", 40)))
+            return
+        if kind in (1, 3):
+            self.send(packet(reply, fields))
+        else:
+            self.send(packet(reply, struct.pack(">i", 0) + fields))
+
+
+class Handler(socketserver.BaseRequestHandler):
+    def handle(self):
+        server = self.server.lobby
+        conn = self.request
+        conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        client = Client(server, conn)
+        with server.lock:
+            server.clients.append(client)
+        try:
+            buffer = b""
+            while not server.stopping.is_set():
+                try:
+                    piece = conn.recv(8192)
+                except OSError:
+                    break
+                if not piece:
+                    break
+                buffer += piece
+                while len(buffer) >= 2:
+                    length = struct.unpack(">H", buffer[:2])[0]
+                    if len(buffer) < 2 + length:
+                        break
+                    whole, buffer = buffer[:2 + length], buffer[2 + length:]
+                    client.handle(whole)
+        finally:
+            with server.lock:
+                if client in server.clients:
+                    server.clients.remove(client)
+                if client.lobby and client in client.lobby["players"]:
+                    client.lobby["players"].remove(client)
+
+
+class LobbyServer:
+    def __init__(self, port=0):
+        self.lock = threading.Lock()
+        self.arrived = threading.Condition(self.lock)
+        self.requests = []
+        self.results = {}
+        self.silent = False
+        self.clients = []
+        self.lobbies = []
+        self.next_id = 1000
+        self.stopping = threading.Event()
+        socketserver.ThreadingTCPServer.allow_reuse_address = True
+        self.server = socketserver.ThreadingTCPServer(("127.0.0.1", port), Handler)
+        self.server.daemon_threads = True
+        self.server.lobby = self
+        self.port = self.server.server_address[1]
+
+    def broadcast(self, data):
+        with self.lock:
+            clients = list(self.clients)
+        for c in clients:
+            c.send(data)
+        return len(clients)
+
+    def control(self, line):
+        words = line.split()
+        if not words:
+            return []
+        cmd = words[0]
+        if cmd == "result":
+            with self.lock:
+                self.results[int(words[1])] = int(words[2])
+        elif cmd == "silent":
+            with self.lock:
+                self.silent = words[1] == "on"
+        elif cmd == "push":
+            kind = int(words[1])
+            fields = bytes.fromhex(words[2]) if len(words) > 2 else SAMPLE_PUSHES.get(kind, b"")
+            return ["sent %d" % self.broadcast(packet(kind, fields))]
+        elif cmd == "raw":
+            return ["sent %d" % self.broadcast(bytes.fromhex("".join(words[1:])))]
+        elif cmd == "cut":
+            with self.lock:
+                clients = list(self.clients)
+            for c in clients:
+                try:
+                    c.conn.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+                c.conn.close()
+        elif cmd == "await":
+            count = int(words[1])
+            limit = time.monotonic() + (int(words[2]) if len(words) > 2 else 3000) / 1000.0
+            with self.lock:
+                while len(self.requests) < count and time.monotonic() < limit:
+                    self.arrived.wait(max(0.0, limit - time.monotonic()))
+                return ["count %d" % len(self.requests)]
+        elif cmd == "requests":
+            with self.lock:
+                return ["req %d %s" % (k, d.hex()) for k, d in self.requests]
+        elif cmd == "clear":
+            with self.lock:
+                self.requests = []
+        else:
+            return ["error unknown command " + cmd]
+        return []
+
+    def run(self, commands):
+        thread = threading.Thread(target=self.server.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True)
+        thread.start()
+        print("port %d" % self.port, flush=True)
+        for line in commands:
+            line = line.rstrip("\n")
+            if line == "quit":
+                break
+            try:
+                out = self.control(line)
+            except (ValueError, IndexError) as e:
+                out = ["error " + str(e)]
+            for o in out:
+                print(o)
+            print("ok", flush=True)
+        self.stopping.set()
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--port", type=int, default=0)
+    args = parser.parse_args()
+    LobbyServer(args.port).run(sys.stdin)
+
+
+if __name__ == "__main__":
+    main()
