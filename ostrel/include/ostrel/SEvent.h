@@ -37,7 +37,17 @@ struct SEvent
         s32 Event = EMIE_MOUSE_MOVED;
     };
 
+    struct SKeyInput
+    {
+        wchar_t Char = 0; // 0 for keys without a character
+        s32 Key = 0;
+        bool PressedDown = false;
+        bool Shift = false;
+        bool Control = false;
+    };
+
     s32 EventType = EET_USER_EVENT;
     SMouseInput MouseInput;
+    SKeyInput KeyInput;
 };
 } // namespace ostrel

@@ -32,6 +32,8 @@ namespace scene
 class CEmptySceneNode;
 class IAnimatedMesh;
 class ICameraSceneNode;
+class ISceneCollisionManager;
+class ISceneUserDataSerializer;
 class IMeshCache;
 class IMeshLoader;
 class ISceneNodeAnimatorFactory;
@@ -153,6 +155,7 @@ public:
     gui::ICursorControl* getCursorControl() const { return CursorControl; }
     gui::IGUIEnvironment* getGUIEnvironment() const { return GUIEnvironment; }
     IMeshCache* getMeshCache() const { return MeshCache; }
+    ISceneCollisionManager* getSceneCollisionManager() const { return CollisionManager; }
 
 protected:
     template <class Entry> void drawEntries(E_SCENE_NODE_RENDER_PASS pass, core::vector<Entry>& list);
@@ -184,6 +187,7 @@ protected:
     video::SColorf AmbientLight;
     io::CAttributes Parameters;
     IMeshCache* MeshCache;
+    ISceneCollisionManager* CollisionManager;
     core::vector<IMeshLoader*> MeshLoaderList;
     core::vector<ISceneNodeFactory*> SceneNodeFactoryList;
     core::vector<ISceneNodeAnimatorFactory*> SceneNodeAnimatorFactoryList;
