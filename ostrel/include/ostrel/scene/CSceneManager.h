@@ -21,7 +21,10 @@ class IGUIEnvironment;
 namespace io
 {
 class IFileSystem;
-}
+class IReadFile;
+class IWriteFile;
+class IXMLWriter;
+} // namespace io
 namespace video
 {
 class CMaterial;
@@ -115,6 +118,11 @@ public:
     // A new manager on the same services, with one reference for the caller; with cloneContent its
     // root is a clone of this one's.
     virtual CSceneManager* createNewSceneManager(bool cloneContent = false);
+    // Scene description files: the whole graph as XML, read back by adding to the current graph.
+    virtual bool saveScene(const char* fileName, ISceneUserDataSerializer* userDataSerializer = nullptr);
+    virtual bool saveScene(io::IWriteFile* file, ISceneUserDataSerializer* userDataSerializer = nullptr);
+    virtual bool loadScene(const char* fileName, ISceneUserDataSerializer* userDataSerializer = nullptr);
+    virtual bool loadScene(io::IReadFile* file, ISceneUserDataSerializer* userDataSerializer = nullptr);
 
     // A mesh from the cache, or loaded by the first loader (last added first) that takes the
     // lower-cased name and succeeds, then cached under the name.
@@ -158,6 +166,12 @@ public:
     ISceneCollisionManager* getSceneCollisionManager() const { return CollisionManager; }
 
 protected:
+    void writeSceneNode(io::IXMLWriter* writer, const ISceneNode* node, ISceneUserDataSerializer* serializer);
+    void readSceneNode(io::IXMLReader* reader, ISceneNode* parent, ISceneUserDataSerializer* serializer);
+    void readMaterials(io::IXMLReader* reader, ISceneNode* node);
+    void readAnimators(io::IXMLReader* reader, ISceneNode* node);
+    void readUserData(io::IXMLReader* reader, ISceneNode* node, ISceneUserDataSerializer* serializer);
+
     template <class Entry> void drawEntries(E_SCENE_NODE_RENDER_PASS pass, core::vector<Entry>& list);
 
     // Frame state.
@@ -188,6 +202,8 @@ protected:
     io::CAttributes Parameters;
     IMeshCache* MeshCache;
     ISceneCollisionManager* CollisionManager;
+    // How many scene file elements readSceneNode is inside of.
+    u32 SceneFileDepth;
     core::vector<IMeshLoader*> MeshLoaderList;
     core::vector<ISceneNodeFactory*> SceneNodeFactoryList;
     core::vector<ISceneNodeAnimatorFactory*> SceneNodeAnimatorFactoryList;
