@@ -97,7 +97,8 @@ TEST(CameraFPS, KeyMapsSkipUnknownActionsAndAnEmptyMapKeepsTheDefault)
     EXPECT_TRUE(fps->onEvent(key(0x57, true)));
     fps->animateNode(cam.node, 0);
     fps->animateNode(cam.node, 5);
-    EXPECT_TRUE(cam.node->getPosition().equals(vector3df(0, 0, 5), 1e-3f)) << "action 5 was skipped, forward kept";
+    EXPECT_TRUE(cam.node->getPosition().equals(vector3df(0, 0, 5), 1e-3f))
+        << "action 5 was skipped, forward kept";
 
     CSceneNodeAnimatorCameraFPS* empty = new CSceneNodeAnimatorCameraFPS(nullptr, 100.f, 1000.f, 0.f, map, 0);
     EXPECT_TRUE(empty->onEvent(key(0x26, true)));
@@ -120,7 +121,8 @@ TEST(CameraFPS, PointerTurnsAndPitchIsClamped)
         EXPECT_TRUE(fps->onEvent(mouse(EMIE_MOUSE_MOVED, 320, c.pointerY)));
         fps->animateNode(cam.node, 0);
         const vector3df dir = cam.node->getTarget() - cam.node->getPosition();
-        const f32 pitch = static_cast<f32>(std::atan2(-dir.Y, std::sqrt(dir.X * dir.X + dir.Z * dir.Z)) * 180.0 / M_PI);
+        const f32 pitch =
+            static_cast<f32>(std::atan2(-dir.Y, std::sqrt(dir.X * dir.X + dir.Z * dir.Z)) * 180.0 / M_PI);
         EXPECT_NEAR(pitch < 0.f ? pitch + 360.f : pitch, c.pitch, 1e-2f) << c.pointerY;
         fps->drop();
     }
