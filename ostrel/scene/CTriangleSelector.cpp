@@ -24,8 +24,11 @@ CTriangleSelector::CTriangleSelector(const IMesh* mesh, const ISceneNode* node) 
             const u32 a = index(i), c = index(i + 1), d = index(i + 2);
             // An index past the vertices would read outside the buffer: such a triangle is dropped.
             if (a >= vertexCount || c >= vertexCount || d >= vertexCount) continue;
+            // Meshes wind their faces so that (B - A) x (C - A) points out of them, while the collision
+            // manager reads a face's front from the engine's negated cross product: the last two
+            // corners change places so that faces stop what comes at them from outside.
             Triangles.push_back(
-                core::triangle3df(buffer->getPosition(a), buffer->getPosition(c), buffer->getPosition(d)));
+                core::triangle3df(buffer->getPosition(a), buffer->getPosition(d), buffer->getPosition(c)));
         }
     }
 }

@@ -9,7 +9,9 @@ namespace scene
 {
 class ISceneNode;
 
-// The triangles of a mesh (or a given list) in the object space of a node; queries move them into
+// The triangles of a mesh (or a given list) in the object space of a node; a mesh's triangles are
+// handed out with their second and third corners exchanged, so that the collision manager sees the
+// mesh's outer faces as fronts; queries move them into
 // world space with the node's absolute transformation at the time of the query, so the selector
 // follows the node. The box and line queries keep the triangles whose bounding box meets the box
 // around the query.
