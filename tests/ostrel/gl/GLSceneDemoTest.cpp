@@ -94,7 +94,7 @@ TEST_F(GLSceneDemo, SplineCameraSlidingCubePickedMarkerAndTextureFrames)
     CMeshSceneNode* floor =
         addCube(vector3df(0, -0.1f, 0), vector3df(20, 0.2f, 20), SColor(255, 90, 90, 90), 0);
     CMeshSceneNode* wall =
-        addCube(vector3df(4, 1.5f, 0), vector3df(0.4f, 3, 20), SColor(255, 60, 60, 160), 0);
+        addCube(vector3df(4, 1.52f, 0), vector3df(0.4f, 3, 20), SColor(255, 60, 60, 160), 0);
     CMeshSceneNode* green = addCube(vector3df(-3, 0.5f, 2), vector3df(1, 1, 1), SColor(255, 0, 200, 0), 1);
     CMeshSceneNode* yellow = addCube(vector3df(0, 0.5f, 5), vector3df(1, 1, 1), SColor(255, 230, 200, 0), 2);
     // The third marker shows red, green, blue and white in turn, 250 ms each, and stays white.
@@ -126,6 +126,7 @@ TEST_F(GLSceneDemo, SplineCameraSlidingCubePickedMarkerAndTextureFrames)
 
     CCameraSceneNode* camera = new CCameraSceneNode(-1, vector3df(0, 9, -14), vector3df(0, 0, 0));
     camera->setAspectRatio(320.f / 480.f);
+    camera->setFarValue(100.f); // depth precision for the wall standing just above the floor
     camera->setID(0); // its box is the whole view: kept out of picking by the mask
     smgr->getRootNode()->addChild(camera);
     camera->drop();
