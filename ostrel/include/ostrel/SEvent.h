@@ -1,10 +1,16 @@
 #pragma once
 // An engine event as a receiver sees it. Only mouse input is posted by any device of this engine, and
 // only through an application that feeds it; the phone's touches go to the game's touch pad instead.
+// GUI events come from the GUI elements, key input from whoever feeds the GUI environment.
 #include "ostrel/ostrelTypes.h"
 
 namespace ostrel
 {
+namespace gui
+{
+class IGUIElement;
+}
+
 enum EEVENT_TYPE
 {
     EET_GUI_EVENT = 0,
@@ -37,17 +43,23 @@ struct SEvent
         s32 Event = EMIE_MOUSE_MOVED;
     };
 
+    struct SGUIEvent
+    {
+        gui::IGUIElement* Caller = nullptr;
+        gui::IGUIElement* Element = nullptr;
+        s32 EventType = 0;
+    };
     struct SKeyInput
     {
-        wchar_t Char = 0; // 0 for keys without a character
+        wchar_t Char = 0;
         s32 Key = 0;
         bool PressedDown = false;
         bool Shift = false;
         bool Control = false;
     };
-
     s32 EventType = EET_USER_EVENT;
     SMouseInput MouseInput;
+    SGUIEvent GUIEvent;
     SKeyInput KeyInput;
 };
 } // namespace ostrel

@@ -1,6 +1,9 @@
 #pragma once
+#include "ostrel/core/SAllocator.h"
+#include "ostrel/gui/IGUIElement.h"
 #include "ostrel/gui/IGUIEnvironment.h"
 #include <boost/intrusive_ptr.hpp>
+#include <vector>
 
 namespace ostrel
 {
@@ -15,26 +18,102 @@ class IVideoDriver;
 }
 namespace gui
 {
-// The GUI environment the device makes. It holds the file system, the driver and the OS
-// information for the elements, skin and fonts built on it.
-class CGUIEnvironment : public IGUIEnvironment
+// The GUI environment the device makes: the root of the element tree, input to hover, focus and
+// Tab navigation, tool tips, the skin and the caches of fonts and sprite banks.
+class CGUIEnvironment : public IGUIEnvironment, public IGUIElement
 {
 public:
     CGUIEnvironment(const boost::intrusive_ptr<io::IFileSystem>& fileSystem, video::IVideoDriver* driver,
                     IOSOperator* osOperator);
     ~CGUIEnvironment() override;
 
+    void drawAll() override;
+    bool setFocus(IGUIElement* element) override;
+    IGUIElement* getFocus() const override { return Focus; }
+    bool removeFocus(IGUIElement* element) override;
+    bool hasFocus(IGUIElement* element) const override { return element == Focus; }
+    video::IVideoDriver* getVideoDriver() const override { return Driver; }
+    const boost::intrusive_ptr<io::IFileSystem>& getFileSystem() const override { return FileSystem; }
+    IOSOperator* getOSOperator() const override { return Operator; }
+    void clear() override;
+    bool postEventFromUser(const SEvent& event) override;
     void setUserEventReceiver(IEventReceiver* receiver) override { UserReceiver = receiver; }
     IEventReceiver* getUserEventReceiver() const { return UserReceiver; }
+    IGUISkin* getSkin() const override { return CurrentSkin; }
+    void setSkin(IGUISkin* skin) override;
+    IGUISkin* createSkin(EGUI_SKIN_TYPE type) override;
+    IGUIElement* getElementById(s32 id, IGUIElement* start = nullptr) const override;
+    IGUIElement* getElementByName(const c8* name, IGUIElement* start = nullptr) const override;
+    IGUIFont* getFont(const c8* filename) override;
+    IGUIFont* getTTFont(const c8*, u32) override { return nullptr; }
+    IGUIFont* getTTFont(io::IReadFile*, u32) override { return nullptr; }
+    bool removeTTFont(const c8*, u32) override { return true; }
+    bool removeTTFont(io::IReadFile*, u32) override { return true; }
+    bool removeTTFontFace(const c8*) override { return true; }
+    bool removeTTFontFace(io::IReadFile*) override { return true; }
+    IGUIFont* getBuiltInFont() const override;
+    IGUISpriteBank* getSpriteBank(const c8* filename) override;
+    IGUISpriteBank* addEmptySpriteBank(const c8* name) override;
+    IGUIElement* getRootGUIElement() override { return this; }
+    IGUIStaticText* addStaticText(const wchar_t* text, const core::rect<s32>& rectangle, bool border = false,
+                                  bool wordWrap = true, IGUIElement* parent = nullptr, s32 id = -1,
+                                  bool fillBackground = false) override;
+    IGUIElementFactory* getDefaultGUIElementFactory() const override { return getGUIElementFactory(0); }
+    void registerGUIElementFactory(IGUIElementFactory* factoryToAdd) override;
+    u32 getRegisteredGUIElementFactoryCount() const override { return static_cast<u32>(Factories.size()); }
+    IGUIElementFactory* getGUIElementFactory(u32 index) const override;
+    IGUIElement* addGUIElement(const c8* elementName, IGUIElement* parent = nullptr) override;
 
-    const boost::intrusive_ptr<io::IFileSystem>& getFileSystem() const { return FileSystem; }
-    video::IVideoDriver* getVideoDriver() const { return Driver; }
-    IOSOperator* getOSOperator() const { return Operator; }
+    // As the root element: events that no element consumed go to the user receiver.
+    bool onEvent(const SEvent& event) override;
+    // Launches the tool tip when the pointer has rested long enough, then the tree's pass.
+    void OnPostRender(u32 timeMs) override;
+    // The skin's type and the skin's attributes; the root's own attributes are not written.
+    void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const override;
+    void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options) override;
+
+    IGUIElement* getHovered() const { return Hovered; }
+    IGUIStaticText* getToolTip() const { return ToolTip.Element; }
+    u32 getToolTipLastTime() const { return ToolTip.LastTime; }
+    u32 getToolTipLaunchTime() const { return ToolTip.LaunchTime; }
 
 private:
-    boost::intrusive_ptr<io::IFileSystem> FileSystem;
+    struct SFont
+    {
+        core::stringc Filename;
+        IGUIFont* Font;
+    };
+    struct SSpriteBank
+    {
+        core::stringc Name;
+        IGUISpriteBank* Bank;
+    };
+    struct SToolTip
+    {
+        IGUIStaticText* Element = nullptr;
+        u32 LastTime = 0;
+        u32 LaunchTime = 1000;
+    };
+
+    void loadBuiltInFont();
+    void updateHoveredElement(core::position2d<s32> mousePos);
+    void removeToolTip();
+    // The cache's entry for the key, or where it belongs (byte order, shorter names first).
+    template <class Entry>
+    static typename std::vector<Entry>::iterator findSorted(std::vector<Entry>& list,
+                                                            const core::stringc& key);
+
+    std::vector<IGUIElementFactory*> Factories;
+    std::vector<SFont> Fonts;
+    std::vector<SSpriteBank> Banks;
     video::IVideoDriver* Driver;
+    boost::intrusive_ptr<io::IFileSystem> FileSystem;
     IOSOperator* Operator;
+    IGUIElement* Hovered;
+    IGUIElement* Focus;
+    core::position2d<s32> LastHoveredMousePos;
+    SToolTip ToolTip;
+    IGUISkin* CurrentSkin;
     IEventReceiver* UserReceiver;
 };
 } // namespace gui

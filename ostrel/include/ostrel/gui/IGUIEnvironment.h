@@ -1,16 +1,86 @@
 #pragma once
 #include "ostrel/IReferenceCounted.h"
+#include "ostrel/core/rect.h"
+#include "ostrel/gui/IGUISkin.h"
+#include <boost/intrusive_ptr.hpp>
 
 namespace ostrel
 {
 class IEventReceiver;
+class IOSOperator;
+struct SEvent;
+namespace io
+{
+class IFileSystem;
+class IReadFile;
+} // namespace io
+namespace video
+{
+class IVideoDriver;
+}
 namespace gui
 {
-class IGUIEnvironment : public IReferenceCounted
+class IGUIElement;
+class IGUIElementFactory;
+class IGUIFont;
+class IGUISpriteBank;
+class IGUIStaticText;
+
+// The GUI: the element tree with its root, focus, hover and tool tips, the skin, and the caches of
+// fonts and sprite banks. The count is shared with the root element's (a virtual base): the root is
+// never held apart from the environment.
+class IGUIEnvironment : public virtual IReferenceCounted
 {
 public:
+    // Resizes the root to the screen when needed, draws the tree, then runs its post-render pass.
+    virtual void drawAll() = 0;
+    // False when the focus did not change (it already had it, or an element refused the change).
+    virtual bool setFocus(IGUIElement* element) = 0;
+    virtual IGUIElement* getFocus() const = 0;
+    virtual bool removeFocus(IGUIElement* element) = 0;
+    virtual bool hasFocus(IGUIElement* element) const = 0;
+    virtual video::IVideoDriver* getVideoDriver() const = 0;
+    virtual const boost::intrusive_ptr<io::IFileSystem>& getFileSystem() const = 0;
+    virtual IOSOperator* getOSOperator() const = 0;
+    // Removes every element below the root.
+    virtual void clear() = 0;
+    // Mouse and key input from the application; true when consumed.
+    virtual bool postEventFromUser(const SEvent& event) = 0;
     // The application's receiver of GUI events; not owned.
     virtual void setUserEventReceiver(IEventReceiver* receiver) = 0;
+    virtual IGUISkin* getSkin() const = 0;
+    virtual void setSkin(IGUISkin* skin) = 0;
+    // A new skin, not made current; the caller owns it.
+    virtual IGUISkin* createSkin(EGUI_SKIN_TYPE type) = 0;
+    virtual IGUIElement* getElementById(s32 id, IGUIElement* start = nullptr) const = 0;
+    virtual IGUIElement* getElementByName(const c8* name, IGUIElement* start = nullptr) const = 0;
+    // A font from the cache, loaded from an XML description or a font image on first use; null when
+    // it cannot be loaded. The environment keeps the reference.
+    virtual IGUIFont* getFont(const c8* filename) = 0;
+    // True-type fonts are not supported: no fonts, nothing to remove.
+    virtual IGUIFont* getTTFont(const c8* filename, u32 size) = 0;
+    virtual IGUIFont* getTTFont(io::IReadFile* file, u32 size) = 0;
+    virtual bool removeTTFont(const c8* filename, u32 size) = 0;
+    virtual bool removeTTFont(io::IReadFile* file, u32 size) = 0;
+    virtual bool removeTTFontFace(const c8* filename) = 0;
+    virtual bool removeTTFontFace(io::IReadFile* file) = 0;
+    // The font built into the engine, null when it could not be loaded.
+    virtual IGUIFont* getBuiltInFont() const = 0;
+    virtual IGUISpriteBank* getSpriteBank(const c8* filename) = 0;
+    // Null when a bank of that name exists already. The environment keeps the reference.
+    virtual IGUISpriteBank* addEmptySpriteBank(const c8* name) = 0;
+    virtual IGUIElement* getRootGUIElement() = 0;
+    // A static text (word wrap and background as asked); the caller does not own it.
+    virtual IGUIStaticText* addStaticText(const wchar_t* text, const core::rect<s32>& rectangle,
+                                          bool border = false, bool wordWrap = true,
+                                          IGUIElement* parent = nullptr, s32 id = -1,
+                                          bool fillBackground = false) = 0;
+    virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
+    virtual void registerGUIElementFactory(IGUIElementFactory* factoryToAdd) = 0;
+    virtual u32 getRegisteredGUIElementFactoryCount() const = 0;
+    virtual IGUIElementFactory* getGUIElementFactory(u32 index) const = 0;
+    // The first element a factory makes for the type name, under the parent or the root.
+    virtual IGUIElement* addGUIElement(const c8* elementName, IGUIElement* parent = nullptr) = 0;
 };
 } // namespace gui
 } // namespace ostrel

@@ -1,0 +1,39 @@
+#pragma once
+#include "ostrel/gui/IGUISpriteBank.h"
+
+namespace ostrel
+{
+namespace video
+{
+class IVideoDriver;
+}
+namespace gui
+{
+class IGUIEnvironment;
+
+class CGUISpriteBank : public IGUISpriteBank
+{
+public:
+    // Holds a reference to the environment's video driver; the environment itself is not counted.
+    explicit CGUISpriteBank(IGUIEnvironment* environment);
+    ~CGUISpriteBank() override;
+
+    std::vector<core::rect<s32>>& getPositions() override { return Rectangles; }
+    std::vector<SGUISprite>& getSprites() override { return Sprites; }
+    u32 getTextureCount() const override { return static_cast<u32>(Textures.size()); }
+    TexturePtr getTexture(u32 index) const override;
+    void addTexture(const TexturePtr& texture) override;
+    void setTexture(u32 index, const TexturePtr& texture) override;
+    void draw2DSprite(u32 index, const core::position2d<s32>& pos, const core::rect<s32>* clip,
+                      const video::SColor& colour, u32 startTime = 0, u32 currentTime = 0, bool loop = true,
+                      bool center = false) override;
+
+private:
+    std::vector<SGUISprite> Sprites;
+    std::vector<core::rect<s32>> Rectangles;
+    std::vector<TexturePtr> Textures;
+    IGUIEnvironment* Environment;
+    video::IVideoDriver* Driver;
+};
+} // namespace gui
+} // namespace ostrel
