@@ -4,6 +4,7 @@
 #include "ostrel/scene/CCameraSceneNode.h"
 #include "ostrel/scene/CDummyTransformationSceneNode.h"
 #include "ostrel/scene/CSceneNodeAnimators.h"
+#include "ostrel/scene/CTextSceneNode.h"
 #include "ostrel/scene/CEmptySceneNode.h"
 #include "ostrel/scene/CLightSceneNode.h"
 #include "ostrel/scene/CMeshSceneNode.h"
@@ -71,6 +72,10 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(E_SCENE_NODE_TYPE type, IScen
         break;
     case ESNT_BILLBOARD:
         node = new CBillboardSceneNode(-1, core::vector3df(0, 0, 0), core::dimension2d<f32>(0, 0));
+        break;
+    case ESNT_TEXT:
+        node = new CTextSceneNode(-1, nullptr, Manager ? Manager->getSceneCollisionManager() : nullptr,
+                                  core::vector3df(0, 0, 0), L"example", video::SColor(100, 255, 255, 255));
         break;
     case ESNT_DUMMY_TRANSFORMATION:
         node = new CDummyTransformationSceneNode(-1);

@@ -5,13 +5,17 @@
 #include "GLSceneFileDrawFixture.h"
 #include "ostrel/scene/CCameraSceneNode.h"
 #include "ostrel/scene/CGeometryCreator.h"
+#include "ostrel/gui/IGUIEnvironment.h"
 #include "ostrel/scene/CMeshSceneNode.h"
+#include "ostrel/scene/CTextSceneNode.h"
 #include "ostrel/scene/CSceneNodeAnimators.h"
 #include "ostrel/scene/CTriangleSelector.h"
 #include "ostrel/scene/IMeshBuffer.h"
 #include "ostrel/scene/ISceneCollisionManager.h"
 #include "ostrel/video/CMaterialRendererManager.h"
 #include "ostrel/video/S3DVertex.h"
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace ostrel;
@@ -95,8 +99,8 @@ TEST_F(GLSceneDemo, SplineCameraSlidingCubePickedMarkerAndTextureFrames)
         addCube(vector3df(0, -0.1f, 0), vector3df(20, 0.2f, 20), SColor(255, 90, 90, 90), 0);
     CMeshSceneNode* wall =
         addCube(vector3df(4, 1.52f, 0), vector3df(0.4f, 3, 20), SColor(255, 60, 60, 160), 0);
-    CMeshSceneNode* green = addCube(vector3df(-3, 0.5f, 2), vector3df(1, 1, 1), SColor(255, 0, 200, 0), 1);
-    CMeshSceneNode* yellow = addCube(vector3df(0, 0.5f, 5), vector3df(1, 1, 1), SColor(255, 230, 200, 0), 2);
+    CMeshSceneNode* green = addCube(vector3df(-3, 0.52f, 2), vector3df(1, 1, 1), SColor(255, 0, 200, 0), 1);
+    CMeshSceneNode* yellow = addCube(vector3df(0, 0.52f, 5), vector3df(1, 1, 1), SColor(255, 230, 200, 0), 2);
     // The third marker shows red, green, blue and white in turn, 250 ms each, and stays white.
     core::vector<boost::intrusive_ptr<video::ITexture>> frames;
     const SColor frameColours[] = {SColor(255, 255, 0, 0), SColor(255, 0, 255, 0), SColor(255, 0, 0, 255),
@@ -106,8 +110,8 @@ TEST_F(GLSceneDemo, SplineCameraSlidingCubePickedMarkerAndTextureFrames)
             halvesTexture(("frame" + std::to_string(i)).c_str(), 2, frameColours[i], frameColours[i]));
     boost::intrusive_ptr<video::CMaterial> texturedMaterial = textured(frames[0]);
     ASSERT_TRUE(texturedMaterial);
-    CMeshSceneNode* changing =
-        addCube(vector3df(-5, 0.5f, -3), vector3df(1, 1, 1), SColor(255, 255, 255, 255), 4, texturedMaterial);
+    CMeshSceneNode* changing = addCube(vector3df(-5, 0.52f, -3), vector3df(1, 1, 1),
+                                       SColor(255, 255, 255, 255), 4, texturedMaterial);
     CSceneNodeAnimatorTexture* flipBook = new CSceneNodeAnimatorTexture(frames, 250, false, 0);
     changing->addAnimator(flipBook);
     flipBook->drop();
@@ -124,10 +128,27 @@ TEST_F(GLSceneDemo, SplineCameraSlidingCubePickedMarkerAndTextureFrames)
     response->drop();
     world->drop();
 
+    // A label over the slider in the bundle's GUI font.
+    tessim_test::TempDir fontDir;
+    {
+        std::ofstream make(fontDir.file("make.py"));
+        make << "import os, sys\nsys.path.insert(0, '" << TESSIM_SOURCE_DIR << "/tools')\nos.chdir('"
+             << fontDir.path() << "')\nfrom tessim_data import guifont\n"
+             << "open('guifont.png', 'wb').write(guifont.marker_image())\n";
+    }
+    ASSERT_EQ(std::system((tessim_test::pythonCommand() + " '" + fontDir.file("make.py") + "'").c_str()), 0);
+    ASSERT_NE(device->getGUIEnvironment(), nullptr);
+    gui::IGUIFont* font = device->getGUIEnvironment()->getFont(fontDir.file("guifont.png").c_str());
+    ASSERT_NE(font, nullptr);
+    CTextSceneNode* label = new CTextSceneNode(-1, font, smgr->getSceneCollisionManager(),
+                                               vector3df(0, 1.2f, 0), L"slider", SColor(255, 255, 255, 255));
+    slider->addChild(label);
+    label->drop();
+
     CCameraSceneNode* camera = new CCameraSceneNode(-1, vector3df(0, 9, -14), vector3df(0, 0, 0));
     camera->setAspectRatio(320.f / 480.f);
     camera->setFarValue(100.f); // depth precision for the wall standing just above the floor
-    camera->setID(0); // its box is the whole view: kept out of picking by the mask
+    camera->setID(0);           // its box is the whole view: kept out of picking by the mask
     smgr->getRootNode()->addChild(camera);
     camera->drop();
     smgr->setActiveCamera(camera);
@@ -147,18 +168,23 @@ TEST_F(GLSceneDemo, SplineCameraSlidingCubePickedMarkerAndTextureFrames)
     // Pick the yellow marker through the screen, where the camera sees its centre, and grow it.
     ISceneCollisionManager* collision = smgr->getSceneCollisionManager();
     const core::position2d<s32> onYellow =
-        collision->getScreenCoordinatesFrom3DPosition(vector3df(0, 0.5f, 5));
+        collision->getScreenCoordinatesFrom3DPosition(vector3df(0, 0.52f, 5));
     ASSERT_GE(onYellow.X, 0);
     ASSERT_LT(onYellow.Y, 480);
     EXPECT_TRUE(near(start->getPixel(onYellow.X, onYellow.Y), 230, 200, 0))
         << onYellow.X << "," << onYellow.Y;
     ISceneNode* picked = collision->getSceneNodeFromScreenCoordinatesBB(onYellow, 1 | 2 | 4);
     EXPECT_EQ(picked, yellow);
-    if (picked) picked->setScale(vector3df(1.8f, 1.8f, 1.8f));
+    if (picked)
+    {
+        // Grown, and raised so that it still stands just clear of the floor.
+        picked->setScale(vector3df(1.8f, 1.8f, 1.8f));
+        picked->setPosition(picked->getPosition() + vector3df(0, 0.4f, 0));
+    }
     EXPECT_EQ(collision->getSceneNodeFromScreenCoordinatesBB(core::position2d<s32>(2, 2), 1 | 2 | 4),
               nullptr);
     const core::position2d<s32> onChanging =
-        collision->getScreenCoordinatesFrom3DPosition(vector3df(-5, 0.5f, -3));
+        collision->getScreenCoordinatesFrom3DPosition(vector3df(-5, 0.52f, -3));
     EXPECT_TRUE(near(start->getPixel(onChanging.X, onChanging.Y), 255, 0, 0)) << "the first texture";
     EXPECT_LE(goldenDifference(start, "scene_demo_start.png"), 8);
     start->drop();
@@ -172,11 +198,19 @@ TEST_F(GLSceneDemo, SplineCameraSlidingCubePickedMarkerAndTextureFrames)
     EXPECT_NEAR(slid.Y, 0.5f, 0.01f) << "resting on the floor";
     EXPECT_NEAR(slid.Z, -4.f + 0.005f * 2000.f, 0.1f) << "the push along z goes on beside the wall";
     const core::position2d<s32> nowChanging =
-        collision->getScreenCoordinatesFrom3DPosition(vector3df(-5, 0.5f, -3));
+        collision->getScreenCoordinatesFrom3DPosition(vector3df(-5, 0.52f, -3));
     EXPECT_TRUE(near(later->getPixel(nowChanging.X, nowChanging.Y), 255, 255, 255))
         << "the last texture stays";
     const core::position2d<s32> onSlider = collision->getScreenCoordinatesFrom3DPosition(slid);
     EXPECT_TRUE(near(later->getPixel(onSlider.X, onSlider.Y), 220, 30, 30));
+    const core::position2d<s32> onLabel =
+        collision->getScreenCoordinatesFrom3DPosition(slid + vector3df(0, 1.2f, 0));
+    int white = 0;
+    for (s32 y = onLabel.Y - 8; y <= onLabel.Y + 8; ++y)
+        for (s32 x = onLabel.X - 30; x <= onLabel.X + 30; ++x)
+            if (x >= 0 && y >= 0 && x < 320 && y < 480 && near(later->getPixel(x, y), 255, 255, 255, 40))
+                ++white;
+    EXPECT_GT(white, 20) << "the label's letters around its point";
     EXPECT_LE(goldenDifference(later, "scene_demo_later.png"), 8);
     later->drop();
     (void)green;

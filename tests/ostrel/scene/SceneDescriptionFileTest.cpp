@@ -104,7 +104,7 @@ TEST_F(SceneFiles, EveryNodeAndAnimatorKindRoundTrips)
     smgr->setAmbientLight(video::SColorf(0.25f, 0.5f, 0.75f, 1.f));
     ISceneNodeAnimatorFactory* animators = smgr->getSceneNodeAnimatorFactory(0);
 
-    const char* kinds[] = {"empty", "mesh", "light", "billBoard", "camera", "dummyTransformation"};
+    const char* kinds[] = {"empty", "mesh", "light", "billBoard", "camera", "dummyTransformation", "text"};
     s32 id = 10;
     for (const char* kind : kinds)
     {
@@ -182,7 +182,7 @@ TEST_F(SceneFiles, EveryNodeAndAnimatorKindRoundTrips)
     EXPECT_EQ(smgr->getSceneNodeFromType(ESNT_DUMMY_TRANSFORMATION)->getID(), 15);
 
     EXPECT_EQ(loaded.values, std::vector<std::string>{"keep:42"});
-    EXPECT_EQ(loaded.loaded.size(), 8u) << "every node, children first, and the root";
+    EXPECT_EQ(loaded.loaded.size(), 9u) << "every node, children first, and the root";
     EXPECT_EQ(loaded.loaded.back(), "world");
 
     // Loading adds to what is there.
