@@ -216,3 +216,40 @@ TEST_F(GLSceneDemo, SplineCameraSlidingCubePickedMarkerAndTextureFrames)
     (void)green;
     smgr->clear();
 }
+
+// The texture animator's "Texture" entries, named by a control character each, go through the XML writer
+// and reader of scene files and come back as the same textures of the driver.
+TEST_F(GLSceneDemo, TextureAnimatorEntriesRoundTripThroughTheXmlForm)
+{
+    tessim_test::TempDir dir;
+    core::vector<boost::intrusive_ptr<video::ITexture>> textures;
+    for (const char* colour : {"red", "lime", "blue"})
+    {
+        const std::string path = dir.file(std::string(colour) + ".png");
+        ASSERT_EQ(std::system(("convert -size 2x2 xc:" + std::string(colour) + " " + path).c_str()), 0);
+        boost::intrusive_ptr<video::ITexture> t = driver->getTextureManager().getTexture(path.c_str());
+        ASSERT_TRUE(t) << path;
+        textures.push_back(t);
+    }
+    CSceneManager* smgr = device->getSceneManager();
+    ISceneNode* holder = smgr->addSceneNode("empty", smgr->getRootNode());
+    CSceneNodeAnimatorTexture* flipBook = new CSceneNodeAnimatorTexture(textures, 100, true, 0);
+    holder->addAnimator(flipBook);
+    flipBook->drop();
+
+    const std::string file = dir.file("scene.xml");
+    ASSERT_TRUE(smgr->saveScene(file.c_str()));
+    smgr->clear();
+    tessim_test::RecordingLogger logger;
+    ASSERT_TRUE(smgr->loadScene(file.c_str())) << logger.text();
+    ASSERT_EQ(smgr->getRootNode()->getChildren().size(), 1u);
+    const ISceneNode& back = smgr->getRootNode()->getChildren().front();
+    ASSERT_EQ(back.getAnimators().size(), 1u);
+    const CSceneNodeAnimatorTexture* read =
+        dynamic_cast<CSceneNodeAnimatorTexture*>(back.getAnimators().front());
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->getTextures().size(), 3u) << logger.text();
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(read->getTextures()[i], textures[i]) << i;
+    smgr->clear();
+}
