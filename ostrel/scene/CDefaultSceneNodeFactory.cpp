@@ -87,8 +87,10 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(E_SCENE_NODE_TYPE type, IScen
         CCameraSceneNode* camera =
             new CCameraSceneNode(-1, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100));
         ISceneNodeAnimator* animator = nullptr;
-        if (type == ESNT_CAMERA_MAYA) animator = new CSceneNodeAnimatorCameraMaya(CursorControl, -1500.f, 200.f, 1500.f);
-        if (type == ESNT_CAMERA_FPS) animator = new CSceneNodeAnimatorCameraFPS(CursorControl, 100.f, 500.f, 0.f);
+        if (type == ESNT_CAMERA_MAYA)
+            animator = new CSceneNodeAnimatorCameraMaya(CursorControl, -1500.f, 200.f, 1500.f);
+        if (type == ESNT_CAMERA_FPS)
+            animator = new CSceneNodeAnimatorCameraFPS(CursorControl, 100.f, 500.f, 0.f);
         if (animator)
         {
             camera->addAnimator(animator);
@@ -187,16 +189,16 @@ ISceneNodeAnimator* CDefaultSceneNodeAnimatorFactory::createSceneNodeAnimator(E_
         break;
     }
     case ESNAT_TEXTURE:
-        animator = new CSceneNodeAnimatorTexture(core::vector<boost::intrusive_ptr<video::ITexture>>(), 250, true,
-                                                 now);
+        animator = new CSceneNodeAnimatorTexture(core::vector<boost::intrusive_ptr<video::ITexture>>(), 250,
+                                                 true, now);
         break;
     case ESNAT_DELETION:
         animator = new CSceneNodeAnimatorDelete(Manager, now + 5000);
         break;
     case ESNAT_COLLISION_RESPONSE:
-        animator = new CSceneNodeAnimatorCollisionResponse(Manager, nullptr, target, core::vector3df(30, 60, 30),
-                                                           core::vector3df(0, -100, 0), core::vector3df(0, 0, 0),
-                                                           0.0005f);
+        animator = new CSceneNodeAnimatorCollisionResponse(
+            Manager, nullptr, target, core::vector3df(30, 60, 30), core::vector3df(0, -100, 0),
+            core::vector3df(0, 0, 0), 0.0005f);
         break;
     case ESNAT_CAMERA_FPS:
         animator = new CSceneNodeAnimatorCameraFPS(CursorControl, 100.f, 500.f, 0.f);

@@ -34,8 +34,7 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver,
       NextEntrySortKey(0), CameraWorldPosition(0, 0, 0), CurrentRenderPass(ESNRP_NONE), SceneTime(0.f),
       Root(nullptr), Driver(driver), FileSystem(fileSystem), GUIEnvironment(gui),
       CursorControl(cursorControl), ActiveCamera(nullptr), AmbientLight(0.f, 0.f, 0.f, 0.f),
-      Parameters(nullptr), MeshCache(meshCache), CollisionManager(nullptr),
-      SceneFileDepth(0)
+      Parameters(nullptr), MeshCache(meshCache), CollisionManager(nullptr), SceneFileDepth(0)
 {
     Root = new CSceneManagerRootNode(-1);
     Root->setSceneManager(this);
