@@ -217,5 +217,8 @@ TEST(CameraAnimators, NodeFactoryAttachesThemToNewCameras)
                   std::string(name) == "cameraFPS" ? ESNAT_CAMERA_FPS : ESNAT_CAMERA_MAYA);
         EXPECT_TRUE(camera->getAnimators().front()->isEventReceiverEnabled());
     }
+    // Events reach the active camera's animator through the manager.
+    EXPECT_TRUE(smgr->postEventFromUser(mouse(EMIE_LMOUSE_PRESSED_DOWN)));
+    EXPECT_FALSE(smgr->postEventFromUser(key(0x26, true))) << "the orbiting camera takes no keys";
     smgr->drop();
 }
