@@ -171,6 +171,14 @@ bool CGUIFont::load(io::IXMLReader* xml)
             SFontArea area;
             area.underhang = xml->getAttributeValueAsInt(L"u");
             area.overhang = xml->getAttributeValueAsInt(L"o");
+            // Spacing beyond any texture's size can only overflow the measures of a line.
+            const s32 limit = s32(MaxGlyphCoordinate);
+            if (area.underhang < -limit || area.underhang > limit || area.overhang < -limit ||
+                area.overhang > limit)
+            {
+                os::Printer::log("Font refused, bad glyph spacing", narrow(c).c_str(), ELL_ERROR);
+                return false;
+            }
             area.width = rectangle.getWidth();
             // The first mapping of a character wins; later glyphs of it stay in the bank unused.
             CharacterMap.emplace(c[0], static_cast<u32>(Areas.size()));

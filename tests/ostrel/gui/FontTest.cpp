@@ -186,6 +186,8 @@ TEST_F(GUIFont, BadDescriptionsAreRefusedWithALog)
         {"<c c=\"a\" r=\"0,0,-1,4\" i=\"0\" />", "bad glyph"},
         {"<c c=\"\" r=\"0,0,1,4\" i=\"0\" />", "bad glyph"},
         {"<c c=\"a\" r=\"0,0,1,4\" i=\"-2\" />", "bad glyph"},
+        {"<c c=\"a\" r=\"0,0,1,4\" u=\"2147483647\" i=\"0\" />", "bad glyph spacing"},
+        {"<c c=\"a\" r=\"0,0,1,4\" o=\"-20000\" i=\"0\" />", "bad glyph spacing"},
         {"", "no glyphs"},
         {"<Texture index=\"2000000000\" filename=\"glyphs.tga\" /><c c=\"a\" r=\"0,0,1,1\" />",
          "bad texture index"},

@@ -141,6 +141,8 @@ protected:
         p.DriverKind = 0;
         device = ostrel::createDeviceEx(p);
         ASSERT_NE(device, nullptr);
+        // The engine's own start-up messages (its GUI has no built-in font) are not the kit's.
+        log.messages.clear();
         driver = new RecordingDriver(device);
         ASSERT_TRUE(device->getFileSystem()->addFolderFileArchive(dir.path().c_str(), true, true));
         root = new Root();

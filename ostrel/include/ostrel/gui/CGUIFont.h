@@ -62,6 +62,10 @@ public:
     IGUISpriteBank* getSpriteBank() const override { return SpriteBank; }
     u32 getSpriteNoFromChar(const wchar_t* c) const override;
 
+    // Reads the glyphs of a marker image; takes the image over. True when glyphs were found and the
+    // texture was made.
+    bool loadTexture(video::IImage* image, const c8* name);
+
     // The height of one line: the tallest glyph rectangle.
     s32 getMaxHeight() const { return MaxHeight; }
     u32 getAreaCount() const { return static_cast<u32>(Areas.size()); }
@@ -75,8 +79,6 @@ private:
         u32 spriteno = 0;
     };
 
-    // Takes the image over; true when glyphs were found and the texture was made.
-    bool loadTexture(video::IImage* image, const c8* name);
     void readPositions32bit(video::IImage* image, s32& lowerRightPositions);
     void readPositions16bit(video::IImage* image, s32& lowerRightPositions);
     template <class Pixel>
