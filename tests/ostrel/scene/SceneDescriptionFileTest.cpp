@@ -80,10 +80,9 @@ protected:
 struct UserData : ISceneUserDataSerializer
 {
     void onNodeLoaded(ISceneNode* node) override { loaded.push_back(node->getName()); }
-    void onUserDataLoaded(ISceneNode* node, const io::IAttributes* data) override
+    void onUserDataLoaded(ISceneNode* node, io::IAttributes* data) override
     {
-        values.push_back(std::string(node->getName()) + ":" +
-                         std::to_string(const_cast<io::IAttributes*>(data)->getInt("Score")));
+        values.push_back(std::string(node->getName()) + ":" + std::to_string(data->getInt("Score")));
     }
     io::IAttributes* getUserDataToSave(ISceneNode* node) override
     {

@@ -20,7 +20,7 @@ public:
     // A node's element has been read completely.
     virtual void onNodeLoaded(ISceneNode* node) = 0;
     // One attribute block of a node's user data.
-    virtual void onUserDataLoaded(ISceneNode* node, const io::IAttributes* userData) = 0;
+    virtual void onUserDataLoaded(ISceneNode* node, io::IAttributes* userData) = 0;
     // The data to store for a node, or null; the scene manager releases the set after writing it.
     virtual io::IAttributes* getUserDataToSave(ISceneNode* node) = 0;
 };
