@@ -2,12 +2,17 @@
 #include "ostrel/gui/ICursorControl.h"
 #include "ostrel/scene/CBillboardSceneNode.h"
 #include "ostrel/scene/CCameraSceneNode.h"
+#include "ostrel/scene/CDummyTransformationSceneNode.h"
+#include "ostrel/scene/CSceneNodeAnimators.h"
+#include "ostrel/scene/CTextSceneNode.h"
 #include "ostrel/scene/CEmptySceneNode.h"
 #include "ostrel/scene/CLightSceneNode.h"
 #include "ostrel/scene/CMeshSceneNode.h"
 #include "ostrel/scene/CParticleSystemSceneNode.h"
 #include "ostrel/scene/CSceneManager.h"
 #include "ostrel/scene/ISceneNodeAnimator.h"
+#include "ostrel/os/Timer.h"
+#include <cmath>
 #include <cstring>
 
 namespace ostrel
@@ -73,18 +78,35 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(E_SCENE_NODE_TYPE type, IScen
         node = new CParticleSystemSceneNode(true, -1, core::vector3df(0, 0, 0), core::vector3df(0, 0, 0),
                                             core::vector3df(1, 1, 1));
         break;
+    case ESNT_TEXT:
+        node = new CTextSceneNode(-1, nullptr, Manager ? Manager->getSceneCollisionManager() : nullptr,
+                                  core::vector3df(0, 0, 0), L"example", video::SColor(100, 255, 255, 255));
+        break;
+    case ESNT_DUMMY_TRANSFORMATION:
+        node = new CDummyTransformationSceneNode(-1);
+        break;
     case ESNT_CAMERA:
+    case ESNT_CAMERA_MAYA:
+    case ESNT_CAMERA_FPS:
     {
         CCameraSceneNode* camera =
             new CCameraSceneNode(-1, core::vector3df(0, 0, 0), core::vector3df(0, 0, 100));
+        ISceneNodeAnimator* animator = nullptr;
+        if (type == ESNT_CAMERA_MAYA)
+            animator = new CSceneNodeAnimatorCameraMaya(CursorControl, -1500.f, 200.f, 1500.f);
+        if (type == ESNT_CAMERA_FPS)
+            animator = new CSceneNodeAnimatorCameraFPS(CursorControl, 100.f, 500.f, 0.f);
+        if (animator)
+        {
+            camera->addAnimator(animator);
+            animator->drop();
+        }
         if (Manager) Manager->setActiveCamera(camera);
         node = camera;
         break;
     }
     default:
-        // The node classes of the other types (text, water, terrain,
-        // sky box, octree, dummy, and the cameras driven by the Maya and FPS
-        // animators) are not part of this engine yet.
+        // Types whose node classes this engine does not have create nothing.
         break;
     }
     if (node && parent)
@@ -141,11 +163,59 @@ ISceneNodeAnimator* CDefaultSceneNodeAnimatorFactory::createSceneNodeAnimator(co
     return createSceneNodeAnimator(static_cast<E_SCENE_NODE_ANIMATOR_TYPE>(type), target);
 }
 
-ISceneNodeAnimator* CDefaultSceneNodeAnimatorFactory::createSceneNodeAnimator(E_SCENE_NODE_ANIMATOR_TYPE,
-                                                                              ISceneNode*)
+ISceneNodeAnimator* CDefaultSceneNodeAnimatorFactory::createSceneNodeAnimator(E_SCENE_NODE_ANIMATOR_TYPE type,
+                                                                              ISceneNode* target)
 {
-    // No animator class of the table exists in this engine yet.
-    return nullptr;
+    const u32 now = os::Timer::getTime();
+    ISceneNodeAnimator* animator = nullptr;
+    switch (type)
+    {
+    case ESNAT_FLY_CIRCLE:
+        animator = new CSceneNodeAnimatorFlyCircle(now, core::vector3df(0, 0, 0), 10.f, 0.001f,
+                                                   core::vector3df(0, 1, 0));
+        break;
+    case ESNAT_FLY_STRAIGHT:
+        animator = new CSceneNodeAnimatorFlyStraight(core::vector3df(0, 0, 0), core::vector3df(100, 100, 100),
+                                                     10000, true, now);
+        break;
+    case ESNAT_FOLLOW_SPLINE:
+    {
+        core::vector<core::vector3df> points;
+        points.push_back(core::vector3df(0, 0, 0));
+        points.push_back(core::vector3df(10, 5, 10));
+        animator = new CSceneNodeAnimatorFollowSpline(0, points, 1.f, 0.5f);
+        break;
+    }
+    case ESNAT_ROTATION:
+    {
+        core::quaternion rotation(std::sin(0.15f), 0.f, 0.f, std::cos(0.15f));
+        const f32 length = std::sqrt(rotation.X * rotation.X + rotation.W * rotation.W);
+        animator = new CSceneNodeAnimatorRotation(now, rotation * (1.f / length));
+        break;
+    }
+    case ESNAT_TEXTURE:
+        animator = new CSceneNodeAnimatorTexture(core::vector<boost::intrusive_ptr<video::ITexture>>(), 250,
+                                                 true, now);
+        break;
+    case ESNAT_DELETION:
+        animator = new CSceneNodeAnimatorDelete(Manager, now + 5000);
+        break;
+    case ESNAT_COLLISION_RESPONSE:
+        animator = new CSceneNodeAnimatorCollisionResponse(
+            Manager, nullptr, target, core::vector3df(30, 60, 30), core::vector3df(0, -100, 0),
+            core::vector3df(0, 0, 0), 0.0005f);
+        break;
+    case ESNAT_CAMERA_FPS:
+        animator = new CSceneNodeAnimatorCameraFPS(CursorControl, 100.f, 500.f, 0.f);
+        break;
+    case ESNAT_CAMERA_MAYA:
+        animator = new CSceneNodeAnimatorCameraMaya(CursorControl, -1500.f, 200.f, 1500.f);
+        break;
+    default:
+        break;
+    }
+    if (animator && target) target->addAnimator(animator);
+    return animator;
 }
 
 E_SCENE_NODE_ANIMATOR_TYPE

@@ -10,6 +10,7 @@
 #include "ostrel/scene/CDefaultSceneNodeFactory.h"
 #include "ostrel/scene/CEmptySceneNode.h"
 #include "ostrel/scene/CMeshCache.h"
+#include "ostrel/scene/CSceneCollisionManager.h"
 #include "ostrel/scene/IMeshLoader.h"
 #include "ostrel/scene/ICameraSceneNode.h"
 #include "ostrel/video/CMaterial.h"
@@ -33,7 +34,7 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver,
       NextEntrySortKey(0), CameraWorldPosition(0, 0, 0), CurrentRenderPass(ESNRP_NONE), SceneTime(0.f),
       Root(nullptr), Driver(driver), FileSystem(fileSystem), GUIEnvironment(gui),
       CursorControl(cursorControl), ActiveCamera(nullptr), AmbientLight(0.f, 0.f, 0.f, 0.f),
-      Parameters(nullptr), MeshCache(meshCache)
+      Parameters(nullptr), MeshCache(meshCache), CollisionManager(nullptr), SceneFileDepth(0)
 {
     Root = new CSceneManagerRootNode(-1);
     Root->setSceneManager(this);
@@ -45,6 +46,7 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver,
         MeshCache->grab();
     else
         MeshCache = new CMeshCache(Driver);
+    CollisionManager = new CSceneCollisionManager(this, Driver);
     MeshLoaderList.push_back(new CColladaBinaryFileLoader(this, FileSystem));
     SceneNodeFactoryList.push_back(new CDefaultSceneNodeFactory(this, CursorControl, FileSystem));
     SceneNodeAnimatorFactoryList.push_back(new CDefaultSceneNodeAnimatorFactory(this, CursorControl));
@@ -54,6 +56,7 @@ CSceneManager::~CSceneManager()
 {
     clearDeletionList();
     if (CursorControl) CursorControl->drop();
+    if (CollisionManager) CollisionManager->drop();
     if (GUIEnvironment) GUIEnvironment->drop();
     for (IMeshLoader* loader : MeshLoaderList)
         loader->drop();

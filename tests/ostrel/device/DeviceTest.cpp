@@ -78,9 +78,9 @@ TEST(Device, NullDriverKindGivesACompleteDevice)
     EXPECT_EQ(smgr->getCursorControl(), device->getCursorControl());
     EXPECT_EQ(smgr->getVideoDriver(), device->getVideoDriver());
     EXPECT_EQ(smgr->getCurrentRenderedNode(), nullptr);
-    // Driver: the device, the 2D driver, the GUI and the scene each hold one reference, and so does the
-    // sprite bank the built-in font leaves in the GUI's cache.
-    EXPECT_EQ(device->getVideoDriver()->getReferenceCount(), 5);
+    // Driver: the device, the 2D driver, the GUI, the scene and its collision manager each hold one
+    // reference, and so does the sprite bank the built-in font leaves in the GUI's cache.
+    EXPECT_EQ(device->getVideoDriver()->getReferenceCount(), 6);
 
     EXPECT_EQ(device->getVideoModeList(), nullptr);
     EXPECT_EQ(device->getColorFormat(), video::ECF_R5G6B5);

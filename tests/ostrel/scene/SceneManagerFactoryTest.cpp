@@ -88,7 +88,7 @@ TEST_F(SceneFactories, CameraByNameBecomesTheActiveCameraHeldTwice)
 
 TEST_F(SceneFactories, UnknownAndUnbuiltTypesAnswerNullEmptyWithoutParentIsTheCallers)
 {
-    for (const char* name : {"shadowVolume", "cube", "nothing", "cameraMaya"})
+    for (const char* name : {"shadowVolume", "cube", "nothing"})
         EXPECT_EQ(smgr->addSceneNode(name, smgr->getRootNode()), nullptr) << name;
     ISceneNode* loose = smgr->addSceneNode("empty", nullptr);
     ASSERT_NE(loose, nullptr);

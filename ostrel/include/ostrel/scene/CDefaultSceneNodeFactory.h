@@ -48,8 +48,7 @@ private:
 
 extern const char* const SceneNodeAnimatorTypeNames[];
 
-// The engine's animator types by name. None of the engine's own animator classes (camera control,
-// flying, rotation, texture, deletion, collision response) exist yet, so every type creates null.
+// The engine's animator types by name, created with the settings a new scene starts from.
 class CDefaultSceneNodeAnimatorFactory : public ISceneNodeAnimatorFactory
 {
 public:

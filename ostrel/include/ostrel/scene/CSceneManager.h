@@ -21,7 +21,10 @@ class IGUIEnvironment;
 namespace io
 {
 class IFileSystem;
-}
+class IReadFile;
+class IWriteFile;
+class IXMLWriter;
+} // namespace io
 namespace video
 {
 class CMaterial;
@@ -32,6 +35,8 @@ namespace scene
 class CEmptySceneNode;
 class IAnimatedMesh;
 class ICameraSceneNode;
+class ISceneCollisionManager;
+class ISceneUserDataSerializer;
 class IMeshCache;
 class IMeshLoader;
 class ISceneNodeAnimatorFactory;
@@ -113,6 +118,11 @@ public:
     // A new manager on the same services, with one reference for the caller; with cloneContent its
     // root is a clone of this one's.
     virtual CSceneManager* createNewSceneManager(bool cloneContent = false);
+    // Scene description files: the whole graph as XML, read back by adding to the current graph.
+    virtual bool saveScene(const char* fileName, ISceneUserDataSerializer* userDataSerializer = nullptr);
+    virtual bool saveScene(io::IWriteFile* file, ISceneUserDataSerializer* userDataSerializer = nullptr);
+    virtual bool loadScene(const char* fileName, ISceneUserDataSerializer* userDataSerializer = nullptr);
+    virtual bool loadScene(io::IReadFile* file, ISceneUserDataSerializer* userDataSerializer = nullptr);
 
     // A mesh from the cache, or loaded by the first loader (last added first) that takes the
     // lower-cased name and succeeds, then cached under the name.
@@ -153,8 +163,15 @@ public:
     gui::ICursorControl* getCursorControl() const { return CursorControl; }
     gui::IGUIEnvironment* getGUIEnvironment() const { return GUIEnvironment; }
     IMeshCache* getMeshCache() const { return MeshCache; }
+    ISceneCollisionManager* getSceneCollisionManager() const { return CollisionManager; }
 
 protected:
+    void writeSceneNode(io::IXMLWriter* writer, const ISceneNode* node, ISceneUserDataSerializer* serializer);
+    void readSceneNode(io::IXMLReader* reader, ISceneNode* parent, ISceneUserDataSerializer* serializer);
+    void readMaterials(io::IXMLReader* reader, ISceneNode* node);
+    void readAnimators(io::IXMLReader* reader, ISceneNode* node);
+    void readUserData(io::IXMLReader* reader, ISceneNode* node, ISceneUserDataSerializer* serializer);
+
     template <class Entry> void drawEntries(E_SCENE_NODE_RENDER_PASS pass, core::vector<Entry>& list);
 
     // Frame state.
@@ -184,6 +201,9 @@ protected:
     video::SColorf AmbientLight;
     io::CAttributes Parameters;
     IMeshCache* MeshCache;
+    ISceneCollisionManager* CollisionManager;
+    // How many scene file elements readSceneNode is inside of.
+    u32 SceneFileDepth;
     core::vector<IMeshLoader*> MeshLoaderList;
     core::vector<ISceneNodeFactory*> SceneNodeFactoryList;
     core::vector<ISceneNodeAnimatorFactory*> SceneNodeAnimatorFactoryList;
