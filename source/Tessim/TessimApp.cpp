@@ -202,9 +202,9 @@ int CTessimApp::init(int width, int height)
     }
     if (m_pSceneManager)
     {
-        // A node made without a parent is the caller's: the scene keeps the camera through its active-camera
-        // reference alone, so ours is given back at once.
-        if (ostrel::scene::ISceneNode* node = m_pSceneManager->addSceneNode("camera", nullptr)) node->drop();
+        // The camera hangs under the root: only a node in the tree gets its position applied, and without it
+        // the view is degenerate and the particle effects draw nothing.
+        m_pSceneManager->addSceneNode("camera", m_pSceneManager->getRootNode());
         if (ostrel::scene::ICameraSceneNode* camera = m_pSceneManager->getActiveCamera())
         {
             camera->setUpVector(ostrel::core::vector3df(0, 1, 0));

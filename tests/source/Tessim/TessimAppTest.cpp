@@ -13,6 +13,12 @@
 #include "ostrel/os/OstrelGLView.h"
 #include "ostrel/scene/CSceneManager.h"
 #include "ostrel/scene/ICameraSceneNode.h"
+#include "Effect/EffectManager.h"
+#include "ostrel/video/CTextureManager.h"
+#include "ostrel/video/IImage.h"
+#include "ostrel/video/IVideoDriver.h"
+#include <algorithm>
+#include <vector>
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include <gtest/gtest.h>
@@ -95,10 +101,58 @@ TEST_F(GLApp, FirstStartWritesAFreshRecordAndShowsTheLogo)
     EXPECT_EQ(StateId(), CTessimApp::APPSTATE_TRADEMARK);
     app->draw();
     EXPECT_NE(dynamic_cast<CAppStateTradeMark*>(app->GetCurState()), nullptr);
-    // The scene camera is held by the scene alone, so it goes with the scene manager.
+    // The scene camera hangs under the root and is held by the scene alone (the tree and the active-camera
+    // reference), so it goes with the scene manager.
     ostrel::scene::ICameraSceneNode* camera = app->m_pSceneManager->getActiveCamera();
     ASSERT_NE(camera, nullptr);
-    EXPECT_EQ(camera->getReferenceCount(), 1);
+    EXPECT_EQ(camera->getParent(), app->m_pSceneManager->getRootNode());
+    EXPECT_EQ(camera->getReferenceCount(), 2);
+}
+
+// The effects hang under the scene the application's own camera looks at: a flash made through the
+// application's pool lights the frames the application draws.
+TEST_F(GLApp, AnEffectDrawsThroughTheApplicationsCamera)
+{
+    bundle = TESSIM_BUNDLE_DIR;
+    Start();
+    auto lit = [this]
+    {
+        const std::string file = docs.file("shot.png");
+        std::string error;
+        EXPECT_TRUE(screen->captureFrame(file, &error)) << error;
+        ostrel::video::IImage* shot =
+            app->m_pVideoDriver->getTextureManager().createImageFromFile(file.c_str());
+        EXPECT_NE(shot, nullptr);
+        std::vector<unsigned> pixels;
+        for (int y = 0; shot && y < 480; y += 2)
+            for (int x = 0; x < 320; x += 2)
+                pixels.push_back(shot->getPixel(x, y).color());
+        if (shot) shot->drop();
+        return pixels;
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        clock.advance(40);
+        app->draw();
+    }
+    const std::vector<unsigned> before = lit();
+    const int flash = app->m_pEffectManager->CreateEffectInstance("2.beff");
+    ASSERT_GE(flash, 0);
+    app->m_pEffectManager->GetEffect(flash)->SetScale(10.f, 10.f, 1.f);
+    app->m_pEffectManager->GetEffect(flash)->SetPosition(0.f, 5.f, 0.f);
+    int changed = 0;
+    for (int i = 0; i < 25; ++i)
+    {
+        clock.advance(40);
+        app->draw();
+        app->m_pEffectManager->Update(40);
+        const std::vector<unsigned> now = lit();
+        int n = 0;
+        for (size_t k = 0; k < now.size() && k < before.size(); ++k)
+            n += now[k] != before[k];
+        changed = std::max(changed, n);
+    }
+    EXPECT_GT(changed, 300) << "the flash lights part of the screen";
 }
 
 TEST_F(GLApp, AnUnknownDeviceLanguageOpensTheLanguageMenu)
