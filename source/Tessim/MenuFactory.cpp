@@ -145,8 +145,30 @@ bool CMenuFactory::LoadMenus(int)
     return true;
 }
 
+bool CMenuFactory::HasMenuClass(int id)
+{
+    // The ids that never have a menu object: selecting one only makes it current (the in-game touch sets).
+    static const int kWithout[] = {MenuSound,   MenuMatchSetting,         MenuNewGameConfirm, MenuLoading,
+                                   MenuHelpAbout, MenuPieceChose,         MenuPieceTrans,     MenuTestServerCreateRoom,
+                                   MenuScore,   MenuResult,               MenuTestOnlineCreatJoin,
+                                   MenuOnlineRank, MenuOnlineItem2};
+    if (id < 0 || id >= MenuNone) return false;
+    for (int without : kWithout)
+        if (id == without) return false;
+    return true;
+}
+
 void CMenuFactory::DoChangeMenu(int id, int arg)
 {
+    // A menu this build cannot make would leave a screen with no way back: the player stays where he is.
+    if (HasMenuClass(id) && !GetMenu(id))
+    {
+        char line[160];
+        std::snprintf(line, sizeof(line), "The menu %s is not available; staying on %s.", GetMenuName(id),
+                      GetMenuName(m_eCurMenu));
+        ostrel::os::Printer::log(line, ostrel::ELL_WARNING);
+        return;
+    }
     if (CMenu* cur = GetMenu(m_eCurMenu)) cur->OnExit();
     m_ePrevMenu = m_eCurMenu;
     m_eCurMenu = id;

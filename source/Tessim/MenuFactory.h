@@ -152,7 +152,10 @@ public:
     // factory owns it from then on. False, and the menu untouched, when the slot is taken or invalid.
     bool InstallMenu(int id, CMenu* menu);
 
+    // Switches to a menu; a menu that should exist but was not made is logged and the current one stays.
     void DoChangeMenu(int id, int arg);
+    // Whether the id names a menu with a menu object (false for the touch-set ids and the unused ones).
+    static bool HasMenuClass(int id);
     void UpdateMenu();
     void PaintMenu();
     void PauseMenu();

@@ -31,6 +31,7 @@
 #include "ostrel/os/Timer.h"
 #include "ostrel/video/IVideoDriver.h"
 #include "platform/Clock.h"
+#include <cstdio>
 #include <cstring>
 
 CTessimApp* g_pApp = nullptr;
@@ -409,6 +410,14 @@ void CTessimApp::Resume()
 void CTessimApp::SetState(int id)
 {
     CStateBase* state = CreateAppState(this, id);
+    // A state this build cannot make would leave a dead screen: the player stays where he is.
+    if (!state)
+    {
+        char line[96];
+        std::snprintf(line, sizeof(line), "The screen %d is not available; staying on the current one.", id);
+        ostrel::os::Printer::log(line, ostrel::ELL_WARNING);
+        return;
+    }
     m_nAppState = id;
     // A state requested and replaced before it was switched in is never begun; it is freed here.
     if (m_bChangePending && m_pNextState && m_pNextState != state) delete m_pNextState;

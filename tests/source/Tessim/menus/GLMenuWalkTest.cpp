@@ -307,3 +307,27 @@ TEST_F(GLMenuWalk, OptionsInformationHelpAndCareer)
     Back();
     EXPECT_EQ(Menu(), MenuMain);
 }
+
+// The main menu's ways into screens this build does not make (multiplayer, community, more games) leave the
+// player on the main menu, which still answers.
+TEST_F(GLMenuWalk, UnbuiltScreensLeaveThePlayerOnTheMainMenu)
+{
+    if (!BundleReady()) GTEST_SKIP() << "the bundle has no menu sheets or touch.txt";
+    Start("en");
+    Frames(170, 40);
+    TapAt(160, 240);
+    Frames(3);
+    ASSERT_EQ(Menu(), MenuMain);
+    app->m_OptionItems.m_szName[0] = 'A';
+    app->m_nIcon = 1;
+    for (int item : {2, 3, 5})
+    {
+        Item(item);
+        Frames(3);
+        EXPECT_EQ(app->m_nAppState, CTessimApp::APPSTATE_MENU) << "item " << item;
+        EXPECT_EQ(Menu(), MenuMain) << "item " << item;
+        EXPECT_NE(menus->GetCurMenu(), nullptr) << "item " << item;
+    }
+    Item(6);
+    EXPECT_EQ(Menu(), MenuOptions);
+}
