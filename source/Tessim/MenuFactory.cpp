@@ -133,6 +133,7 @@ bool CMenuFactory::LoadMenus(int)
         m_pMenus[m_nLoadCursor] = CreateMenu(static_cast<Menus>(m_nLoadCursor));
         if (!m_pMenus[m_nLoadCursor])
         {
+            m_bCannotMake[m_nLoadCursor] = HasMenuClass(m_nLoadCursor);
             ++m_nLoadCursor;
             return m_nLoadCursor != MenuEnd;
         }
@@ -161,7 +162,7 @@ bool CMenuFactory::HasMenuClass(int id)
 void CMenuFactory::DoChangeMenu(int id, int arg)
 {
     // A menu this build cannot make would leave a screen with no way back: the player stays where he is.
-    if (HasMenuClass(id) && !GetMenu(id))
+    if (id >= 0 && id < MENU_SLOTS && m_bCannotMake[id] && !GetMenu(id))
     {
         char line[160];
         std::snprintf(line, sizeof(line), "The menu %s is not available; staying on %s.", GetMenuName(id),

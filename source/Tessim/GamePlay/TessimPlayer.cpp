@@ -29,6 +29,7 @@ enum
     SFX_PIECE_BACK = 22,
     SFX_PIECE_CANT_BE_LAID = 23,
     SFX_PIECE_LAID = 25,
+    SFX_ROTATE_PIECE = 30,
 };
 
 // Message centre notices.
@@ -716,6 +717,22 @@ void CTessimPlayer::UpdateConfirm()
         PutPiece(m_pCurPiece);
         if (m_pGame && m_pGame->IsActionRestrict() && m_pGame->m_nCurTutorial == 7)
             m_pGame->SetCurTutorial(18);
+    }
+    else if ((v == CInput::ENTRY_TURN || v == CInput::ENTRY_FLIP_X || v == CInput::ENTRY_FLIP_Y) && m_pCurPiece &&
+             m_pCurPiece->GetState() == CPiece::PIECE_CHOSEN && board->m_pActivePiece == m_pCurPiece)
+    {
+        // The buttons under the wheel do what the wheel and ring gestures do; the tutorial has already
+        // swallowed the ones its current step does not allow.
+        const int w0 = m_pCurPiece->GetWidth(), h0 = m_pCurPiece->GetHeight();
+        if (v == CInput::ENTRY_TURN)
+        {
+            m_pCurPiece->Change(CHANGE_TURN_CW);
+            board->RepairAfterRotation(w0 / 2, h0 / 2);
+        }
+        else
+            m_pCurPiece->Change(v == CInput::ENTRY_FLIP_X ? CHANGE_MIRROR_X : CHANGE_MIRROR_Y);
+        m_pCurPiece->m_fAngle = m_pCurPiece->m_fTargetAngle = 0;
+        PlaySound(SFX_ROTATE_PIECE, 1.0f);
     }
 }
 

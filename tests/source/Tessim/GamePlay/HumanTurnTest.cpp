@@ -267,6 +267,36 @@ TEST_F(HumanTurn, CancelReturnsThePieceAndTheTutorialCanHoldIt)
     EXPECT_TRUE(Played(22));
 }
 
+// The small buttons under the wheel turn and flip the piece being positioned, as the gestures do.
+TEST_F(HumanTurn, TheTurnAndFlipButtonsChangeThePiece)
+{
+    TapAndFly();
+    CPiece* piece = human->m_pCurPiece;
+    struct Case
+    {
+        int entry;
+        E_CHANGE_TYPE change;
+    } cases[] = {{CInput::ENTRY_TURN, CHANGE_TURN_CW},
+                 {CInput::ENTRY_FLIP_X, CHANGE_MIRROR_X},
+                 {CInput::ENTRY_FLIP_Y, CHANGE_MIRROR_Y},
+                 {CInput::ENTRY_TURN, CHANGE_TURN_CW}};
+    for (const Case& c : cases)
+    {
+        CPiece expected(piece);
+        expected.SetVariant(piece->GetVariant());
+        expected.Change(c.change);
+        Step(false, true, {160, 466}, c.entry);
+        EXPECT_EQ(piece->GetVariant(), expected.GetVariant()) << "entry " << c.entry;
+        EXPECT_EQ(human->m_ePlayerState, PLAYER_CONFIRM);
+        const int n = match.m_pBoard->GetWidth();
+        EXPECT_GE(piece->GetPosX(), 0);
+        EXPECT_GE(piece->GetPosY(), 0);
+        EXPECT_LE(piece->GetPosX() + piece->GetWidth(), n) << "a turn keeps the piece on the board";
+        EXPECT_LE(piece->GetPosY() + piece->GetHeight(), n);
+    }
+    EXPECT_TRUE(Played(30));
+}
+
 TEST_F(HumanTurn, RefusedPlacementsAreNeverScored)
 {
     TapAndFly();
