@@ -87,8 +87,10 @@ bool AchievementSave::ReadBytes(const ostrel::u8* in, size_t size)
     if (a.m_nPiecesPlaced < 0 || a.m_nWins < 0 || a.m_nWinStreak < 0 || a.m_nBestWinStreak < 0) return false;
     for (int w : a.m_nWinsByLevel)
         if (w < 0) return false;
-    // The career unlocks at most nine icons.
-    if (a.m_nIcons < 0 || a.m_nIcons > 9) return false;
+    // The career unlocks at most nine icons. A count beyond them (left by an older build that did not reset
+    // it with a new career) is cut to the nine rather than costing the whole block.
+    if (a.m_nIcons < 0) a.m_nIcons = 0;
+    if (a.m_nIcons > 9) a.m_nIcons = 9;
     *this = a;
     return true;
 }

@@ -166,7 +166,7 @@ int CTessimApp::init(int width, int height)
     else
     {
         m_pSaveLoad->ResetRecord();
-        m_pCareer->StartNewCareer();
+        StartNewCareer();
         SaveGameSetting();
     }
 
@@ -250,7 +250,7 @@ bool CTessimApp::AdoptRecord(bool* settingsRead)
     if (!m_pCareer->ReadBytes(record + CSaveLoad::kCareerOffset, CCareerMode::kSize))
     {
         ostrel::os::Printer::log("The saved career is damaged; a new career starts.", ostrel::ELL_ERROR);
-        m_pCareer->StartNewCareer();
+        StartNewCareer();
         replaced = true;
     }
     AchievementSave achievements;
@@ -314,12 +314,23 @@ void CTessimApp::PlayCareerUnlockSound()
     if (m_pSoundManager) m_pSoundManager->PlaySoundEffect(4, 1.0f, false);
 }
 
+void CTessimApp::StartNewCareer()
+{
+    if (m_pCareer) m_pCareer->StartNewCareer();
+    // The icons the career unlocks go with it, so that winning its final rounds again gives them anew.
+    if (!m_pSaveLoad) return;
+    AchievementSave a;
+    m_pSaveLoad->ReadAchievements(a);
+    a.m_nIcons = 0;
+    m_pSaveLoad->WriteAchievements(a);
+}
+
 void CTessimApp::AddUnlockedIcons(int count)
 {
     if (!m_pSaveLoad) return;
     AchievementSave a;
     m_pSaveLoad->ReadAchievements(a);
-    a.m_nIcons += count;
+    a.m_nIcons = a.m_nIcons + count > 9 ? 9 : a.m_nIcons + count; // the whole career unlocks nine
     m_pSaveLoad->WriteAchievements(a);
 }
 

@@ -104,6 +104,8 @@ public:
     // The career's needs of the application.
     void PlayCareerUnlockSound() override;
     void AddUnlockedIcons(int count) override;
+    // A new career, with the icon count of the achievements reset as the career's own.
+    void StartNewCareer();
     void SaveCareer() override { SaveGameSetting(); }
 
     // Replaces the processor yield of the frame pacing (tests drive a fake clock with it); empty puts the

@@ -210,7 +210,7 @@ TEST_F(GLApp, DamagedOrForeignRecordsGiveTheDefaults)
         {"short", [](std::vector<unsigned char>& r) { r.resize(20000); }, 2},
         {"language out of range", [](std::vector<unsigned char>& r) { r[160] = 77; }, 2},
         {"foreign bytes", [](std::vector<unsigned char>& r) { std::memset(r.data(), 0xAB, r.size()); }, 2},
-        {"career cup out of range", [](std::vector<unsigned char>& r) { r[176 + 672] = 9; }, 3},
+        {"career cup type damaged", [](std::vector<unsigned char>& r) { r[176 + 112] = 9; }, 3},
     };
     for (const Case& c : cases)
     {
@@ -225,6 +225,72 @@ TEST_F(GLApp, DamagedOrForeignRecordsGiveTheDefaults)
         app.reset();
         view.reset();
         screen.reset();
+    }
+}
+
+// Nothing the game can have written costs the player his career or his achievements: a current cup outside
+// the ladder keeps the career (its pending result only clears the flag); a career that must start anew takes
+// its icon count with it, and a count past nine is cut, not the whole achievements block dropped.
+TEST_F(GLApp, ACareerOrAchievementsFieldOutOfRangeLosesNothingElse)
+{
+    std::vector<unsigned char> good;
+    {
+        Start("de");
+        app->m_pCareer->m_cups[0].m_rounds[2].m_bFinished = 1;
+        app->m_pCareer->m_cups[0].m_rounds[2].m_nBestScore = 77;
+        ASSERT_TRUE(app->SaveGameSetting());
+        good = Record();
+        app.reset();
+        view.reset();
+        screen.reset();
+    }
+    const size_t career = 176, achievements = 968;
+    {
+        std::vector<unsigned char> r = good;
+        r[career + 672] = 6;   // current cup 6
+        r[career + 752] = 1;   // a result waiting to be judged
+        r[achievements + 3] = 1;
+        WriteRecord(r);
+        Start("es");
+        EXPECT_EQ(app->m_pCareer->m_cups[0].m_rounds[2].m_bFinished, 1);
+        EXPECT_EQ(app->m_pCareer->m_cups[0].m_rounds[2].m_nBestScore, 77);
+        EXPECT_EQ(app->m_pCareer->m_bResultPending, 0);
+        const std::vector<unsigned char> after = Record();
+        EXPECT_EQ(after[career + 752], 0) << "only the pending flag changed";
+        EXPECT_EQ(after[achievements + 3], 1);
+        app.reset();
+        view.reset();
+        screen.reset();
+    }
+    {
+        std::vector<unsigned char> r = good;
+        r[career + 112] = 9; // cup 1's type: no career
+        r[achievements + 7] = 1;
+        r[achievements + 64] = 9; // all nine icons
+        WriteRecord(r);
+        Start("es");
+        EXPECT_EQ(app->m_pCareer->m_cups[0].m_rounds[2].m_bFinished, 0) << "a new career";
+        AchievementSave a;
+        ASSERT_TRUE(app->m_pSaveLoad->ReadAchievements(a));
+        EXPECT_EQ(a.m_nIcons, 0) << "the new career's icons start at none";
+        EXPECT_EQ(a.m_bAchievement[7], 1);
+        app->AddUnlockedIcons(2);
+        ASSERT_TRUE(app->m_pSaveLoad->ReadAchievements(a));
+        EXPECT_EQ(a.m_nIcons, 2);
+        app.reset();
+        view.reset();
+        screen.reset();
+    }
+    {
+        std::vector<unsigned char> r = good;
+        r[achievements + 7] = 1;
+        r[achievements + 64] = 11; // left by an older build
+        WriteRecord(r);
+        Start("es");
+        AchievementSave a;
+        ASSERT_TRUE(app->m_pSaveLoad->ReadAchievements(a));
+        EXPECT_EQ(a.m_nIcons, 9);
+        EXPECT_EQ(a.m_bAchievement[7], 1) << "the earned achievements stay";
     }
 }
 

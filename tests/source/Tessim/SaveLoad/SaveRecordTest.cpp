@@ -114,9 +114,8 @@ TEST(SaveRecord, DamagedBlocksAreRefusedAndLeaveTheObjectAlone)
         EXPECT_EQ(s.m_nMusicVolume, 42) << k.what;
     }
     const Case career[] = {
-        {"current cup", 672, 6, false}, {"current round", 676, -1, false}, {"cup type", 112, 0, false},
-        {"round mode", 12, 3, false},   {"pending flag", 752, 2, true},    {"score", 684, -5, false},
-        {"remaining", 700, 99, false},  {"result mode", 680, 4, false},
+        {"cup type", 112, 0, false}, {"round mode", 12, 3, false},    {"pending flag", 752, 2, true},
+        {"score", 684, -5, false},   {"remaining", 700, 99, false},
     };
     for (const Case& k : career)
     {
@@ -130,6 +129,20 @@ TEST(SaveRecord, DamagedBlocksAreRefusedAndLeaveTheObjectAlone)
         EXPECT_FALSE(c.ReadBytes(b.data(), b.size())) << k.what;
         EXPECT_EQ(c.m_nCurCup, 3) << k.what;
     }
+    // A current cup or round outside the ladder, and any result mode, are kept: judging such a result meets no
+    // goal and changes nothing but the pending flag.
+    const Case kept[] = {{"current cup", 672, 6, false}, {"current round", 676, -1, false},
+                         {"result mode", 680, 4, false}};
+    for (const Case& k : kept)
+    {
+        std::vector<unsigned char> b = GoldenCareer();
+        Put32(b, k.offset, k.value);
+        CCareerMode c;
+        ASSERT_TRUE(c.ReadBytes(b.data(), b.size())) << k.what;
+        std::vector<unsigned char> back(CCareerMode::kSize);
+        c.WriteBytes(back.data());
+        EXPECT_EQ(back, b) << k.what;
+    }
     GameSetting s;
     EXPECT_FALSE(s.ReadBytes(GoldenSettings().data(), 100)) << "a short block";
     AchievementSave a;
@@ -141,6 +154,11 @@ TEST(SaveRecord, DamagedBlocksAreRefusedAndLeaveTheObjectAlone)
     ASSERT_TRUE(a.ReadBytes(ach.data(), ach.size()));
     EXPECT_EQ(a.m_bAchievement[5], 1);
     EXPECT_EQ(a.m_nIcons, 4);
+    // An icon count past the career's nine costs nothing else of the block.
+    Put32(ach, 64, 11);
+    ASSERT_TRUE(a.ReadBytes(ach.data(), ach.size()));
+    EXPECT_EQ(a.m_bAchievement[5], 1);
+    EXPECT_EQ(a.m_nIcons, 9);
 }
 
 class SaveFile : public ::testing::Test
