@@ -165,6 +165,8 @@ int CTessimApp::init(int width, int height)
     }
     else
     {
+        // A record of another version keeps only its settings; the file as it was is kept beside it.
+        if (m_pSaveLoad->GetVersion() != 0) m_pSaveLoad->KeepOldFileBeforeWriting();
         m_pSaveLoad->ResetRecord();
         StartNewCareer();
         SaveGameSetting();
@@ -238,18 +240,21 @@ int CTessimApp::LanguageFromDevice()
 bool CTessimApp::AdoptRecord(bool* settingsRead)
 {
     const ostrel::u8* record = m_pSaveLoad->GetRecord();
-    bool replaced = false;
+    // A file of another size is written back whole at once (kept beside it first).
+    bool replaced = m_pSaveLoad->WasReadPartly();
     GameSetting& settings = *this;
     *settingsRead = settings.ReadBytes(record + CSaveLoad::kSettingOffset, GameSetting::kSize);
     if (!*settingsRead)
     {
         ostrel::os::Printer::log("The saved settings are damaged; the defaults are used.", ostrel::ELL_ERROR);
+        m_pSaveLoad->KeepOldFileBeforeWriting();
         replaced = true;
     }
     if (m_pSaveLoad->GetVersion() != CSaveLoad::kVersion) return replaced;
     if (!m_pCareer->ReadBytes(record + CSaveLoad::kCareerOffset, CCareerMode::kSize))
     {
         ostrel::os::Printer::log("The saved career is damaged; a new career starts.", ostrel::ELL_ERROR);
+        m_pSaveLoad->KeepOldFileBeforeWriting();
         StartNewCareer();
         replaced = true;
     }
@@ -257,6 +262,7 @@ bool CTessimApp::AdoptRecord(bool* settingsRead)
     if (!m_pSaveLoad->ReadAchievements(achievements))
     {
         ostrel::os::Printer::log("The saved achievements are damaged; they start anew.", ostrel::ELL_ERROR);
+        m_pSaveLoad->KeepOldFileBeforeWriting();
         m_pSaveLoad->WriteAchievements(achievements);
         replaced = true;
     }

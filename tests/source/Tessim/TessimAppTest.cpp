@@ -207,7 +207,7 @@ TEST_F(GLApp, DamagedOrForeignRecordsGiveTheDefaults)
         screen.reset();
     }
     const Case cases[] = {
-        {"short", [](std::vector<unsigned char>& r) { r.resize(20000); }, 2},
+        {"short", [](std::vector<unsigned char>& r) { r.resize(20000); }, 3}, // its settings are kept
         {"language out of range", [](std::vector<unsigned char>& r) { r[160] = 77; }, 2},
         {"foreign bytes", [](std::vector<unsigned char>& r) { std::memset(r.data(), 0xAB, r.size()); }, 2},
         {"career cup type damaged", [](std::vector<unsigned char>& r) { r[176 + 112] = 9; }, 3},
@@ -222,6 +222,8 @@ TEST_F(GLApp, DamagedOrForeignRecordsGiveTheDefaults)
         EXPECT_EQ(app->m_pCareer->m_nCurCup, 0) << c.what;
         EXPECT_EQ(Record().size(), 42352u) << c.what;
         EXPECT_EQ(Record()[0], 9) << c.what;
+        EXPECT_EQ(tessim_test::readAll(docs.file("Tessimsav.bad")), r) << c.what << ": the old file is kept";
+        std::remove(docs.file("Tessimsav.bad").c_str());
         app.reset();
         view.reset();
         screen.reset();
