@@ -361,6 +361,39 @@ TEST(Volumes, KnobPositionsMapToPercent)
     EXPECT_EQ(m.host.sound.music.back().first, 15);
 }
 
+// Visiting the volume menu without moving a knob keeps both volumes, however often.
+TEST(Volumes, AVisitWithoutTouchingKeepsTheVolumes)
+{
+    MenuApp m;
+    m.Area(MenuAudioTweak, 0, 30, 170, 260, 40, CMenu::AREA_PRESS, 0);
+    m.Area(MenuAudioTweak, 0, 30, 320, 260, 40, CMenu::AREA_PRESS, 1);
+    for (int volume : {49, 73, 1, 100, 0})
+    {
+        m.app.m_nMusicVolume = volume;
+        m.app.m_nSfxVolume = volume;
+        for (int visit = 0; visit < 3; ++visit)
+        {
+            m.Open(MenuAudioTweak);
+            m.Settle();
+            m.Open(MenuOptions);
+        }
+        EXPECT_EQ(m.app.m_nMusicVolume, volume);
+        EXPECT_EQ(m.app.m_nSfxVolume, volume);
+        EXPECT_EQ(m.Saved().m_nSfxVolume, volume);
+    }
+    // A knob that moves stores its own position's volume.
+    m.Open(MenuAudioTweak);
+    m.Down(160, 330);
+    m.Frame();
+    m.Move(160, 331);
+    m.Frame();
+    m.Up();
+    m.Frame();
+    m.Open(MenuOptions);
+    EXPECT_EQ(m.app.m_nSfxVolume, 49);
+    EXPECT_EQ(m.app.m_nMusicVolume, 0);
+}
+
 TEST(Volumes, LeavingDuringAMatchStopsTheMusic)
 {
     MenuApp m;
