@@ -630,7 +630,9 @@ void CTessimPlayer::UpdateMovePiece()
     CPiece* p = m_pCurPiece;
     CBoard* board = GetBoard();
     if (!p || !board) return;
-    const int t = static_cast<int>(NowMs() - static_cast<unsigned int>(m_nStateTime));
+    // An unsigned difference: when the millisecond clock wraps, the flight ends at once instead of never.
+    const unsigned int elapsed = NowMs() - static_cast<unsigned int>(m_nStateTime);
+    const int t = elapsed < static_cast<unsigned int>(kFlightMs) ? static_cast<int>(elapsed) : kFlightMs;
     const int sw = BOARD_SQUARE_WIDTH_SMALL;
     const bool quick = m_nRemain > kQuickChooseRemain && !InTutorial();
     const bool small = m_pGame && m_pGame->m_eGameMode == GAMEMODE_SMALL_BOARD;
@@ -921,7 +923,8 @@ void CTessimPlayer::UpdateCpuMovePiece()
     CPiece* p = m_pCurPiece;
     CBoard* board = GetBoard();
     if (!p || !board) return;
-    const int t = static_cast<int>(NowMs() - static_cast<unsigned int>(m_nStateTime));
+    const unsigned int elapsed = NowMs() - static_cast<unsigned int>(m_nStateTime);
+    const int t = elapsed < static_cast<unsigned int>(kFlightMs) ? static_cast<int>(elapsed) : kFlightMs;
     if (t < kFlightMs)
     {
         const int sw = BOARD_SQUARE_WIDTH_SMALL;

@@ -297,6 +297,39 @@ TEST_F(HumanTurn, TheTurnAndFlipButtonsChangeThePiece)
     EXPECT_TRUE(Played(30));
 }
 
+// The game's millisecond clock wraps from 65,535,999 to 0 once in 18.2 hours: the human's and the computers'
+// flights under way then still land, and the match goes on.
+TEST_F(HumanTurn, FlightsAcrossTheClocksWrapLand)
+{
+    host.now = 65535900;
+    Step(true, false, {30, 380});
+    Step(false, true, {32, 383});
+    ASSERT_EQ(human->m_ePlayerState, PLAYER_MOVING);
+    host.now = 5; // wrapped
+    Idle(14);
+    EXPECT_EQ(human->m_ePlayerState, PLAYER_CONFIRM);
+    Step(false, false, {200, 460}, CInput::ENTRY_CONFIRM);
+    for (int i = 0; i < 100 && match.m_nCurPlayer == 0; ++i)
+        Idle(1);
+    ASSERT_NE(match.m_nCurPlayer, 0);
+    // The computers' flights: each starts just before a wrap and the clock wraps under it.
+    int wraps = 0;
+    match.beforeUpdate = [&](CTessimPlayer& p)
+    {
+        if (p.m_ePlayerState != PLAYER_MOVING)
+            host.now = 65535900;
+        else if (host.now > static_cast<unsigned int>(p.m_nStateTime) && host.now > 65535900)
+        {
+            host.now = 3; // wrapped
+            ++wraps;
+        }
+    };
+    for (int i = 0; i < 3000 && match.m_nCurPlayer != 0; ++i)
+        Idle(1);
+    EXPECT_EQ(wraps, 3);
+    EXPECT_EQ(match.m_nCurPlayer, 0) << "every computer laid its piece and the turn came back";
+}
+
 TEST_F(HumanTurn, RefusedPlacementsAreNeverScored)
 {
     TapAndFly();
