@@ -345,10 +345,14 @@ void CTessimApp::draw()
     unsigned int t = GetCurMTime();
     while (t - m_nLastFrameStart <= FRAME_MIN_MS)
     {
+        // Sleep until the next frame is due rather than spin: an idle menu would otherwise burn a core.
+        const unsigned int wait = FRAME_MIN_MS + 1 - (t - m_nLastFrameStart);
         if (m_YieldHook)
             m_YieldHook();
+        else if (m_SleepHook)
+            m_SleepHook(wait);
         else if (m_pDevice)
-            m_pDevice->yield();
+            m_pDevice->sleep(wait);
         t = GetCurMTime();
     }
     Update();

@@ -342,6 +342,31 @@ TEST_F(GLApp, FramesArePacedAtLeast34MsApart)
     EXPECT_EQ(yields, 0);
 }
 
+// Waiting for the next frame sleeps once for the time still to go instead of spinning.
+TEST_F(GLApp, TheFramePacingSleepsUntilTheNextFrameIsDue)
+{
+    Start();
+    app->SetYieldHook(nullptr);
+    std::vector<unsigned int> sleeps;
+    app->SetSleepHook(
+        [this, &sleeps](unsigned int ms)
+        {
+            sleeps.push_back(ms);
+            clock.advance(ms);
+        });
+    app->draw();
+    sleeps.clear();
+    const int first = app->m_nFrameCount;
+    clock.advance(16);
+    app->draw();
+    EXPECT_EQ(app->m_nFrameCount, first + 1);
+    EXPECT_EQ(sleeps, (std::vector<unsigned int>{18})) << "one sleep to 34 ms after the last frame";
+    sleeps.clear();
+    clock.advance(500);
+    app->draw();
+    EXPECT_TRUE(sleeps.empty());
+}
+
 TEST_F(GLApp, TheMillisecondClockWrapsAndAWrapRunsTheNextFrameAtOnce)
 {
     clock.setTimeOfDayMs(65535LL * 1000 + 990);
