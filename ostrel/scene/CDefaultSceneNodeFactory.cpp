@@ -3,6 +3,7 @@
 #include "ostrel/scene/CBillboardSceneNode.h"
 #include "ostrel/scene/CCameraSceneNode.h"
 #include "ostrel/scene/CEmptySceneNode.h"
+#include "ostrel/scene/CGeometryCreator.h"
 #include "ostrel/scene/CLightSceneNode.h"
 #include "ostrel/scene/CMeshSceneNode.h"
 #include "ostrel/scene/CSceneManager.h"
@@ -58,6 +59,12 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(E_SCENE_NODE_TYPE type, IScen
     {
     case ESNT_EMPTY:
         node = new CEmptySceneNode(-1);
+        break;
+    case ESNT_CUBE:
+        node = new CMeshSceneNode(createCubeMesh(1.f));
+        break;
+    case ESNT_SPHERE:
+        node = new CMeshSceneNode(createSphereMesh(5.f, 16, 16));
         break;
     case ESNT_MESH:
         node = new CMeshSceneNode(nullptr);
