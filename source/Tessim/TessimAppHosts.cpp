@@ -1,4 +1,5 @@
 #include "TessimAppHosts.h"
+#include "Menu.h"
 #include "Common/AnimObject2D.h"
 #include "Common/CFont.h"
 #include "Common/MessageCenter.h"
@@ -308,4 +309,14 @@ CMusicBox* CTessimAppHosts::GetMusicBoxObject()
 void CTessimAppHosts::ResumeGame()
 {
     m_pApp->ResumeGame();
+}
+
+void CTessimAppHosts::IndicatorHide()
+{
+    CMenu::HideIndicator();
+}
+
+void CTessimAppHosts::IndicatorShow(int x, int y)
+{
+    CMenu::ShowIndicator(x, y);
 }

@@ -348,6 +348,34 @@ TEST_F(GLSingleGame, TheTutorialStartsNewAfterAContinuedGame)
               0);
 }
 
+// The spinner at (260, 400) turns while a computer has the turn, and goes with the human's turn.
+TEST_F(GLSingleGame, TheActivityIndicatorShowsDuringAComputersTurn)
+{
+    StartMatch(0, 3); // the human plays the fourth colour, after the three computers
+    CTessimSingleGame* g = Game();
+    const platform::ActivityIndicator& spinner = screen->shell().indicator();
+    bool seenCpu = false, seenHuman = false;
+    for (int i = 0; i < 4000 && !(seenCpu && seenHuman); ++i)
+    {
+        Frame();
+        if (g->GetCurState() != g->m_pStatePlay || !g->GetCurPlayer()) continue;
+        if (g->GetCurPlayer()->m_bCpu)
+        {
+            seenCpu = true;
+            EXPECT_TRUE(spinner.visible && spinner.animating);
+            EXPECT_EQ(spinner.frame.x, 260);
+            EXPECT_EQ(spinner.frame.y, 400);
+        }
+        else
+        {
+            seenHuman = true;
+            EXPECT_FALSE(spinner.visible);
+        }
+    }
+    EXPECT_TRUE(seenCpu);
+    EXPECT_TRUE(seenHuman);
+}
+
 TEST_F(GLSingleGame, APausedMatchStopsTheTurnClock)
 {
     StartMatch(0, 0, 0, 1); // the human first, 10 s a turn
