@@ -796,9 +796,7 @@ void CTessimPlayer::ExecPut()
         if (blocked >= 1)
             m_pGame->AddMessage(blocked == 1 ? MSG_BLOCK : MSG_GREAT_BLOCK, -1, 0, 1500, p->GetAbsX(),
                                 p->GetAbsY(), nullptr);
-        if (GetGamePlayHost().GetPlayType() == kPlayTypeCareer &&
-            m_pGame->m_eGameMode == GAMEMODE_FOUR_COLORS && block3)
-            HandleAchievementAndSendMsg(5);
+        // Achievement 5 is judged once, with the placement's other achievements (InGameCheckAchievements).
     }
     m_bFreed = IsPieceFree();
     if (remainWithThis == 1)

@@ -421,6 +421,61 @@ TEST_F(HumanTurn, CareerSingleSquareTakesThePartnersAndCountsTowardsAchievements
     EXPECT_EQ(services.trophies.size(), 1u) << "an achievement is granted once";
 }
 
+// Achievement 5 (a piece on the candidates of all three opponents, covering more than two of them) is
+// granted in one place: in the career, outside the tutorial, with both conditions.
+TEST_F(HumanTurn, BlockingAllThreeOpponentsIsJudgedOnce)
+{
+    struct Case
+    {
+        const char* what;
+        bool spread; // the three opponents' candidates on three cells of the piece, or all on one
+        bool tutorial;
+        bool granted;
+    } cases[] = {{"three cells", true, false, true},
+                 {"one cell: the piece covers only one candidate", false, false, false},
+                 {"in the tutorial", true, true, false}};
+    for (const Case& c : cases)
+    {
+        FakeHost caseHost;
+        FakeServices caseServices;
+        ComputerMatch m(GAMEMODE_FOUR_COLORS, {LEVEL_EASY, LEVEL_EASY, LEVEL_EASY, LEVEL_EASY}, {0});
+        caseHost.playType = 1;
+        m.Start();
+        CTessimPlayer* h = m.player(0);
+        CPiece* line = h->GetPieceByType(10); // the line of five
+        ASSERT_NE(line, nullptr);
+        h->m_pCurPiece = line;
+        line->SetState(CPiece::PIECE_CHOSEN);
+        bool fits = false;
+        for (int v = 0; v < line->GetVariantNum() && !fits; ++v)
+        {
+            line->SetVariant(v);
+            line->SetPosX(0);
+            line->SetPosY(20 - line->GetHeight());
+            fits = m.m_pBoard->CanPut(line);
+        }
+        ASSERT_TRUE(fits) << c.what;
+        SquerePos cells[5];
+        ASSERT_EQ(line->GetBoardSquArray(cells), 5);
+        const int own = m.m_pBoard->GetSlot(line->GetColor());
+        for (int slot = 0, k = 1; slot < 4; ++slot)
+            if (slot != own) m.m_pBoard->GetBoardCheck(slot)->PushJointPos(cells[c.spread ? k++ : 1], 0);
+        ASSERT_TRUE(m.m_pBoard->IsBlock3Opponents(line)) << c.what;
+        m.m_bTutorial = c.tutorial;
+        h->SetPlayerState(PLAYER_CONFIRM);
+        caseServices.touch.pos = {100, 100};
+        caseServices.input.SetReleased(CInput::ENTRY_CONFIRM);
+        m.Frame(caseHost);
+        caseServices.input.SetReleased(-1);
+        ASSERT_EQ(h->m_ePlayerState, PLAYER_PUTTING) << c.what;
+        for (int i = 0; i < 33; ++i)
+            m.Frame(caseHost);
+        EXPECT_EQ(caseServices.record.flags[5], c.granted) << c.what;
+        EXPECT_EQ(std::count(caseServices.trophies.begin(), caseServices.trophies.end(), 5), c.granted ? 1 : 0)
+            << c.what;
+    }
+}
+
 TEST_F(HumanTurn, CareerSingleSquareWhenThePartnerHasPlacedItsOwn)
 {
     host.playType = 1;
