@@ -164,6 +164,9 @@ void CMenuFactory::DoChangeMenu(int id, int arg)
     // A menu this build cannot make would leave a screen with no way back: the player stays where he is.
     if (id >= 0 && id < MENU_SLOTS && m_bCannotMake[id] && !GetMenu(id))
     {
+        // Said once: a pending request may ask again every frame.
+        if (m_bCannotMakeSaid[id]) return;
+        m_bCannotMakeSaid[id] = true;
         char line[160];
         std::snprintf(line, sizeof(line), "The menu %s is not available; staying on %s.", GetMenuName(id),
                       GetMenuName(m_eCurMenu));

@@ -206,4 +206,5 @@ private:
     static bool ParseTouchEntry(const char* line, STouchArea& area);
     // Menus that have a class but that this build could not make while loading.
     bool m_bCannotMake[MENU_SLOTS] = {};
+    bool m_bCannotMakeSaid[MENU_SLOTS] = {};
 };

@@ -97,10 +97,32 @@ TEST(MainMenu, TheCheatCodeNeedsTwelveRightTapsInARow)
     EXPECT_EQ(m.Menu<CMainMenu>(MenuMain)->m_nCheatIndex, 0);
 }
 
+namespace
+{
+// A stand-in for a menu this build does not make.
+class PlainMenu : public CMenu
+{
+public:
+    explicit PlainMenu(CMenuFactory* f) : CMenu(f) {}
+    void OnEnter() override {}
+    void OnExit() override {}
+    void OnItemPressed() override {}
+    void GoBack() override {}
+    void GoNext() override {}
+};
+} // namespace
+
 TEST(MainMenu, APendingInvitationGoesToMultiplayerWithinAFrame)
 {
     MainMenuApp m;
+    // Without the multiplayer menu the player stays on the main menu.
     m.app.m_nAutoStartMode = 1;
+    m.Open(MenuMain);
+    m.Idle();
+    m.Frame();
+    m.Frame();
+    EXPECT_EQ(m.factory.GetMenuType(), MenuMain);
+    ASSERT_TRUE(m.factory.InstallMenu(MenuMPSetting, new PlainMenu(&m.factory)));
     m.Open(MenuMain);
     EXPECT_EQ(m.Menu<CMainMenu>(MenuMain)->m_nFadeInTime, -1);
     m.Idle();
