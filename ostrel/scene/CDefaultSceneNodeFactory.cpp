@@ -6,6 +6,7 @@
 #include "ostrel/scene/CSceneNodeAnimators.h"
 #include "ostrel/scene/CTextSceneNode.h"
 #include "ostrel/scene/CEmptySceneNode.h"
+#include "ostrel/scene/CGeometryCreator.h"
 #include "ostrel/scene/CLightSceneNode.h"
 #include "ostrel/scene/CMeshSceneNode.h"
 #include "ostrel/scene/CParticleSystemSceneNode.h"
@@ -64,6 +65,12 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(E_SCENE_NODE_TYPE type, IScen
     {
     case ESNT_EMPTY:
         node = new CEmptySceneNode(-1);
+        break;
+    case ESNT_CUBE:
+        node = new CMeshSceneNode(createCubeMesh(1.f));
+        break;
+    case ESNT_SPHERE:
+        node = new CMeshSceneNode(createSphereMesh(5.f, 16, 16));
         break;
     case ESNT_MESH:
         node = new CMeshSceneNode(nullptr);

@@ -285,7 +285,9 @@ void Root::LoadFont(GameLanguage language)
         }
     }
     m_pFonts[0]->m_nSpaceWidth = 7;
-    const bool breakNonAscii = language == LANGUAGE_SC || language == LANGUAGE_KO;
+    // Chinese may break before any ideograph. Korean, like the Latin languages, puts spaces between its
+    // words and breaks only there: a break before any syllable would split its words.
+    const bool breakNonAscii = language == LANGUAGE_SC;
     for (CFont* font : m_pFonts)
         font->m_bBreakNonAscii = breakNonAscii;
 }

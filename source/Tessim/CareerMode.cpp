@@ -301,9 +301,9 @@ bool CCareerMode::IsValid() const
                 return false;
         }
     }
-    if (m_nCurCup < 0 || m_nCurCup >= CUP_NUM || m_nCurRound < 0 || m_nCurRound >= CCupParam::kRoundNum)
-        return false;
-    if (m_eResultMode < 0 || m_eResultMode > 3 || m_bResultPending > 1) return false;
+    // A current cup or round outside the ladder is kept: judging it meets no goal and changes nothing but
+    // the pending flag, and the menus choose a cup and round before the next career match.
+    if (m_bResultPending > 1) return false;
     for (int i = 0; i < 4; ++i)
     {
         if (m_nScore[i] < 0 || m_nScore[i] > 300) return false;

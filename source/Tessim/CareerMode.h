@@ -72,8 +72,8 @@ public:
 
     void WriteBytes(ostrel::u8* out) const;
     // Refuses (false, this object unchanged) a block whose values cannot be a career: cups, levels, modes,
-    // timers or round numbers other than the table's, flags that are not 0 or 1, a current cup or round
-    // outside the ladder, a result mode outside 0-3, or negative scores and counts.
+    // timers or round numbers other than the table's, flags that are not 0 or 1, or negative scores and
+    // counts. A current cup or round outside the ladder and any result mode are kept as read.
     bool ReadBytes(const ostrel::u8* in, size_t size);
 
     CCupParam m_cups[CUP_NUM];

@@ -21,6 +21,9 @@ public:
     {
         ENTRY_CANCEL = 0,
         ENTRY_CONFIRM = 1,
+        ENTRY_TURN = 2,   // the turn button under the wheel: a quarter turn clockwise
+        ENTRY_FLIP_X = 3, // the left-right flip button
+        ENTRY_FLIP_Y = 4, // the top-bottom flip button
         ENTRY_WHEEL = 6, // the turn wheel's circle
     };
 

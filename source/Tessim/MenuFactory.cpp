@@ -133,6 +133,7 @@ bool CMenuFactory::LoadMenus(int)
         m_pMenus[m_nLoadCursor] = CreateMenu(static_cast<Menus>(m_nLoadCursor));
         if (!m_pMenus[m_nLoadCursor])
         {
+            m_bCannotMake[m_nLoadCursor] = HasMenuClass(m_nLoadCursor);
             ++m_nLoadCursor;
             return m_nLoadCursor != MenuEnd;
         }
@@ -145,8 +146,33 @@ bool CMenuFactory::LoadMenus(int)
     return true;
 }
 
+bool CMenuFactory::HasMenuClass(int id)
+{
+    // The ids that never have a menu object: selecting one only makes it current (the in-game touch sets).
+    static const int kWithout[] = {MenuSound,   MenuMatchSetting,         MenuNewGameConfirm, MenuLoading,
+                                   MenuHelpAbout, MenuPieceChose,         MenuPieceTrans,     MenuTestServerCreateRoom,
+                                   MenuScore,   MenuResult,               MenuTestOnlineCreatJoin,
+                                   MenuOnlineRank, MenuOnlineItem2};
+    if (id < 0 || id >= MenuNone) return false;
+    for (int without : kWithout)
+        if (id == without) return false;
+    return true;
+}
+
 void CMenuFactory::DoChangeMenu(int id, int arg)
 {
+    // A menu this build cannot make would leave a screen with no way back: the player stays where he is.
+    if (id >= 0 && id < MENU_SLOTS && m_bCannotMake[id] && !GetMenu(id))
+    {
+        // Said once: a pending request may ask again every frame.
+        if (m_bCannotMakeSaid[id]) return;
+        m_bCannotMakeSaid[id] = true;
+        char line[160];
+        std::snprintf(line, sizeof(line), "The menu %s is not available; staying on %s.", GetMenuName(id),
+                      GetMenuName(m_eCurMenu));
+        ostrel::os::Printer::log(line, ostrel::ELL_WARNING);
+        return;
+    }
     if (CMenu* cur = GetMenu(m_eCurMenu)) cur->OnExit();
     m_ePrevMenu = m_eCurMenu;
     m_eCurMenu = id;

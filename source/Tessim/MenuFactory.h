@@ -152,7 +152,10 @@ public:
     // factory owns it from then on. False, and the menu untouched, when the slot is taken or invalid.
     bool InstallMenu(int id, CMenu* menu);
 
+    // Switches to a menu; a menu that the loading could not make is logged and the current one stays.
     void DoChangeMenu(int id, int arg);
+    // Whether the id names a menu with a menu object (false for the touch-set ids and the unused ones).
+    static bool HasMenuClass(int id);
     void UpdateMenu();
     void PaintMenu();
     void PauseMenu();
@@ -201,4 +204,7 @@ public:
 private:
     // Parses one entry line (already trimmed, ending in a space); false when it is not six fields.
     static bool ParseTouchEntry(const char* line, STouchArea& area);
+    // Menus that have a class but that this build could not make while loading.
+    bool m_bCannotMake[MENU_SLOTS] = {};
+    bool m_bCannotMakeSaid[MENU_SLOTS] = {};
 };

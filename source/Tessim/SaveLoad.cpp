@@ -5,11 +5,15 @@
 #include "platform/Platform.h"
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 using namespace savebytes;
 
 const char* const CSaveLoad::kFileName = "Tessimsav";
+const char* const CSaveLoad::kBadFileName = "Tessimsav.bad";
 constexpr size_t CSaveLoad::kGameSlotOffset[2];
 
 namespace
@@ -87,8 +91,10 @@ bool AchievementSave::ReadBytes(const ostrel::u8* in, size_t size)
     if (a.m_nPiecesPlaced < 0 || a.m_nWins < 0 || a.m_nWinStreak < 0 || a.m_nBestWinStreak < 0) return false;
     for (int w : a.m_nWinsByLevel)
         if (w < 0) return false;
-    // The career unlocks at most nine icons.
-    if (a.m_nIcons < 0 || a.m_nIcons > 9) return false;
+    // The career unlocks at most nine icons. A count beyond them (left by an older build that did not reset
+    // it with a new career) is cut to the nine rather than costing the whole block.
+    if (a.m_nIcons < 0) a.m_nIcons = 0;
+    if (a.m_nIcons > 9) a.m_nIcons = 9;
     *this = a;
     return true;
 }
@@ -142,6 +148,7 @@ bool CSaveLoad::SaveLoadRecord(bool bWrite)
     if (!BuildPath(kFileName, path)) return false;
     if (bWrite)
     {
+        if (m_bKeepOldFile && KeepOldFile()) m_bKeepOldFile = false;
         std::string error;
         if (!platform::replaceFile(path, m_pRecord, kRecordSize, &error))
         {
@@ -158,24 +165,45 @@ bool CSaveLoad::SaveLoadRecord(bool bWrite)
         return false;
     }
     bool ok = false;
-    if (file->getSize() != static_cast<ostrel::s32>(kRecordSize))
-        ostrel::os::Printer::log("The save record has the wrong size; it is not used.", path,
-                                 ostrel::ELL_ERROR);
-    else
+    const long size = file->getSize();
+    const size_t want = size > 0 && static_cast<size_t>(size) < kRecordSize ? static_cast<size_t>(size) : kRecordSize;
+    // Read into a copy first, so a failing read leaves the record as it was.
+    ostrel::u8* copy = new ostrel::u8[kRecordSize];
+    if (size > 0 && file->read(copy, static_cast<ostrel::s32>(want)) == static_cast<ostrel::s32>(want))
     {
-        // Read into a copy first, so a failing read leaves the record as it was.
-        ostrel::u8* copy = new ostrel::u8[kRecordSize];
-        if (file->read(copy, kRecordSize) == static_cast<ostrel::s32>(kRecordSize))
+        // A file of another size keeps what it holds; the rest of the record stays as it was.
+        std::memcpy(m_pRecord, copy, want);
+        ok = true;
+        m_bReadPartly = static_cast<size_t>(size) != kRecordSize;
+        if (m_bReadPartly)
         {
-            std::memcpy(m_pRecord, copy, kRecordSize);
-            ok = true;
+            ostrel::os::Printer::log("The save record has the wrong size; what it holds is used and the file "
+                                     "is kept as Tessimsav.bad.",
+                                     path, ostrel::ELL_WARNING);
+            m_bKeepOldFile = true;
         }
-        else
-            ostrel::os::Printer::log("The save record could not be read.", path, ostrel::ELL_ERROR);
-        delete[] copy;
     }
+    else
+        ostrel::os::Printer::log("The save record could not be read.", path, ostrel::ELL_ERROR);
+    delete[] copy;
     file->drop();
     return ok;
+}
+
+bool CSaveLoad::KeepOldFile() const
+{
+    char path[kPathBufferSize], bad[kPathBufferSize];
+    if (!BuildPath(kFileName, path) || !BuildPath(kBadFileName, bad)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return true; // nothing on disk to keep
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    if (!platform::replaceFile(bad, bytes.data(), bytes.size(), &error))
+    {
+        ostrel::os::Printer::log("The damaged save record could not be kept.", error.c_str(), ostrel::ELL_ERROR);
+        return false;
+    }
+    return true;
 }
 
 void CSaveLoad::ResetRecord()

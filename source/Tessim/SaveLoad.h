@@ -58,9 +58,17 @@ public:
     int Initialize();
     // Whether the file of that name opens in the Documents folder.
     bool IsFileExist(const char* name) const;
-    // Write: replaces the file with the record; false (logged, the old file whole) when it cannot.
-    // Read: false with the record unchanged when the file is missing or is not 42,352 bytes (logged).
+    // Write: replaces the file with the record; false (logged, the old file whole) when it cannot. A file
+    // that could not be read whole is first kept beside it as "Tessimsav.bad".
+    // Read: false with the record unchanged when the file is missing or does not read. A file of another
+    // size gives what it holds (the rest of the record as it was), true, and is kept before the next write.
     bool SaveLoadRecord(bool bWrite);
+    // Whether the last read found a file of another size than the record's.
+    bool WasReadPartly() const { return m_bReadPartly; }
+    // Has the file on disk kept as "Tessimsav.bad" before the next write replaces it (a block of it was
+    // damaged and is given up).
+    void KeepOldFileBeforeWriting() { m_bKeepOldFile = true; }
+    static const char* const kBadFileName; // "Tessimsav.bad"
     // All zero with version 9.
     void ResetRecord();
 
@@ -79,7 +87,12 @@ private:
     // The record's path, or false (logged) when there is no Documents folder or the path is too long.
     bool BuildPath(const char* name, char* out) const;
 
+    // Copies the record's file as it is on disk to kBadFileName; false (logged) when it cannot.
+    bool KeepOldFile() const;
+
     ostrel::u8* m_pRecord;
+    bool m_bReadPartly = false;
+    bool m_bKeepOldFile = false;
 };
 
 // The Documents folder followed by "/", set by GameApp_GetSavePath; null until then.

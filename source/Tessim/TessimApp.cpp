@@ -32,6 +32,7 @@
 #include "ostrel/os/Timer.h"
 #include "ostrel/video/IVideoDriver.h"
 #include "platform/Clock.h"
+#include <cstdio>
 #include <cstring>
 
 CTessimApp* g_pApp = nullptr;
@@ -170,8 +171,10 @@ int CTessimApp::init(int width, int height)
     }
     else
     {
+        // A record of another version keeps only its settings; the file as it was is kept beside it.
+        if (m_pSaveLoad->GetVersion() != 0) m_pSaveLoad->KeepOldFileBeforeWriting();
         m_pSaveLoad->ResetRecord();
-        m_pCareer->StartNewCareer();
+        StartNewCareer();
         SaveGameSetting();
     }
 
@@ -208,9 +211,9 @@ int CTessimApp::init(int width, int height)
     }
     if (m_pSceneManager)
     {
-        // A node made without a parent is the caller's: the scene keeps the camera through its active-camera
-        // reference alone, so ours is given back at once.
-        if (ostrel::scene::ISceneNode* node = m_pSceneManager->addSceneNode("camera", nullptr)) node->drop();
+        // The camera hangs under the root: only a node in the tree gets its position applied, and without it
+        // the view is degenerate and the particle effects draw nothing.
+        m_pSceneManager->addSceneNode("camera", m_pSceneManager->getRootNode());
         if (ostrel::scene::ICameraSceneNode* camera = m_pSceneManager->getActiveCamera())
         {
             camera->setUpVector(ostrel::core::vector3df(0, 1, 0));
@@ -243,25 +246,29 @@ int CTessimApp::LanguageFromDevice()
 bool CTessimApp::AdoptRecord(bool* settingsRead)
 {
     const ostrel::u8* record = m_pSaveLoad->GetRecord();
-    bool replaced = false;
+    // A file of another size is written back whole at once (kept beside it first).
+    bool replaced = m_pSaveLoad->WasReadPartly();
     GameSetting& settings = *this;
     *settingsRead = settings.ReadBytes(record + CSaveLoad::kSettingOffset, GameSetting::kSize);
     if (!*settingsRead)
     {
         ostrel::os::Printer::log("The saved settings are damaged; the defaults are used.", ostrel::ELL_ERROR);
+        m_pSaveLoad->KeepOldFileBeforeWriting();
         replaced = true;
     }
     if (m_pSaveLoad->GetVersion() != CSaveLoad::kVersion) return replaced;
     if (!m_pCareer->ReadBytes(record + CSaveLoad::kCareerOffset, CCareerMode::kSize))
     {
         ostrel::os::Printer::log("The saved career is damaged; a new career starts.", ostrel::ELL_ERROR);
-        m_pCareer->StartNewCareer();
+        m_pSaveLoad->KeepOldFileBeforeWriting();
+        StartNewCareer();
         replaced = true;
     }
     AchievementSave achievements;
     if (!m_pSaveLoad->ReadAchievements(achievements))
     {
         ostrel::os::Printer::log("The saved achievements are damaged; they start anew.", ostrel::ELL_ERROR);
+        m_pSaveLoad->KeepOldFileBeforeWriting();
         m_pSaveLoad->WriteAchievements(achievements);
         replaced = true;
     }
@@ -319,12 +326,23 @@ void CTessimApp::PlayCareerUnlockSound()
     if (m_pSoundManager) m_pSoundManager->PlaySoundEffect(4, 1.0f, false);
 }
 
+void CTessimApp::StartNewCareer()
+{
+    if (m_pCareer) m_pCareer->StartNewCareer();
+    // The icons the career unlocks go with it, so that winning its final rounds again gives them anew.
+    if (!m_pSaveLoad) return;
+    AchievementSave a;
+    m_pSaveLoad->ReadAchievements(a);
+    a.m_nIcons = 0;
+    m_pSaveLoad->WriteAchievements(a);
+}
+
 void CTessimApp::AddUnlockedIcons(int count)
 {
     if (!m_pSaveLoad) return;
     AchievementSave a;
     m_pSaveLoad->ReadAchievements(a);
-    a.m_nIcons += count;
+    a.m_nIcons = a.m_nIcons + count > 9 ? 9 : a.m_nIcons + count; // the whole career unlocks nine
     m_pSaveLoad->WriteAchievements(a);
 }
 
@@ -333,10 +351,14 @@ void CTessimApp::draw()
     unsigned int t = GetCurMTime();
     while (t - m_nLastFrameStart <= FRAME_MIN_MS)
     {
+        // Sleep until the next frame is due rather than spin: an idle menu would otherwise burn a core.
+        const unsigned int wait = FRAME_MIN_MS + 1 - (t - m_nLastFrameStart);
         if (m_YieldHook)
             m_YieldHook();
+        else if (m_SleepHook)
+            m_SleepHook(wait);
         else if (m_pDevice)
-            m_pDevice->yield();
+            m_pDevice->sleep(wait);
         t = GetCurMTime();
     }
     Update();
@@ -419,6 +441,14 @@ void CTessimApp::Resume()
 void CTessimApp::SetState(int id)
 {
     CStateBase* state = CreateAppState(this, id);
+    // A state this build cannot make would leave a dead screen: the player stays where he is.
+    if (!state)
+    {
+        char line[96];
+        std::snprintf(line, sizeof(line), "The screen %d is not available; staying on the current one.", id);
+        ostrel::os::Printer::log(line, ostrel::ELL_WARNING);
+        return;
+    }
     m_nAppState = id;
     // A state requested and replaced before it was switched in is never begun; it is freed here.
     if (m_bChangePending && m_pNextState && m_pNextState != state) delete m_pNextState;

@@ -104,11 +104,16 @@ public:
     // The career's needs of the application.
     void PlayCareerUnlockSound() override;
     void AddUnlockedIcons(int count) override;
+    // A new career, with the icon count of the achievements reset as the career's own.
+    void StartNewCareer();
     void SaveCareer() override { SaveGameSetting(); }
 
     // Replaces the processor yield of the frame pacing (tests drive a fake clock with it); empty puts the
     // device's yield back.
     void SetYieldHook(std::function<void()> hook) { m_YieldHook = std::move(hook); }
+    // Replaces the sleep until the next frame is due (given the milliseconds to wait); empty puts the
+    // device's sleep back. A yield hook, when set, is used instead.
+    void SetSleepHook(std::function<void(unsigned int)> hook) { m_SleepHook = std::move(hook); }
 
     CTessimServer* m_pServer;
     CTessimClient* m_pClients[CLIENT_NUM];
@@ -190,6 +195,7 @@ private:
     bool AdoptRecord(bool* settingsRead);
 
     std::function<void()> m_YieldHook;
+    std::function<void(unsigned int)> m_SleepHook;
     CTessimAppHosts* m_pHosts;
 };
 

@@ -1,4 +1,5 @@
 #include "TessimAppHosts.h"
+#include "Menu.h"
 #include "Common/AnimObject2D.h"
 #include "Common/CFont.h"
 #include "Common/MessageCenter.h"
@@ -348,4 +349,14 @@ bool CTessimAppHosts::IsHumanClientInRoom(const CConnection*)
     // No seat endpoint exists until the seat classes come with the multiplayer match; GetHumanClient
     // answers null for both seats.
     return false;
+}
+
+void CTessimAppHosts::IndicatorHide()
+{
+    CMenu::HideIndicator();
+}
+
+void CTessimAppHosts::IndicatorShow(int x, int y)
+{
+    CMenu::ShowIndicator(x, y);
 }

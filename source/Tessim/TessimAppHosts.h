@@ -40,7 +40,8 @@ public:
     bool IsTouchDown(int slot) override;
     void TakeTouch(int slot) override;
     void PauseGame() override;
-    void IndicatorHide() override {}
+    void IndicatorHide() override;
+    void IndicatorShow(int x, int y) override;
     bool IsMusicBoxOpen() override;
     void HideMusicBoxMiniLabel() override;
     void RestartInGameAnimations() override;

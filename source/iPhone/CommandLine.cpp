@@ -75,7 +75,7 @@ bool checkStartFolders(const TessimOptions& options, std::string* error)
 const char* commandLineHelp()
 {
     return "Usage: tessim [options]\n"
-           "  --headless          no window: render off screen (frames run as fast as possible)\n"
+           "  --headless          no window: render off screen (frames paced as in the window, 34 ms apart)\n"
            "  --frames N          run N display frames, then quit (headless default: 1)\n"
            "  --capture FILE.png  write the last presented frame when quitting, as PNG, JPEG or TGA\n"
            "                      by the file's extension (.png, .jpg or .jpeg, .tga)\n"

@@ -33,6 +33,7 @@ void CCustomControl::EndEdit()
 {
     m_bEditMode = false;
     ResignFirstResponder();
+    if (m_onReturn) m_onReturn();
 }
 
 void CCustomControl::SetActive(bool b)

@@ -3,6 +3,7 @@
 // to type (profile name, online login and password). The platform's text field does the editing; the GL
 // view is its delegate, limits its length and tells the control when editing begins and ends.
 #include "platform/Shell.h"
+#include <functional>
 
 // The most characters the active field grows to by typing or pasting; activating a control sets it.
 extern int g_nEditBoxTextLengthMax;
@@ -48,6 +49,8 @@ public:
     int m_nOrientation;
     bool m_bActive;
     bool m_bEditMode;
+    // Called when Return ends the edit (the menu goes on as its command button would).
+    std::function<void()> m_onReturn;
     int m_nInputTextLengthMax;
     char m_value[VALUE_SIZE];
 };

@@ -2,6 +2,7 @@
 #include "Menu.h"
 #include "iPhone/CustomControl.h"
 #include "menus/ProfileMenu.h"
+#include <utility>
 
 namespace
 {
@@ -16,6 +17,8 @@ public:
     void BecomeFirstResponder() override { Box.BecomeFirstResponder(); }
     void SetText(const unsigned short* text) override { Box.SetText(text); }
     const unsigned short* GetText() override { return Box.GetText(); }
+    bool IsEmpty() override { return Box.Field() ? Box.Field()->text().empty() : !Box.m_text[0]; }
+    void SetOnReturn(std::function<void()> onReturn) override { Box.m_onReturn = std::move(onReturn); }
 
 private:
     CCustomEditBox Box;

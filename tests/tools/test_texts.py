@@ -205,3 +205,35 @@ class Bundle(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class CjkGlyphCheck(unittest.TestCase):
+    """Every glyph of every CJK font is checked for coverage and weight when the fonts are made."""
+
+    def test_full_width_syllables_keep_their_right_hand_stroke(self):
+        for lang in ("ko", "sc", "jp"):
+            for size in (11, 12, 13, 16):
+                f = glyphs.cjk_font(lang, size)
+                height, baseline = glyphs.cjk_cell(size)
+                for ch in "레니기제":
+                    picture = glyphs.glyph(f, ch, glyphs.WHITE, height, None, baseline, 1 if lang == "jp" else 0)
+                    self.assertEqual(glyphs.check_cjk_glyph(f, ch, picture, height, baseline), [], (lang, size, ch))
+                    # The stroke at the right is drawn whole: its column is as strong as in a wider cell.
+                    wide = glyphs.outlined(glyphs._mask(f, ch, picture.width + 4, height, baseline), glyphs.WHITE, None)
+                    self.assertEqual(picture.getchannel("A").getbbox(), wide.getchannel("A").getbbox(), (lang, size, ch))
+
+    def test_the_check_finds_cut_missing_and_faint_glyphs(self):
+        f = glyphs.cjk_font("ko", 11)
+        height, baseline = glyphs.cjk_cell(11)
+        cut = glyphs.outlined(glyphs._mask(f, "레", 10, height, baseline), glyphs.WHITE, None)
+        self.assertTrue(any("cut" in p for p in glyphs.check_cjk_glyph(f, "레", cut, height, baseline)))
+        missing = glyphs.glyph(f, "\u0e01", glyphs.WHITE, height, None, baseline, 0)  # Thai: not in the face
+        self.assertIn("not in the face", glyphs.check_cjk_glyph(f, "\u0e01", missing, height, baseline))
+        faint = glyphs.glyph(f, "가", glyphs.WHITE, height, None, baseline, 0)
+        faint.putalpha(faint.getchannel("A").point(lambda a: a // 3))
+        self.assertTrue(any("faint" in p for p in glyphs.check_cjk_glyph(f, "가", faint, height, baseline)))
+
+    def test_every_font_of_the_real_texts_passes(self):
+        tables = texts.load_all(ASSETS)
+        for name, (chars, lang, size, colour) in sorted(fonts.glyph_font_sets(tables).items()):
+            glyphfont.render(chars, lang, size, colour)  # raises on any problem

@@ -101,7 +101,8 @@ def build_achievement(ctx):
     b = SheetBuilder("achievement")
     big = 120
     b.picture(medal(big, 2, won=False), index=19)
-    strip = D.panel(320, 92, fill=D.hexc("1E2A44", 230), border=D.hexc("3A4868"), radius=12, drop=False)
+    # Painted at (0, 380): it holds the medals (down to y 434) and ends above the Back button at y 437.
+    strip = D.panel(320, 56, fill=D.hexc("1E2A44", 230), border=D.hexc("3A4868"), radius=12, drop=False)
     b.picture(strip, index=32)
     for k in range(3):
         b.picture(medal(48, k), index=33 + k)

@@ -80,9 +80,15 @@ def render(chars, lang, size, colour, outline=None):
     cell_h, baseline = glyphs.cjk_cell(size)
     codes = [0] + sorted({ord(c) for c in chars if 0 < ord(c) <= 0xFFFF})
     pictures = [glyphs.unknown_glyph(cell_h, colour, outline)]
+    problems = []
     for code in codes[1:]:
         # Japanese sets its glyphs one pixel closer (character spacing -1) than Chinese and Korean (0).
-        pictures.append(glyphs.glyph(f, chr(code), colour, cell_h, outline, baseline, 1 if lang == "jp" else 0))
+        picture = glyphs.glyph(f, chr(code), colour, cell_h, outline, baseline, 1 if lang == "jp" else 0)
+        problems += [f"{lang} {size} U+{code:04X} {chr(code)}: {p}"
+                     for p in glyphs.check_cjk_glyph(f, chr(code), picture, cell_h, baseline)]
+        pictures.append(picture)
+    if problems:
+        raise ValueError("glyph font:\n  " + "\n  ".join(problems))
     cell_w = max(p.width for p in pictures)
     if cell_w > 127:
         raise ValueError("glyph wider than a metrics byte holds")

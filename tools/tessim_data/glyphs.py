@@ -109,9 +109,34 @@ def outlined(mask, colour, outline=OUTLINE):
 
 def glyph(f, ch, colour, height, outline=OUTLINE, baseline=None, extra=1):
     """The glyph of ch, drawn one pixel in from the left for its outline, as wide as its advance plus extra:
-    the fonts' character spacing of -1 then sets letters at their natural distance."""
+    the fonts' character spacing of -1 then sets letters at their natural distance. A glyph whose ink reaches
+    past that (the right-hand stroke of a full-width syllable) is widened to hold all of it."""
     width = max(1, int(round(f.getlength(ch)))) + extra
+    if baseline is not None:
+        width = max(width, 1 + f.getbbox(ch, anchor="ls")[2] + (1 if outline is not None else 0))
     return outlined(_mask(f, ch, width, height, baseline), colour, outline)
+
+
+# A glyph drawn this faint at its strongest pixel reads as missing on the screen.
+MIN_GLYPH_WEIGHT = 128
+
+
+def check_cjk_glyph(f, ch, picture, height, baseline):
+    """Problems of one rendered glyph: a character the face does not hold (it draws the face's blank box),
+    ink cut off by the picture's edges, or strokes too faint to read."""
+    if ch.isspace() or ord(ch) < 0x21:
+        return []
+    problems = []
+    mask = _mask(f, ch, picture.width, height, baseline)
+    if mask.tobytes() == _mask(f, "\uffff", picture.width, height, baseline).tobytes():
+        problems.append("not in the face")
+    l, t, r, b = f.getbbox(ch, anchor="ls")
+    if 1 + l < 0 or 1 + r > picture.width or baseline + t < 0 or baseline + b > height:
+        problems.append(f"ink {l}..{r} x {t}..{b} cut by the {picture.width} x {height} cell")
+    alpha = picture.getchannel("A")
+    if alpha.getbbox() and max(alpha.getdata()) < MIN_GLYPH_WEIGHT:
+        problems.append(f"faint (strongest pixel {max(alpha.getdata())})")
+    return problems
 
 
 def unknown_glyph(height, colour, outline=OUTLINE):

@@ -29,7 +29,8 @@ void CAppStateSingleGame::Begin()
     const int g = m_pApp->m_ModeSetting[type].m_eGameMode;
     CBoard::SetBoardType(g != 2);
     m_pApp->m_bSingleGame = 1;
-    if (!m_pApp->m_bTutorialFromGame && m_pApp->m_nPlayType == PLAYTYPE_TUTORIAL)
+    const bool tutorialFromStart = !m_pApp->m_bTutorialFromGame && m_pApp->m_nPlayType == PLAYTYPE_TUTORIAL;
+    if (tutorialFromStart)
     {
         m_pCurGame->m_bTutorial = true;
         m_pCurGame->m_nCurTutorial = 13;
@@ -42,7 +43,8 @@ void CAppStateSingleGame::Begin()
     m_pApp->m_AchFlags.sizeOrder = !a.m_bAchievement[29];
     if (g == 0) m_pApp->m_AchFlags.shutOut = false;
     m_pCurGame->SetState(0);
-    if (m_pApp->m_bNewSingleGame)
+    // The tutorial always starts on an empty board, whatever game the player continued before.
+    if (m_pApp->m_bNewSingleGame || tutorialFromStart)
         m_pCurGame->StartGame();
     else
         m_pCurGame->LoadGame();

@@ -147,7 +147,8 @@ void CBoard::DrawView(bool whole, bool withRing)
             p.SetClip(kBoardOffsetSmallX + kPieceDrawSmallX, kBoardOffsetSmallY + kPieceDrawSmallY,
                       kBoardWidthPixelSmall - 2 * kPieceDrawSmallX,
                       kBoardHeightPixelSmall - 2 * kPieceDrawSmallY);
-        const int t = static_cast<int>(now - static_cast<unsigned int>(m_nShineTime));
+        const unsigned int since = now - static_cast<unsigned int>(m_nShineTime);
+        const int t = since < 500u ? static_cast<int>(since) : 500;
         p.PaintFrame(Root::SPRITE_IN_GAME_RES, kShineFrame, (t * 320) / 300 - 150, m_nZoomMode == 0 ? 20 : 30,
                      0);
     }

@@ -44,6 +44,8 @@ public:
     // The application's pause (which reaches the match through its Pause).
     virtual void PauseGame() = 0;
     virtual void IndicatorHide() = 0;
+    // The spinning activity indicator at (x, y), shown while a computer thinks.
+    virtual void IndicatorShow(int x, int y) { (void)x, (void)y; }
     // Whether the music box's song list is open; hiding its song-title label.
     virtual bool IsMusicBoxOpen() = 0;
     virtual void HideMusicBoxMiniLabel() = 0;

@@ -114,7 +114,9 @@ void CTessimNetPlayer::UpdateFlight()
     CPiece* piece = m_pCurPiece;
     if (!piece) return;
     const unsigned int now = Now();
-    const int t = static_cast<int>(now - static_cast<unsigned int>(m_nStateTime));
+    // An unsigned difference: when the millisecond clock wraps, the flight ends at once instead of never.
+    const unsigned int elapsed = now - static_cast<unsigned int>(m_nStateTime);
+    const int t = elapsed < static_cast<unsigned int>(kFlightMs) ? static_cast<int>(elapsed) : kFlightMs;
     if (t < kFlightMs)
     {
         const int tx = 13 * m_nChosenX + 30, ty = 13 * m_nChosenY + 50;

@@ -29,6 +29,7 @@ enum
     SFX_PIECE_BACK = 22,
     SFX_PIECE_CANT_BE_LAID = 23,
     SFX_PIECE_LAID = 25,
+    SFX_ROTATE_PIECE = 30,
 };
 
 // Message centre notices.
@@ -629,7 +630,9 @@ void CTessimPlayer::UpdateMovePiece()
     CPiece* p = m_pCurPiece;
     CBoard* board = GetBoard();
     if (!p || !board) return;
-    const int t = static_cast<int>(NowMs() - static_cast<unsigned int>(m_nStateTime));
+    // An unsigned difference: when the millisecond clock wraps, the flight ends at once instead of never.
+    const unsigned int elapsed = NowMs() - static_cast<unsigned int>(m_nStateTime);
+    const int t = elapsed < static_cast<unsigned int>(kFlightMs) ? static_cast<int>(elapsed) : kFlightMs;
     const int sw = BOARD_SQUARE_WIDTH_SMALL;
     const bool quick = m_nRemain > kQuickChooseRemain && !InTutorial();
     const bool small = m_pGame && m_pGame->m_eGameMode == GAMEMODE_SMALL_BOARD;
@@ -717,6 +720,22 @@ void CTessimPlayer::UpdateConfirm()
         if (m_pGame && m_pGame->IsActionRestrict() && m_pGame->m_nCurTutorial == 7)
             m_pGame->SetCurTutorial(18);
     }
+    else if ((v == CInput::ENTRY_TURN || v == CInput::ENTRY_FLIP_X || v == CInput::ENTRY_FLIP_Y) && m_pCurPiece &&
+             m_pCurPiece->GetState() == CPiece::PIECE_CHOSEN && board->m_pActivePiece == m_pCurPiece)
+    {
+        // The buttons under the wheel do what the wheel and ring gestures do; the tutorial has already
+        // swallowed the ones its current step does not allow.
+        const int w0 = m_pCurPiece->GetWidth(), h0 = m_pCurPiece->GetHeight();
+        if (v == CInput::ENTRY_TURN)
+        {
+            m_pCurPiece->Change(CHANGE_TURN_CW);
+            board->RepairAfterRotation(w0 / 2, h0 / 2);
+        }
+        else
+            m_pCurPiece->Change(v == CInput::ENTRY_FLIP_X ? CHANGE_MIRROR_X : CHANGE_MIRROR_Y);
+        m_pCurPiece->m_fAngle = m_pCurPiece->m_fTargetAngle = 0;
+        PlaySound(SFX_ROTATE_PIECE, 1.0f);
+    }
 }
 
 void CTessimPlayer::PutPiece(CPiece* piece)
@@ -777,9 +796,7 @@ void CTessimPlayer::ExecPut()
         if (blocked >= 1)
             m_pGame->AddMessage(blocked == 1 ? MSG_BLOCK : MSG_GREAT_BLOCK, -1, 0, 1500, p->GetAbsX(),
                                 p->GetAbsY(), nullptr);
-        if (GetGamePlayHost().GetPlayType() == kPlayTypeCareer &&
-            m_pGame->m_eGameMode == GAMEMODE_FOUR_COLORS && block3)
-            HandleAchievementAndSendMsg(5);
+        // Achievement 5 is judged once, with the placement's other achievements (InGameCheckAchievements).
     }
     m_bFreed = IsPieceFree();
     if (remainWithThis == 1)
@@ -904,7 +921,8 @@ void CTessimPlayer::UpdateCpuMovePiece()
     CPiece* p = m_pCurPiece;
     CBoard* board = GetBoard();
     if (!p || !board) return;
-    const int t = static_cast<int>(NowMs() - static_cast<unsigned int>(m_nStateTime));
+    const unsigned int elapsed = NowMs() - static_cast<unsigned int>(m_nStateTime);
+    const int t = elapsed < static_cast<unsigned int>(kFlightMs) ? static_cast<int>(elapsed) : kFlightMs;
     if (t < kFlightMs)
     {
         const int sw = BOARD_SQUARE_WIDTH_SMALL;

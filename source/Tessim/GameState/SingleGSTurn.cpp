@@ -126,9 +126,17 @@ void CSingleGSPlay::Begin()
     CSingleGameStateBase::Begin();
     m_bWarning = 1;
     m_nWarnTime = 0;
+    // The spinner tells the player that a computer is thinking.
+    CTessimApp* app = App();
+    CTessimPlayerBase* cur = m_pGame->GetCurPlayer();
+    if (app && app->m_bSingleGame && cur && cur->m_bCpu) GetGamePlayHost().IndicatorShow(260, 400);
 }
 
-void CSingleGSPlay::End() {}
+void CSingleGSPlay::End()
+{
+    CTessimApp* app = App();
+    if (app && app->m_bSingleGame) GetGamePlayHost().IndicatorHide();
+}
 
 void CSingleGSPlay::Pause()
 {

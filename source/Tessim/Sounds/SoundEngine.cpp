@@ -5,6 +5,8 @@
 #include "Sounds/SourcesPool.h"
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <cstdlib>
+#include <dlfcn.h>
 #include <sched.h>
 #include <thread>
 
@@ -16,6 +18,25 @@ float gMasterVolumeGain = 1.0f;
 
 namespace
 {
+// openal-soft and the ALSA library it loads print their own errors while they look for a device; without
+// one the game runs silent, and the one line that says so is ours. The ALSA library's handler is global,
+// so the copy loaded here is the one openal-soft uses.
+void SilentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
+void QuietAudioLibraries()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL))
+    {
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(SilentAlsaErrors);
+        // Kept loaded: the handler must outlive every use of the library.
+    }
+}
+
 uint32_t NextEffectId = 1;
 // Teardown gives every effect this many release attempts; the source was stopped at the mark, so a
 // healthy device needs four. A device that stops answering must not hang the game.
@@ -73,10 +94,11 @@ int createEffectSide(float rate)
     state->m_fGain = 1.0f;
     if (!sBackgroundTrackMgr) sBackgroundTrackMgr = new BackgroundTrackMgr;
 
+    QuietAudioLibraries();
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device)
     {
-        SoundLog("%s: %x\n", "Error opening output device", 5);
+        // The caller says once that the game runs silent; each attempt is not worth a line.
         delete state;
         return 5;
     }

@@ -18,7 +18,8 @@ void CSourcesPool::GenerateSources()
         m_inUse[m_count] = false;
         ++m_count;
     }
-    SoundLog("CSourcesPool = %d\n", m_count);
+    // Only a short pool is worth a line on the console.
+    if (m_count < MAX_SOURCES) SoundLog("Only %d of %d sound sources could be made\n", m_count, MAX_SOURCES);
 }
 
 void CSourcesPool::DestroySources()

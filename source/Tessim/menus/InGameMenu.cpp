@@ -289,14 +289,7 @@ void CConfirmMenu::GoNext()
     case CONFIRM_ERASE_PROGRESS:
         if (m_nItem == 0)
         {
-            if (m_pApp->m_pCareer) m_pApp->m_pCareer->StartNewCareer();
-            if (save && save->GetRecord())
-            {
-                AchievementSave a;
-                save->ReadAchievements(a);
-                a.m_nIcons = 0;
-                save->WriteAchievements(a);
-            }
+            m_pApp->StartNewCareer();
             m_pApp->m_OptionItems.m_szName[0] = 0;
             m_pApp->m_nIcon = -1;
             m_pApp->m_bOfferTutorial = 1;

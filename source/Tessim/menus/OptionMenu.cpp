@@ -228,8 +228,10 @@ void CAudioTweakMenu::OnEnter()
 
 void CAudioTweakMenu::StoreVolumes()
 {
-    m_pApp->m_nMusicVolume = (m_nMusicX * 100 - 5200) / 217;
-    m_pApp->m_nSfxVolume = (m_nSfxX * 100 - 5200) / 217;
+    // A knob where the stored volume puts it keeps that volume: the integer mapping back would lower it
+    // by one at each visit.
+    if (m_nMusicX != m_pApp->m_nMusicVolume * 217 / 100 + 52) m_pApp->m_nMusicVolume = (m_nMusicX * 100 - 5200) / 217;
+    if (m_nSfxX != m_pApp->m_nSfxVolume * 217 / 100 + 52) m_pApp->m_nSfxVolume = (m_nSfxX * 100 - 5200) / 217;
     m_pApp->SaveGameSetting();
 }
 

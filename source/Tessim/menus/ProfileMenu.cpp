@@ -43,6 +43,15 @@ CProfileMenu::CProfileMenu(CMenuFactory* factory) : CMenu(factory), m_pNameBox(n
     m_pNameBox->SetFrame(65, 107, 184, 24);
     m_pNameBox->SetEditFrame(65, 107, 184, 24);
     m_pNameBox->SetInputTextLengthMax(NAME_MAX);
+    // Return in the name field goes on as the Next button does.
+    m_pNameBox->SetOnReturn(
+        [this]
+        {
+            if (m_nTouchList != 0 || m_nClickCounter >= 0 || m_pFactory->GetCurMenu() != this) return;
+            GoNextPlaySound();
+            StartClickEffect();
+            m_nAction = ACTION_GO_NEXT;
+        });
 }
 
 CProfileMenu::~CProfileMenu()
@@ -102,7 +111,9 @@ void CProfileMenu::GoNext()
         m_pNameBox->BecomeFirstResponder();
         return;
     }
-    const unsigned short* text = m_pNameBox->GetText();
+    // The edit box keeps its last text when the field is emptied: an emptied field is an empty name.
+    static const unsigned short kEmpty[1] = {0};
+    const unsigned short* text = m_pNameBox->IsEmpty() ? kEmpty : m_pNameBox->GetText();
     if (IsValidName(text))
     {
         int i = 0;

@@ -2,6 +2,7 @@
 // The player's name (menu 19), typed into a native text field laid over the screen; a name of 1 to 5
 // letters or digits is stored and the icon menu follows, anything else opens a warning page.
 #include "Menu.h"
+#include <functional>
 
 // The native text field as the profile menu uses it. The shell supplies the real one (CMenu's
 // s_pCreateTextField); without it a field that only holds its text is used, which a script or test fills.
@@ -16,6 +17,14 @@ public:
     virtual void BecomeFirstResponder() = 0;
     virtual void SetText(const unsigned short* text) = 0;
     virtual const unsigned short* GetText() = 0;
+    // Whether the field holds no text now (GetText may still answer the last text it read).
+    virtual bool IsEmpty()
+    {
+        const unsigned short* t = GetText();
+        return !t || !t[0];
+    }
+    // What the field's Return key does besides ending the edit.
+    virtual void SetOnReturn(std::function<void()> onReturn) { (void)onReturn; }
 };
 
 class CProfileMenu : public CMenu

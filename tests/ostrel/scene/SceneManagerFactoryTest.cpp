@@ -9,6 +9,7 @@
 #include "ostrel/scene/IMeshCache.h"
 #include "ostrel/scene/IMeshLoader.h"
 #include <fstream>
+#include "ostrel/scene/CMeshSceneNode.h"
 #include <gtest/gtest.h>
 
 using namespace ostrel;
@@ -88,8 +89,26 @@ TEST_F(SceneFactories, CameraByNameBecomesTheActiveCameraHeldTwice)
 
 TEST_F(SceneFactories, UnknownAndUnbuiltTypesAnswerNullEmptyWithoutParentIsTheCallers)
 {
-    for (const char* name : {"shadowVolume", "cube", "nothing"})
+    for (const char* name : {"shadowVolume", "nothing"})
         EXPECT_EQ(smgr->addSceneNode(name, smgr->getRootNode()), nullptr) << name;
+    // The cube and the sphere are mesh nodes of the generated meshes: size 1, and radius 5.
+    struct Shape
+    {
+        const char* name;
+        f32 extent;
+    } shapes[] = {{"cube", 1.f}, {"sphere", 10.f}};
+    for (const Shape& shape : shapes)
+    {
+        ISceneNode* node = smgr->addSceneNode(shape.name, smgr->getRootNode());
+        ASSERT_NE(node, nullptr) << shape.name;
+        EXPECT_EQ(node->getType(), ESNT_MESH) << shape.name;
+        EXPECT_EQ(node->getParent(), smgr->getRootNode());
+        boost::intrusive_ptr<IMesh> mesh = static_cast<CMeshSceneNode*>(node)->getMesh();
+        ASSERT_TRUE(mesh) << shape.name;
+        EXPECT_GT(mesh->getMeshBufferCount(), 0u);
+        EXPECT_NEAR(mesh->getBoundingBox().getExtent().X, shape.extent, 0.01f) << shape.name;
+        node->remove();
+    }
     ISceneNode* loose = smgr->addSceneNode("empty", nullptr);
     ASSERT_NE(loose, nullptr);
     EXPECT_EQ(loose->getParent(), nullptr);

@@ -167,7 +167,8 @@ TEST_F(KitFixture, SwitchingLanguagesLoadsTablesAndRebuildsFontsAcrossScripts)
     EXPECT_EQ(root->m_eLanguage, LANGUAGE_KO);
     EXPECT_EQ(root->m_pStrings, nullptr);
     EXPECT_EQ(S(root->GetString(0)), u"");
-    EXPECT_TRUE(root->m_pFonts[0]->m_bBreakNonAscii);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(root->m_pFonts[i]->m_bBreakNonAscii) << "Korean breaks between its words only";
     EXPECT_EQ(root->m_pFonts[2]->m_pGLFont->m_nOffsetY, 2);
     // Back to French: sprite fonts again.
     root->LoadLanguage(LANGUAGE_FR);

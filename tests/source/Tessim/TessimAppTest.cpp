@@ -13,6 +13,12 @@
 #include "ostrel/os/OstrelGLView.h"
 #include "ostrel/scene/CSceneManager.h"
 #include "ostrel/scene/ICameraSceneNode.h"
+#include "Effect/EffectManager.h"
+#include "ostrel/video/CTextureManager.h"
+#include "ostrel/video/IImage.h"
+#include "ostrel/video/IVideoDriver.h"
+#include <algorithm>
+#include <vector>
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include <gtest/gtest.h>
@@ -95,10 +101,58 @@ TEST_F(GLApp, FirstStartWritesAFreshRecordAndShowsTheLogo)
     EXPECT_EQ(StateId(), CTessimApp::APPSTATE_TRADEMARK);
     app->draw();
     EXPECT_NE(dynamic_cast<CAppStateTradeMark*>(app->GetCurState()), nullptr);
-    // The scene camera is held by the scene alone, so it goes with the scene manager.
+    // The scene camera hangs under the root and is held by the scene alone (the tree and the active-camera
+    // reference), so it goes with the scene manager.
     ostrel::scene::ICameraSceneNode* camera = app->m_pSceneManager->getActiveCamera();
     ASSERT_NE(camera, nullptr);
-    EXPECT_EQ(camera->getReferenceCount(), 1);
+    EXPECT_EQ(camera->getParent(), app->m_pSceneManager->getRootNode());
+    EXPECT_EQ(camera->getReferenceCount(), 2);
+}
+
+// The effects hang under the scene the application's own camera looks at: a flash made through the
+// application's pool lights the frames the application draws.
+TEST_F(GLApp, AnEffectDrawsThroughTheApplicationsCamera)
+{
+    bundle = TESSIM_BUNDLE_DIR;
+    Start();
+    auto lit = [this]
+    {
+        const std::string file = docs.file("shot.png");
+        std::string error;
+        EXPECT_TRUE(screen->captureFrame(file, &error)) << error;
+        ostrel::video::IImage* shot =
+            app->m_pVideoDriver->getTextureManager().createImageFromFile(file.c_str());
+        EXPECT_NE(shot, nullptr);
+        std::vector<unsigned> pixels;
+        for (int y = 0; shot && y < 480; y += 2)
+            for (int x = 0; x < 320; x += 2)
+                pixels.push_back(shot->getPixel(x, y).color());
+        if (shot) shot->drop();
+        return pixels;
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        clock.advance(40);
+        app->draw();
+    }
+    const std::vector<unsigned> before = lit();
+    const int flash = app->m_pEffectManager->CreateEffectInstance("2.beff");
+    ASSERT_GE(flash, 0);
+    app->m_pEffectManager->GetEffect(flash)->SetScale(10.f, 10.f, 1.f);
+    app->m_pEffectManager->GetEffect(flash)->SetPosition(0.f, 5.f, 0.f);
+    int changed = 0;
+    for (int i = 0; i < 25; ++i)
+    {
+        clock.advance(40);
+        app->draw();
+        app->m_pEffectManager->Update(40);
+        const std::vector<unsigned> now = lit();
+        int n = 0;
+        for (size_t k = 0; k < now.size() && k < before.size(); ++k)
+            n += now[k] != before[k];
+        changed = std::max(changed, n);
+    }
+    EXPECT_GT(changed, 300) << "the flash lights part of the screen";
 }
 
 TEST_F(GLApp, AnUnknownDeviceLanguageOpensTheLanguageMenu)
@@ -153,10 +207,10 @@ TEST_F(GLApp, DamagedOrForeignRecordsGiveTheDefaults)
         screen.reset();
     }
     const Case cases[] = {
-        {"short", [](std::vector<unsigned char>& r) { r.resize(20000); }, 2},
+        {"short", [](std::vector<unsigned char>& r) { r.resize(20000); }, 3}, // its settings are kept
         {"language out of range", [](std::vector<unsigned char>& r) { r[160] = 77; }, 2},
         {"foreign bytes", [](std::vector<unsigned char>& r) { std::memset(r.data(), 0xAB, r.size()); }, 2},
-        {"career cup out of range", [](std::vector<unsigned char>& r) { r[176 + 672] = 9; }, 3},
+        {"career cup type damaged", [](std::vector<unsigned char>& r) { r[176 + 112] = 9; }, 3},
     };
     for (const Case& c : cases)
     {
@@ -168,9 +222,77 @@ TEST_F(GLApp, DamagedOrForeignRecordsGiveTheDefaults)
         EXPECT_EQ(app->m_pCareer->m_nCurCup, 0) << c.what;
         EXPECT_EQ(Record().size(), 42352u) << c.what;
         EXPECT_EQ(Record()[0], 9) << c.what;
+        EXPECT_EQ(tessim_test::readAll(docs.file("Tessimsav.bad")), r) << c.what << ": the old file is kept";
+        std::remove(docs.file("Tessimsav.bad").c_str());
         app.reset();
         view.reset();
         screen.reset();
+    }
+}
+
+// Nothing the game can have written costs the player his career or his achievements: a current cup outside
+// the ladder keeps the career (its pending result only clears the flag); a career that must start anew takes
+// its icon count with it, and a count past nine is cut, not the whole achievements block dropped.
+TEST_F(GLApp, ACareerOrAchievementsFieldOutOfRangeLosesNothingElse)
+{
+    std::vector<unsigned char> good;
+    {
+        Start("de");
+        app->m_pCareer->m_cups[0].m_rounds[2].m_bFinished = 1;
+        app->m_pCareer->m_cups[0].m_rounds[2].m_nBestScore = 77;
+        ASSERT_TRUE(app->SaveGameSetting());
+        good = Record();
+        app.reset();
+        view.reset();
+        screen.reset();
+    }
+    const size_t career = 176, achievements = 968;
+    {
+        std::vector<unsigned char> r = good;
+        r[career + 672] = 6;   // current cup 6
+        r[career + 752] = 1;   // a result waiting to be judged
+        r[achievements + 3] = 1;
+        WriteRecord(r);
+        Start("es");
+        EXPECT_EQ(app->m_pCareer->m_cups[0].m_rounds[2].m_bFinished, 1);
+        EXPECT_EQ(app->m_pCareer->m_cups[0].m_rounds[2].m_nBestScore, 77);
+        EXPECT_EQ(app->m_pCareer->m_bResultPending, 0);
+        const std::vector<unsigned char> after = Record();
+        EXPECT_EQ(after[career + 752], 0) << "only the pending flag changed";
+        EXPECT_EQ(after[achievements + 3], 1);
+        app.reset();
+        view.reset();
+        screen.reset();
+    }
+    {
+        std::vector<unsigned char> r = good;
+        r[career + 112] = 9; // cup 1's type: no career
+        r[achievements + 7] = 1;
+        r[achievements + 64] = 9; // all nine icons
+        WriteRecord(r);
+        Start("es");
+        EXPECT_EQ(app->m_pCareer->m_cups[0].m_rounds[2].m_bFinished, 0) << "a new career";
+        AchievementSave a;
+        ASSERT_TRUE(app->m_pSaveLoad->ReadAchievements(a));
+        EXPECT_EQ(a.m_nIcons, 0) << "the new career's icons start at none";
+        EXPECT_EQ(a.m_bAchievement[7], 1);
+        app->AddUnlockedIcons(2);
+        ASSERT_TRUE(app->m_pSaveLoad->ReadAchievements(a));
+        EXPECT_EQ(a.m_nIcons, 2);
+        app.reset();
+        view.reset();
+        screen.reset();
+    }
+    {
+        std::vector<unsigned char> r = good;
+        r[achievements + 7] = 1;
+        r[achievements + 64] = 11; // left by an older build
+        WriteRecord(r);
+        Start("es");
+        AchievementSave a;
+        ASSERT_TRUE(app->m_pSaveLoad->ReadAchievements(a));
+        EXPECT_EQ(a.m_nIcons, 9);
+        EXPECT_EQ(a.m_bAchievement[7], 1) << "the earned achievements stay";
     }
 }
 
@@ -218,6 +340,31 @@ TEST_F(GLApp, FramesArePacedAtLeast34MsApart)
     yields = 0;
     app->draw();
     EXPECT_EQ(yields, 0);
+}
+
+// Waiting for the next frame sleeps once for the time still to go instead of spinning.
+TEST_F(GLApp, TheFramePacingSleepsUntilTheNextFrameIsDue)
+{
+    Start();
+    app->SetYieldHook(nullptr);
+    std::vector<unsigned int> sleeps;
+    app->SetSleepHook(
+        [this, &sleeps](unsigned int ms)
+        {
+            sleeps.push_back(ms);
+            clock.advance(ms);
+        });
+    app->draw();
+    sleeps.clear();
+    const int first = app->m_nFrameCount;
+    clock.advance(16);
+    app->draw();
+    EXPECT_EQ(app->m_nFrameCount, first + 1);
+    EXPECT_EQ(sleeps, (std::vector<unsigned int>{18})) << "one sleep to 34 ms after the last frame";
+    sleeps.clear();
+    clock.advance(500);
+    app->draw();
+    EXPECT_TRUE(sleeps.empty());
 }
 
 TEST_F(GLApp, TheMillisecondClockWrapsAndAWrapRunsTheNextFrameAtOnce)

@@ -40,6 +40,9 @@ TEST(TessimCommandLine, AcceptedOptions)
     ASSERT_TRUE(parse({"--help"}, help));
     EXPECT_TRUE(help.help);
     EXPECT_NE(std::string(commandLineHelp()).find("--capture FILE.png"), std::string::npos);
+    // Headless frames are paced as the window's are.
+    EXPECT_EQ(std::string(commandLineHelp()).find("as fast as possible"), std::string::npos);
+    EXPECT_NE(std::string(commandLineHelp()).find("paced"), std::string::npos);
 }
 
 TEST(TessimCommandLine, RejectedOptions)

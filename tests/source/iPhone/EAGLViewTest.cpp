@@ -350,7 +350,10 @@ TEST_F(GLShell, EditBoxKeepsItsLimitForTypingAndPasting)
     EXPECT_EQ(name.Field()->text(), u"Abcd");
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(name.GetText())), u"Abcd");
     EXPECT_STREQ(name.GetValue(), "Abcd");
+    int returns = 0;
+    name.m_onReturn = [&returns] { ++returns; };
     shell.pressReturn();
+    EXPECT_EQ(returns, 1) << "Return tells the control's owner";
     EXPECT_FALSE(name.IsEditMode());
     EXPECT_EQ(view->curTextField, nullptr);
     EXPECT_EQ(shell.firstResponder(), nullptr);

@@ -267,6 +267,69 @@ TEST_F(HumanTurn, CancelReturnsThePieceAndTheTutorialCanHoldIt)
     EXPECT_TRUE(Played(22));
 }
 
+// The small buttons under the wheel turn and flip the piece being positioned, as the gestures do.
+TEST_F(HumanTurn, TheTurnAndFlipButtonsChangeThePiece)
+{
+    TapAndFly();
+    CPiece* piece = human->m_pCurPiece;
+    struct Case
+    {
+        int entry;
+        E_CHANGE_TYPE change;
+    } cases[] = {{CInput::ENTRY_TURN, CHANGE_TURN_CW},
+                 {CInput::ENTRY_FLIP_X, CHANGE_MIRROR_X},
+                 {CInput::ENTRY_FLIP_Y, CHANGE_MIRROR_Y},
+                 {CInput::ENTRY_TURN, CHANGE_TURN_CW}};
+    for (const Case& c : cases)
+    {
+        CPiece expected(piece);
+        expected.SetVariant(piece->GetVariant());
+        expected.Change(c.change);
+        Step(false, true, {160, 466}, c.entry);
+        EXPECT_EQ(piece->GetVariant(), expected.GetVariant()) << "entry " << c.entry;
+        EXPECT_EQ(human->m_ePlayerState, PLAYER_CONFIRM);
+        const int n = match.m_pBoard->GetWidth();
+        EXPECT_GE(piece->GetPosX(), 0);
+        EXPECT_GE(piece->GetPosY(), 0);
+        EXPECT_LE(piece->GetPosX() + piece->GetWidth(), n) << "a turn keeps the piece on the board";
+        EXPECT_LE(piece->GetPosY() + piece->GetHeight(), n);
+    }
+    EXPECT_TRUE(Played(30));
+}
+
+// The game's millisecond clock wraps from 65,535,999 to 0 once in 18.2 hours: the human's and the computers'
+// flights under way then still land, and the match goes on.
+TEST_F(HumanTurn, FlightsAcrossTheClocksWrapLand)
+{
+    host.now = 65535900;
+    Step(true, false, {30, 380});
+    Step(false, true, {32, 383});
+    ASSERT_EQ(human->m_ePlayerState, PLAYER_MOVING);
+    host.now = 5; // wrapped
+    Idle(14);
+    EXPECT_EQ(human->m_ePlayerState, PLAYER_CONFIRM);
+    Step(false, false, {200, 460}, CInput::ENTRY_CONFIRM);
+    for (int i = 0; i < 100 && match.m_nCurPlayer == 0; ++i)
+        Idle(1);
+    ASSERT_NE(match.m_nCurPlayer, 0);
+    // The computers' flights: each starts just before a wrap and the clock wraps under it.
+    int wraps = 0;
+    match.beforeUpdate = [&](CTessimPlayer& p)
+    {
+        if (p.m_ePlayerState != PLAYER_MOVING)
+            host.now = 65535900;
+        else if (host.now > static_cast<unsigned int>(p.m_nStateTime) && host.now > 65535900)
+        {
+            host.now = 3; // wrapped
+            ++wraps;
+        }
+    };
+    for (int i = 0; i < 3000 && match.m_nCurPlayer != 0; ++i)
+        Idle(1);
+    EXPECT_EQ(wraps, 3);
+    EXPECT_EQ(match.m_nCurPlayer, 0) << "every computer laid its piece and the turn came back";
+}
+
 TEST_F(HumanTurn, RefusedPlacementsAreNeverScored)
 {
     TapAndFly();
@@ -356,6 +419,61 @@ TEST_F(HumanTurn, CareerSingleSquareTakesThePartnersAndCountsTowardsAchievements
     EXPECT_FALSE(services.flags.allFivesFirst) << "a small piece went down before the fives";
     HandleAchievementAndSendMsg(1);
     EXPECT_EQ(services.trophies.size(), 1u) << "an achievement is granted once";
+}
+
+// Achievement 5 (a piece on the candidates of all three opponents, covering more than two of them) is
+// granted in one place: in the career, outside the tutorial, with both conditions.
+TEST_F(HumanTurn, BlockingAllThreeOpponentsIsJudgedOnce)
+{
+    struct Case
+    {
+        const char* what;
+        bool spread; // the three opponents' candidates on three cells of the piece, or all on one
+        bool tutorial;
+        bool granted;
+    } cases[] = {{"three cells", true, false, true},
+                 {"one cell: the piece covers only one candidate", false, false, false},
+                 {"in the tutorial", true, true, false}};
+    for (const Case& c : cases)
+    {
+        FakeHost caseHost;
+        FakeServices caseServices;
+        ComputerMatch m(GAMEMODE_FOUR_COLORS, {LEVEL_EASY, LEVEL_EASY, LEVEL_EASY, LEVEL_EASY}, {0});
+        caseHost.playType = 1;
+        m.Start();
+        CTessimPlayer* h = m.player(0);
+        CPiece* line = h->GetPieceByType(10); // the line of five
+        ASSERT_NE(line, nullptr);
+        h->m_pCurPiece = line;
+        line->SetState(CPiece::PIECE_CHOSEN);
+        bool fits = false;
+        for (int v = 0; v < line->GetVariantNum() && !fits; ++v)
+        {
+            line->SetVariant(v);
+            line->SetPosX(0);
+            line->SetPosY(20 - line->GetHeight());
+            fits = m.m_pBoard->CanPut(line);
+        }
+        ASSERT_TRUE(fits) << c.what;
+        SquerePos cells[5];
+        ASSERT_EQ(line->GetBoardSquArray(cells), 5);
+        const int own = m.m_pBoard->GetSlot(line->GetColor());
+        for (int slot = 0, k = 1; slot < 4; ++slot)
+            if (slot != own) m.m_pBoard->GetBoardCheck(slot)->PushJointPos(cells[c.spread ? k++ : 1], 0);
+        ASSERT_TRUE(m.m_pBoard->IsBlock3Opponents(line)) << c.what;
+        m.m_bTutorial = c.tutorial;
+        h->SetPlayerState(PLAYER_CONFIRM);
+        caseServices.touch.pos = {100, 100};
+        caseServices.input.SetReleased(CInput::ENTRY_CONFIRM);
+        m.Frame(caseHost);
+        caseServices.input.SetReleased(-1);
+        ASSERT_EQ(h->m_ePlayerState, PLAYER_PUTTING) << c.what;
+        for (int i = 0; i < 33; ++i)
+            m.Frame(caseHost);
+        EXPECT_EQ(caseServices.record.flags[5], c.granted) << c.what;
+        EXPECT_EQ(std::count(caseServices.trophies.begin(), caseServices.trophies.end(), 5), c.granted ? 1 : 0)
+            << c.what;
+    }
 }
 
 TEST_F(HumanTurn, CareerSingleSquareWhenThePartnerHasPlacedItsOwn)

@@ -72,6 +72,20 @@ TEST(NetPlayer, AReceivedMoveFliesIsLaidScoredAndPassesTheTurn)
     EXPECT_FALSE(f.blue->m_bPlaceable[19]);
 }
 
+// The game's millisecond clock wraps from 65,535,999 to 0: a flight under way then still lands.
+TEST(NetPlayer, AFlightAcrossTheClocksWrapLands)
+{
+    NetFixture f;
+    f.host.now = 65535900;
+    f.blue->RecvData(Move(1, 19, 0, 0, 19));
+    f.Run(80);
+    EXPECT_EQ(f.blue->m_ePlayerState, PLAYER_MOVING);
+    f.host.now = 5; // wrapped
+    f.Run(420);
+    EXPECT_NE(f.blue->m_ePlayerState, PLAYER_MOVING);
+    EXPECT_EQ(f.match.m_pBoard->GetCell(0, 19), COLOR_BLUE);
+}
+
 TEST(NetPlayer, BadPacketsAreIgnored)
 {
     struct Case

@@ -157,6 +157,18 @@ TEST_F(GLScoreScreen, RankingKeepsPlayerOrderOnEqualScoresAndListsTiedTeamsOddFi
     EXPECT_EQ(score->m_pRank[1], game->m_players[3]);
     EXPECT_EQ(score->m_pRank[2], game->m_players[0]);
     EXPECT_EQ(score->m_pRank[3], game->m_players[2]);
+    // Ties whose order a swap would change: 70, 70 and then 50, 50 stay in player order.
+    const int tie[4] = {50, 70, 70, 50};
+    for (int i = 0; i < 4; ++i)
+        game->m_players[i]->m_nScore = tie[i];
+    score->BuildRanking();
+    EXPECT_EQ(score->m_pRank[0], game->m_players[1]);
+    EXPECT_EQ(score->m_pRank[1], game->m_players[2]);
+    EXPECT_EQ(score->m_pRank[2], game->m_players[0]);
+    EXPECT_EQ(score->m_pRank[3], game->m_players[3]);
+    const int back[4] = {50, 80, 50, 80};
+    for (int i = 0; i < 4; ++i)
+        game->m_players[i]->m_nScore = back[i];
     game->m_eGameMode = GAMEMODE_TEAMS;
     score->BuildRanking(); // 100 against 160
     EXPECT_EQ(score->m_pRank[0], game->m_players[3]);

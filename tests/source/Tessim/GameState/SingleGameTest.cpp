@@ -322,6 +322,60 @@ TEST_F(GLSingleGame, TheTutorialStateLoadsThenRunsTheTutorial)
     EXPECT_EQ(g->m_players[0]->m_nRemain, 21);
 }
 
+// After a kept quick game was continued, the tutorial still starts a new game on an empty board.
+TEST_F(GLSingleGame, TheTutorialStartsNewAfterAContinuedGame)
+{
+    StartMatch(0, 3);
+    CTessimSingleGame* g = Game();
+    for (int i = 0; i < 4; ++i)
+        g->m_players[i]->m_bCpu = 1;
+    for (int frames = 0; g->m_players[0]->m_nRemain == 21 && frames < 5000; ++frames)
+        Frame();
+    ASSERT_LT(g->m_players[0]->m_nRemain, 21);
+    g->SaveGame();
+    ASSERT_EQ(app->m_pSaveLoad->GetGameSlot(PLAYTYPE_QUICK)[0], 1);
+    app->SetState(CTessimApp::APPSTATE_MENU);
+    Frame();
+    app->m_bNewSingleGame = 0; // the player chose "Continue" on the kept game before
+    app->m_bTutorialFromGame = 0;
+    StartMatch(0, 0, 0, 0, PLAYTYPE_TUTORIAL);
+    g = Game();
+    EXPECT_TRUE(g->m_bTutorial);
+    for (int i = 0; i < g->m_nPlayerNum; ++i)
+        EXPECT_EQ(g->m_players[i]->m_nRemain, 21) << "player " << i;
+    EXPECT_EQ(CellsOf(g->m_pBoard, 0) + CellsOf(g->m_pBoard, 1) + CellsOf(g->m_pBoard, 2) +
+                  CellsOf(g->m_pBoard, 3),
+              0);
+}
+
+// The spinner at (260, 400) turns while a computer has the turn, and goes with the human's turn.
+TEST_F(GLSingleGame, TheActivityIndicatorShowsDuringAComputersTurn)
+{
+    StartMatch(0, 3); // the human plays the fourth colour, after the three computers
+    CTessimSingleGame* g = Game();
+    const platform::ActivityIndicator& spinner = screen->shell().indicator();
+    bool seenCpu = false, seenHuman = false;
+    for (int i = 0; i < 4000 && !(seenCpu && seenHuman); ++i)
+    {
+        Frame();
+        if (g->GetCurState() != g->m_pStatePlay || !g->GetCurPlayer()) continue;
+        if (g->GetCurPlayer()->m_bCpu)
+        {
+            seenCpu = true;
+            EXPECT_TRUE(spinner.visible && spinner.animating);
+            EXPECT_EQ(spinner.frame.x, 260);
+            EXPECT_EQ(spinner.frame.y, 400);
+        }
+        else
+        {
+            seenHuman = true;
+            EXPECT_FALSE(spinner.visible);
+        }
+    }
+    EXPECT_TRUE(seenCpu);
+    EXPECT_TRUE(seenHuman);
+}
+
 TEST_F(GLSingleGame, APausedMatchStopsTheTurnClock)
 {
     StartMatch(0, 0, 0, 1); // the human first, 10 s a turn

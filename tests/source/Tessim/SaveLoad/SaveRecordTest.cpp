@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "platform/Services.h"
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -114,9 +115,8 @@ TEST(SaveRecord, DamagedBlocksAreRefusedAndLeaveTheObjectAlone)
         EXPECT_EQ(s.m_nMusicVolume, 42) << k.what;
     }
     const Case career[] = {
-        {"current cup", 672, 6, false}, {"current round", 676, -1, false}, {"cup type", 112, 0, false},
-        {"round mode", 12, 3, false},   {"pending flag", 752, 2, true},    {"score", 684, -5, false},
-        {"remaining", 700, 99, false},  {"result mode", 680, 4, false},
+        {"cup type", 112, 0, false}, {"round mode", 12, 3, false},    {"pending flag", 752, 2, true},
+        {"score", 684, -5, false},   {"remaining", 700, 99, false},
     };
     for (const Case& k : career)
     {
@@ -130,6 +130,20 @@ TEST(SaveRecord, DamagedBlocksAreRefusedAndLeaveTheObjectAlone)
         EXPECT_FALSE(c.ReadBytes(b.data(), b.size())) << k.what;
         EXPECT_EQ(c.m_nCurCup, 3) << k.what;
     }
+    // A current cup or round outside the ladder, and any result mode, are kept: judging such a result meets no
+    // goal and changes nothing but the pending flag.
+    const Case kept[] = {{"current cup", 672, 6, false}, {"current round", 676, -1, false},
+                         {"result mode", 680, 4, false}};
+    for (const Case& k : kept)
+    {
+        std::vector<unsigned char> b = GoldenCareer();
+        Put32(b, k.offset, k.value);
+        CCareerMode c;
+        ASSERT_TRUE(c.ReadBytes(b.data(), b.size())) << k.what;
+        std::vector<unsigned char> back(CCareerMode::kSize);
+        c.WriteBytes(back.data());
+        EXPECT_EQ(back, b) << k.what;
+    }
     GameSetting s;
     EXPECT_FALSE(s.ReadBytes(GoldenSettings().data(), 100)) << "a short block";
     AchievementSave a;
@@ -141,6 +155,11 @@ TEST(SaveRecord, DamagedBlocksAreRefusedAndLeaveTheObjectAlone)
     ASSERT_TRUE(a.ReadBytes(ach.data(), ach.size()));
     EXPECT_EQ(a.m_bAchievement[5], 1);
     EXPECT_EQ(a.m_nIcons, 4);
+    // An icon count past the career's nine costs nothing else of the block.
+    Put32(ach, 64, 11);
+    ASSERT_TRUE(a.ReadBytes(ach.data(), ach.size()));
+    EXPECT_EQ(a.m_bAchievement[5], 1);
+    EXPECT_EQ(a.m_nIcons, 9);
 }
 
 class SaveFile : public ::testing::Test
@@ -155,7 +174,7 @@ protected:
     tessim_test::TempDir docs;
 };
 
-TEST_F(SaveFile, WholeRecordRoundTripsAndWrongSizesAreRefused)
+TEST_F(SaveFile, WholeRecordRoundTripsAndWrongSizesKeepWhatTheyHold)
 {
     CSaveLoad save;
     EXPECT_FALSE(save.IsFileExist(CSaveLoad::kFileName));
@@ -176,11 +195,35 @@ TEST_F(SaveFile, WholeRecordRoundTripsAndWrongSizesAreRefused)
     EXPECT_EQ(other.GetGameSlot(0)[0], 0);
     EXPECT_EQ(other.GetGameSlot(3), other.GetGameSlot(0)) << "the tutorial shares the quick-game slot";
 
-    // A short file is not read at all.
-    ASSERT_TRUE(tessim_test::writeAll(docs.file("Tessimsav"), file.data(), 1000));
-    CSaveLoad shortRead;
-    EXPECT_FALSE(shortRead.SaveLoadRecord(false));
-    EXPECT_EQ(shortRead.GetVersion(), 0);
+    // A file of another size gives what it holds, the rest of the record as it was; before the next write
+    // replaces it, it is kept whole as "Tessimsav.bad".
+    for (size_t size : {size_t(42000), size_t(1000), size_t(42352 + 50)})
+    {
+        std::vector<unsigned char> cut = file;
+        cut.resize(size, 0x77);
+        cut[100] = 0x5A;
+        ASSERT_TRUE(tessim_test::writeAll(docs.file("Tessimsav"), cut.data(), cut.size()));
+        std::remove(docs.file("Tessimsav.bad").c_str());
+        CSaveLoad partRead;
+        ASSERT_TRUE(partRead.SaveLoadRecord(false)) << size;
+        EXPECT_TRUE(partRead.WasReadPartly()) << size;
+        EXPECT_EQ(partRead.GetVersion(), 9) << size;
+        EXPECT_EQ(partRead.GetRecord()[100], 0x5A) << size;
+        EXPECT_EQ(partRead.GetGameSlot(1)[0], size > 21696 ? 1 : 0) << size;
+        EXPECT_EQ(partRead.GetRecord()[42351], 0) << size;
+        ASSERT_TRUE(partRead.SaveLoadRecord(true));
+        EXPECT_EQ(tessim_test::readAll(docs.file("Tessimsav.bad")), cut) << size;
+        EXPECT_EQ(tessim_test::readAll(docs.file("Tessimsav")).size(), 42352u) << size;
+        // Kept once: a later write leaves the kept file alone.
+        partRead.GetRecord()[100] = 0x11;
+        ASSERT_TRUE(partRead.SaveLoadRecord(true));
+        EXPECT_EQ(tessim_test::readAll(docs.file("Tessimsav.bad")), cut) << size;
+    }
+    // An empty file reads nothing.
+    ASSERT_TRUE(tessim_test::writeAll(docs.file("Tessimsav"), file.data(), 0));
+    CSaveLoad empty;
+    EXPECT_FALSE(empty.SaveLoadRecord(false));
+    EXPECT_EQ(empty.GetVersion(), 0);
 }
 
 TEST_F(SaveFile, AnInterruptedWriteLeavesTheOldRecordWhole)

@@ -615,3 +615,75 @@ TEST(Profile, AValidNameIsStoredAndTheIconsFollow)
     m.Settle();
     EXPECT_EQ(m.factory.GetMenuType(), MenuOptions);
 }
+
+namespace
+{
+// A text field as the shell's behaves: the menu reads an emptied field as empty although GetText still
+// answers the last text read, and Return runs what the menu asked for.
+class ReturnField : public IMenuTextField
+{
+public:
+    ReturnField() { s_last = this; }
+    ~ReturnField() override
+    {
+        if (s_last == this) s_last = nullptr;
+    }
+    void SetFrame(int, int, int, int) override {}
+    void SetEditFrame(int, int, int, int) override {}
+    void SetInputTextLengthMax(int) override {}
+    void SetActive(bool) override {}
+    void BecomeFirstResponder() override {}
+    void SetText(const unsigned short* t) override
+    {
+        field = reinterpret_cast<const char16_t*>(t);
+        last = field;
+    }
+    const unsigned short* GetText() override
+    {
+        if (!field.empty()) last = field;
+        return reinterpret_cast<const unsigned short*>(last.c_str());
+    }
+    bool IsEmpty() override { return field.empty(); }
+    void SetOnReturn(std::function<void()> f) override { onReturn = std::move(f); }
+    static IMenuTextField* Create(int) { return new ReturnField(); }
+    static ReturnField* s_last;
+    std::u16string field, last;
+    std::function<void()> onReturn;
+};
+ReturnField* ReturnField::s_last = nullptr;
+} // namespace
+
+TEST(Profile, ReturnGoesOnAndAnEmptiedFieldIsAnEmptyName)
+{
+    CMenu::s_pCreateTextField = ReturnField::Create;
+    {
+        MenuApp m;
+        m.Area(MenuProfile, 0, 270, 437, 50, 43, CMenu::AREA_NEXT, 0);
+        m.Item(MenuProfile, 1, 0, 25, 254);
+        m.app.m_nProfileReturnMenu = MenuOptions;
+        m.SetName("Old");
+        m.Open(MenuProfile);
+        auto* p = m.Menu<CProfileMenu>(MenuProfile);
+        ReturnField* field = static_cast<ReturnField*>(p->m_pNameBox);
+        ASSERT_TRUE(field->onReturn);
+        // Emptied: the last text is still in the buffer, but the name is empty.
+        field->field.clear();
+        m.Tap(280, 450);
+        m.Settle();
+        EXPECT_EQ(p->m_nTouchList, 1) << "the warning page";
+        EXPECT_EQ(m.app.m_OptionItems.m_szName[0], 'O');
+        // Return on the warning page does nothing; back on the entry page it goes on as Next.
+        field->onReturn();
+        m.Settle();
+        EXPECT_EQ(m.factory.GetMenuType(), MenuProfile);
+        m.Tap(30, 260); // OK
+        m.Settle();
+        ASSERT_EQ(p->m_nTouchList, 0);
+        field->field = u"Bo";
+        field->onReturn();
+        m.Settle();
+        EXPECT_EQ(m.factory.GetMenuType(), MenuIcon);
+        EXPECT_EQ(m.Saved().m_OptionItems.m_szName[0], 'B');
+    }
+    CMenu::s_pCreateTextField = nullptr;
+}

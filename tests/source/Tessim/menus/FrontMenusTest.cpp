@@ -97,10 +97,32 @@ TEST(MainMenu, TheCheatCodeNeedsTwelveRightTapsInARow)
     EXPECT_EQ(m.Menu<CMainMenu>(MenuMain)->m_nCheatIndex, 0);
 }
 
+namespace
+{
+// A stand-in for a menu this build does not make.
+class PlainMenu : public CMenu
+{
+public:
+    explicit PlainMenu(CMenuFactory* f) : CMenu(f) {}
+    void OnEnter() override {}
+    void OnExit() override {}
+    void OnItemPressed() override {}
+    void GoBack() override {}
+    void GoNext() override {}
+};
+} // namespace
+
 TEST(MainMenu, APendingInvitationGoesToMultiplayerWithinAFrame)
 {
     MainMenuApp m;
+    // Without the multiplayer menu the player stays on the main menu.
     m.app.m_nAutoStartMode = 1;
+    m.Open(MenuMain);
+    m.Idle();
+    m.Frame();
+    m.Frame();
+    EXPECT_EQ(m.factory.GetMenuType(), MenuMain);
+    ASSERT_TRUE(m.factory.InstallMenu(MenuMPSetting, new PlainMenu(&m.factory)));
     m.Open(MenuMain);
     EXPECT_EQ(m.Menu<CMainMenu>(MenuMain)->m_nFadeInTime, -1);
     m.Idle();
@@ -359,6 +381,39 @@ TEST(Volumes, KnobPositionsMapToPercent)
     }
     // A change of the music level restarts the title music at the new volume.
     EXPECT_EQ(m.host.sound.music.back().first, 15);
+}
+
+// Visiting the volume menu without moving a knob keeps both volumes, however often.
+TEST(Volumes, AVisitWithoutTouchingKeepsTheVolumes)
+{
+    MenuApp m;
+    m.Area(MenuAudioTweak, 0, 30, 170, 260, 40, CMenu::AREA_PRESS, 0);
+    m.Area(MenuAudioTweak, 0, 30, 320, 260, 40, CMenu::AREA_PRESS, 1);
+    for (int volume : {49, 73, 1, 100, 0})
+    {
+        m.app.m_nMusicVolume = volume;
+        m.app.m_nSfxVolume = volume;
+        for (int visit = 0; visit < 3; ++visit)
+        {
+            m.Open(MenuAudioTweak);
+            m.Settle();
+            m.Open(MenuOptions);
+        }
+        EXPECT_EQ(m.app.m_nMusicVolume, volume);
+        EXPECT_EQ(m.app.m_nSfxVolume, volume);
+        EXPECT_EQ(m.Saved().m_nSfxVolume, volume);
+    }
+    // A knob that moves stores its own position's volume.
+    m.Open(MenuAudioTweak);
+    m.Down(160, 330);
+    m.Frame();
+    m.Move(160, 331);
+    m.Frame();
+    m.Up();
+    m.Frame();
+    m.Open(MenuOptions);
+    EXPECT_EQ(m.app.m_nSfxVolume, 49);
+    EXPECT_EQ(m.app.m_nMusicVolume, 0);
 }
 
 TEST(Volumes, LeavingDuringAMatchStopsTheMusic)

@@ -307,3 +307,57 @@ TEST_F(GLMenuWalk, OptionsInformationHelpAndCareer)
     Back();
     EXPECT_EQ(Menu(), MenuMain);
 }
+
+// The main menu's ways into screens this build does not make (multiplayer, community, more games) leave the
+// player on the main menu, which still answers.
+TEST_F(GLMenuWalk, UnbuiltScreensLeaveThePlayerOnTheMainMenu)
+{
+    if (!BundleReady()) GTEST_SKIP() << "the bundle has no menu sheets or touch.txt";
+    Start("en");
+    Frames(170, 40);
+    TapAt(160, 240);
+    Frames(3);
+    ASSERT_EQ(Menu(), MenuMain);
+    app->m_OptionItems.m_szName[0] = 'A';
+    app->m_nIcon = 1;
+    for (int item : {2, 3, 5})
+    {
+        Item(item);
+        Frames(3);
+        EXPECT_EQ(app->m_nAppState, CTessimApp::APPSTATE_MENU) << "item " << item;
+        EXPECT_EQ(Menu(), MenuMain) << "item " << item;
+        EXPECT_NE(menus->GetCurMenu(), nullptr) << "item " << item;
+    }
+    Item(6);
+    EXPECT_EQ(Menu(), MenuOptions);
+}
+
+// The name typed into the real text field; an emptied field is an empty name, which opens the warning page
+// and keeps the stored name.
+TEST_F(GLMenuWalk, AnEmptiedNameFieldOpensTheWarning)
+{
+    if (!BundleReady()) GTEST_SKIP() << "the bundle has no menu sheets or touch.txt";
+    Start("en");
+    Frames(170, 40);
+    TapAt(160, 240);
+    Frames(3);
+    ASSERT_EQ(Menu(), MenuMain);
+    Item(1);
+    ASSERT_EQ(Menu(), MenuProfile);
+    platform::Shell& shell = screen->shell();
+    ASSERT_TRUE(shell.tapTextFields(150, 118));
+    shell.typeText(u"Bo");
+    Next();
+    ASSERT_EQ(Menu(), MenuIcon);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(app->m_OptionItems.m_szName)), u"Bo");
+    Back();
+    ASSERT_EQ(Menu(), MenuProfile);
+    auto* profile = static_cast<CProfileMenu*>(menus->GetCurMenu());
+    ASSERT_TRUE(shell.tapTextFields(150, 118));
+    shell.pressBackspace();
+    shell.pressBackspace();
+    Next();
+    EXPECT_EQ(Menu(), MenuProfile);
+    EXPECT_EQ(profile->m_nTouchList, 1) << "the warning page";
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(app->m_OptionItems.m_szName)), u"Bo");
+}
