@@ -28,9 +28,9 @@ function(tessim_add_test_binary name dir)
     set(T_LABELS unit)
   endif()
   # Suites whose name starts with "GL" need a GL ES context (Mesa, headless): they carry the label gl.
-  gtest_discover_tests(${name} TEST_FILTER "-GL*:Audio*:NetSocket*" PROPERTIES LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
-  # Suites whose name starts with "NetSocket" open real sockets on 127.0.0.0/8: label net.
-  gtest_discover_tests(${name} TEST_FILTER "NetSocket*" PROPERTIES LABELS "net" DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} TEST_FILTER "-GL*:Audio*:Net*" PROPERTIES LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
+  # Suites whose name starts with "Net" use sockets (on 127.0.0.1 only): label net.
+  gtest_discover_tests(${name} TEST_FILTER "Net*" PROPERTIES LABELS "net" DISCOVERY_TIMEOUT 60)
   # Suites whose name starts with "Audio" play through OpenAL on openal-soft's null back-end: label audio.
   gtest_discover_tests(${name} TEST_FILTER "Audio*" PROPERTIES LABELS "audio"
     ENVIRONMENT "ALSOFT_DRIVERS=null" DISCOVERY_TIMEOUT 60)

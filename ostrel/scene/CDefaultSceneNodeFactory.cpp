@@ -5,6 +5,7 @@
 #include "ostrel/scene/CEmptySceneNode.h"
 #include "ostrel/scene/CLightSceneNode.h"
 #include "ostrel/scene/CMeshSceneNode.h"
+#include "ostrel/scene/CParticleSystemSceneNode.h"
 #include "ostrel/scene/CSceneManager.h"
 #include "ostrel/scene/ISceneNodeAnimator.h"
 #include <cstring>
@@ -68,6 +69,10 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(E_SCENE_NODE_TYPE type, IScen
     case ESNT_BILLBOARD:
         node = new CBillboardSceneNode(-1, core::vector3df(0, 0, 0), core::dimension2d<f32>(0, 0));
         break;
+    case ESNT_PARTICLE_SYSTEM:
+        node = new CParticleSystemSceneNode(true, -1, core::vector3df(0, 0, 0), core::vector3df(0, 0, 0),
+                                            core::vector3df(1, 1, 1));
+        break;
     case ESNT_CAMERA:
     {
         CCameraSceneNode* camera =
@@ -78,7 +83,7 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(E_SCENE_NODE_TYPE type, IScen
     }
     default:
         // The node classes of the other types (text, water, terrain,
-        // sky box, octree, dummy, particle system, and the cameras driven by the Maya and FPS
+        // sky box, octree, dummy, and the cameras driven by the Maya and FPS
         // animators) are not part of this engine yet.
         break;
     }

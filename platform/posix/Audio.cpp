@@ -225,6 +225,7 @@ OSStatus AudioQueue::prime(uint32_t)
 OSStatus AudioQueue::start()
 {
     Stopping = false;
+    Paused = false;
     alGetError();
     if (!Queued.empty()) alSourcePlay(Source);
     if (ALenum err = alGetError()) return err;
@@ -232,9 +233,29 @@ OSStatus AudioQueue::start()
     return kAudioNoErr;
 }
 
+OSStatus AudioQueue::pause()
+{
+    if (!Running || Paused) return kAudioNoErr;
+    alGetError();
+    alSourcePause(Source);
+    Paused = true;
+    return alGetError();
+}
+
+uint64_t AudioQueue::queuedBytes() const
+{
+    uint64_t total = 0;
+    for (const AudioQueueBuffer* b : Queued)
+        total += b->mAudioDataByteSize;
+    return total;
+}
+
 OSStatus AudioQueue::stop(bool immediate)
 {
     if (!Running) return kAudioNoErr;
+    // A paused queue would never play its buffers out.
+    if (Paused) immediate = true;
+    Paused = false;
     if (!immediate)
     {
         Stopping = true;
@@ -272,7 +293,8 @@ void AudioQueue::setRunning(bool running)
 
 void AudioQueue::poll()
 {
-    if (!Running) return;
+    // Paused, the source holds still: it must not be restarted as an underrun would be.
+    if (!Running || Paused) return;
     ALint processed = 0;
     alGetSourcei(Source, AL_BUFFERS_PROCESSED, &processed);
     for (ALint i = 0; i < processed && !Queued.empty(); ++i)

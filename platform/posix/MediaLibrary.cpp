@@ -4,6 +4,7 @@
 
 #include <AL/alc.h>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -67,7 +68,10 @@ void MediaLibrary::scan()
     Playlists.clear();
     std::error_code ec;
     if (Folder.empty() || !fs::is_directory(Folder, ec)) return;
-    fs::path root(Folder);
+    // Absolute and without "." or "..", so that absolute playlist entries compare with the songs' paths.
+    fs::path root = fs::absolute(Folder, ec).lexically_normal();
+    if (ec) root = fs::path(Folder);
+    if (!root.has_filename() && root.has_parent_path() && root != root.root_path()) root = root.parent_path();
     std::vector<fs::path> songs, lists;
     // A library folder can be large or hold links in circles: the walk is bounded.
     const size_t maxEntries = 20000;
@@ -86,7 +90,7 @@ void MediaLibrary::scan()
     }
     std::sort(songs.begin(), songs.end());
     std::sort(lists.begin(), lists.end());
-    std::map<std::string, size_t> byPath;
+    std::vector<std::string> relative;
     for (const fs::path& p : songs)
     {
         fs::path rel = p.lexically_relative(root);
@@ -98,24 +102,52 @@ void MediaLibrary::scan()
         item.artist = parts.size() > 0 ? parts[0] : "";
         item.album = parts.size() > 1 ? parts[1] : "";
         item.path = p.string();
-        byPath[rel.generic_string()] = Items.size();
+        relative.push_back(rel.generic_string());
         Items.push_back(item);
     }
     for (const fs::path& l : lists)
     {
         MediaPlaylist list;
         list.name = l.stem().string();
-        std::ifstream in(l);
-        std::string line;
-        while (std::getline(in, line))
-        {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.empty() || line[0] == '#') continue;
-            auto found = byPath.find(fs::path(line).lexically_normal().generic_string());
-            if (found != byPath.end()) list.songs.push_back(found->second);
-        }
+        // A playlist is a list of names: a few kilobytes. Only the first megabyte of a larger file is read.
+        std::ifstream in(l, std::ios::binary);
+        std::string text(1 << 20, '\0');
+        in.read(&text[0], static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<size_t>(in.gcount()));
+        list.songs = readPlaylist(text, root.string(), relative);
         Playlists.push_back(list);
     }
+}
+
+std::vector<size_t> readPlaylist(const std::string& text, const std::string& root,
+                                 const std::vector<std::string>& songs)
+{
+    std::map<std::string, size_t> byPath;
+    for (size_t i = 0; i < songs.size(); ++i)
+        byPath.emplace(songs[i], i);
+    const fs::path rootPath(root);
+    std::vector<size_t> out;
+    size_t at = 0;
+    // Playlists written elsewhere start with a UTF-8 byte-order mark, end lines with CR LF and separate
+    // folders with backslashes.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) at = 3;
+    while (at < text.size())
+    {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#' || line.find('\0') != std::string::npos) continue;
+        std::replace(line.begin(), line.end(), '\\', '/');
+        // An absolute entry counts when it leads into the library; the lookup holds only the library's own
+        // songs, so nothing outside it is ever listed.
+        fs::path entry = fs::path(line).lexically_normal();
+        if (entry.is_absolute()) entry = entry.lexically_relative(rootPath);
+        auto found = byPath.find(entry.generic_string());
+        if (found != byPath.end()) out.push_back(found->second);
+    }
+    return out;
 }
 
 MediaQuery::MediaQuery(Kind kind, MediaLibrary& library) : QueryKind(kind), Library(&library)
@@ -232,7 +264,7 @@ void MusicPlayer::setQueue(std::vector<MediaItem> items)
     stopSound();
     Queue = std::move(items);
     Current = Queue.empty() ? -1 : 0;
-    if (State == Playing) startSound();
+    if (State == Playing) startPlayable();
 }
 
 void MusicPlayer::setNowPlayingItem(const MediaItem& item)
@@ -249,7 +281,7 @@ void MusicPlayer::setNowPlayingItem(const MediaItem& item)
         found = 0;
     }
     Current = found;
-    if (State == Playing) startSound();
+    if (State == Playing) startPlayable();
 }
 
 void MusicPlayer::play()
@@ -266,7 +298,7 @@ void MusicPlayer::play()
         if (Sound)
             Sound->start();
         else
-            startSound();
+            startPlayable();
     }
 }
 
@@ -274,8 +306,18 @@ void MusicPlayer::pause()
 {
     if (State != Playing) return;
     State = Paused;
-    // The emulated queue cannot hold its place: a paused song starts again from where its file was read.
-    stopSound();
+    // The queue holds its buffers and its place: play() goes on from here.
+    if (Sound) Sound->pause();
+}
+
+double MusicPlayer::currentPlaybackTime() const
+{
+    if (!File || !Sound) return 0;
+    const AudioStreamBasicDescription& f = File->format();
+    const double bytesPerSecond = f.mSampleRate * f.mBytesPerFrame;
+    if (bytesPerSecond <= 0) return 0;
+    const double handed = static_cast<double>(NextPacket) * f.mBytesPerPacket;
+    return std::max(0.0, handed - static_cast<double>(Sound->queuedBytes())) / bytesPerSecond;
 }
 
 void MusicPlayer::stop()
@@ -294,7 +336,7 @@ void MusicPlayer::skipToNextItem()
         return;
     }
     ++Current;
-    if (State == Playing) startSound();
+    if (State == Playing) startPlayable();
 }
 
 void MusicPlayer::skipToPreviousItem()
@@ -307,13 +349,13 @@ void MusicPlayer::skipToPreviousItem()
         return;
     }
     --Current;
-    if (State == Playing) startSound();
+    if (State == Playing) startPlayable();
 }
 
 void MusicPlayer::skipToBeginning()
 {
     stopSound();
-    if (State == Playing) startSound();
+    if (State == Playing) startPlayable();
 }
 
 void MusicPlayer::stopSound()
@@ -323,20 +365,32 @@ void MusicPlayer::stopSound()
     NextPacket = 0;
 }
 
-void MusicPlayer::startSound()
+void MusicPlayer::startPlayable()
+{
+    while (State == Playing && !startSound())
+    {
+        if (Current + 1 >= static_cast<int>(Queue.size()))
+        {
+            Current = -1;
+            State = Stopped;
+            return;
+        }
+        ++Current;
+    }
+}
+
+bool MusicPlayer::startSound()
 {
     stopSound();
     const MediaItem* item = nowPlayingItem();
-    if (!item || item->path.empty() || !alcGetCurrentContext()) return;
-    if (AudioFile::open(item->path, File) != kAudioNoErr || File->packetCount() == 0)
+    if (!item || item->path.empty() || !alcGetCurrentContext()) return true;
+    if (AudioFile::open(item->path, File) != kAudioNoErr || File->packetCount() == 0 ||
+        AudioQueue::newOutput(File->format(), bufferDone, this, Sound) != kAudioNoErr)
     {
+        std::fprintf(stderr, "platform: cannot play the song %s; skipped\n", item->path.c_str());
         File.reset();
-        return;
-    }
-    if (AudioQueue::newOutput(File->format(), bufferDone, this, Sound) != kAudioNoErr)
-    {
-        File.reset();
-        return;
+        Sound.reset();
+        return false;
     }
     Sound->addIsRunningListener(runningChanged, this);
     uint32_t packet = File->maximumPacketSize();
@@ -349,6 +403,7 @@ void MusicPlayer::startSound()
         if (Sound->allocateBuffer(PacketsPerBuffer * packet, &buffer) != kAudioNoErr || !fill(buffer)) break;
     }
     Sound->start();
+    return true;
 }
 
 bool MusicPlayer::fill(AudioQueueBuffer* buffer)

@@ -63,16 +63,17 @@ Platform* Platform::current()
 Platform::Platform(const PlatformOptions& options) : Options(options)
 {
     EnvLookup env = processEnvironment();
-    TheServices =
-        Services(resolveBundleDir(options.bundleDir, env), resolveDocumentsDir(options.documentsDir, env),
-                 preferredLanguagesFromLocale(env), options.device);
+    // Absolute now: the device moves the working folder to the bundle once it starts.
+    TheServices = Services(absolutePath(resolveBundleDir(options.bundleDir, env)),
+                           absolutePath(resolveDocumentsDir(options.documentsDir, env)),
+                           preferredLanguagesFromLocale(env), options.device);
     // The phone always has a Documents folder; make ours exist too.
     if (TheServices.documentsDir().empty())
         std::fprintf(stderr, "platform: no Documents folder (set HOME, XDG_DATA_HOME or TESSIM_DOCUMENTS)\n");
     else if (!makeDirectories(TheServices.documentsDir()))
         std::fprintf(stderr, "platform: cannot create the Documents folder %s\n",
                      TheServices.documentsDir().c_str());
-    MediaLibrary::shared().setFolder(resolveMusicDir(options.musicDir, env));
+    MediaLibrary::shared().setFolder(absolutePath(resolveMusicDir(options.musicDir, env)));
     Current = this;
 }
 

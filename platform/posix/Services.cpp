@@ -174,6 +174,20 @@ int compareVersions(const std::string& a, const std::string& b)
     return 0;
 }
 
+std::string absolutePath(const std::string& path)
+{
+    if (path.empty() || path[0] == '/') return path;
+    std::string cwd(4096, '\0');
+    while (!getcwd(&cwd[0], cwd.size()))
+    {
+        if (errno != ERANGE || cwd.size() > (1u << 20)) return path;
+        cwd.resize(cwd.size() * 2);
+    }
+    cwd.resize(std::strlen(cwd.c_str()));
+    if (cwd.empty() || cwd.back() != '/') cwd += '/';
+    return cwd + path;
+}
+
 bool makeDirectories(const std::string& path)
 {
     if (path.empty()) return false;
@@ -181,7 +195,7 @@ bool makeDirectories(const std::string& path)
     {
         if (pos < path.size() && path[pos] != '/') continue;
         std::string prefix = path.substr(0, pos);
-        if (mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -219,7 +233,9 @@ bool replaceFile(const std::string& path, const void* data, size_t size, std::st
     };
     if (path.empty()) return fail("no file name");
     const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A temporary file left by an interrupted write may carry other modes: it is made afresh.
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return fail("cannot create the temporary file");
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
     if (g_replaceFault == ReplaceFault::ShortWrite)

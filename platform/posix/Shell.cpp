@@ -219,11 +219,44 @@ struct JsonReader
         if (c == '{') return object(v.object, depth + 1) && (v.isObject = true);
         if (c == '"') return string(v.text);
         if (c == '[') return fail("arrays are not part of a push payload");
-        size_t start = i;
-        while (i < s.size() && std::strchr("+-0123456789.eEtruefalsn", s[i]))
-            ++i;
-        if (start == i) return fail("expected a value");
+        for (const char* literal : {"true", "false", "null"})
+            if (s.compare(i, std::strlen(literal), literal) == 0)
+            {
+                v.text = literal;
+                i += std::strlen(literal);
+                return true;
+            }
+        const size_t start = i;
+        if (!number()) return false;
         v.text = s.substr(start, i - start);
+        return true;
+    }
+    // JSON's number: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+    bool digits()
+    {
+        const size_t start = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            ++i;
+        return i > start;
+    }
+    bool number()
+    {
+        if (i < s.size() && s[i] == '-') ++i;
+        if (i < s.size() && s[i] == '0')
+            ++i;
+        else if (!digits())
+            return fail("expected a value");
+        if (i < s.size() && s[i] == '.')
+        {
+            ++i;
+            if (!digits()) return fail("expected digits after '.'");
+        }
+        if (i < s.size() && (s[i] == 'e' || s[i] == 'E'))
+        {
+            ++i;
+            if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+            if (!digits()) return fail("expected digits in the exponent");
+        }
         return true;
     }
     bool object(std::map<std::string, PushPayload::Value>& out, int depth)

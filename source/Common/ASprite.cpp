@@ -10,8 +10,10 @@
 #include "ostrel/video/CTextureManager.h"
 #include "ostrel/video/ITexture.h"
 #include "ostrel/video/IVideoDriver.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 using namespace ostrel;
 
@@ -215,6 +217,31 @@ const unsigned char* ASprite::aframeRecord(int anim, int aframe) const
     return record(WORD_AFRAMES, AFRAME_SIZE, static_cast<long long>(s16At(a + 2)) + aframe);
 }
 
+namespace
+{
+// Half-open ranges of record indices, merged so that every index they cover is visited once.
+typedef std::vector<std::pair<long long, long long>> Ranges;
+void mergeRanges(Ranges& ranges)
+{
+    std::sort(ranges.begin(), ranges.end());
+    size_t out = 0;
+    for (size_t i = 0; i < ranges.size(); ++i)
+    {
+        if (out > 0 && ranges[i].first <= ranges[out - 1].second)
+            ranges[out - 1].second = std::max(ranges[out - 1].second, ranges[i].second);
+        else
+            ranges[out++] = ranges[i];
+    }
+    ranges.resize(out);
+}
+} // namespace
+
+long long ASprite::recordCapacity(int offsetWord, int size) const
+{
+    const unsigned long long at = word(offsetWord);
+    return at > m_fileSize ? 0 : static_cast<long long>((m_fileSize - at) / size);
+}
+
 bool ASprite::validate(std::string& why) const
 {
     if (m_fileSize < HEADER_SIZE)
@@ -235,43 +262,70 @@ bool ASprite::validate(std::string& why) const
         why = "negative number of animations";
         return false;
     }
+    if (anims > recordCapacity(WORD_ANIMS, ANIM_SIZE))
+    {
+        why = "the animation table does not fit the file";
+        return false;
+    }
+    // Animations, frames and their modules share records freely, so walking every animation's frames
+    // and every frame's modules costs their product. Ranges are checked arithmetically instead, and each
+    // record they reach is read once: the work grows with the file, not with how often records are shared.
+    const long long aframeCount = recordCapacity(WORD_AFRAMES, AFRAME_SIZE);
+    Ranges aframes;
     for (s32 a = 0; a < anims; ++a)
     {
         const unsigned char* rec = record(WORD_ANIMS, ANIM_SIZE, a);
-        if (!rec)
+        const long long first = s16At(rec + 2), count = s16At(rec);
+        if (count <= 0) continue;
+        if (first < 0 || first + count > aframeCount)
         {
-            why = "the animation table does not fit the file";
+            why = "an animation's frames do not fit the file";
             return false;
         }
-        const int count = s16At(rec);
-        for (int j = 0; j < count; ++j)
+        aframes.push_back(std::make_pair(first, first + count));
+    }
+    mergeRanges(aframes);
+    const long long frameCount = recordCapacity(WORD_FRAMES, FRAME_SIZE);
+    std::vector<bool> frameSeen(static_cast<size_t>(std::min<long long>(frameCount, 65536)), false);
+    std::vector<int> frames;
+    for (const auto& range : aframes)
+        for (long long j = range.first; j < range.second; ++j)
         {
-            const unsigned char* af = aframeRecord(a, j);
-            if (!af)
-            {
-                why = "an animation's frames do not fit the file";
-                return false;
-            }
-            const unsigned char* frame = record(WORD_FRAMES, FRAME_SIZE, u16At(af));
-            if (!frame)
+            const int frame = u16At(record(WORD_AFRAMES, AFRAME_SIZE, j));
+            if (frame >= frameCount)
             {
                 why = "an animation shows a frame the file does not hold";
                 return false;
             }
-            const int modules = s16At(frame);
-            const s32 first = s32At(frame + 20);
-            for (int k = 0; k < modules; ++k)
+            if (!frameSeen[frame])
             {
-                const unsigned char* fm =
-                    record(WORD_FMODULES, FMODULE_SIZE, static_cast<long long>(first) + k);
-                if (!fm || !record(WORD_MODULES, MODULE_SIZE, u16At(fm)))
-                {
-                    why = "a frame places modules the file does not hold";
-                    return false;
-                }
+                frameSeen[frame] = true;
+                frames.push_back(frame);
             }
         }
+    const long long fmoduleCount = recordCapacity(WORD_FMODULES, FMODULE_SIZE);
+    Ranges fmodules;
+    for (int frame : frames)
+    {
+        const unsigned char* rec = record(WORD_FRAMES, FRAME_SIZE, frame);
+        const long long modules = s16At(rec), first = s32At(rec + 20);
+        if (modules <= 0) continue;
+        if (first < 0 || first + modules > fmoduleCount)
+        {
+            why = "a frame places modules the file does not hold";
+            return false;
+        }
+        fmodules.push_back(std::make_pair(first, first + modules));
     }
+    mergeRanges(fmodules);
+    const long long moduleCount = recordCapacity(WORD_MODULES, MODULE_SIZE);
+    for (const auto& range : fmodules)
+        for (long long k = range.first; k < range.second; ++k)
+            if (u16At(record(WORD_FMODULES, FMODULE_SIZE, k)) >= moduleCount)
+            {
+                why = "a frame places modules the file does not hold";
+                return false;
+            }
     return true;
 }
 

@@ -82,6 +82,21 @@ public:
     void PaintAFrame(int anim, int aframe, float x, float y, int flags, const TexturePtr& texture,
                      void* user1, void* user2, const RenderFX* fx) const;
 
+    // Frame rectangles hold any signed 32-bit values: their sizes and moved edges are worked out in 64 bits
+    // (or in double once scaled) and brought back into the int range here.
+    static int ClampToInt(long long value)
+    {
+        return value < -2147483647LL - 1 ? -2147483647 - 1
+               : value > 2147483647LL    ? 2147483647
+                                         : static_cast<int>(value);
+    }
+    static int ClampToInt(double value)
+    {
+        return !(value > -2147483648.0) ? (value != value ? 0 : -2147483647 - 1)
+               : value >= 2147483647.0  ? 2147483647
+                                        : static_cast<int>(value);
+    }
+
     // Empties the shared material's texture so that it never keeps a released texture alive; 0 when
     // there is no shared material.
     static int clearCurTexture();
@@ -113,6 +128,8 @@ private:
     // record does not lie wholly inside the file.
     const unsigned char* record(int offsetWord, int size, long long index) const;
     const unsigned char* aframeRecord(int anim, int aframe) const;
+    // How many whole records of `size` bytes the table at header word `offsetWord` has room for.
+    long long recordCapacity(int offsetWord, int size) const;
     bool module(int index, SModule& out) const;
     unsigned int word(int index) const;
     // Every table offset inside the file, and every record that an animation reaches too.

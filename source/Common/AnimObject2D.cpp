@@ -248,12 +248,14 @@ int AnimObject2D::GetFrameWidth(int frame) const
 {
     if (!IsLoaded() || !m_pASprite) return 0;
     const ASprite::SRect r = m_pASprite->GetFrameBoundingRect(frame);
-    return static_cast<int>((r.right - r.left) * m_renderFX.GetScaleX());
+    return ASprite::ClampToInt(static_cast<double>(static_cast<long long>(r.right) - r.left) *
+                               m_renderFX.GetScaleX());
 }
 
 int AnimObject2D::GetFrameHeight(int frame) const
 {
     if (!IsLoaded() || !m_pASprite) return 0;
     const ASprite::SRect r = m_pASprite->GetFrameBoundingRect(frame);
-    return static_cast<int>((r.bottom - r.top) * m_renderFX.GetScaleY());
+    return ASprite::ClampToInt(static_cast<double>(static_cast<long long>(r.bottom) - r.top) *
+                               m_renderFX.GetScaleY());
 }

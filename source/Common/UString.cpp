@@ -43,10 +43,21 @@ namespace
 {
 const int kNumberField = 15;
 
-// Digits from the lowest into a field of at most 15 units, then the sign and the padding, written to out
-// highest first. Returns the units written.
-int PutNumber(unsigned short* out, unsigned int magnitude, bool negative, unsigned int base, bool zeroPad,
-              int width)
+// Where formatted units go: at most size - 1 of them, so that the terminator always fits.
+struct Sink
+{
+    unsigned short* out;
+    int size;
+    int n;
+    void put(unsigned short unit)
+    {
+        if (n < size - 1) out[n++] = unit;
+    }
+};
+
+// Digits from the lowest into a field of at most 15 units, then the sign and the padding, written to the
+// sink highest first.
+void PutNumber(Sink& sink, unsigned int magnitude, bool negative, unsigned int base, bool zeroPad, int width)
 {
     static const char kDigits[] = "0123456789ABCDEF";
     unsigned short field[kNumberField];
@@ -60,28 +71,28 @@ int PutNumber(unsigned short* out, unsigned int magnitude, bool negative, unsign
     while (n < width && n < kNumberField)
         field[n++] = zeroPad ? '0' : ' ';
     for (int i = 0; i < n; ++i)
-        out[i] = field[n - 1 - i];
-    return n;
+        sink.put(field[n - 1 - i]);
 }
 } // namespace
 
-int _sprintf(unsigned short* out, const unsigned short* format, ...)
+int _sprintf(unsigned short* out, int size, const unsigned short* format, ...)
 {
+    if (!out || size <= 0) return 0;
     va_list args;
     va_start(args, format);
-    int o = 0;
+    Sink sink = {out, size, 0};
     const unsigned short* f = format;
     while (f && *f)
     {
         if (*f != '%')
         {
-            out[o++] = *f++;
+            sink.put(*f++);
             continue;
         }
         ++f;
         if (*f == '%')
         {
-            out[o++] = '%';
+            sink.put('%');
             ++f;
             continue;
         }
@@ -104,28 +115,28 @@ int _sprintf(unsigned short* out, const unsigned short* format, ...)
             const unsigned short* s = va_arg(args, const unsigned short*);
             if (s)
                 while (*s)
-                    out[o++] = *s++;
+                    sink.put(*s++);
         }
         else if (letter == 'c' || letter == 'C')
-            out[o++] = static_cast<unsigned short>(va_arg(args, int));
+            sink.put(static_cast<unsigned short>(va_arg(args, int)));
         else if (letter == 'd')
         {
             const int v = va_arg(args, int);
             const unsigned int magnitude =
                 v < 0 ? 0u - static_cast<unsigned int>(v) : static_cast<unsigned int>(v);
-            o += PutNumber(out + o, magnitude, v < 0, 10, zeroPad, width);
+            PutNumber(sink, magnitude, v < 0, 10, zeroPad, width);
         }
         else if (letter == 'D' || letter == 'u' || letter == 'U')
-            o += PutNumber(out + o, static_cast<unsigned int>(va_arg(args, int)), false, 10, zeroPad, width);
+            PutNumber(sink, static_cast<unsigned int>(va_arg(args, int)), false, 10, zeroPad, width);
         else if (letter == 'x' || letter == 'X')
-            o += PutNumber(out + o, static_cast<unsigned int>(va_arg(args, int)), false, 16, zeroPad, width);
+            PutNumber(sink, static_cast<unsigned int>(va_arg(args, int)), false, 16, zeroPad, width);
         else
             break; // an unknown conversion, or the format's end, ends the output
         ++f;
     }
     va_end(args);
-    out[o] = 0;
-    return o;
+    out[sink.n] = 0;
+    return sink.n;
 }
 
 unsigned short* _ascii(unsigned short* out, const char* text, int size)

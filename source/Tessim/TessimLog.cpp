@@ -6,7 +6,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -31,7 +34,14 @@ void TessimLog(const char* text)
     if (!g_fLog)
     {
         FormPath();
-        // Not appended: each run starts the file anew.
+        // The log tells what the player did: it is the owner's alone, whatever the umask or an older
+        // file allowed. Not appended: each run starts the file anew.
+        const int fd = ::open(g_logPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0)
+        {
+            ::fchmod(fd, 0600);
+            ::close(fd);
+        }
         g_fLog = ostrel::io::createWriteFile(g_logPath.c_str(), false);
         if (!g_fLog) return;
     }

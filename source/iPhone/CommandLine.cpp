@@ -39,6 +39,13 @@ CaptureFormat captureFormatOf(const std::string& path)
     return CaptureFormat::None;
 }
 
+void makePathsAbsolute(TessimOptions& options)
+{
+    for (std::string* path : {&options.capture, &options.documentsDir, &options.musicDir, &options.bundleDir,
+                              &options.pushFile, &options.launchPushFile})
+        *path = platform::absolutePath(*path);
+}
+
 bool checkStartFolders(const TessimOptions& options, std::string* error)
 {
     auto fail = [&](const std::string& text)

@@ -34,6 +34,10 @@ enum class CaptureFormat
 // The picture format a capture file's extension asks for (letter case ignored).
 CaptureFormat captureFormatOf(const std::string& path);
 
+// Makes every path of the options absolute against the current working folder, which the device changes
+// to the bundle once it starts: "--capture out.png" then still means the folder the program started in.
+void makePathsAbsolute(TessimOptions& options);
+
 // Before anything runs: a --bundle folder exists, the Documents folder exists or is made, and the
 // capture file can be written. False with a message in *error otherwise.
 bool checkStartFolders(const TessimOptions& options, std::string* error);

@@ -34,10 +34,23 @@ void CopyName(const std::string* name)
     userName[n] = 0;
 }
 
+// Only a whole number equal to this game's identifier names it: text, an empty value or a number with
+// more after it ("12abc", "1e3") would otherwise read as 0 or as its leading digits.
 bool FromThisGame(const platform::PushPayload& payload)
 {
     const std::string* from = payload.text({"fromQVD"});
-    return from && std::atoi(from->c_str()) == g_nGameIdentifier;
+    if (!from || from->empty() || from->size() > 11) return false;
+    size_t i = (*from)[0] == '-' ? 1 : 0;
+    if (i == from->size()) return false;
+    long long value = 0;
+    for (; i < from->size(); ++i)
+    {
+        const char c = (*from)[i];
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if ((*from)[0] == '-') value = -value;
+    return value == g_nGameIdentifier;
 }
 
 bool IsInvitation(const platform::PushPayload& payload)
@@ -142,7 +155,8 @@ void GLESAppDelegate::didReceiveRemoteNotification(const platform::PushPayload& 
     const std::string* body = payload.text({"aps", "alert", "body"});
     if (IsInvitation(payload))
     {
-        if (userName[0]) return; // an invitation alert is open already
+        if (InvitationOpen) return; // an invitation alert is open already
+        InvitationOpen = true;
         CopyName(payload.text({"username"}));
         if (app) app->Pause();
         if (FromThisGame(payload))
@@ -164,5 +178,6 @@ void GLESAppDelegate::alertClickedButtonAtIndex(int index)
         if (app) app->autoStartGame(2, userName);
     }
     userName[0] = 0;
+    InvitationOpen = false;
     if (app) app->Resume();
 }

@@ -45,4 +45,7 @@ private:
     void showAlert(const std::string* message, std::vector<const std::string*> buttons, bool answers);
 
     EAGLView* GlView;
+    // An invitation alert is open until it is answered. A name-less invitation leaves userName empty, so
+    // the name cannot tell.
+    bool InvitationOpen = false;
 };

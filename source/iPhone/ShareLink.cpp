@@ -72,6 +72,65 @@ bool WaitFor(int fd, short events, long long deadline)
     return poll(&p, 1, static_cast<int>(left)) == 1 && (p.revents & (events | POLLHUP));
 }
 
+enum class Reply
+{
+    Incomplete,
+    Ok,
+    Failed
+};
+
+// Reads an HTTP/1.x reply received so far. Only status 200 gives a body, and only a whole one: as long as
+// its Content-Length says, or, without one, all that came before the server closed the connection.
+Reply ReadReply(const std::string& got, bool closed, std::string* body)
+{
+    const size_t head = got.find("\r\n\r\n");
+    if (head == std::string::npos) return closed ? Reply::Failed : Reply::Incomplete;
+    // "HTTP/1.x 200" and then the reason or the line's end: "2000" or "200x" is no 200.
+    if (got.compare(0, 7, "HTTP/1.") != 0 || got.size() < 13 || got[8] != ' ' ||
+        got.compare(9, 3, "200") != 0 || (got[12] != ' ' && got[12] != '\r'))
+        return Reply::Failed;
+    long long length = -1;
+    size_t line = got.find("\r\n");
+    while (line < head)
+    {
+        const size_t next = got.find("\r\n", line + 2);
+        std::string field = got.substr(line + 2, next - line - 2);
+        line = next;
+        const size_t colon = field.find(':');
+        if (colon == std::string::npos) continue;
+        std::string name = field.substr(0, colon);
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name == "transfer-encoding") return Reply::Failed; // never sent to an HTTP/1.0 request
+        if (name != "content-length") continue;
+        size_t v = colon + 1;
+        while (v < field.size() && (field[v] == ' ' || field[v] == '\t'))
+            ++v;
+        size_t e = field.size();
+        while (e > v && (field[e - 1] == ' ' || field[e - 1] == '\t'))
+            --e;
+        if (v == e || e - v > 9) return Reply::Failed;
+        long long value = 0;
+        for (size_t k = v; k < e; ++k)
+        {
+            if (field[k] < '0' || field[k] > '9') return Reply::Failed;
+            value = value * 10 + (field[k] - '0');
+        }
+        if (length >= 0 && length != value) return Reply::Failed;
+        length = value;
+    }
+    const size_t have = got.size() - head - 4;
+    if (length >= 0)
+    {
+        if (have < static_cast<unsigned long long>(length)) return closed ? Reply::Failed : Reply::Incomplete;
+        *body = got.substr(head + 4, static_cast<size_t>(length));
+        return Reply::Ok;
+    }
+    if (!closed) return Reply::Incomplete;
+    *body = got.substr(head + 4);
+    return Reply::Ok;
+}
+
 void Run(std::shared_ptr<Request> r)
 {
     const long long deadline = NowMs() + r->timeoutMs;
@@ -80,10 +139,11 @@ void Run(std::shared_ptr<Request> r)
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* list = nullptr;
     const std::string port = std::to_string(r->port);
-    std::string reply;
+    bool answered = false, ok = false;
+    std::string body;
     if (getaddrinfo(r->host.c_str(), port.c_str(), &hints, &list) == 0)
     {
-        for (addrinfo* a = list; a && reply.empty(); a = a->ai_next)
+        for (addrinfo* a = list; a && !answered; a = a->ai_next)
         {
             const int fd =
                 socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
@@ -97,9 +157,13 @@ void Run(std::shared_ptr<Request> r)
             }
             if (connected)
             {
-                // Nothing cached: the service answers afresh each time.
+                // Nothing cached: the service answers afresh each time. A port other than HTTP's own is
+                // part of the host the server is asked for.
+                std::string hostHeader =
+                    r->host.find(':') != std::string::npos ? "[" + r->host + "]" : r->host;
+                if (r->port != 80) hostHeader += ":" + port;
                 const std::string request =
-                    "GET " + r->path + " HTTP/1.0\r\nHost: " + r->host +
+                    "GET " + r->path + " HTTP/1.0\r\nHost: " + hostHeader +
                     "\r\nCache-Control: no-cache\r\nPragma: no-cache\r\nConnection: close\r\n\r\n";
                 size_t sent = 0;
                 while (sent < request.size() && WaitFor(fd, POLLOUT, deadline))
@@ -110,30 +174,27 @@ void Run(std::shared_ptr<Request> r)
                 }
                 std::string got;
                 bool closed = false;
+                Reply state = Reply::Incomplete;
                 while (sent == request.size() && got.size() <= kMaxReply && WaitFor(fd, POLLIN, deadline))
                 {
                     char buf[2048];
                     const ssize_t n = recv(fd, buf, sizeof buf, 0);
-                    if (n == 0)
-                    {
-                        closed = true;
-                        break;
-                    }
                     if (n < 0) break;
+                    if (n == 0) closed = true;
                     got.append(buf, static_cast<size_t>(n));
+                    // A server that keeps the connection open has answered once its body is whole.
+                    state = ReadReply(got, closed, &body);
+                    if (state != Reply::Incomplete) break;
                 }
-                if (closed) reply = got;
+                answered = state != Reply::Incomplete;
+                ok = state == Reply::Ok;
             }
             close(fd);
         }
         freeaddrinfo(list);
     }
-    // A complete reply with status 200: its body is the link.
-    const size_t head = reply.find("\r\n\r\n");
-    if (!reply.empty() && head != std::string::npos && reply.compare(0, 7, "HTTP/1.") == 0 &&
-        reply.size() > 12 && reply.compare(9, 3, "200") == 0)
+    if (ok)
     {
-        std::string body = reply.substr(head + 4);
         while (!body.empty() && std::strchr(" \r\n\t", body.back()))
             body.pop_back();
         while (!body.empty() && std::strchr(" \r\n\t", body.front()))

@@ -4,6 +4,7 @@
 #include "ostrel/os/Timer.h"
 #include "ostrel/video/C2DDriver.h"
 #include "platform/Platform.h"
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -18,6 +19,8 @@ const SColor kPanelBorder(255, 0x4A, 0x5A, 0x80);
 const SColor kButton(255, 0x3C, 0x7B, 0xE0);
 const SColor kButtonRim(255, 0x2A, 0x5C, 0xB8);
 const int kAlertWidth = 270;
+// The panel keeps this much of the screen free above and below it.
+const int kAlertMargin = 10;
 
 void Fill(ostrel::video::IVideoDriver* driver, int x1, int y1, int x2, int y2, SColor c)
 {
@@ -87,7 +90,12 @@ void DrawAlert(ostrel::video::IVideoDriver* driver, CFont* body, CFont* title, p
     if (body && message.size() > 1) lines = body->InitPage(message.data(), kAlertWidth - 30);
     const int titleH = title && titleText.size() > 1 ? title->GetHeight() + 8 : 0;
     const int buttonH = 36;
-    const int height = 16 + titleH + lines * lineH + 14 + buttonH + 14;
+    // The alert is modal and the game waits for its answer: however long the message, the buttons stay on
+    // the screen. Lines that do not fit are left out, the message ending with the last whole line that does.
+    const int frameH = 16 + titleH + 14 + buttonH + 14;
+    const int maxLines = lineH > 0 ? std::max(0, (480 - 2 * kAlertMargin - frameH) / lineH) : 0;
+    if (lines > maxLines) lines = maxLines;
+    const int height = frameH + lines * lineH;
     const int x1 = (320 - kAlertWidth) / 2, y1 = (480 - height) / 2;
     Frame(driver, x1, y1, x1 + kAlertWidth, y1 + height, kPanel, kPanelBorder);
     int y = y1 + 16;
@@ -98,7 +106,7 @@ void DrawAlert(ostrel::video::IVideoDriver* driver, CFont* body, CFont* title, p
     }
     if (lines)
     {
-        body->DrawPage(nullptr, message.data(), 160, y, CFont::ANCHOR_HCENTER, 0, -1);
+        body->DrawPage(nullptr, message.data(), 160, y, CFont::ANCHOR_HCENTER, 0, lines);
         y += lines * lineH;
     }
     y += 14;

@@ -74,6 +74,7 @@ int main(int argc, char** argv)
         std::fputs(commandLineHelp(), stdout);
         return 0;
     }
+    makePathsAbsolute(options);
     if (!checkStartFolders(options, &error))
     {
         std::fprintf(stderr, "tessim: %s\n", error.c_str());

@@ -1,5 +1,7 @@
 // The sprite sheet reader on arbitrary bytes: a sheet it accepts answers every query of the records its
-// animations reach, and any index the input names, without reading outside the file.
+// animations reach, and any index the input names, without reading outside the file; loading takes time in
+// proportion to the file, however much its records are shared (the replay of the kept inputs has a time
+// limit).
 #include "ASprite.h"
 
 #include <cstdint>
@@ -14,9 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int anims = sheet->GetNumberOfAnims();
         if (anims < 0) std::abort();
         long long total = 0;
-        for (int a = 0; a < anims; ++a)
+        // Animations may all show the same long run of frames: the walk below is bounded so that the
+        // reader's own cost, not this loop's, is what the fuzzer measures.
+        long long budget = 1 << 16;
+        for (int a = 0; a < anims && budget > 0; ++a)
         {
             const int n = sheet->GetNumberOfAFrames(a);
+            budget -= 2LL * (n > 0 ? n : 0) + 1;
             for (int j = 0; j < n; ++j)
             {
                 const ASprite::SFrame f = sheet->GetFrame(sheet->GetFrameFromAFrame(a, j));

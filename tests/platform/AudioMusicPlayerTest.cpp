@@ -137,3 +137,73 @@ TEST_F(AudioMusicPlayer, QueueStopsAtOnceOrAfterItsBuffers)
     EXPECT_FALSE(queue->isRunning());
     EXPECT_EQ(0u, queue->queuedBuffers());
 }
+
+// Songs the audio queue cannot sound (a float WAV, an ADPCM one, a text file named .wav) are skipped; with
+// nothing playable left the player stops instead of "playing" in silence for ever.
+TEST_F(AudioMusicPlayer, SongsThatCannotBePlayedAreSkipped)
+{
+    writeTone(dir.file("2 Good.wav"), 2.0);
+    std::ofstream(dir.file("1 Text.wav")) << "not a sound at all";
+    for (const char* name : {"3 Float.wav", "4 Adpcm.wav"})
+    {
+        // A WAV whose format tag is IEEE float (3) or IMA ADPCM (0x11): a real header, an unplayable kind.
+        writeTone(dir.file(name), 0.2);
+        std::fstream f(dir.file(name), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(20);
+        const char tag[2] = {static_cast<char>(std::string(name) == "3 Float.wav" ? 3 : 0x11), 0};
+        f.write(tag, 2);
+    }
+    platform::MediaLibrary library;
+    library.setFolder(dir.path());
+    platform::MediaQuery songs(platform::MediaQuery::Songs, library);
+    ASSERT_EQ(4u, songs.items().size());
+
+    platform::MusicPlayer player;
+    player.setQueue(songs.items());
+    player.play();
+    EXPECT_EQ(platform::MusicPlayer::Playing, player.playbackState());
+    ASSERT_NE(nullptr, player.nowPlayingItem());
+    EXPECT_EQ("2 Good", player.nowPlayingItem()->title);
+    // Past the good song only unplayable ones follow: the player stops.
+    player.skipToNextItem();
+    EXPECT_EQ(platform::MusicPlayer::Stopped, player.playbackState());
+    EXPECT_EQ(nullptr, player.nowPlayingItem());
+
+    std::vector<platform::MediaItem> bad;
+    for (const platform::MediaItem& item : songs.items())
+        if (item.title != "2 Good") bad.push_back(item);
+    player.setQueue(bad);
+    player.play();
+    EXPECT_EQ(platform::MusicPlayer::Stopped, player.playbackState());
+    EXPECT_EQ(nullptr, player.nowPlayingItem());
+}
+
+// Pausing holds the song where it is; playing again goes on from there instead of starting it anew.
+TEST_F(AudioMusicPlayer, PlayAfterPauseResumesWhereTheSongWas)
+{
+    writeTone(dir.file("Long.wav"), 2.0);
+    platform::MediaLibrary library;
+    library.setFolder(dir.path());
+    platform::MediaQuery songs(platform::MediaQuery::Songs, library);
+    platform::MusicPlayer player;
+    player.setQueue(songs.items());
+    player.play();
+    EXPECT_EQ(0.0, player.currentPlaybackTime());
+    for (int waited = 0; player.currentPlaybackTime() < 0.9 && waited < 5000; waited += 20)
+        playFor(20);
+    const double before = player.currentPlaybackTime();
+    ASSERT_GE(before, 0.9);
+    player.pause();
+    EXPECT_EQ(platform::MusicPlayer::Paused, player.playbackState());
+    playFor(300);
+    EXPECT_EQ(before, player.currentPlaybackTime()) << "a paused song does not move on";
+    player.play();
+    EXPECT_EQ(platform::MusicPlayer::Playing, player.playbackState());
+    EXPECT_GE(player.currentPlaybackTime(), before) << "the song started again from its beginning";
+    EXPECT_EQ("Long", player.nowPlayingItem()->title);
+    // And it plays on to its end from there.
+    for (int waited = 0; player.playbackState() == platform::MusicPlayer::Playing && waited < 8000;
+         waited += 20)
+        playFor(20);
+    EXPECT_EQ(platform::MusicPlayer::Stopped, player.playbackState());
+}

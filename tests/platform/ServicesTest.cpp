@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -118,6 +119,54 @@ TEST(PlatformServices, MakeDirectoriesCreatesParents)
     EXPECT_TRUE(platform::makeDirectories(deep));
     tessim_test::writeAll(dir.file("file"), "x", 1);
     EXPECT_FALSE(platform::makeDirectories(dir.file("file/sub")));
+}
+
+// The save record holds the player's name: it and the folders made for it are the owner's alone, whatever
+// the umask lets others read.
+TEST(PlatformServices, PlayerFilesAndFoldersAreOwnerOnly)
+{
+    tessim_test::TempDir dir;
+    const mode_t previous = umask(022);
+    const std::string documents = dir.file("made/Documents");
+    const bool made = platform::makeDirectories(documents);
+    const std::string record = documents + "/Tessimsav";
+    const bool written = made && platform::replaceFile(record, "abc", 3, nullptr);
+    // A temporary file left by an interrupted write, readable by all, is not reused as it is.
+    tessim_test::writeAll(record + ".tmp", "old", 3);
+    chmod((record + ".tmp").c_str(), 0666);
+    const bool rewritten = written && platform::replaceFile(record, "abcd", 4, nullptr);
+    umask(previous);
+    ASSERT_TRUE(rewritten);
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("made").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(documents.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(record.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_size, 4);
+}
+
+// Relative paths of the command line and the environment are taken from the folder the program starts in,
+// before the device moves the working folder to the bundle.
+TEST(PlatformServices, RelativePathsBecomeAbsoluteAgainstTheStartFolder)
+{
+    tessim_test::TempDir dir;
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    char here[4096];
+    const bool inDir = getcwd(here, sizeof here) != nullptr;
+    const std::string rel = platform::absolutePath("docs/x");
+    const std::string dot = platform::absolutePath("./out.png");
+    const std::string abs = platform::absolutePath("/abs/path");
+    const std::string empty = platform::absolutePath("");
+    ASSERT_EQ(chdir(previous), 0);
+    ASSERT_TRUE(inDir);
+    EXPECT_EQ(rel, std::string(here) + "/docs/x");
+    EXPECT_EQ(dot, std::string(here) + "/./out.png");
+    EXPECT_EQ(abs, "/abs/path");
+    EXPECT_EQ(empty, "");
 }
 
 TEST(PlatformClock, FakeClockReplacesTheSystemClock)

@@ -35,6 +35,28 @@ TEST(ShellPush, PayloadsParseIntoTexts)
     EXPECT_FALSE(p.parse("{\"a\":\"" + std::string(70000, 'x') + "\"}", &error));
 }
 
+// Values other than strings and objects are JSON's three literals and its numbers, kept as written; runs
+// of their characters that are neither ("nulltruefalse", "1-2", "+1", ".5", "01") are refused.
+TEST(ShellPush, OnlyJsonLiteralsAndNumbersAreValues)
+{
+    PushPayload p;
+    std::string error;
+    const char* good[][2] = {{"true", "true"}, {"false", "false"}, {"null", "null"}, {"0", "0"},
+                             {"-12", "-12"},   {"1.5", "1.5"},     {"2e10", "2e10"}, {"-0.5E-3", "-0.5E-3"},
+                             {" 7 ", "7"},     {"1234", "1234"}};
+    for (const auto& g : good)
+    {
+        ASSERT_TRUE(p.parse(std::string(R"({"a":)") + g[0] + "}", &error)) << g[0] << ": " << error;
+        EXPECT_EQ(*p.text({"a"}), g[1]);
+    }
+    for (const char* bad : {"nulltruefalse", "truex", "nul", "tru", "1-2", "+1", ".5", "01", "1.", "1e",
+                            "1e+", "--1", "-", "eE", "12abc", "NaN", "Infinity", "TRUE"})
+    {
+        EXPECT_FALSE(p.parse(std::string(R"({"a":)") + bad + "}", &error)) << bad;
+        EXPECT_TRUE(p.empty());
+    }
+}
+
 TEST(ShellLinks, OnlyWebAddressesOpenAndNeverThroughAShell)
 {
     EXPECT_TRUE(isOpenableLink("https://example.com/a?b=c"));

@@ -1,7 +1,8 @@
 #pragma once
 // A stand-in for the maker's small HTTP services on 127.0.0.1: it accepts connections on a port of its own
-// choosing, records each request's first line, and answers with a canned reply, or keeps the connection
-// silent (to test time-outs), or refuses to exist (a closed port). It stops by itself when destroyed.
+// choosing, records each request's first line and whole head, and answers with a canned reply (then closes
+// the connection, or keeps it open as a keep-alive server does), or keeps the connection silent (to test
+// time-outs), or refuses to exist (a closed port). It stops by itself when destroyed.
 #include <arpa/inet.h>
 #include <atomic>
 #include <mutex>
@@ -21,7 +22,8 @@ public:
     enum class Mode
     {
         Reply,
-        Silent
+        Silent,
+        ReplyAndKeepOpen
     };
 
     explicit LoopbackHttpServer(std::string reply, Mode mode = Mode::Reply)
@@ -51,6 +53,12 @@ public:
         std::lock_guard<std::mutex> lock(Lock);
         return Requests;
     }
+    // Each request up to the blank line that ends its head.
+    std::vector<std::string> heads()
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        return Heads;
+    }
 
 private:
     void serve()
@@ -76,12 +84,12 @@ private:
             {
                 std::lock_guard<std::mutex> lock(Lock);
                 Requests.push_back(got.substr(0, got.find("\r\n")));
+                Heads.push_back(got.substr(0, got.find("\r\n\r\n")));
             }
-            if (TheMode == Mode::Silent)
+            if (TheMode != Mode::Silent) send(fd, Reply.data(), Reply.size(), MSG_NOSIGNAL);
+            if (TheMode != Mode::Reply)
                 while (!Stop)
                     usleep(10000);
-            else
-                send(fd, Reply.data(), Reply.size(), MSG_NOSIGNAL);
             close(fd);
         }
     }
@@ -94,5 +102,6 @@ private:
     std::thread Worker;
     std::mutex Lock;
     std::vector<std::string> Requests;
+    std::vector<std::string> Heads;
 };
 } // namespace tessim_test

@@ -57,17 +57,46 @@ class TableFormat(unittest.TestCase):
         self.assertIn("fr 2: too long", text)
         self.assertIn("de: text id 2 is used but missing", text)
 
+    def test_worst_case_output(self):
+        # numbers at their most digits (a sign for "d"), a width up to the 15-unit field, strings at their bound
+        cases = [("%d/%d", 23), ("%15d%15d", 30), ("%40d", 15), ("%05x", 8), ("%u%%", 11), ("a%cb", 3),
+                 ("%s %s", 2 + 1 + 7), ("x%qy%d", 1), ("\u00e9\U0001f600", 3)]
+        for text, want in cases:
+            self.assertEqual(texttable.worst_case_units(text, lambda i: [2, 7][i]), want, text)
+        self.assertIsNone(texttable.worst_case_units("%s", lambda i: None))
+
+    def test_checker_finds_formatted_texts_that_overrun_their_buffer(self):
+        # the achievement counter: under 48 units, but two widened numbers make 69 with the terminator
+        formats = {1: ["d", "d"], 2: ["s"], 3: ["d"]}
+        tables = {"en": ["Mode", "Achievement medals, page %15d%15d of 36 won", "Mode: %s", "Career %d%%"],
+                  "fr": ["Mode", "%d/%d", "Mode de jeu choisi: %s", "Career " + "x" * 120 + " %d%%"]}
+        buffers = [texttable.Buffer(1, 64, [], "achievement counter"),
+                   texttable.Buffer(2, 24, ["text:0"], "round line"),
+                   texttable.Buffer(3, 128, [], "career label"),
+                   texttable.Buffer(2, 64, [], "a caller without a bound")]
+        problems = texttable.check_tables(tables, formats, buffers=buffers)
+        text = "\n".join(problems)
+        self.assertIn("en 1: up to 65 units", text)
+        self.assertNotIn("fr 1:", text)
+        self.assertIn("fr 2: up to 24 units and the terminator do not fit the 24 units of round line", text)
+        self.assertNotIn("en 2: up to", text)
+        self.assertIn("fr 3: up to 140 units", text)
+        self.assertIn("en 2: a %s without a length bound (a caller without a bound)", text)
+
 
 class RealTables(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.tables = texts.load_all(ASSETS)
-        cls.formats, cls.panels = texttable.load_usage(ASSETS / "texts" / "usage.txt")
+        cls.formats, cls.panels, cls.buffers = texttable.load_usage_buffers(ASSETS / "texts" / "usage.txt")
 
     def test_every_language_has_every_id_with_its_conversions(self):
         self.assertGreaterEqual(len(self.tables["en"]), 427)
         used = set(self.formats) | set(self.panels) | texttable.ids_used_in_code(ROOT / "source")
-        self.assertEqual(texttable.check_tables(self.tables, self.formats, used, self.panels), [])
+        self.assertEqual(
+            texttable.check_tables(self.tables, self.formats, used, self.panels, buffers=self.buffers), [])
+        # every format text that a caller formats has its buffer listed
+        self.assertLessEqual({b.tid for b in self.buffers}, set(self.formats))
 
     def test_latin_characters_have_glyphs(self):
         self.assertEqual(fonts.check_latin(self.tables), [])

@@ -14,8 +14,9 @@ def load_all(assets):
 
 def build(ctx):
     tables = load_all(ctx.assets)
-    formats, panels = texttable.load_usage(ctx.assets / "texts" / "usage.txt")
-    problems = texttable.check_tables(tables, formats, used_ids=formats.keys(), panel_ids=panels)
+    formats, panels, buffers = texttable.load_usage_buffers(ctx.assets / "texts" / "usage.txt")
+    problems = texttable.check_tables(tables, formats, used_ids=formats.keys(), panel_ids=panels,
+                                      buffers=buffers)
     if problems:
         raise texttable.TextError("text tables:\n  " + "\n  ".join(problems))
     for lang, strings in tables.items():

@@ -137,7 +137,35 @@ def displayed_characters(s):
 
 def load_usage(path):
     """({id: [conversion letters]}, [panel ids]) of the usage list of the texts."""
-    formats, panels = {}, []
+    usage = load_usage_buffers(path)
+    return usage[0], usage[1]
+
+
+class Buffer:
+    """A caller's buffer for a formatted text: its size in UTF-16 units (terminator included) and the
+    longest text each of its "%s" conversions receives, as "text:ID", "text:FIRST-LAST" (the language's
+    own texts) or "units:N"."""
+
+    def __init__(self, tid, units, args, where):
+        self.tid, self.units, self.args, self.where = tid, units, args, where
+
+    def arg_units(self, strings, index):
+        """The most units the index-th "%s" argument can hold in a language's strings."""
+        if index >= len(self.args):
+            return None
+        kind, _, value = self.args[index].partition(":")
+        if kind == "units":
+            return int(value)
+        if kind == "text":
+            first, _, last = value.partition("-")
+            ids = range(int(first), int(last or first) + 1)
+            return max(len(utf16_units(strings[i])) if i < len(strings) else 0 for i in ids)
+        raise TextError(f"buffer of text {self.tid}: unknown argument bound {self.args[index]!r}")
+
+
+def load_usage_buffers(path):
+    """({id: [conversion letters]}, [panel ids], [Buffer]) of the usage list of the texts."""
+    formats, panels, buffers = {}, [], []
     for line in Path(path).read_text(encoding="utf-8").split("\n"):
         if not line or line.startswith("#"):
             continue
@@ -146,15 +174,66 @@ def load_usage(path):
             formats[int(fields[1])] = conversions(fields[2])
         elif fields[0] == "panel":
             panels += [int(x) for x in fields[1].split()]
-    return formats, panels
+        elif fields[0] == "buffer":
+            args = [] if fields[3] == "-" else fields[3].split()
+            buffers.append(Buffer(int(fields[1]), int(fields[2]), args, fields[4] if len(fields) > 4 else ""))
+    return formats, panels, buffers
 
 
-def check_tables(tables, formats, used_ids=(), panel_ids=(), panel_units=64):
+# The most digits of a 32-bit value in each base the formatter writes, a sign included for "d"; a field
+# never exceeds 15 units, however wide the conversion asks it to be.
+_NUMBER_UNITS = {"d": 11, "D": 10, "u": 10, "U": 10, "x": 8, "X": 8}
+_FIELD_UNITS = 15
+
+
+def worst_case_units(text, arg_units):
+    """The most UTF-16 units (terminator not counted) that the game's formatter writes for text, with
+    arg_units(i) the longest text the i-th "%s" receives; None when a "%s" has no known bound. Walks the
+    format as the formatter does: an unknown conversion ends the output."""
+    units = utf16_units(text)
+    total, i, strings = 0, 0, 0
+    while i < len(units):
+        if units[i] != ord("%"):
+            total += 1
+            i += 1
+            continue
+        i += 1
+        if i < len(units) and units[i] == ord("%"):
+            total += 1
+            i += 1
+            continue
+        if i < len(units) and units[i] == ord("0"):
+            i += 1
+        width = 0
+        while i < len(units) and ord("0") <= units[i] <= ord("9"):
+            width = min(width * 10 + units[i] - ord("0"), 1000)
+            i += 1
+        if i < len(units) and units[i] in (ord("l"), ord("L")):
+            i += 1
+        letter = chr(units[i]) if i < len(units) else ""
+        if letter in ("s", "S"):
+            bound = arg_units(strings)
+            if bound is None:
+                return None
+            total += bound
+            strings += 1
+        elif letter in ("c", "C"):
+            total += 1
+        elif letter in _NUMBER_UNITS:
+            total += min(_FIELD_UNITS, max(width, _NUMBER_UNITS[letter]))
+        else:
+            break
+        i += 1
+    return total
+
+
+def check_tables(tables, formats, used_ids=(), panel_ids=(), panel_units=64, buffers=()):
     """Problems found in {language: [strings]}; an empty list when all is well.
 
     Every language has the same ids; format texts hold exactly the conversions of the format
     list and no other text holds a conversion; every id the code uses exists; message panel
-    texts fit the panel's buffer with their terminator.
+    texts fit the panel's buffer with their terminator; the longest output of a formatted text,
+    its widest numbers and longest arguments included, fits every buffer a caller formats it into.
     """
     problems = []
     counts = {lang: len(strings) for lang, strings in tables.items()}
@@ -172,6 +251,15 @@ def check_tables(tables, formats, used_ids=(), panel_ids=(), panel_units=64):
         for tid in panel_ids:
             if tid < len(strings) and len(utf16_units(strings[tid])) + 1 > panel_units:
                 problems.append(f"{lang} {tid}: too long for a message panel")
+        for b in buffers:
+            if b.tid >= len(strings):
+                continue
+            worst = worst_case_units(strings[b.tid], lambda i, b=b: b.arg_units(strings, i))
+            if worst is None:
+                problems.append(f"{lang} {b.tid}: a %s without a length bound ({b.where})")
+            elif worst + 1 > b.units:
+                problems.append(f"{lang} {b.tid}: up to {worst} units and the terminator do not fit the "
+                                f"{b.units} units of {b.where}")
     return problems
 
 

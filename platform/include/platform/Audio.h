@@ -116,14 +116,19 @@ public:
     OSStatus enqueueBuffer(AudioQueueBuffer* buffer);
     // Readies the queued buffers for playing; `frames` (how many to prepare) is accepted and ignored.
     OSStatus prime(uint32_t frames);
+    // Starts playing, or goes on from where pause() held the queue.
     OSStatus start();
-    // Immediate: silence now, every buffer back to the caller's hands. Otherwise the buffers queued
-    // already play out first; finished buffers are no longer handed to the callback.
+    // Holds the sound where it is, buffers and all; the queue keeps running and start() resumes it.
+    OSStatus pause();
+    // Immediate (and always while paused): silence now, every buffer back to the caller's hands. Otherwise
+    // the buffers queued already play out first; finished buffers are no longer handed to the callback.
     OSStatus stop(bool immediate);
     OSStatus setVolume(float volume);
     OSStatus addIsRunningListener(PropertyListener listener, void* userData);
     bool isRunning() const { return Running; }
     size_t queuedBuffers() const { return Queued.size(); }
+    // The bytes of the queued buffers, the one playing included.
+    uint64_t queuedBytes() const;
 
     // Hands every buffer that finished playing back to its queue's callback, keeps the sources playing
     // across underruns and finishes pending stops. Main thread only.
@@ -145,5 +150,6 @@ private:
     std::vector<AudioQueueBuffer*> Queued;
     bool Running = false;
     bool Stopping = false;
+    bool Paused = false;
 };
 } // namespace platform

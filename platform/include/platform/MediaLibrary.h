@@ -52,6 +52,12 @@ private:
     std::vector<MediaPlaylist> Playlists;
 };
 
+// The songs a playlist's text lists, as indexes into `songs` (their paths relative to the library folder
+// `root`, "/"-separated). Entries name songs relative to the folder or absolutely inside it; comments ("#"),
+// blank lines and entries that lead to no song of the library are left out.
+std::vector<size_t> readPlaylist(const std::string& text, const std::string& root,
+                                 const std::vector<std::string>& songs);
+
 enum class MediaGrouping
 {
     Title,
@@ -130,9 +136,14 @@ public:
     const MediaItem* nowPlayingItem() const;
     // Makes the song current: its place in the queue when it is there, else it replaces the queue.
     void setNowPlayingItem(const MediaItem& item);
+    // Plays the current song, or goes on from where pause() held it. A song whose file cannot be played
+    // (not a WAV, or a kind of WAV the audio queue cannot sound) is skipped; past the last one the player
+    // stops, so that nothing stays "playing" in silence.
     void play();
     void pause();
     void stop();
+    // Seconds into the current song that have been played, to the last whole buffer; 0 when nothing sounds.
+    double currentPlaybackTime() const;
     // Past the last song the player stops with no current song.
     void skipToNextItem();
     // Before the first song the player stops with no current song.
@@ -142,7 +153,11 @@ public:
 private:
     static void bufferDone(void* player, AudioQueue* queue, AudioQueueBuffer* buffer);
     static void runningChanged(void* player, AudioQueue* queue, uint32_t property);
-    void startSound();
+    // False when the current song's file cannot be played; a song without a file, or no sound device,
+    // plays silently and counts as started.
+    bool startSound();
+    // Starts the current song or the first playable one after it; stops past the end of the queue.
+    void startPlayable();
     void stopSound();
     bool fill(AudioQueueBuffer* buffer);
 

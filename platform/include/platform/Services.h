@@ -46,11 +46,17 @@ DeviceInfo deviceFromEnvironment(const EnvLookup& env);
 // missing components count as 0. Returns -1, 0 or 1.
 int compareVersions(const std::string& a, const std::string& b);
 
-// Creates the folder and its parents; true when it exists afterwards.
+// The path made absolute against the current working folder; empty and absolute paths stay as they are.
+// Paths from the command line and the environment go through it before the device moves the working
+// folder to the bundle.
+std::string absolutePath(const std::string& path);
+
+// Creates the folder and its parents, owner-only (they hold the player's files); true when it exists
+// afterwards. Folders that exist already keep their modes.
 bool makeDirectories(const std::string& path);
 
 // Writes a whole file so that it is never half written: the bytes go to a temporary file beside it, which
-// is flushed to disk and then renamed over the path. An interruption at any point leaves either the old
+// is flushed to disk and then renamed over the path. The file is the player's: readable by its owner only. An interruption at any point leaves either the old
 // file or the new one. False, with the reason in *error and the old file untouched, when any step fails.
 bool replaceFile(const std::string& path, const void* data, size_t size, std::string* error);
 

@@ -40,7 +40,7 @@ GameLevel SettingLevel()
 }
 
 // The computer name: text 392 with a number.
-void ComputerName(unsigned short* out, int number)
+template <int N> void ComputerName(unsigned short (&out)[N], int number)
 {
     const unsigned short* format = Root::Get() ? Root::Get()->GetString(392) : nullptr;
     unsigned short fallback[8];

@@ -85,9 +85,9 @@ ASpriteInstance::Rect ASpriteInstance::GetAnimRect() const
         r.bottom = std::max(r.bottom, f.bottom);
     }
     if (first) return r;
-    r.left += m_posX;
-    r.right += m_posX;
-    r.top += m_posY;
-    r.bottom += m_posY;
+    r.left = ASprite::ClampToInt(static_cast<long long>(r.left) + m_posX);
+    r.right = ASprite::ClampToInt(static_cast<long long>(r.right) + m_posX);
+    r.top = ASprite::ClampToInt(static_cast<long long>(r.top) + m_posY);
+    r.bottom = ASprite::ClampToInt(static_cast<long long>(r.bottom) + m_posY);
     return r;
 }

@@ -14,8 +14,8 @@ public:
     struct Rect
     {
         int left, top, right, bottom;
-        int width() const { return right - left; }
-        int height() const { return bottom - top; }
+        int width() const { return ASprite::ClampToInt(static_cast<long long>(right) - left); }
+        int height() const { return ASprite::ClampToInt(static_cast<long long>(bottom) - top); }
     };
 
     explicit ASpriteInstance(ASprite* sprite = nullptr);

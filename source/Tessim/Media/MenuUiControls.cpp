@@ -107,7 +107,8 @@ CMenuUiButton::CMenuUiButton(int id, Point2D pos, int textId, ASprite* sprite, i
         w = r.width();
         h = r.height();
     }
-    m_rect = {pos.x, pos.y, pos.x + w, pos.y + h};
+    m_rect = {pos.x, pos.y, ASprite::ClampToInt(static_cast<long long>(pos.x) + w),
+              ASprite::ClampToInt(static_cast<long long>(pos.y) + h)};
 }
 
 CMenuUiButton::~CMenuUiButton()
@@ -143,10 +144,12 @@ void CMenuUiButton::SetBtnScale(int xPercent, int yPercent)
 {
     m_scaleX = xPercent;
     m_scaleY = yPercent;
-    int cx = (m_rect.left + m_rect.right) / 2, cy = (m_rect.top + m_rect.bottom) / 2;
-    int hw = (m_rect.right - m_rect.left) * xPercent / 100 / 2;
-    int hh = (m_rect.bottom - m_rect.top) * yPercent / 100 / 2;
-    m_rect = {cx - hw, cy - hh, cx + hw, cy + hh};
+    const long long cx = (static_cast<long long>(m_rect.left) + m_rect.right) / 2;
+    const long long cy = (static_cast<long long>(m_rect.top) + m_rect.bottom) / 2;
+    const long long hw = (static_cast<long long>(m_rect.right) - m_rect.left) * xPercent / 100 / 2;
+    const long long hh = (static_cast<long long>(m_rect.bottom) - m_rect.top) * yPercent / 100 / 2;
+    m_rect = {ASprite::ClampToInt(cx - hw), ASprite::ClampToInt(cy - hh), ASprite::ClampToInt(cx + hw),
+              ASprite::ClampToInt(cy + hh)};
 }
 
 const std::vector<CMenuUiAnimation*>& CMenuUiButton::CurrentLook() const
@@ -234,7 +237,8 @@ CMenuUiLabel::CMenuUiLabel(int id, Point2D pos, ASprite* sprite, int anim)
         w = r.width();
         h = r.height();
     }
-    m_rect = {pos.x, pos.y, pos.x + w, pos.y + h};
+    m_rect = {pos.x, pos.y, ASprite::ClampToInt(static_cast<long long>(pos.x) + w),
+              ASprite::ClampToInt(static_cast<long long>(pos.y) + h)};
 }
 
 CMenuUiLabel::~CMenuUiLabel()

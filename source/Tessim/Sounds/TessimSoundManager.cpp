@@ -175,6 +175,8 @@ void CTessimSoundManager::SetMusicVolume(float volume, bool)
 
 void CTessimSoundManager::Pause()
 {
+    // Pausing twice would save the stopped state over the track the first pause saved.
+    if (m_bPaused) return;
     PushMusic();
     m_bPaused = true;
     if (m_bSoundInit)

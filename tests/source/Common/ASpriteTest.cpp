@@ -248,3 +248,61 @@ TEST_F(KitFixture, SheetFromTheBundleWriterReadsBack)
     EXPECT_EQ(driver->rects[0].source, ostrel::core::rect<int>(1, 2, 31, 22));
     EXPECT_EQ(driver->rects[1].dest, ostrel::core::rect<int>(131, 50, 138, 59));
 }
+
+// Many animations showing one long run of frames, each frame placing many modules: the records are read
+// once each, and a bad module index deep inside the shared run is still found.
+TEST_F(KitFixture, SheetWhoseRecordsAreSharedIsCheckedRecordByRecord)
+{
+    SheetWriter w;
+    w.modules = {{0, 0, 4, 4}, {4, 0, 4, 4}};
+    SheetWriter::Frame big = {0, 0, 4, 4, {}};
+    for (int k = 0; k < 2000; ++k)
+        big.modules.push_back({k % 2, k, 0, 0});
+    w.frames = {big, {0, 0, 4, 4, {{1, 0, 0, 0}}}};
+    std::vector<SheetWriter::AFrame> run;
+    for (int j = 0; j < 1000; ++j)
+        run.push_back({j % 2, 1, 0, 0, 0});
+    w.anims = {run};
+    std::vector<unsigned char> bytes = w.bytes();
+    // 199 more animations, each showing the same 1000 animation frames from index 0.
+    const size_t anims = bytes[48] | (bytes[49] << 8);
+    const std::vector<unsigned char> anim(bytes.begin() + anims, bytes.begin() + anims + 12);
+    for (int a = 1; a < 200; ++a)
+        bytes.insert(bytes.begin() + anims + 12, anim.begin(), anim.end());
+    SheetWriter::set32(bytes, 20, 200);
+    SheetWriter::set32(bytes, 52, static_cast<std::int64_t>(anims + 200 * 12));
+    ASprite sheet;
+    ASSERT_TRUE(sheet.LoadFromMemory(bytes.data(), bytes.size(), "shared.bsprite"));
+    EXPECT_EQ(sheet.GetNumberOfAnims(), 200);
+    EXPECT_EQ(sheet.GetAnimDuration(199), 1000);
+    EXPECT_EQ(sheet.GetFrame(0).moduleCount, 2000);
+
+    // The last frame module of the big frame names a module far past the end of the file.
+    const size_t fmodules = bytes[44] | (bytes[45] << 8);
+    bytes[fmodules + 8 * 1999] = 0xFF;
+    bytes[fmodules + 8 * 1999 + 1] = 0xFF;
+    EXPECT_FALSE(sheet.LoadFromMemory(bytes.data(), bytes.size(), "shared.bsprite"));
+    EXPECT_TRUE(log.contains("a frame places modules the file does not hold"));
+}
+
+// Bounding rectangles are signed 32-bit in the file: a frame from the least to the greatest int is as wide
+// as an int can say, not a wrapped negative width.
+TEST_F(KitFixture, FramesSpanningTheIntRangeMeasureClamped)
+{
+    SheetWriter w;
+    w.modules = {{0, 0, 4, 4}};
+    w.frames = {{-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647, {{0, 0, 0, 0}}},
+                {-1073741824, 0, 1073741824, 10, {{0, 0, 0, 0}}}};
+    w.anims = {{{0, 1, 0, 0, 0}}, {{1, 1, 0, 0, 0}}};
+    writeFile("wide.bsprite", w.bytes());
+    addTexture("wide.tga", 8, 8);
+    AnimObject2D obj;
+    ASSERT_EQ(obj.Load("wide.bsprite", "wide.tga"), 1);
+    EXPECT_EQ(obj.GetFrameWidth(0), 2147483647);
+    EXPECT_EQ(obj.GetFrameHeight(0), 2147483647);
+    EXPECT_EQ(obj.GetFrameWidth(1), 2147483647); // 2^31, one more than an int holds
+    obj.GetRenderFX()->SetScale(0.25f, 0.25f);
+    EXPECT_EQ(obj.GetFrameWidth(0), 1073741823);
+    EXPECT_EQ(obj.GetFrameWidth(1), 536870912);
+    EXPECT_EQ(obj.GetFrameHeight(1), 2);
+}

@@ -104,6 +104,56 @@ TEST(UString, SprintfStringsAndSeveralArguments)
     EXPECT_EQ(out[0], 0);
 }
 
+// A translated format longer than the caller planned for (the achievement counter's "%15d%15d" behind a
+// short text, a long career-completion label) is cut at the destination's size: nothing lands past it.
+TEST(UString, SprintfNeverWritesPastTheDestination)
+{
+    struct Case
+    {
+        const char* format;
+        int size;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Page %15d%15d of the medals", 64, nullptr}, // 5 + 30 + 14 units: fits
+        // 26 units of text, then 13 of the first 15-unit field.
+        {"Achievement page counter: %15d%15d", 40, "Achievement page counter:             -"},
+        {"%d", 3, "-1"}, // the number loses its last digits
+        {"%%%%%%", 2, "%"},
+        {"xyz", 1, ""},
+    };
+    for (const Case& c : cases)
+    {
+        unsigned short buffer[80];
+        for (unsigned short& u : buffer)
+            u = 0xBEEF;
+        const int n = _sprintf(buffer, c.size, U(c.format).c_str(), -12, 34);
+        ASSERT_LT(n, c.size) << c.format;
+        EXPECT_EQ(buffer[n], 0) << c.format;
+        EXPECT_EQ(n, _strlen(buffer)) << c.format;
+        for (int i = c.size; i < 80; ++i)
+            ASSERT_EQ(buffer[i], 0xBEEF) << c.format << ": unit " << i << " written";
+        if (c.expected)
+        {
+            EXPECT_EQ(u16(buffer), U(c.expected)) << c.format;
+        }
+    }
+    // A string argument is cut the same way: size 5 holds four units and the terminator.
+    unsigned short five[8] = {0, 0, 0, 0, 0, 0xBEEF, 0xBEEF, 0xBEEF};
+    const u16 arg = U("xyzzy");
+    EXPECT_EQ(_sprintf(five, 5, U("ab%s").c_str(), arg.c_str()), 4);
+    EXPECT_EQ(u16(five), U("abxy"));
+    EXPECT_EQ(five[5], 0xBEEF);
+    // The array form takes its bound from the array.
+    unsigned short small[6];
+    EXPECT_EQ(_sprintf(small, U("%d%d").c_str(), 12345, 678), 5);
+    EXPECT_EQ(u16(small), U("12345"));
+    // No room at all: nothing is written.
+    unsigned short none = 0xBEEF;
+    EXPECT_EQ(_sprintf(&none, 0, U("abc").c_str()), 0);
+    EXPECT_EQ(none, 0xBEEF);
+}
+
 TEST(GameMath, RandStaysInRangeInEitherOrder)
 {
     EXPECT_EQ(Math::Rand(4, 4, 0), 4);

@@ -3,6 +3,7 @@
 #include "iPhone/FrameCapture.h"
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -134,6 +135,28 @@ TEST(TessimCommandLine, StartFoldersAndCaptureFileAreCheckedBeforeRunning)
     capture.capture = dir.file("out.png");
     EXPECT_TRUE(checkStartFolders(capture, &error));
     EXPECT_NE(stat(capture.capture.c_str(), &st), 0) << "the trial leaves no empty file behind";
+}
+
+TEST(TessimCommandLine, PathsAreMadeAbsoluteBeforeTheDeviceStarts)
+{
+    TessimOptions o;
+    ASSERT_TRUE(parse({"--capture", "out.png", "--documents", "docs", "--music", "/m/usic", "--bundle",
+                       "b/../b", "--push", "p.json", "--launch-push", "l.json"},
+                      o));
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const std::string here = std::string(cwd) + (std::string(cwd) == "/" ? "" : "/");
+    makePathsAbsolute(o);
+    EXPECT_EQ(o.capture, here + "out.png");
+    EXPECT_EQ(o.documentsDir, here + "docs");
+    EXPECT_EQ(o.musicDir, "/m/usic");
+    EXPECT_EQ(o.bundleDir, here + "b/../b");
+    EXPECT_EQ(o.pushFile, here + "p.json");
+    EXPECT_EQ(o.launchPushFile, here + "l.json");
+    TessimOptions none;
+    makePathsAbsolute(none);
+    EXPECT_TRUE(none.capture.empty());
+    EXPECT_TRUE(none.documentsDir.empty());
 }
 
 // The frame is written in the format of the extension, read back by ImageMagick.

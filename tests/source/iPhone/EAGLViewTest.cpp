@@ -217,6 +217,70 @@ TEST_F(GLShell, PushInvitationsBecomeAlertsAndGames)
     shell.answerAlert(0);
 }
 
+// Only a number equal to the game's identifier makes an invitation this game's: text and empty values are
+// foreign, even where they would read as the identifier 0.
+TEST_F(GLShell, OnlyTheGamesIdentifierAsANumberOffersTheGame)
+{
+    g_nGameIdentifier = 0;
+    screen->launch();
+    platform::Shell& shell = screen->shell();
+    const char* foreign[] = {R"("abc")", R"("")", R"("0abc")", R"("1e0")", R"(" 0")", "0.0", "null", "false"};
+    for (const char* from : foreign)
+    {
+        shell.deliverRemoteNotification(
+            payload(std::string(R"({"type":"play","fromQVD":)") + from +
+                    R"(,"username":"Zed","button_ok":"OK","button_play":"Play"})"));
+        ASSERT_NE(shell.topAlert(), nullptr) << from;
+        EXPECT_EQ(shell.topAlert()->buttons, (std::vector<std::string>{"OK"})) << from;
+        EXPECT_TRUE(shell.answerAlert(0));
+    }
+    for (const char* from : {"0", R"("0")", R"("-0")"})
+    {
+        shell.deliverRemoteNotification(
+            payload(std::string(R"({"type":"play","fromQVD":)") + from +
+                    R"(,"username":"Ann","button_ignore":"No","button_play":"Play"})"));
+        ASSERT_NE(shell.topAlert(), nullptr) << from;
+        EXPECT_EQ(shell.topAlert()->buttons, (std::vector<std::string>{"No", "Play"})) << from;
+        EXPECT_TRUE(shell.answerAlert(0));
+    }
+    g_nGameIdentifier = 2147483647;
+    shell.deliverRemoteNotification(
+        payload(R"({"type":"play","fromQVD":"2147483647","button_play":"Play"})"));
+    ASSERT_NE(shell.topAlert(), nullptr);
+    EXPECT_EQ(shell.topAlert()->buttons.size(), 2u);
+    EXPECT_TRUE(shell.answerAlert(0));
+    shell.deliverRemoteNotification(payload(R"({"type":"play","fromQVD":"-2147483649","button_ok":"OK"})"));
+    ASSERT_NE(shell.topAlert(), nullptr);
+    EXPECT_EQ(shell.topAlert()->buttons.size(), 1u);
+    EXPECT_TRUE(shell.answerAlert(0));
+    EXPECT_EQ(record.invitations.size(), 0u);
+}
+
+// An invitation without a user name is as open as one with a name: a second invitation waits for nothing
+// and is dropped, not stacked over the first.
+TEST_F(GLShell, InvitationWithoutANameStillBlocksASecond)
+{
+    g_nGameIdentifier = 1234;
+    screen->launch();
+    platform::Shell& shell = screen->shell();
+    shell.deliverRemoteNotification(
+        payload(R"({"type":"play","fromQVD":1234,"button_ignore":"Later","button_play":"Play"})"));
+    ASSERT_NE(shell.topAlert(), nullptr);
+    EXPECT_EQ(userName[0], 0);
+    shell.deliverRemoteNotification(
+        payload(R"({"type":"play","fromQVD":1234,"username":"Other","button_play":"Play"})"));
+    EXPECT_EQ(userName[0], 0);
+    EXPECT_EQ(record.pauses, 1);
+    EXPECT_TRUE(shell.answerAlert(0));
+    EXPECT_EQ(shell.topAlert(), nullptr) << "the second invitation was stacked under the first";
+    // Answered: the next invitation is shown.
+    shell.deliverRemoteNotification(
+        payload(R"({"type":"play","fromQVD":1234,"username":"Third","button_play":"Play"})"));
+    ASSERT_NE(shell.topAlert(), nullptr);
+    EXPECT_STREQ(userName, "Third");
+    EXPECT_TRUE(shell.answerAlert(0));
+}
+
 TEST_F(GLShell, LaunchFromAnInvitationStartsTheGameWithoutAlert)
 {
     g_nGameIdentifier = 7;

@@ -1,6 +1,7 @@
-// The share link against a loopback stand-in of the redirect service: the request's address, the opened
-// link on success, the refusal of a reply that is not a web address, the failure alert in the request's
-// language on a refused connection and on a time-out.
+// The share link against a loopback stand-in of the redirect service: the request's address and Host, the
+// opened link on success (a reply ended by its length or by the server closing), the refusal of a reply that
+// is not a web address or not a 200, the failure alert in the request's language on a refused connection and
+// on a time-out.
 #include "../../servers/LoopbackHttpServer.h"
 #include "TestSupport.h"
 #include "iPhone/EAGLView.h"
@@ -128,4 +129,54 @@ TEST_F(ShareLink, SilentServerTimesOut)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     ASSERT_NE(screen->shell().topAlert(), nullptr);
     EXPECT_EQ(screen->shell().topAlert()->message, ShareFailureMessage(1));
+}
+
+// A server that answers and keeps the connection open: the reply is whole once its Content-Length has
+// arrived, long before the time-out; the extra bytes past the length are not part of the link. The Host
+// header names the port, which is not HTTP's own.
+TEST_F(ShareLink, ReplyWithALengthIsWholeWithoutTheConnectionClosing)
+{
+    tessim_test::LoopbackHttpServer server("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\ncontent-length:  "
+                                           "26 \r\n\r\nhttps://example.com/share\nextra",
+                                           tessim_test::LoopbackHttpServer::Mode::ReplyAndKeepOpen);
+    // Waiting for the server to close would run into the time-out and the failure alert.
+    pointAt(server.port(), 20000);
+    run(0);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/share"}));
+    EXPECT_EQ(screen->shell().topAlert(), nullptr);
+    ASSERT_EQ(server.heads().size(), 1u);
+    EXPECT_NE(server.heads()[0].find("\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n"),
+              std::string::npos)
+        << server.heads()[0];
+}
+
+// Only a whole status code of 200 opens the body; every other reply, whatever its body, is the failure
+// alert. So is a reply whose body stops short of its Content-Length.
+TEST_F(ShareLink, RepliesOtherThan200NeverOpenTheirBody)
+{
+    const char* replies[] = {
+        "HTTP/1.1 2000 OK\r\n\r\nhttps://example.com/a",
+        "HTTP/1.1 200x OK\r\n\r\nhttps://example.com/b",
+        "HTTP/1.0 404 Not Found\r\nContent-Length: 21\r\n\r\nhttps://example.com/c",
+        "HTTP/1.1 302 Found\r\nLocation: https://example.com/d\r\n\r\nhttps://example.com/d",
+        "HTTP/1.1 500 Internal Server Error\r\n\r\nhttps://example.com/e",
+        "HTTP/1.1 200 OK\r\nContent-Length: 99\r\n\r\nhttps://example.com/f",
+        "HTTP/1.1 200 OK\r\nContent-Length: x1\r\n\r\nhttps://example.com/g",
+        "HTTP/2 200\r\n\r\nhttps://example.com/h",
+    };
+    for (const char* reply : replies)
+    {
+        tessim_test::LoopbackHttpServer server(reply);
+        pointAt(server.port());
+        run(4);
+        EXPECT_TRUE(opened.empty()) << reply;
+        ASSERT_NE(screen->shell().topAlert(), nullptr) << reply;
+        EXPECT_EQ(screen->shell().topAlert()->message, ShareFailureMessage(4));
+        screen->shell().answerAlert(0);
+    }
+    // Without a length the reply ends where the server closes the connection.
+    tessim_test::LoopbackHttpServer closing("HTTP/1.1 200 OK\r\n\r\nhttps://example.com/i\r\n");
+    pointAt(closing.port());
+    run(0);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/i"}));
 }

@@ -207,6 +207,38 @@ TEST(MediaLibrary, AFolderOfWavFilesAndPlaylists)
     EXPECT_TRUE(none.items().empty());
 }
 
+// Playlists written on other systems: a byte-order mark before the first entry, CR LF line ends, backslash
+// folders and absolute paths all name the library's songs; nothing outside the library is ever listed,
+// however the path gets there.
+TEST(MediaLibrary, PlaylistEntriesFromOtherSystemsNameTheLibrarysSongs)
+{
+    tessim_test::TempDir dir;
+    const std::string root = dir.file("Music");
+    ASSERT_EQ(0, std::system(("mkdir -p '" + root + "/Ada/First' '" + dir.path() + "/Elsewhere'").c_str()));
+    for (const std::string& f :
+         {root + "/Ada/First/Morning.wav", root + "/Ada/First/Noon.wav", root + "/Loose.wav",
+          dir.path() + "/Elsewhere/Secret.wav", dir.path() + "/Outside.wav"})
+        std::ofstream(f) << "x";
+    std::ofstream(root + "/Mix.m3u") << "\xEF\xBB\xBF"
+                                     << "Loose.wav\r\n"
+                                     << "Ada\\First\\Noon.wav\r\n"
+                                     << root << "/Ada/First/Morning.wav\r\n"
+                                     << root << "/Ada/../Loose.wav\n"
+                                     << dir.path() << "/Elsewhere/Secret.wav\n"
+                                     << "../Outside.wav\n"
+                                     << root << "/../Outside.wav\n"
+                                     << "Ada/First/Morning.wav\r\n";
+    platform::MediaLibrary library;
+    library.setFolder(root + "/");
+    const auto& items = library.items();
+    ASSERT_EQ(3u, items.size());
+    EXPECT_EQ("Morning", items[0].title);
+    EXPECT_EQ("Noon", items[1].title);
+    EXPECT_EQ("Loose", items[2].title);
+    ASSERT_EQ(1u, library.playlists().size());
+    EXPECT_EQ((std::vector<size_t>{2, 1, 0, 2, 0}), library.playlists()[0].songs);
+}
+
 TEST(MusicFolder, OptionThenXdgThenHome)
 {
     auto env = [](std::vector<std::pair<std::string, std::string>> vars)

@@ -143,3 +143,28 @@ TEST_F(MenuUiControls, AnimationRepeatsAndEnds)
     EXPECT_EQ(45, next.GetAnimRect().right);
     EXPECT_EQ(37, next.GetAnimRect().bottom);
 }
+
+// A frame reaching the greatest int, placed further right, stays at the greatest int instead of wrapping,
+// and so does the rectangle of a button made of it.
+TEST_F(MenuUiControls, AnimationRectanglesAtTheIntLimitsAreClamped)
+{
+    kit_test::SheetWriter w;
+    w.modules = {{0, 0, 4, 4}};
+    w.frames = {{-2147483647 - 1, -10, 2147483647, 2147483647, {{0, 0, 0, 0}}}};
+    w.anims = {{{0, 1, 0, 0, 0}}};
+    const std::vector<unsigned char> bytes = w.bytes();
+    ASprite* wide = new ASprite();
+    ASSERT_TRUE(wide->LoadFromMemory(bytes.data(), bytes.size(), "wide.bsprite"));
+    ASpriteInstance instance(wide);
+    instance.SetAnim(0, -1);
+    instance.SetPosition(100, -100);
+    const ASpriteInstance::Rect r = instance.GetAnimRect();
+    EXPECT_EQ(r.left, -2147483647 - 1 + 100);
+    EXPECT_EQ(r.right, 2147483647);
+    EXPECT_EQ(r.top, -110);
+    EXPECT_EQ(r.bottom, 2147483647 - 100);
+    EXPECT_EQ(r.width(), 2147483647);
+    instance.SetPosition(-200, 0);
+    EXPECT_EQ(instance.GetAnimRect().left, -2147483647 - 1);
+    wide->drop();
+}

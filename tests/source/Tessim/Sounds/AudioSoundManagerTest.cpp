@@ -156,6 +156,22 @@ TEST_F(AudioSoundManager, EffectThatExactlyFillsTheBudgetLoadsWithoutRelease)
     EXPECT_TRUE(log.contains("failed to release Sfx"));
 }
 
+// The release stops as soon as the loaded effects fit the room left for the new one, exactly at the limit
+// included: the next least recently played effect stays.
+TEST_F(AudioSoundManager, ReleaseThatLandsExactlyOnTheLimitKeepsTheRest)
+{
+    CTessimSoundManager& m = start();
+    m.PlaySoundEffect(0, 1.0f, false);
+    m.PlaySoundEffect(5, 1.0f, false);
+    maxSfxSize = FileSize[5] + FileSize[6];
+    m.PlaySoundEffect(6, 1.0f, false);
+    EXPECT_EQ((std::list<int>{5, 6}), m.GetLoadedSfx());
+    EXPECT_EQ(-1, m.GetEngineEffectId(0));
+    EXPECT_NE(-1, m.GetEngineEffectId(5));
+    EXPECT_EQ(maxSfxSize, SfxRamSize);
+    EXPECT_FALSE(log.contains("failed to release Sfx"));
+}
+
 TEST_F(AudioSoundManager, IdsOutsideTheTablesAreIgnored)
 {
     CTessimSoundManager& m = start();
@@ -236,6 +252,21 @@ TEST_F(AudioSoundManager, PauseAndResumeRestartTheSavedTrackWithNoEffectLoaded)
     EXPECT_TRUE(m.GetLoadedSfx().empty());
     EXPECT_EQ(0, SfxRamSize);
     EXPECT_TRUE(m.Update(16));
+}
+
+// A second Pause before the Resume changes nothing: the track saved by the first is the one that starts
+// again.
+TEST_F(AudioSoundManager, TwoPausesKeepTheSavedTrack)
+{
+    CTessimSoundManager& m = start();
+    m.PlayBackgroundMusic(m_CUP2, true);
+    m.Pause();
+    m.Pause();
+    EXPECT_FALSE(m.IsSoundInit());
+    m.Resume();
+    EXPECT_TRUE(m.IsSoundInit());
+    EXPECT_EQ(m_CUP2, m.GetCurMusic());
+    EXPECT_TRUE(trackPlaying(m_CUP2));
 }
 
 TEST_F(AudioSoundManager, DeviceMusicTakesOverOnlyAfterFourFramesInARow)

@@ -1,0 +1,350 @@
+#!/usr/bin/env python3
+"""A loopback stand-in for the online game service's web requests, written from the client's wire format.
+
+Requests arrive by GET (query) or POST (form body) with the field "b": the request text packed 6 bits to a
+character, least significant bit first, in the alphabet below (the client's SSEncDec_Alphabet). The text is
+'<kind>|<number>|<key>|<value>|...|'; values are percent-escaped by the client ('%' as %25, '|' as %7C) and
+decoded here. Replies are '<kind>|<number>|r|s|<payload>' or '<kind>|<number>|r|e|<code>|...'.
+
+Functions are plain Python callables registered with @function(number[, kind]); each gets the service and the
+decoded request and returns the payload text, or raises ServiceError(code, extra). Modules named
+tolvex_fn_*.py beside this file are imported at start, so later services add their functions there.
+
+The service listens on 127.0.0.1 (port 0 picks a free one) and prints "port N". It then reads commands on
+standard input, one a line, and answers each with its output lines and "ok":
+  delivery framing=length|chunked|close chunk=N drip=N drip_ms=N delay_ms=N fault=none|cut|silent
+           length_header=Content-Length      how the following replies are sent
+  set KEY VALUE       a configuration pair (function 1); no VALUE removes the key
+  reply N TEXT        reply body for function N sent as it stands; no TEXT restores the function
+  requests            the decoded requests so far, one JSON object a line ("req {...}")
+  clear               forgets the recorded requests
+  quit
+Run by hand: tolvex_web_service.py --port 8080, then point the game at it (TESSIM_ONLINE_HOST=127.0.0.1:8080).
+"""
+import argparse
+import glob
+import importlib
+import json
+import os
+import socket
+import socketserver
+import sys
+import threading
+import time
+import urllib.parse
+
+ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"
+_INDEX = {c: i for i, c in enumerate(ALPHABET)}
+
+
+def pack(data: bytes) -> str:
+    """The client's packing: LSB-first bit stream, 6 bits a character, one extra zero character when the bits
+    end on a character boundary."""
+    out = []
+    bits = len(data) * 8
+    for bit in range(0, bits, 6):
+        value = 0
+        for b in range(6):
+            if bit + b < bits and data[(bit + b) // 8] & (1 << ((bit + b) % 8)):
+                value |= 1 << b
+        out.append(ALPHABET[value])
+    if data and len(data) % 3 == 0:
+        out.append(ALPHABET[0])
+    return "".join(out)
+
+
+def unpack(text: str) -> bytes:
+    count = len(text) * 6 // 8
+    out = bytearray(count)
+    for k, c in enumerate(text):
+        if c not in _INDEX:
+            raise ValueError("character %r is not in the packing alphabet" % c)
+        value = _INDEX[c]
+        for b in range(6):
+            bit = k * 6 + b
+            if bit // 8 >= count:
+                break
+            if value & (1 << b):
+                out[bit // 8] |= 1 << (bit % 8)
+    return bytes(out)
+
+
+class ServiceError(Exception):
+    """An error reply: 'e|<code>|<extra>'."""
+
+    def __init__(self, code, extra=""):
+        super().__init__(code)
+        self.code = code
+        self.extra = extra
+
+
+FUNCTIONS = {}
+
+
+def function(number, kind="f"):
+    def register(handler):
+        FUNCTIONS[(kind, number)] = handler
+        return handler
+
+    return register
+
+
+class Request:
+    def __init__(self, method, path, version, text):
+        self.method = method
+        self.path = path
+        self.version = version
+        self.text = text
+        tokens = text.split("|")
+        if tokens and tokens[-1] == "":
+            tokens.pop()
+        self.tokens = [urllib.parse.unquote(t) for t in tokens]
+        self.kind = self.tokens[0] if self.tokens else ""
+        try:
+            self.number = int(self.tokens[1]) if len(self.tokens) > 1 else -1
+        except ValueError:
+            self.number = -1
+        self.fields = {}
+        pairs = self.tokens[2:]
+        for i in range(0, len(pairs) - 1, 2):
+            # The first value of a key counts, as the service reads its request once from the start.
+            self.fields.setdefault(pairs[i], pairs[i + 1])
+
+    def get(self, key, default=""):
+        return self.fields.get(key, default)
+
+    def as_json(self):
+        return {"method": self.method, "path": self.path, "v": self.version, "kind": self.kind,
+                "number": self.number, "fields": self.fields, "tokens": self.tokens, "text": self.text}
+
+
+@function(1)
+def get_server_config(service, request):
+    if not request.get("i") or not request.get("v"):
+        raise ServiceError(12)
+    with service.lock:
+        pairs = list(service.config.items())
+    return "".join("%s|%s|" % (k, v) for k, v in pairs)
+
+
+class Delivery:
+    def __init__(self):
+        self.framing = "length"
+        self.chunk = 16
+        self.drip = 0
+        self.drip_ms = 1
+        self.delay_ms = 0
+        self.fault = "none"
+        self.length_header = "Content-Length"
+
+    def update(self, words):
+        for word in words:
+            key, _, value = word.partition("=")
+            if key in ("framing", "fault", "length_header"):
+                setattr(self, key, value)
+            elif key in ("chunk", "drip", "drip_ms", "delay_ms"):
+                setattr(self, key, int(value))
+            else:
+                raise ValueError("unknown delivery setting " + key)
+
+
+class Handler(socketserver.BaseRequestHandler):
+    def handle(self):
+        service = self.server.service
+        conn = self.request
+        conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        conn.settimeout(10)
+        try:
+            method, target, headers, body = read_http_request(conn)
+        except (OSError, ValueError):
+            return
+        with service.lock:
+            delivery = vars(service.delivery).copy()
+        if delivery["fault"] == "silent":
+            # Holds the connection without a word until the client gives up or the service stops.
+            conn.settimeout(0.05)
+            while not service.stopping.is_set():
+                try:
+                    if conn.recv(1024) == b"":
+                        return
+                except socket.timeout:
+                    continue
+                except OSError:
+                    return
+            return
+        body_text = service.answer(method, target, body)
+        if delivery["delay_ms"]:
+            time.sleep(delivery["delay_ms"] / 1000.0)
+        send_reply(conn, body_text.encode("latin-1"), delivery)
+
+
+def read_http_request(conn):
+    data = b""
+    while b"\r\n\r\n" not in data:
+        piece = conn.recv(4096)
+        if not piece:
+            raise ValueError("closed before the header")
+        data += piece
+        if len(data) > 65536:
+            raise ValueError("header too large")
+    head, _, rest = data.partition(b"\r\n\r\n")
+    lines = head.decode("latin-1").split("\r\n")
+    method, target, _ = lines[0].split(" ", 2)
+    headers = {}
+    for line in lines[1:]:
+        name, _, value = line.partition(":")
+        headers[name.strip().lower()] = value.strip()
+    length = int(headers.get("content-length", "0") or 0)
+    while len(rest) < length:
+        piece = conn.recv(4096)
+        if not piece:
+            break
+        rest += piece
+    return method, target, headers, rest[:length]
+
+
+def send_reply(conn, body, d):
+    head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"
+    if d["framing"] == "length":
+        head += "%s: %d\r\n" % (d["length_header"], len(body))
+        payload = body
+        if d["fault"] == "cut":
+            payload = body[: len(body) // 2]
+    elif d["framing"] == "chunked":
+        head += "Transfer-Encoding: chunked\r\n"
+        size = max(1, d["chunk"])
+        pieces = [body[i:i + size] for i in range(0, len(body), size)]
+        payload = b"".join(b"%x\r\n%s\r\n" % (len(p), p) for p in pieces) + b"0\r\n\r\n"
+        if d["fault"] == "cut":
+            payload = payload[: len(payload) // 2]
+    else:
+        head += "Connection: close\r\n"
+        payload = body
+        if d["fault"] == "cut":
+            payload = body[: len(body) // 2]
+    data = (head + "\r\n").encode("latin-1") + payload
+    try:
+        if d["drip"] > 0:
+            for i in range(0, len(data), d["drip"]):
+                conn.sendall(data[i:i + d["drip"]])
+                time.sleep(d["drip_ms"] / 1000.0)
+        else:
+            conn.sendall(data)
+        conn.shutdown(socket.SHUT_WR)
+    except OSError:
+        pass
+
+
+class WebService:
+    def __init__(self, port=0):
+        self.lock = threading.Lock()
+        self.delivery = Delivery()
+        self.requests = []
+        self.canned = {}
+        self.state = {}
+        self.stopping = threading.Event()
+        socketserver.ThreadingTCPServer.allow_reuse_address = True
+        self.server = socketserver.ThreadingTCPServer(("127.0.0.1", port), Handler)
+        self.server.daemon_threads = True
+        self.server.service = self
+        self.port = self.server.server_address[1]
+        self.config = {
+            "PyrellURL": "http://127.0.0.1:%d/ope/Pyrell.php" % self.port,
+            "type": "1",
+            "ZPPHPVerNo": "1.0",
+            "ChatServer": "127.0.0.1",
+            "ChatDomain": "chat.loopback",
+            "ChatRoomDomain": "rooms.loopback",
+            "configured": "1",
+        }
+
+    def answer(self, method, target, body):
+        parts = urllib.parse.urlsplit(target)
+        form = parts.query if method == "GET" else body.decode("latin-1")
+        fields = urllib.parse.parse_qs(form, keep_blank_values=True)
+        packed = fields.get("b", [""])[0]
+        version = fields.get("v", [""])[0]
+        try:
+            text = unpack(packed).decode("latin-1")
+        except ValueError:
+            return "x|0|r|e|1|"
+        request = Request(method, parts.path, version, text)
+        with self.lock:
+            self.requests.append(request.as_json())
+            canned = self.canned.get(request.number)
+        if canned is not None:
+            return canned
+        handler = FUNCTIONS.get((request.kind, request.number))
+        head = "%s|%d|r|" % (request.kind or "f", request.number)
+        if handler is None:
+            return head + "e|2|"
+        try:
+            return head + "s|" + handler(self, request)
+        except ServiceError as e:
+            return head + "e|%d|%s" % (e.code, e.extra)
+
+    def control(self, line):
+        words = line.split(" ")
+        cmd = words[0]
+        out = []
+        with self.lock:
+            if cmd == "delivery":
+                self.delivery.update(words[1:])
+            elif cmd == "set":
+                if len(words) > 2:
+                    self.config[words[1]] = " ".join(words[2:])
+                else:
+                    self.config.pop(words[1], None)
+            elif cmd == "reply":
+                number = int(words[1])
+                if len(words) > 2:
+                    self.canned[number] = " ".join(words[2:])
+                else:
+                    self.canned.pop(number, None)
+            elif cmd == "requests":
+                out = ["req " + json.dumps(r, sort_keys=True) for r in self.requests]
+            elif cmd == "clear":
+                self.requests = []
+            elif cmd:
+                out = ["error unknown command " + cmd]
+        return out
+
+    def run(self, commands):
+        thread = threading.Thread(target=self.server.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True)
+        thread.start()
+        print("port %d" % self.port, flush=True)
+        for line in commands:
+            line = line.rstrip("\n")
+            if line == "quit":
+                break
+            try:
+                out = self.control(line)
+            except (ValueError, IndexError) as e:
+                out = ["error " + str(e)]
+            for o in out:
+                print(o)
+            print("ok", flush=True)
+        self.stopping.set()
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def load_function_modules():
+    # Plug-ins import this module by name; as a script it is __main__, so make both names one module.
+    sys.modules.setdefault("tolvex_web_service", sys.modules[__name__])
+    here = os.path.dirname(os.path.abspath(__file__))
+    sys.path.insert(0, here)
+    for path in sorted(glob.glob(os.path.join(here, "tolvex_fn_*.py"))):
+        importlib.import_module(os.path.splitext(os.path.basename(path))[0])
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--port", type=int, default=0)
+    args = parser.parse_args()
+    load_function_modules()
+    WebService(args.port).run(sys.stdin)
+
+
+if __name__ == "__main__":
+    main()
