@@ -6,7 +6,8 @@
 // the
 //   tests' seeded link simulator (5 ms delay, 2 ms jitter, 2% reordering, 1% duplication) at 0%, 5% and 20%
 //   loss; mean, 99th percentile and the time until the last one arrived.
-// Both protocols go through the same sockets, relay and simulator seed.
+// Both protocols go through the same sockets, relay and simulator seed. "dropped" means the protocol gave the
+// connection up before every message arrived (ENet disconnects a peer after repeated timeouts).
 // usage: bench_net_wire [messages for the throughput run, default 200000]
 #include "BenchHarness.h"
 #include "LinkSimulator.h"
@@ -255,6 +256,8 @@ public:
                 connected = true;
                 if (!peer) peer = e.peer;
             }
+            else if (e.type == ENET_EVENT_TYPE_DISCONNECT)
+                disconnected = true;
             else if (e.type == ENET_EVENT_TYPE_RECEIVE)
             {
                 if (receipts) receipts->Take(e.packet->data, e.packet->dataLength);
@@ -272,6 +275,7 @@ public:
     ENetPeer* peer = nullptr;
     int port = 0;
     bool connected = false;
+    bool disconnected = false;
 };
 
 struct Result
@@ -279,13 +283,15 @@ struct Result
     double wallMs = 0;
     double cpuUs = 0;
     bool ok = false;
+    // The protocol gave the connection up before everything arrived.
+    bool dropped = false;
     Receipts receipts;
 };
 
 // Sends `count` messages from the first end to the second: `burst` every `intervalMs` (0: as fast as the
 // window of 1,000 undelivered allows), pumping `pump` between.
-template <class SendFn, class PumpFn>
-void Drive(int count, int burst, double intervalMs, Result& r, SendFn send, PumpFn pump)
+template <class SendFn, class PumpFn, class DroppedFn>
+void Drive(int count, int burst, double intervalMs, Result& r, SendFn send, PumpFn pump, DroppedFn dropped)
 {
     const double cpu0 = bench::cpuMicroseconds(CLOCK_PROCESS_CPUTIME_ID);
     const double t0 = NowMs();
@@ -295,6 +301,11 @@ void Drive(int count, int burst, double intervalMs, Result& r, SendFn send, Pump
     {
         const double now = NowMs();
         if (now - t0 > 120000) break; // a stall: reported as such
+        if (dropped())
+        {
+            r.dropped = true;
+            break;
+        }
         if (intervalMs == 0)
         {
             while (sent < count && sent - r.receipts.next < 1000)
@@ -355,7 +366,8 @@ Result RunOurs(int count, int burst, double intervalMs, const tessim_test::LinkC
         usleep(100);
     }
     Drive(
-        count, burst, intervalMs, r, [&](const unsigned char* d) { a.Send(d); }, pump);
+        count, burst, intervalMs, r, [&](const unsigned char* d) { a.Send(d); }, pump,
+        [&] { return !a.Connected(); });
     return r;
 }
 
@@ -381,7 +393,8 @@ Result RunEnet(int count, int burst, double intervalMs, const tessim_test::LinkC
         usleep(100);
     }
     Drive(
-        count, burst, intervalMs, r, [&](const unsigned char* d) { a.Send(d); }, pump);
+        count, burst, intervalMs, r, [&](const unsigned char* d) { a.Send(d); }, pump,
+        [&] { return a.disconnected || b.disconnected; });
     return r;
 }
 
@@ -444,9 +457,10 @@ int main(int argc, char** argv)
         {
             const Result r =
                 which == 0 ? RunOurs(count, 10, 10, &link, 44) : RunEnet(count, 10, 10, &link, 44);
-            std::printf("%-10s %5.0f%% %12.1f %12.1f %12.0f %8s\n", which == 0 ? "peer" : "ENet", loss * 100,
-                        Mean(r.receipts.latencies), Percentile(r.receipts.latencies, 0.99), r.wallMs,
-                        r.ok ? "yes" : "NO");
+            std::printf("%-10s %5.0f%% %12.1f %12.1f %12.0f %8s  %d delivered\n",
+                        which == 0 ? "peer" : "ENet", loss * 100, Mean(r.receipts.latencies),
+                        Percentile(r.receipts.latencies, 0.99), r.wallMs,
+                        r.ok ? "yes" : (r.dropped ? "dropped" : "NO"), r.receipts.next);
         }
     }
     enet_deinitialize();

@@ -13,6 +13,12 @@ unsigned Now()
     return NetNowMs();
 }
 
+// The index after i, wrapping as the 32-bit counters on the wire do.
+int Next(int i)
+{
+    return static_cast<int>(static_cast<unsigned>(i) + 1u);
+}
+
 bool g_bTrace = true;
 CNetworkPeer::TokenSource g_TokenSource = nullptr;
 void* g_TokenContext = nullptr;
@@ -175,8 +181,8 @@ bool CNetworkPeer::AddToSendBuffer(CDataPacketBase* packet, MESSAGE_RELIABILITY 
     }
     const unsigned now = Now();
     SMessage m;
-    m.head.nMsgId = m_nNextMsgId++;
-    if (m_nNextMsgId <= 0) m_nNextMsgId = 1;
+    m.head.nMsgId = m_nNextMsgId;
+    m_nNextMsgId = m_nNextMsgId == INT_MAX ? 1 : m_nNextMsgId + 1;
     m.head.nIndex = -1;
     m.head.nSendTime = static_cast<int>(now);
     m.head.byType = PEER_MSG_DATA;
@@ -185,12 +191,14 @@ bool CNetworkPeer::AddToSendBuffer(CDataPacketBase* packet, MESSAGE_RELIABILITY 
     if (flags & MESSAGE_ORDERED)
     {
         m.head.byChannel = static_cast<unsigned char>(c);
-        m.head.nIndex = m_nOrderSend[c]++;
+        m.head.nIndex = m_nOrderSend[c];
+        m_nOrderSend[c] = Next(m_nOrderSend[c]);
     }
     else if (flags & MESSAGE_SEQUENCED)
     {
         m.head.byChannel = static_cast<unsigned char>(c);
-        m.head.nIndex = m_nSeqSend[c]++;
+        m.head.nIndex = m_nSeqSend[c];
+        m_nSeqSend[c] = Next(m_nSeqSend[c]);
     }
     m.nLocalTime = now;
     m.body.assign(packet->getMessageBody(), packet->getMessageBody() + length);
@@ -410,7 +418,7 @@ void CNetworkPeer::HandleReceivedPacket(CDataPacketBase* packet)
             {
                 if (head.nIndex == m_nOrderRecv[c])
                 {
-                    ++m_nOrderRecv[c];
+                    m_nOrderRecv[c] = Next(m_nOrderRecv[c]);
                     HandOn(c, bodyPacket);
                     for (bool found = true; found;)
                     {
@@ -420,7 +428,7 @@ void CNetworkPeer::HandleReceivedPacket(CDataPacketBase* packet)
                             if (it->head.byChannel != c || it->head.nIndex != m_nOrderRecv[c]) continue;
                             Deliver(c, it->body.data(), static_cast<int>(it->body.size()), *packet);
                             m_HeldList.erase(it);
-                            ++m_nOrderRecv[c];
+                            m_nOrderRecv[c] = Next(m_nOrderRecv[c]);
                             found = true;
                             break;
                         }
@@ -446,7 +454,7 @@ void CNetworkPeer::HandleReceivedPacket(CDataPacketBase* packet)
             {
                 if (static_cast<unsigned>(head.nIndex) >= static_cast<unsigned>(m_nSeqRecv[c]))
                 {
-                    m_nSeqRecv[c] = head.nIndex + 1;
+                    m_nSeqRecv[c] = Next(head.nIndex);
                     HandOn(c, bodyPacket);
                 }
             }
@@ -562,7 +570,8 @@ void CNetworkPeer::HandleACKMessage(const TMessageHead& ack)
             m_nSrtt > sample ? static_cast<float>(m_nSrtt - sample) : static_cast<float>(sample - m_nSrtt);
         m_nRttVar = static_cast<unsigned>(0.25f * diff + 0.75f * static_cast<float>(m_nRttVar));
     }
-    m_nRto = std::min(m_nSrtt + 2 * m_nRttVar, kMaxRto);
+    // In 64 bits: a sample from a forged echo time must not wrap the sum into a small timeout.
+    m_nRto = static_cast<unsigned>(std::min<uint64_t>(uint64_t(m_nSrtt) + 2 * uint64_t(m_nRttVar), kMaxRto));
 }
 
 void CNetworkPeer::Connect()

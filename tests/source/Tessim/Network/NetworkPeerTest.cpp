@@ -547,3 +547,21 @@ TEST_P(PeerOverLossyLink, EveryOrderedMessageArrivesOnceAndInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, PeerOverLossyLink, testing::Values(1u, 2u, 3u, 44u));
+
+TEST(Peer, CountersWrapAndForgedEchoTimesKeepTheTimeoutCapped)
+{
+    ConnectedPeer c;
+    // A sequenced index at the top of the range wraps the counter instead of overflowing.
+    c.Receive({Head(PEER_MSG_DATA, 1, 0x7FFFFFFF, 1, MESSAGE_SEQUENCED, c.One(1)),
+               Head(PEER_MSG_DATA, 2, 5, 1, MESSAGE_SEQUENCED, c.One(2))});
+    EXPECT_EQ(c.Delivered(), (std::vector<int>{1}));
+    MyDefaultDataPacket body;
+    body.addByte(1);
+    c.peer.AddToSendBuffer(&body, MESSAGE_RELIABLE, 0, 1);
+    auto s = c.Flush();
+    // An echo time from the future: the sample is huge, the timeout stays at the cap.
+    ParsedMessage ack = Head(PEER_MSG_ACK, s.back().head.nMsgId, 0, 255);
+    ack.head.nEchoTime = static_cast<int>(NetNowMs() + 5);
+    c.Receive({ack});
+    EXPECT_EQ(c.peer.GetRto(), 1000u);
+}
