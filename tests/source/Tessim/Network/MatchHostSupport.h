@@ -17,6 +17,12 @@ class ScriptedSeat : public CConnectionEventHandler, public ITessimSeatEndpoint
 {
 public:
     ScriptedSeat() { link.SetEventHandler(this); }
+    // A seat that talks over another link (a socket connection to the host).
+    void Use(CConnection* other)
+    {
+        out = other;
+        other->SetEventHandler(this);
+    }
 
     int OnRecvData(void* data, int) override
     {
@@ -60,7 +66,7 @@ public:
     // One frame: the link hands on, then a wanted move goes out.
     void Frame(CTessimGame* game)
     {
-        link.Update();
+        out->Update();
         if (wantMove && game && placeMoves)
         {
             wantMove = false;
@@ -69,7 +75,7 @@ public:
             {
                 SMessageData m = SMessageData::Make(MSG_PUT_PIECE_C1, seat);
                 p.Write(m.payload);
-                link.SendData(&m, SMessageData::kSize, false);
+                out->SendData(&m, SMessageData::kSize, false);
             }
         }
     }
@@ -77,7 +83,7 @@ public:
     {
         SMessageData m = SMessageData::Make(id, seatByte == -2 ? seat : seatByte);
         m.payload[0] = static_cast<unsigned char>(payload0);
-        link.SendData(&m, SMessageData::kSize, false);
+        out->SendData(&m, SMessageData::kSize, false);
     }
     // The first piece of the seat's player that fits the host's board.
     static bool FindMove(CTessimGame* game, int seat, SMsgPutPiece& out)
@@ -158,12 +164,43 @@ public:
     }
 
     CDirectConnection link;
+    CConnection* out = &link;
     std::vector<SMessageData> got;
     int seat = -1;
     bool autoAnswer = true;
     bool placeMoves = true;
     bool wantMove = false;
     bool delegated = false;
+};
+
+// A network link whose life and silence the test sets; what the host sends it is recorded.
+class FakeNetLink : public CConnection
+{
+public:
+    explicit FakeNetLink(const char* address = "127.0.0.9:4000") : CConnection(MyIPAddress(address))
+    {
+        m_nConnectionType = CONNECTION_SOCKET;
+    }
+    void Update() override { HandOn(); }
+    bool IsActive() override { return active; }
+    int GetWaitTime() override { return wait; }
+    void SendData(SMessageData* msg, int, bool urgent) override
+    {
+        sent.push_back(*msg);
+        if (urgent) ++urgentSends;
+    }
+    void Inject(const SMessageData& m) { PushMessage(m); }
+    int Count(int id) const
+    {
+        int n = 0;
+        for (const SMessageData& m : sent)
+            n += m.id == id ? 1 : 0;
+        return n;
+    }
+    bool active = true;
+    int wait = 0;
+    int urgentSends = 0;
+    std::vector<SMessageData> sent;
 };
 
 class TestServices : public IMatchHostServices
