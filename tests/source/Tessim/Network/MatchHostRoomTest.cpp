@@ -441,3 +441,120 @@ TEST(MatchHostRoom, AWholeMatchWithRemoteSeatsOverALossyLink)
         EXPECT_GT(hostOrder.size(), 20u);
     }
 }
+
+TEST(MatchHostRoom, TheRoomIsAnnouncedWithSeatsAndRequestsUntilEveryNetworkSeatIsLinked)
+{
+    net_test::FakeHub hub;
+    net_test::FakeTransport* t = new net_test::FakeTransport(&hub, "127.0.0.1", 31021);
+    net_test::FakeTransport* listener = new net_test::FakeTransport(&hub, "127.0.0.8", 31020);
+    CNetworkEngine engine, other;
+    engine.InitNetwork(ENV::MULTI_PLAYER_STYLE_WIFI, t);
+    other.InitNetwork(ENV::MULTI_PLAYER_STYLE_WIFI, listener);
+    struct RoomList : CPacketObserver
+    {
+        RoomList() : CPacketObserver(PACKET_ROOM_ANNOUNCE) {}
+        void OnReceivePacket(ContentDataPacket* p) override
+        {
+            DMessageType::TBroadCastServerInfo info;
+            if (p->getDataContent(&info, DMessageType::TBroadCastServerInfoDesc))
+                counts.push_back(info.nPlayerCount);
+        }
+        std::vector<int> counts;
+    } list;
+    other.AddPacketObserver(&list);
+
+    net_test::GameClock clock;
+    TestServices services;
+    services.engine = &engine;
+    CTessimServer host;
+    host.InitPlayerInfo();
+    host.SetState(CTessimServer::SERVER_STATE_INIT);
+    host.Update();
+    host.Update();
+    ScriptedSeat own;
+    host.DirectionConnect(&own.link, 0, 0);
+    FakeNetLink* one = new FakeNetLink("127.0.0.2:1");
+    FakeNetLink* two = new FakeNetLink("127.0.0.3:1");
+    ASSERT_TRUE(host.AddServerConnection(one, 0));
+    ASSERT_TRUE(host.AddServerConnection(two, 0));
+    Request r{"127.0.0.4", 31020, 0, 0};
+    ContentDataPacket p = JoinPacket(r);
+    host.GetRoomState()->OnReceivePacket(&p);
+    ASSERT_EQ(host.GetRoomState()->m_Pending.size(), 1u);
+    clock.advance(400);
+    host.Update();
+    other.Update();
+    EXPECT_TRUE(list.counts.empty()) << "at most one announcement per 500 ms";
+    clock.advance(200);
+    host.Update();
+    other.Update();
+    ASSERT_EQ(list.counts.size(), 1u);
+    EXPECT_EQ(list.counts[0], 4);
+    // A closed room menu announces nothing but keeps the rhythm.
+    services.roomOpen = false;
+    clock.advance(600);
+    host.Update();
+    other.Update();
+    EXPECT_EQ(list.counts.size(), 1u);
+    services.roomOpen = true;
+    FakeNetLink* three = new FakeNetLink("127.0.0.4:1");
+    ASSERT_TRUE(host.AddServerConnection(three, 0));
+    clock.advance(600);
+    host.Update();
+    other.Update();
+    EXPECT_EQ(list.counts.size(), 1u) << "every network seat is linked";
+}
+
+TEST(MatchHostRoom, ResumeIsRelayedAndKeepAliveStopsAreHandled)
+{
+    NetMatch m;
+    m.host.GetGame()->m_bPaused = true;
+    m.links[1]->Inject(SMessageData::Make(MSG_PLAYER_RESUME_C1, 0));
+    m.Frame();
+    EXPECT_FALSE(m.host.GetGame()->m_bPaused);
+    EXPECT_EQ(m.links[0]->Count(MSG_PLAYER_RESUME_S1), 1);
+    EXPECT_EQ(m.links[1]->Count(MSG_PLAYER_RESUME_S1), 0) << "not back to its sender";
+    EXPECT_EQ(m.links[0]->sent.back().seat, 2) << "byte 1 is the sender's seat";
+    m.links[0]->StartPalmus();
+    m.links[1]->StartPalmus();
+    m.links[2]->StartPalmus();
+    m.links[1]->Inject(SMessageData::Make(MSG_PALMUS_STOP_C1, 3));
+    m.Frame();
+    EXPECT_FALSE(m.links[1]->IsPalmusRunning()) << "the sender's own keep-alive stops";
+    EXPECT_FALSE(m.links[0]->IsPalmusRunning());
+    EXPECT_EQ(m.links[0]->Count(MSG_PALMUS_STOP_S1), 1);
+    EXPECT_EQ(m.links[1]->Count(MSG_PALMUS_STOP_S1), 0);
+}
+
+TEST(MatchHostRoom, InTwoPlayerModesAnyLostSeatEndsTheMatch)
+{
+    for (int mode : {GAMEMODE_TWO_PLAYERS, GAMEMODE_SMALL_BOARD})
+    {
+        SCOPED_TRACE(mode);
+        net_test::GameClock clock;
+        TestServices services;
+        services.gameMode = mode;
+        CTessimServer host;
+        host.InitPlayerInfo();
+        host.SetState(CTessimServer::SERVER_STATE_INIT);
+        host.Update();
+        host.Update();
+        ScriptedSeat own;
+        host.DirectionConnect(&own.link, 0, 0);
+        FakeNetLink* remote = new FakeNetLink("127.0.0.2:1");
+        ASSERT_TRUE(host.AddServerConnection(remote, 1));
+        host.StartGame();
+        host.SetState(CTessimServer::SERVER_STATE_STARTGAME);
+        host.Update();
+        own.Send(MSG_CLIENT_QUIT_C1);
+        for (int i = 0; i < 3; ++i)
+        {
+            host.Update();
+            own.link.Update();
+        }
+        EXPECT_TRUE(services.cpus.empty());
+        EXPECT_FALSE(host.HasLink(0));
+        EXPECT_EQ(remote->Count(MSG_CONNECTION_LOST_S1), 1);
+        EXPECT_EQ(remote->sent.back().payload[0], host.m_RoomPlayers[0].m_nColor);
+    }
+}
