@@ -555,13 +555,20 @@ void CTessimServer::SetPlayerInfo(int seat, const CRoomPlayerInfo& entry)
 void CTessimServer::DelegatePlayer(int seat)
 {
     if (seat < 0 || seat >= kSeatNum) return;
-    DeleteLink(seat);
     ITessimSeatEndpoint* endpoint = GetMatchHostServices().NewCpuClient(seat);
     if (!endpoint)
     {
         NetWarning("match host: no computer seat could take seat %d over", seat);
+        DeleteLink(seat);
         return;
     }
+    DelegatePlayer(seat, endpoint);
+}
+
+void CTessimServer::DelegatePlayer(int seat, ITessimSeatEndpoint* endpoint)
+{
+    if (seat < 0 || seat >= kSeatNum || !endpoint) return;
+    DeleteLink(seat);
     CDirectConnection* hostSide = new CDirectConnection();
     hostSide->SetConnectionId(seat);
     AttachLink(seat, hostSide);
@@ -599,7 +606,9 @@ void CTessimServer::LoseConnection(int seat)
         int humans = 0;
         for (int i = 0; i < m_pGame->m_nPlayerNum && i < kSeatNum; ++i)
             if (m_RoomPlayers[i].m_nPlayerType == 0 && m_RoomPlayers[i].m_bFlag0) ++humans;
-        if (humans > 1)
+        // Without a computer seat to take over, the match cannot go on either.
+        ITessimSeatEndpoint* cpu = humans > 1 ? GetMatchHostServices().NewCpuClient(seat) : nullptr;
+        if (cpu)
         {
             if (state == SERVER_STATE_RUN)
             {
@@ -609,7 +618,7 @@ void CTessimServer::LoseConnection(int seat)
                 for (int i = 0; i < kSeatNum; ++i)
                     if (m_pConnections[i]) m_pGame->SendData(i, &m, SMessageData::kSize);
             }
-            DelegatePlayer(seat);
+            DelegatePlayer(seat, cpu);
             return;
         }
     }

@@ -149,7 +149,9 @@ public:
     int StartGame();
     void SetClientColorSeat(int seat, int colour, int place);
     void SetPlayerInfo(int seat, const CRoomPlayerInfo& entry);
+    // A computer takes the seat over; without one the seat only loses its link.
     void DelegatePlayer(int seat);
+    void DelegatePlayer(int seat, ITessimSeatEndpoint* endpoint);
     void LoseConnection(int seat);
     void StopPalmus();
 

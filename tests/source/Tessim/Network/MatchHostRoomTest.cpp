@@ -270,6 +270,14 @@ TEST(MatchHostRoom, LostNetworkSeatInPlayWithAndWithoutEnoughHumans)
         EXPECT_TRUE(m.services.cpus.empty());
         EXPECT_FALSE(m.host.HasLink(1));
     }
+    {
+        NetMatch m;
+        m.services.noCpu = true;
+        m.links[0]->active = false;
+        m.Frame();
+        EXPECT_EQ(m.links[1]->Count(MSG_PLAYER_LOST_S1), 0) << "no computer seat can be made";
+        EXPECT_EQ(m.links[1]->Count(MSG_CONNECTION_LOST_S1), 1);
+    }
 }
 
 namespace

@@ -217,6 +217,7 @@ public:
     void PlayJoinSound() override { ++joinSounds; }
     ITessimSeatEndpoint* NewCpuClient(int seat) override
     {
+        if (noCpu) return nullptr;
         cpus.emplace_back(new ScriptedSeat);
         cpus.back()->seat = seat;
         return cpus.back().get();
@@ -225,6 +226,7 @@ public:
     bool roomOpen = true;
     CNetworkEngine* engine = nullptr;
     int joinSounds = 0;
+    bool noCpu = false;
     std::vector<std::unique_ptr<ScriptedSeat>> cpus;
 };
 } // namespace host_test
