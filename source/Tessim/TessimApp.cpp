@@ -80,7 +80,8 @@ CTessimApp::CTessimApp()
 CTessimApp::~CTessimApp()
 {
     m_pHosts->Uninstall();
-    // The host and seat endpoints belong to the network subsystem's classes; none is ever made yet.
+    // The match host leaves before the network engine it sends through.
+    ServerShutdown();
     delete[] m_pInviterName;
     m_pInviterName = nullptr;
     ReleasePieceData();

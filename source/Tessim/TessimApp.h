@@ -91,6 +91,11 @@ public:
     // The match in play. The multiplayer host and seat endpoints come with the network subsystem; until
     // then no seat exists, so a multiplayer lookup answers null.
     CTessimServer* GetServer() const { return m_pServer; }
+    // The match host of a room this device opens: a new one with its seats drawn, in its first state; its
+    // update once a frame; its end.
+    void ServerStart();
+    void ServerUpdate();
+    void ServerShutdown();
     CTessimClient* GetHumanClient(int index);
     CGamePlayDataBase* GetCurGame(int unused = 0);
     void PauseGame();
