@@ -1,5 +1,6 @@
 #include "ostrel/scene/CDefaultSceneNodeFactory.h"
 #include "ostrel/gui/ICursorControl.h"
+#include "ostrel/scene/CAnimatedMeshSceneNode.h"
 #include "ostrel/scene/CBillboardSceneNode.h"
 #include "ostrel/scene/CCameraSceneNode.h"
 #include "ostrel/scene/CEmptySceneNode.h"
@@ -62,6 +63,9 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(E_SCENE_NODE_TYPE type, IScen
         break;
     case ESNT_MESH:
         node = new CMeshSceneNode(nullptr);
+        break;
+    case ESNT_ANIMATED_MESH:
+        node = new CAnimatedMeshSceneNode(nullptr);
         break;
     case ESNT_LIGHT:
         node = new CLightSceneNode(false);
