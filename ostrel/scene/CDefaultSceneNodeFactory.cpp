@@ -6,6 +6,7 @@
 #include "ostrel/scene/CEmptySceneNode.h"
 #include "ostrel/scene/CLightSceneNode.h"
 #include "ostrel/scene/CMeshSceneNode.h"
+#include "ostrel/scene/COctTreeSceneNode.h"
 #include "ostrel/scene/CParticleSystemSceneNode.h"
 #include "ostrel/scene/CSceneManager.h"
 #include "ostrel/scene/ISceneNodeAnimator.h"
@@ -66,6 +67,9 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(E_SCENE_NODE_TYPE type, IScen
         break;
     case ESNT_ANIMATED_MESH:
         node = new CAnimatedMeshSceneNode(nullptr);
+        break;
+    case ESNT_OCT_TREE:
+        node = new COctTreeSceneNode(-1, 128);
         break;
     case ESNT_LIGHT:
         node = new CLightSceneNode(false);
