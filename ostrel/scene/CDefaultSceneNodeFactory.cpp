@@ -9,6 +9,7 @@
 #include "ostrel/scene/COctTreeSceneNode.h"
 #include "ostrel/scene/CParticleSystemSceneNode.h"
 #include "ostrel/scene/CSceneManager.h"
+#include "ostrel/scene/CSkyBoxSceneNode.h"
 #include "ostrel/scene/ISceneNodeAnimator.h"
 #include <cstring>
 
@@ -70,6 +71,10 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(E_SCENE_NODE_TYPE type, IScen
         break;
     case ESNT_OCT_TREE:
         node = new COctTreeSceneNode(-1, 128);
+        break;
+    case ESNT_SKY_BOX:
+        node = new CSkyBoxSceneNode(Manager ? Manager->getVideoDriver() : nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, nullptr, -1);
         break;
     case ESNT_LIGHT:
         node = new CLightSceneNode(false);
