@@ -10,6 +10,7 @@
 #include "ostrel/scene/CParticleSystemSceneNode.h"
 #include "ostrel/scene/CSceneManager.h"
 #include "ostrel/scene/CSkyBoxSceneNode.h"
+#include "ostrel/scene/CTerrainSceneNode.h"
 #include "ostrel/scene/ISceneNodeAnimator.h"
 #include <cstring>
 
@@ -75,6 +76,9 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(E_SCENE_NODE_TYPE type, IScen
     case ESNT_SKY_BOX:
         node = new CSkyBoxSceneNode(Manager ? Manager->getVideoDriver() : nullptr, nullptr, nullptr, nullptr,
                                     nullptr, nullptr, nullptr, -1);
+        break;
+    case ESNT_TERRAIN:
+        node = new CTerrainSceneNode(FileSystem, -1, 4, ETPS_17);
         break;
     case ESNT_LIGHT:
         node = new CLightSceneNode(false);

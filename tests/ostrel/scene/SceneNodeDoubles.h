@@ -30,6 +30,10 @@ public:
     {
         return features.count(feature) != 0;
     }
+    bool queryIndexType(ostrel::video::E_INDEX_TYPE type) const override
+    {
+        return type == ostrel::video::EIT_16BIT || (type == ostrel::video::EIT_32BIT && indices32);
+    }
     void setMaterial(const boost::intrusive_ptr<ostrel::video::CMaterial>& m) override { material = m.get(); }
     void drawMeshBuffer(const boost::intrusive_ptr<const ostrel::scene::IMeshBuffer>& b) override
     {
@@ -51,6 +55,7 @@ public:
     ostrel::scene::CSceneManager* smgr = nullptr;
     ostrel::video::CMaterial* material = nullptr;
     std::set<int> features;
+    bool indices32 = true;
     std::vector<SDraw> draws;
     std::vector<SList> lists;
 };
