@@ -11,6 +11,7 @@
 #include "ostrel/scene/CSceneManager.h"
 #include "ostrel/scene/CSkyBoxSceneNode.h"
 #include "ostrel/scene/CTerrainSceneNode.h"
+#include "ostrel/scene/CWaterSurfaceSceneNode.h"
 #include "ostrel/scene/ISceneNodeAnimator.h"
 #include <cstring>
 
@@ -79,6 +80,9 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(E_SCENE_NODE_TYPE type, IScen
         break;
     case ESNT_TERRAIN:
         node = new CTerrainSceneNode(FileSystem, -1, 4, ETPS_17);
+        break;
+    case ESNT_WATER_SURFACE:
+        node = new CWaterSurfaceSceneNode(nullptr, 2.f, 300.f, 10.f, nullptr, nullptr, Manager);
         break;
     case ESNT_LIGHT:
         node = new CLightSceneNode(false);
