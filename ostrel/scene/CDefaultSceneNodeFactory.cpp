@@ -1,5 +1,6 @@
 #include "ostrel/scene/CDefaultSceneNodeFactory.h"
 #include "ostrel/gui/ICursorControl.h"
+#include "ostrel/scene/CAnimatedMeshSceneNode.h"
 #include "ostrel/scene/CBillboardSceneNode.h"
 #include "ostrel/scene/CCameraSceneNode.h"
 #include "ostrel/scene/CDummyTransformationSceneNode.h"
@@ -9,8 +10,12 @@
 #include "ostrel/scene/CGeometryCreator.h"
 #include "ostrel/scene/CLightSceneNode.h"
 #include "ostrel/scene/CMeshSceneNode.h"
+#include "ostrel/scene/COctTreeSceneNode.h"
 #include "ostrel/scene/CParticleSystemSceneNode.h"
 #include "ostrel/scene/CSceneManager.h"
+#include "ostrel/scene/CSkyBoxSceneNode.h"
+#include "ostrel/scene/CTerrainSceneNode.h"
+#include "ostrel/scene/CWaterSurfaceSceneNode.h"
 #include "ostrel/scene/ISceneNodeAnimator.h"
 #include "ostrel/os/Timer.h"
 #include <cmath>
@@ -74,6 +79,22 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(E_SCENE_NODE_TYPE type, IScen
         break;
     case ESNT_MESH:
         node = new CMeshSceneNode(nullptr);
+        break;
+    case ESNT_ANIMATED_MESH:
+        node = new CAnimatedMeshSceneNode(nullptr);
+        break;
+    case ESNT_OCT_TREE:
+        node = new COctTreeSceneNode(-1, 128);
+        break;
+    case ESNT_SKY_BOX:
+        node = new CSkyBoxSceneNode(Manager ? Manager->getVideoDriver() : nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, nullptr, -1);
+        break;
+    case ESNT_TERRAIN:
+        node = new CTerrainSceneNode(FileSystem, -1, 4, ETPS_17);
+        break;
+    case ESNT_WATER_SURFACE:
+        node = new CWaterSurfaceSceneNode(nullptr, 2.f, 300.f, 10.f, nullptr, nullptr, Manager);
         break;
     case ESNT_LIGHT:
         node = new CLightSceneNode(false);

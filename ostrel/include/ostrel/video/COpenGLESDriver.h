@@ -243,6 +243,10 @@ public:
     {
         return Extensions->queryFeature(feature);
     }
+    bool queryIndexType(E_INDEX_TYPE type) const override
+    {
+        return type == EIT_16BIT || (type == EIT_32BIT && Extensions->hasExtension(EGLX_OES_element_index_uint));
+    }
     ECOLOR_FORMAT getColorFormat() const override { return ECF_R8G8B8; }
     void setTransform(E_TRANSFORMATION_STATE state, const core::CMatrix4<f32>& matrix) override;
     const core::CMatrix4<f32>& getTransform(E_TRANSFORMATION_STATE state) const override;

@@ -91,6 +91,8 @@ public:
     virtual u32 getDriverType() const = 0;
     virtual u32 getMaximalPrimitiveCount() const;
     virtual bool queryFeature(E_VIDEO_DRIVER_FEATURE feature) const = 0;
+    // Whether meshes with indices of this type can be drawn (32-bit ones need an extension on GL ES 1.1).
+    virtual bool queryIndexType(E_INDEX_TYPE type) const { return type == EIT_16BIT || type == EIT_32BIT; }
     virtual void disableFeature(E_VIDEO_DRIVER_FEATURE feature, bool disable);
     virtual bool checkDriverReset();
     virtual const core::dimension2d<s32>& getScreenSize() const;
