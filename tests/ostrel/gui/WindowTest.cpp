@@ -195,6 +195,15 @@ TEST_F(GUIWindows, ModalScreenKeepsTheFocusAndBlinks)
     clock.advance(280);
     EXPECT_EQ(frames(), 0u) << "the blinking lasts 300 ms";
 
+    // A focus event for an element outside sends the focus back to the modal screen.
+    SEvent focused;
+    focused.EventType = EET_GUI_EVENT;
+    focused.GUIEvent.Caller = outside;
+    focused.GUIEvent.EventType = EGET_ELEMENT_FOCUSED;
+    env->setFocus(w);
+    EXPECT_FALSE(modal->onEvent(focused));
+    EXPECT_EQ(env->getFocus(), modal);
+
     // No attributes at all, not even the id.
     io::IAttributes* out = env->getFileSystem()->createEmptyAttributes(driver);
     modal->serializeAttributes(out, nullptr);
