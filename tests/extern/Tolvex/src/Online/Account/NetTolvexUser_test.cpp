@@ -82,7 +82,7 @@ TEST(TolvexUserReplies, PayloadsFillTheirValues)
         int a;
     } states[] = {
         {"n|Ann|t|3|x|busy|a|9|", 3, "busy", 9},
-        {"un|Ann|x|idle|", -1, "idle", -1},
+        {"un|Ann|-|x|idle|", -1, "idle", -1}, // without "t" the skipped field is at 3
         {"t|2|x|away|a|4|", 2, "away", 4},
         {"q|2|x|away|a|4|", -1, "", -1},
     };
