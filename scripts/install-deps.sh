@@ -27,6 +27,8 @@ PKGS=(
   fonts-dejavu-core fonts-noto-cjk fonts-droid-fallback
   # standard tools used by tests to make real fixtures
   zip unzip imagemagick sox
+  # the online client's chat classes (gloox), and the XMPP server its tests start on loopback
+  libgloox-dev pkg-config prosody openssl
 )
 
 missing=()

@@ -286,6 +286,9 @@ void TolvexWebComponent::OnUpdateParse()
         OnUpdateSuccess(id);
     else if (std::strcmp(status, "e") == 0)
         OnUpdateFailure(id);
+    // Any other status is a reply the client cannot read: it must not leave the caller waiting for nothing.
+    else if (m_observer)
+        m_observer->OnRequestFailure(id, TOLVEX_ERROR_MISSING_FIELD);
 }
 
 int TolvexWebComponent::OnUpdateSuccess(int functionId)

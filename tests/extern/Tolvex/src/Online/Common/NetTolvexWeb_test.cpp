@@ -181,7 +181,8 @@ TEST_F(NetTolvexWeb, ReplyHeadersDecideTheFunctionAndTheOutcome)
         const char* event; // null: no callback
     } cases[] = {
         {"g|101|r|s|x|y", "success 601 x|y"},
-        {"f|15|r|x|", nullptr},
+        // A status neither "s" nor "e" reports a failure rather than leaving the caller waiting.
+        {"f|15|r|x|", "failure 15 40"},
         {"f|15|q|s|", "network"},
         {"h|15|r|s|", "network"},
         {"f|7|r|e|23|", "failure 7 23"},

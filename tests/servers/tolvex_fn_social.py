@@ -1,0 +1,72 @@
+"""Friends, messages and rankings of the loopback web service. The friend list and the rankings are fixed
+tables; messages sent with function 77 are kept per recipient and listed by function 75."""
+from tolvex_web_service import ServiceError, function
+
+FRIENDS = [
+    "bob^Bob^b.png^4.5,10,2^1^0^hello^3^1^av^fr",
+    "carol^Carol^c.png^3.0,8,1^0^1^hi^4^0^av2^fr2",
+]
+
+
+def _uid(request):
+    uid = request.get("u")
+    if not uid or not request.get("i"):
+        raise ServiceError(50)
+    return uid
+
+
+@function(61)
+def friends(service, request):
+    _uid(request)
+    first = int(request.get("a", "0") or 0)
+    count = int(request.get("c", "0") or 0)
+    rows = FRIENDS[first:first + count]
+    return "x|%d|y|%s" % (len(rows), "".join(r + "|" for r in rows))
+
+
+@function(59)
+def add_friend(service, request):
+    _uid(request)
+    name = request.get("un") or request.get("n")
+    if not name:
+        raise ServiceError(12)
+    service.state.setdefault("friend_requests", []).append((name, request.get("m")))
+    return ""
+
+
+@function(77)
+def send_message(service, request):
+    sender = _uid(request)
+    to = request.get("un") or request.get("n")
+    if not to:
+        raise ServiceError(12)
+    inbox = service.state.setdefault("inbox", {}).setdefault(to, [])
+    inbox.append((sender, request.get("l"), request.get("o"), request.get("t")))
+    return str(len(inbox)) + "|"
+
+
+@function(75)
+def received(service, request):
+    uid = _uid(request)
+    names = {"77": "alice", "78": "bob"}
+    inbox = service.state.get("inbox", {}).get(names.get(uid, uid), [])
+    rows = ["%d^%s^%s^%s^%s^t%s^0" % (i + 1, s, s, l, o, t) for i, (s, l, o, t) in enumerate(inbox)]
+    return "x|%d|y|%s" % (len(rows), "".join(r + "|" for r in rows))
+
+
+@function(12)
+def ranking(service, request):
+    _uid(request)
+    return "y|5|me|100|1|ann|300|2|bob|200|"
+
+
+@function(8888)
+def friends_ranking(service, request):
+    _uid(request)
+    return "n|1|bob|200|"
+
+
+@function(13)
+def ranking_around(service, request):
+    _uid(request)
+    return "4|x|120|5|me|100|6|y|90|"
