@@ -1,6 +1,9 @@
 #include "Gles/GLImage.h"
 
+#include "ostrel/io/IReadFile.h"
 #include "ostrel/video/GLCalls.h"
+#include "ostrel/video/IImage.h"
+#include "ostrel/video/IImageLoader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -109,6 +112,86 @@ CGLImage::CGLImage(COrvaneStream& stream, bool flipRows)
                        gtx.data.data());
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    m_texture = name;
+    m_null = false;
+}
+
+std::vector<unsigned char> DecodePictureForTexture(const char* data, int length, int& side)
+{
+    using namespace ostrel;
+    side = 0;
+    if (!data || length <= 0) return {};
+    // The memory file neither owns nor writes the caller's bytes.
+    io::IReadFile* file = io::createMemoryReadFile(const_cast<char*>(data), length, "picture", false);
+    video::IImage* image = nullptr;
+    for (video::IImageLoader* loader : {video::createImageLoaderPNG(), video::createImageLoaderJPG()})
+    {
+        if (!image)
+        {
+            file->seek(0);
+            if (loader->isALoadableFileFormat(file))
+            {
+                file->seek(0);
+                image = loader->loadImage(file);
+            }
+        }
+        loader->drop();
+    }
+    file->drop();
+    if (!image) return {};
+    const int w = image->getDimension().Width;
+    const int h = image->getDimension().Height;
+    int f = 64;
+    while (f < w || f < h)
+        f *= 2;
+    std::vector<unsigned char> pixels(static_cast<size_t>(f) * f * 4, 0);
+    for (int y = 0; y < h; ++y)
+    {
+        // Drawing coordinates start at the bottom-left corner, and rows go up first row first.
+        unsigned char* row = pixels.data() + static_cast<size_t>(h - 1 - y) * f * 4;
+        for (int x = 0; x < w; ++x)
+        {
+            const video::SColor c = image->getPixel(x, y);
+            const unsigned a = c.getAlpha();
+            row[4 * x + 0] = static_cast<unsigned char>((c.getRed() * a + 127) / 255);
+            row[4 * x + 1] = static_cast<unsigned char>((c.getGreen() * a + 127) / 255);
+            row[4 * x + 2] = static_cast<unsigned char>((c.getBlue() * a + 127) / 255);
+            row[4 * x + 3] = static_cast<unsigned char>(a);
+        }
+    }
+    image->drop();
+    side = f;
+    return pixels;
+}
+
+unsigned GenTextureFromPNGBuf(const char* data, int length, int& width, int& height)
+{
+    namespace gl = ostrel::video::gl;
+    int f = 0;
+    const std::vector<unsigned char> pixels = DecodePictureForTexture(data, length, f);
+    if (pixels.empty()) return 0;
+    GLuint name = 0;
+    gl::GenTextures(1, &name);
+    gl::BindTexture(GL_TEXTURE_2D, name);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, f, f, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    width = f;
+    height = f;
+    return name;
+}
+
+CGLImage::CGLImage(const char* data, int length)
+{
+    int w = 0;
+    int h = 0;
+    const unsigned name = GenTextureFromPNGBuf(data, length, w, h);
+    if (!name) return;
+    m_format = kGtxRGBA;
+    m_bpp = 32;
+    m_width = static_cast<uint16_t>(w);
+    m_height = static_cast<uint16_t>(h);
+    m_pitch = static_cast<uint16_t>(w * 4);
     m_texture = name;
     m_null = false;
 }

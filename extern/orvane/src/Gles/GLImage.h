@@ -31,6 +31,15 @@ struct GtxTexture
     std::vector<unsigned char> data;
 };
 
+// Decodes a picture held in memory (PNG or JPEG) into a new f x f RGBA texture, f = 64 doubled until the
+// picture fits, and reports f as width and height. The picture fills texture rows 0 to h - 1 bottom row
+// first, with premultiplied alpha: it lies upside down against ".gtx" pictures, so screens draw it mirrored.
+// 0 (no texture) for bytes that do not decode.
+unsigned GenTextureFromPNGBuf(const char* data, int length, int& width, int& height);
+
+// The RGBA bytes GenTextureFromPNGBuf uploads; empty when the bytes do not decode.
+std::vector<unsigned char> DecodePictureForTexture(const char* data, int length, int& side);
+
 // RGB565 to RGBA5551: magenta 0xF81F is the transparent key, everything else opaque.
 uint16_t GtxPaletteEntry(uint16_t rgb565);
 
@@ -52,6 +61,9 @@ public:
     // Reads one ".gtx" at the stream's position, uploads it and closes the stream; a file that cannot be read
     // gives a null image.
     CGLImage(COrvaneStream& stream, bool flipRows);
+    // Decodes a PNG or JPEG held in memory into a square power-of-two RGBA texture (see
+    // GenTextureFromPNGBuf); bytes that do not decode give a null image.
+    CGLImage(const char* data, int length);
     ~CGLImage() override;
     CGLImage(const CGLImage&) = delete;
     CGLImage& operator=(const CGLImage&) = delete;

@@ -198,3 +198,68 @@ TEST_F(GLOrvaneImage, PlainPicturesUploadAndFlipRows)
         EXPECT_EQ(bottom, flip ? (std::vector<int>{0, 255, 0}) : (std::vector<int>{255, 0, 0}));
     }
 }
+
+namespace
+{
+// A 100 x 40 PNG by Pillow: red top-left pixel, the rest half-transparent green.
+std::string avatarPng(GtxFiles& files, tessim_test::TempDir& dir)
+{
+    (void)files;
+    const std::string script = "import sys\n"
+                               "from PIL import Image\n"
+                               "im = Image.new('RGBA', (100, 40), (0, 255, 0, 128))\n"
+                               "im.putpixel((0, 0), (255, 0, 0, 255))\n"
+                               "im.save(sys.argv[1])\n";
+    tessim_test::writeAll(dir.file("png.py"), script.data(), script.size());
+    const std::string command =
+        tessim_test::pythonCommand() + " " + dir.file("png.py") + " " + dir.file("avatar.png");
+    if (std::system(command.c_str()) != 0) return {};
+    const std::vector<unsigned char> bytes = tessim_test::readAll(dir.file("avatar.png"));
+    return std::string(bytes.begin(), bytes.end());
+}
+} // namespace
+
+TEST_F(GtxFiles, PicturesInMemoryFillASquarePowerOfTwoBottomUp)
+{
+    const std::string png = avatarPng(*this, dir);
+    ASSERT_FALSE(png.empty());
+    int side = 0;
+    const std::vector<unsigned char> pixels =
+        DecodePictureForTexture(png.data(), static_cast<int>(png.size()), side);
+    ASSERT_EQ(side, 128);
+    ASSERT_EQ(pixels.size(), 128u * 128u * 4u);
+    auto at = [&](int x, int row) {
+        return std::vector<int>(pixels.begin() + (row * 128 + x) * 4,
+                                pixels.begin() + (row * 128 + x) * 4 + 4);
+    };
+    EXPECT_EQ(at(0, 39), (std::vector<int>{255, 0, 0, 255})); // the picture's top row is texture row 39
+    EXPECT_EQ(at(0, 0), (std::vector<int>{0, 128, 0, 128}));  // premultiplied
+    EXPECT_EQ(at(99, 20), (std::vector<int>{0, 128, 0, 128}));
+    EXPECT_EQ(at(100, 20), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(at(0, 40), (std::vector<int>{0, 0, 0, 0}));
+
+    for (const std::string& bad : {std::string(), std::string("not a picture"), png.substr(0, 60)})
+    {
+        EXPECT_TRUE(DecodePictureForTexture(bad.data(), static_cast<int>(bad.size()), side).empty());
+        EXPECT_EQ(side, 0);
+    }
+}
+
+TEST_F(GLOrvaneImage, PicturesInMemoryBecomeTextures)
+{
+    const std::string png = avatarPng(*this, dir);
+    ASSERT_FALSE(png.empty());
+    CGLImage image(png.data(), static_cast<int>(png.size()));
+    ASSERT_FALSE(image.IsNull());
+    EXPECT_EQ(image.m_width, 128);
+    EXPECT_EQ(image.m_height, 128);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    // The quad's bottom-left is texture row 0: the picture's bottom row. Its green is premultiplied (128)
+    // and the probe blends by source alpha once more: a quarter of green over half of the blue.
+    const std::vector<int> probe = drawAndProbe(image.m_texture, 0, 0);
+    EXPECT_NEAR(probe[1], 64, 2);
+    EXPECT_NEAR(probe[2], 127, 2);
+    // The unused top of the texture is clear: the blue stays.
+    EXPECT_EQ(drawAndProbe(image.m_texture, 32, 63), (std::vector<int>{0, 0, 255}));
+    EXPECT_TRUE(CGLImage("junk", 4).IsNull());
+}
