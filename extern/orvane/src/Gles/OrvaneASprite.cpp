@@ -1,4 +1,6 @@
 #include "Gles/OrvaneASprite.h"
+#include "Gles/GLImage.h"
+#include "System/OrvaneStream.h"
 
 #include <utility>
 
@@ -63,9 +65,74 @@ bool RunFits(int first, int count, size_t total)
 }
 } // namespace
 
+namespace
+{
+COrvaneImageCache* s_cache = nullptr;
+}
+
+COrvaneImageCache* GetImageCache()
+{
+    return s_cache;
+}
+void SetImageCache(COrvaneImageCache* cache)
+{
+    s_cache = cache;
+}
+
+std::shared_ptr<CGLImage> COrvaneImageCache::Find(const std::string& name) const
+{
+    for (const auto& e : m_entries)
+        if (e.first == name) return e.second.lock();
+    return nullptr;
+}
+
+bool COrvaneImageCache::Add(const std::string& name, const std::shared_ptr<CGLImage>& image)
+{
+    for (auto& e : m_entries)
+        if (e.first == name)
+        {
+            e.second = image;
+            return true;
+        }
+    if (GetCount() >= kMaxEntries) return false;
+    m_entries.emplace_back(name, image);
+    return true;
+}
+
+COrvaneASprite::COrvaneASprite(const char* name, const char* imageName, int, bool flipRows)
+{
+    LoadSprite(name);
+    LoadImage(imageName ? imageName : name, 0, flipRows);
+}
+
+bool COrvaneASprite::LoadSprite(const char* name)
+{
+    COrvaneMemoryStream stream((std::string(name) + ".bsprite").c_str());
+    return Load(stream.GetBuffer(), stream.GetLength(), 0);
+}
+
+void COrvaneASprite::LoadImage(const char* name, int, bool flipRows)
+{
+    const std::string file = std::string(name) + ".gtx";
+    COrvaneImageCache* cache = GetImageCache();
+    if (cache)
+        if (std::shared_ptr<CGLImage> shared = cache->Find(file))
+        {
+            m_image = shared;
+            return;
+        }
+    COrvaneMemoryStream stream(file.c_str());
+    m_image = std::make_shared<CGLImage>(stream, flipRows);
+    // A picture that did not read is not shared, so a later sheet tries again.
+    if (cache && !m_image->IsNull()) cache->Add(file, m_image);
+}
+
 void COrvaneASprite::Clear()
 {
+    // The description goes; the image stays with the sheet.
+    std::shared_ptr<CGLImage> image = std::move(m_image);
     *this = COrvaneASprite();
+    m_image = std::move(image);
 }
 
 bool COrvaneASprite::Load(const unsigned char* data, int length, int offset)
@@ -164,6 +231,7 @@ bool COrvaneASprite::Load(const unsigned char* data, int length, int offset)
         s.m_animFirst.push_back(static_cast<int16_t>(first));
     }
     if (!r.ok()) return false;
+    s.m_image = std::move(m_image);
     *this = std::move(s);
     return true;
 }

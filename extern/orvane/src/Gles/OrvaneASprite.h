@@ -3,6 +3,8 @@
 // placed modules) and animations. This is the overlay's own layout, not the game kit's sprite files.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace orvane
@@ -25,9 +27,41 @@ struct OrvaneAFrame
     uint8_t flags;
 };
 
+class CGLImage;
+
+// The host's cache of sheet images by file name ("font.gtx"): up to 20 entries. It does not keep an image
+// alive; the sheets that draw with it do, so a sheet deleted before another that shares its image leaves
+// nothing dangling.
+class COrvaneImageCache
+{
+public:
+    static const int kMaxEntries = 20;
+    std::shared_ptr<CGLImage> Find(const std::string& name) const;
+    // False when the cache is full (the image is then simply not shared).
+    bool Add(const std::string& name, const std::shared_ptr<CGLImage>& image);
+    int GetCount() const { return static_cast<int>(m_entries.size()); }
+
+private:
+    std::vector<std::pair<std::string, std::weak_ptr<CGLImage>>> m_entries;
+};
+
+// The host's image cache; null while no host runs (sheets then load their own images).
+COrvaneImageCache* GetImageCache();
+void SetImageCache(COrvaneImageCache* cache);
+
 class COrvaneASprite
 {
 public:
+    COrvaneASprite() {}
+    // Loads name + ".bsprite" and the image (imageName or name) + ".gtx", each from the open packs first and
+    // the resource folder second. The int has no effect.
+    COrvaneASprite(const char* name, const char* imageName, int, bool flipRows);
+    bool LoadSprite(const char* name);
+    // Shares the cached image of that name, or reads it and offers it to the cache. The int has no effect.
+    void LoadImage(const char* name, int, bool flipRows);
+    // The image to draw with; null before LoadImage.
+    CGLImage* GetImage() const { return m_image.get(); }
+
     enum : unsigned
     {
         kFlagModuleXY = 1u << 5,
@@ -87,5 +121,6 @@ private:
     std::vector<OrvaneAFrame> m_aframes;
     std::vector<uint8_t> m_animCount;
     std::vector<int16_t> m_animFirst;
+    std::shared_ptr<CGLImage> m_image;
 };
 } // namespace orvane

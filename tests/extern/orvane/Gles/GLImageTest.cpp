@@ -1,5 +1,6 @@
 #include "../System/PackFixture.h"
 #include "Gles/GLImage.h"
+#include "Gles/OrvaneASprite.h"
 #include "platform/Platform.h"
 
 #include <GLES/gl.h>
@@ -262,4 +263,65 @@ TEST_F(GLOrvaneImage, PicturesInMemoryBecomeTextures)
     // The unused top of the texture is clear: the blue stays.
     EXPECT_EQ(drawAndProbe(image.m_texture, 32, 63), (std::vector<int>{0, 0, 255}));
     EXPECT_TRUE(CGLImage("junk", 4).IsNull());
+}
+
+TEST_F(GLOrvaneImage, SheetsShareCachedImagesThatOutliveTheirLoader)
+{
+    runWriter("from tessim_data import gtx, ovnsprite as s\n"
+              "pic = gtx.encode_paletted(4, 4, [gtx.TRANSPARENT, 0xFFFF], [0, 0, 1, 1] * 4)\n"
+              "sheet = s.encode([(0, 0, 4, 4)], [[(0, 0, 0, 0)]])\n"
+              "open(out('ovn_res.pak'), 'wb').write(ovnpak.encode({'font.bsprite': sheet, 'font.gtx': pic,\n"
+              "    'menu.bsprite': sheet}, 1))\n");
+    COrvaneResFile pack;
+    ASSERT_TRUE(pack.Open("ovn_res.pak"));
+    COrvaneResourceManager manager;
+    manager.AddResFile(&pack);
+    SetResourceManager(&manager);
+    COrvaneImageCache cache;
+    SetImageCache(&cache);
+
+    auto font = std::make_unique<COrvaneASprite>("font", nullptr, 0, false);
+    COrvaneASprite menu("menu", "font", 0, false);
+    ASSERT_NE(font->GetImage(), nullptr);
+    EXPECT_FALSE(font->GetImage()->IsNull());
+    EXPECT_EQ(menu.GetImage(), font->GetImage());
+    EXPECT_EQ(menu.GetModuleWidth(0), 4);
+    EXPECT_EQ(cache.GetCount(), 1);
+    const unsigned texture = menu.GetImage()->m_texture;
+    font.reset();
+    // The image lives on with the sheet that still draws with it.
+    EXPECT_EQ(drawAndProbe(texture, 56, 32), (std::vector<int>{255, 255, 255}));
+    COrvaneASprite again("font", nullptr, 0, false);
+    EXPECT_EQ(again.GetImage(), menu.GetImage());
+
+    // A missing picture gives a null image that is not shared.
+    COrvaneASprite missing("font", "nothing", 0, false);
+    ASSERT_NE(missing.GetImage(), nullptr);
+    EXPECT_TRUE(missing.GetImage()->IsNull());
+    EXPECT_EQ(cache.GetCount(), 1);
+    SetImageCache(nullptr);
+    COrvaneASprite own("font", nullptr, 0, false);
+    EXPECT_NE(own.GetImage(), menu.GetImage());
+    EXPECT_FALSE(own.GetImage()->IsNull());
+}
+
+TEST(OrvaneImageCache, HoldsTwentyNamesWithoutOwningTheImages)
+{
+    COrvaneImageCache cache;
+    std::vector<std::shared_ptr<CGLImage>> images;
+    for (int i = 0; i < COrvaneImageCache::kMaxEntries; ++i)
+    {
+        images.push_back(std::make_shared<CGLImage>());
+        EXPECT_TRUE(cache.Add("img" + std::to_string(i) + ".gtx", images.back()));
+    }
+    auto extra = std::make_shared<CGLImage>();
+    EXPECT_FALSE(cache.Add("extra.gtx", extra));
+    EXPECT_EQ(cache.Find("extra.gtx"), nullptr);
+    EXPECT_EQ(cache.Find("img3.gtx"), images[3]);
+    EXPECT_EQ(cache.Find("IMG3.gtx"), nullptr); // names compare exactly
+    images[3].reset();
+    EXPECT_EQ(cache.Find("img3.gtx"), nullptr);
+    EXPECT_TRUE(cache.Add("img3.gtx", extra)); // a name whose image died takes a new one
+    EXPECT_EQ(cache.Find("img3.gtx"), extra);
+    EXPECT_EQ(cache.GetCount(), 20);
 }
