@@ -1,5 +1,6 @@
 #include "ostrel/gui/CDefaultGUIElementFactory.h"
 #include "ostrel/gui/IGUIEnvironment.h"
+#include "ostrel/gui/IGUIEditBox.h"
 #include "ostrel/gui/IGUIStaticText.h"
 #include <cstring>
 
@@ -14,6 +15,8 @@ IGUIElement* CDefaultGUIElementFactory::addGUIElement(EGUI_ELEMENT_TYPE type, IG
     {
     case EGUIET_STATIC_TEXT:
         return Environment->addStaticText(nullptr, rectangle, false, true, parent, -1, false);
+    case EGUIET_EDIT_BOX:
+        return Environment->addEditBox(nullptr, rectangle, true, parent, -1);
     default:
         // The other element types join as they are built.
         return nullptr;

@@ -5,6 +5,7 @@
 #include "ostrel/gui/CGUIFont.h"
 #include "ostrel/gui/CGUISkin.h"
 #include "ostrel/gui/CGUISpriteBank.h"
+#include "ostrel/gui/CGUIEditBox.h"
 #include "ostrel/gui/CGUIStaticText.h"
 #include "ostrel/io/IAttributes.h"
 #include "ostrel/io/IFileSystem.h"
@@ -440,6 +441,14 @@ IGUIStaticText* CGUIEnvironment::addStaticText(const wchar_t* text, const core::
     label->setWordWrap(wordWrap);
     label->drop();
     return label;
+}
+
+IGUIEditBox* CGUIEnvironment::addEditBox(const wchar_t* text, const core::rect<s32>& rectangle, bool border,
+                                         IGUIElement* parent, s32 id)
+{
+    CGUIEditBox* box = new CGUIEditBox(text, border, this, parent ? parent : this, id, rectangle);
+    box->drop();
+    return box;
 }
 
 void CGUIEnvironment::registerGUIElementFactory(IGUIElementFactory* factoryToAdd)

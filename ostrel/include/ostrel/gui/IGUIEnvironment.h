@@ -25,6 +25,7 @@ class IGUIElementFactory;
 class IGUIFont;
 class IGUISpriteBank;
 class IGUIStaticText;
+class IGUIEditBox;
 
 // The GUI: the element tree with its root, focus, hover and tool tips, the skin, and the caches of
 // fonts and sprite banks. The count is shared with the root element's (a virtual base): the root is
@@ -75,6 +76,9 @@ public:
                                           bool border = false, bool wordWrap = true,
                                           IGUIElement* parent = nullptr, s32 id = -1,
                                           bool fillBackground = false) = 0;
+    // A text-entry field; the caller does not own it.
+    virtual IGUIEditBox* addEditBox(const wchar_t* text, const core::rect<s32>& rectangle, bool border = true,
+                                    IGUIElement* parent = nullptr, s32 id = -1) = 0;
     virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
     virtual void registerGUIElementFactory(IGUIElementFactory* factoryToAdd) = 0;
     virtual u32 getRegisteredGUIElementFactoryCount() const = 0;
