@@ -1,7 +1,14 @@
 #include "ostrel/gui/CDefaultGUIElementFactory.h"
 #include "ostrel/gui/IGUIEnvironment.h"
+#include "ostrel/gui/IGUIButton.h"
+#include "ostrel/gui/IGUICheckBox.h"
+#include "ostrel/gui/IGUIImage.h"
+#include "ostrel/gui/IGUIInOutFader.h"
+#include "ostrel/gui/IGUIMeshViewer.h"
 #include "ostrel/gui/IGUIEditBox.h"
 #include "ostrel/gui/IGUIStaticText.h"
+#include "ostrel/gui/IGUIWindow.h"
+#include "ostrel/video/ITexture.h"
 #include <cstring>
 
 namespace ostrel
@@ -13,6 +20,22 @@ IGUIElement* CDefaultGUIElementFactory::addGUIElement(EGUI_ELEMENT_TYPE type, IG
     const core::rect<s32> rectangle(0, 0, 100, 100);
     switch (type)
     {
+    case EGUIET_BUTTON:
+        return Environment->addButton(rectangle, parent, -1, nullptr, nullptr);
+    case EGUIET_CHECK_BOX:
+        return Environment->addCheckBox(false, rectangle, parent, -1, nullptr);
+    case EGUIET_IN_OUT_FADER:
+        return Environment->addInOutFader(nullptr, parent, -1);
+    case EGUIET_IMAGE:
+        return Environment->addImage(nullptr, core::position2d<s32>(0, 0), true, parent, -1, nullptr);
+    case EGUIET_MESH_VIEWER:
+        return Environment->addMeshViewer(rectangle, parent, -1, nullptr);
+    case EGUIET_MESSAGE_BOX:
+        return Environment->addMessageBox(nullptr, nullptr, false, 0, parent, -1);
+    case EGUIET_MODAL_SCREEN:
+        return Environment->addModalScreen(parent);
+    case EGUIET_WINDOW:
+        return Environment->addWindow(rectangle, false, nullptr, parent, -1);
     case EGUIET_STATIC_TEXT:
         return Environment->addStaticText(nullptr, rectangle, false, true, parent, -1, false);
     case EGUIET_EDIT_BOX:

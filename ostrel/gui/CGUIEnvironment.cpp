@@ -2,6 +2,13 @@
 #include "ostrel/IOSOperator.h"
 #include "ostrel/SEvent.h"
 #include "ostrel/gui/CDefaultGUIElementFactory.h"
+#include "ostrel/gui/CGUIButton.h"
+#include "ostrel/gui/CGUICheckBox.h"
+#include "ostrel/gui/CGUIImage.h"
+#include "ostrel/gui/CGUIInOutFader.h"
+#include "ostrel/gui/CGUIMeshViewer.h"
+#include "ostrel/gui/CGUIMessageBox.h"
+#include "ostrel/gui/CGUIModalScreen.h"
 #include "ostrel/gui/CGUIFont.h"
 #include "ostrel/gui/CGUISkin.h"
 #include "ostrel/gui/CGUISpriteBank.h"
@@ -441,6 +448,106 @@ IGUIStaticText* CGUIEnvironment::addStaticText(const wchar_t* text, const core::
     label->setWordWrap(wordWrap);
     label->drop();
     return label;
+}
+
+IGUIButton* CGUIEnvironment::addButton(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id,
+                                       const wchar_t* text, const wchar_t* tooltiptext)
+{
+    CGUIButton* button = new CGUIButton(this, parent ? parent : this, id, rectangle);
+    if (text) button->setText(text);
+    if (tooltiptext) button->setToolTipText(tooltiptext);
+    button->drop();
+    return button;
+}
+
+IGUIWindow* CGUIEnvironment::addWindow(const core::rect<s32>& rectangle, bool modal, const wchar_t* text,
+                                       IGUIElement* parent, s32 id)
+{
+    IGUIElement* under = parent ? parent : this;
+    if (modal) under = addModalScreen(under);
+    CGUIWindow* window = new CGUIWindow(this, under, id, rectangle);
+    if (text) window->setText(text);
+    window->drop();
+    return window;
+}
+
+IGUIElement* CGUIEnvironment::addModalScreen(IGUIElement* parent)
+{
+    CGUIModalScreen* screen = new CGUIModalScreen(this, parent ? parent : this, -1);
+    screen->drop();
+    return screen;
+}
+
+IGUIWindow* CGUIEnvironment::addMessageBox(const wchar_t* caption, const wchar_t* text, bool modal, s32 flags,
+                                           IGUIElement* parent, s32 id)
+{
+    if (!CurrentSkin) return nullptr;
+    IGUIElement* under = parent ? parent : this;
+    const core::rect<s32>& area = under->getAbsoluteRect();
+    const s32 w = CurrentSkin->getSize(EGDS_MESSAGE_BOX_WIDTH);
+    const s32 h = CurrentSkin->getSize(EGDS_MESSAGE_BOX_HEIGHT);
+    core::rect<s32> rectangle;
+    rectangle.UpperLeftCorner.X = (area.getWidth() - w) / 2;
+    rectangle.UpperLeftCorner.Y = (area.getHeight() - h) / 2;
+    rectangle.LowerRightCorner.X = rectangle.UpperLeftCorner.X + w;
+    rectangle.LowerRightCorner.Y = rectangle.UpperLeftCorner.Y + h;
+    if (modal) under = addModalScreen(under);
+    CGUIMessageBox* box = new CGUIMessageBox(this, caption, text, flags, under, id, rectangle);
+    box->drop();
+    return box;
+}
+
+IGUIImage* CGUIEnvironment::addImage(const boost::intrusive_ptr<video::ITexture>& image, core::position2d<s32> pos,
+                                     bool useAlphaChannel, IGUIElement* parent, s32 id, const wchar_t* text)
+{
+    core::dimension2d<s32> size(0, 0);
+    if (image) size = image->getOriginalSize();
+    CGUIImage* made = new CGUIImage(this, parent ? parent : this, id,
+                                    core::rect<s32>(pos.X, pos.Y, pos.X + size.Width, pos.Y + size.Height));
+    if (text) made->setText(text);
+    if (useAlphaChannel) made->setUseAlphaChannel(true);
+    if (image) made->setImage(image);
+    made->drop();
+    return made;
+}
+
+IGUIImage* CGUIEnvironment::addImage(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id,
+                                     const wchar_t* text)
+{
+    CGUIImage* made = new CGUIImage(this, parent ? parent : this, id, rectangle);
+    if (text) made->setText(text);
+    made->drop();
+    return made;
+}
+
+IGUICheckBox* CGUIEnvironment::addCheckBox(bool checked, const core::rect<s32>& rectangle, IGUIElement* parent,
+                                           s32 id, const wchar_t* text)
+{
+    CGUICheckBox* box = new CGUICheckBox(checked, this, parent ? parent : this, id, rectangle);
+    if (text) box->setText(text);
+    box->drop();
+    return box;
+}
+
+IGUIMeshViewer* CGUIEnvironment::addMeshViewer(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id,
+                                               const wchar_t* text)
+{
+    CGUIMeshViewer* viewer = new CGUIMeshViewer(this, parent ? parent : this, id, rectangle);
+    if (text) viewer->setText(text);
+    viewer->drop();
+    return viewer;
+}
+
+IGUIInOutFader* CGUIEnvironment::addInOutFader(const core::rect<s32>* rectangle, IGUIElement* parent, s32 id)
+{
+    core::rect<s32> area(0, 0, 0, 0);
+    if (rectangle)
+        area = *rectangle;
+    else if (Driver)
+        area = core::rect<s32>(0, 0, Driver->getScreenSize().Width, Driver->getScreenSize().Height);
+    CGUIInOutFader* fader = new CGUIInOutFader(this, parent ? parent : this, id, area);
+    fader->drop();
+    return fader;
 }
 
 IGUIEditBox* CGUIEnvironment::addEditBox(const wchar_t* text, const core::rect<s32>& rectangle, bool border,

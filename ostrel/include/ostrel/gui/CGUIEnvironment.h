@@ -55,6 +55,24 @@ public:
     IGUISpriteBank* getSpriteBank(const c8* filename) override;
     IGUISpriteBank* addEmptySpriteBank(const c8* name) override;
     IGUIElement* getRootGUIElement() override { return this; }
+    IGUIButton* addButton(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                          const wchar_t* text = nullptr, const wchar_t* tooltiptext = nullptr) override;
+    IGUIWindow* addWindow(const core::rect<s32>& rectangle, bool modal = false, const wchar_t* text = nullptr,
+                          IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUIElement* addModalScreen(IGUIElement* parent) override;
+    IGUIWindow* addMessageBox(const wchar_t* caption, const wchar_t* text = nullptr, bool modal = true,
+                              s32 flags = 1, IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUIImage* addImage(const boost::intrusive_ptr<video::ITexture>& image, core::position2d<s32> pos,
+                        bool useAlphaChannel = true, IGUIElement* parent = nullptr, s32 id = -1,
+                        const wchar_t* text = nullptr) override;
+    IGUIImage* addImage(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                        const wchar_t* text = nullptr) override;
+    IGUICheckBox* addCheckBox(bool checked, const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                              s32 id = -1, const wchar_t* text = nullptr) override;
+    IGUIMeshViewer* addMeshViewer(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                  const wchar_t* text = nullptr) override;
+    IGUIInOutFader* addInOutFader(const core::rect<s32>* rectangle = nullptr, IGUIElement* parent = nullptr,
+                                  s32 id = -1) override;
     IGUIStaticText* addStaticText(const wchar_t* text, const core::rect<s32>& rectangle, bool border = false,
                                   bool wordWrap = true, IGUIElement* parent = nullptr, s32 id = -1,
                                   bool fillBackground = false) override;

@@ -2,6 +2,7 @@
 #include "ostrel/IReferenceCounted.h"
 #include "ostrel/core/rect.h"
 #include "ostrel/gui/IGUISkin.h"
+#include "ostrel/video/SColor.h"
 #include <boost/intrusive_ptr.hpp>
 
 namespace ostrel
@@ -17,7 +18,8 @@ class IReadFile;
 namespace video
 {
 class IVideoDriver;
-}
+class ITexture;
+} // namespace video
 namespace gui
 {
 class IGUIElement;
@@ -26,6 +28,12 @@ class IGUIFont;
 class IGUISpriteBank;
 class IGUIStaticText;
 class IGUIEditBox;
+class IGUIButton;
+class IGUICheckBox;
+class IGUIImage;
+class IGUIInOutFader;
+class IGUIMeshViewer;
+class IGUIWindow;
 
 // The GUI: the element tree with its root, focus, hover and tool tips, the skin, and the caches of
 // fonts and sprite banks. The count is shared with the root element's (a virtual base): the root is
@@ -71,6 +79,30 @@ public:
     // Null when a bank of that name exists already. The environment keeps the reference.
     virtual IGUISpriteBank* addEmptySpriteBank(const c8* name) = 0;
     virtual IGUIElement* getRootGUIElement() = 0;
+    // The add operations make an element under the parent (the root when none) and keep no
+    // reference: the parent holds it.
+    virtual IGUIButton* addButton(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                  const wchar_t* text = nullptr, const wchar_t* tooltiptext = nullptr) = 0;
+    // Modal: under a new modal screen on the parent.
+    virtual IGUIWindow* addWindow(const core::rect<s32>& rectangle, bool modal = false,
+                                  const wchar_t* text = nullptr, IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    virtual IGUIElement* addModalScreen(IGUIElement* parent) = 0;
+    // Null without a skin, which gives the box its size. Flags: 1 OK, 2 Cancel, 4 Yes, 8 No.
+    virtual IGUIWindow* addMessageBox(const wchar_t* caption, const wchar_t* text = nullptr, bool modal = true,
+                                      s32 flags = 1, IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    // At the position, the texture's size.
+    virtual IGUIImage* addImage(const boost::intrusive_ptr<video::ITexture>& image, core::position2d<s32> pos,
+                                bool useAlphaChannel = true, IGUIElement* parent = nullptr, s32 id = -1,
+                                const wchar_t* text = nullptr) = 0;
+    virtual IGUIImage* addImage(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                const wchar_t* text = nullptr) = 0;
+    virtual IGUICheckBox* addCheckBox(bool checked, const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                      s32 id = -1, const wchar_t* text = nullptr) = 0;
+    virtual IGUIMeshViewer* addMeshViewer(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                          s32 id = -1, const wchar_t* text = nullptr) = 0;
+    // Without a rectangle: the whole screen.
+    virtual IGUIInOutFader* addInOutFader(const core::rect<s32>* rectangle = nullptr, IGUIElement* parent = nullptr,
+                                          s32 id = -1) = 0;
     // A static text (word wrap and background as asked); the caller does not own it.
     virtual IGUIStaticText* addStaticText(const wchar_t* text, const core::rect<s32>& rectangle,
                                           bool border = false, bool wordWrap = true,
