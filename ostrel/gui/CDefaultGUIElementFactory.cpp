@@ -6,6 +6,7 @@
 #include "ostrel/gui/IGUIInOutFader.h"
 #include "ostrel/gui/IGUIMeshViewer.h"
 #include "ostrel/gui/IGUIEditBox.h"
+#include "ostrel/gui/IGUIScrollBar.h"
 #include "ostrel/gui/IGUIStaticText.h"
 #include "ostrel/gui/IGUIWindow.h"
 #include "ostrel/video/ITexture.h"
@@ -40,6 +41,8 @@ IGUIElement* CDefaultGUIElementFactory::addGUIElement(EGUI_ELEMENT_TYPE type, IG
         return Environment->addStaticText(nullptr, rectangle, false, true, parent, -1, false);
     case EGUIET_EDIT_BOX:
         return Environment->addEditBox(nullptr, rectangle, true, parent, -1);
+    case EGUIET_SCROLL_BAR:
+        return Environment->addScrollBar(false, rectangle, parent, -1);
     default:
         // The other element types join as they are built.
         return nullptr;

@@ -13,6 +13,7 @@
 #include "ostrel/gui/CGUISkin.h"
 #include "ostrel/gui/CGUISpriteBank.h"
 #include "ostrel/gui/CGUIEditBox.h"
+#include "ostrel/gui/CGUIScrollBar.h"
 #include "ostrel/gui/CGUIStaticText.h"
 #include "ostrel/io/IAttributes.h"
 #include "ostrel/io/IFileSystem.h"
@@ -556,6 +557,14 @@ IGUIEditBox* CGUIEnvironment::addEditBox(const wchar_t* text, const core::rect<s
     CGUIEditBox* box = new CGUIEditBox(text, border, this, parent ? parent : this, id, rectangle);
     box->drop();
     return box;
+}
+
+IGUIScrollBar* CGUIEnvironment::addScrollBar(bool horizontal, const core::rect<s32>& rectangle,
+                                             IGUIElement* parent, s32 id)
+{
+    CGUIScrollBar* bar = new CGUIScrollBar(horizontal, this, parent ? parent : this, id, rectangle);
+    bar->drop();
+    return bar;
 }
 
 void CGUIEnvironment::registerGUIElementFactory(IGUIElementFactory* factoryToAdd)

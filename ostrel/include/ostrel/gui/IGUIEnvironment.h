@@ -28,6 +28,7 @@ class IGUIFont;
 class IGUISpriteBank;
 class IGUIStaticText;
 class IGUIEditBox;
+class IGUIScrollBar;
 class IGUIButton;
 class IGUICheckBox;
 class IGUIImage;
@@ -111,6 +112,8 @@ public:
     // A text-entry field; the caller does not own it.
     virtual IGUIEditBox* addEditBox(const wchar_t* text, const core::rect<s32>& rectangle, bool border = true,
                                     IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    virtual IGUIScrollBar* addScrollBar(bool horizontal, const core::rect<s32>& rectangle,
+                                        IGUIElement* parent = nullptr, s32 id = -1) = 0;
     virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
     virtual void registerGUIElementFactory(IGUIElementFactory* factoryToAdd) = 0;
     virtual u32 getRegisteredGUIElementFactoryCount() const = 0;
