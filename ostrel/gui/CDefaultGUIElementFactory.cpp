@@ -7,6 +7,7 @@
 #include "ostrel/gui/IGUIMeshViewer.h"
 #include "ostrel/gui/IGUIEditBox.h"
 #include "ostrel/gui/IGUIScrollBar.h"
+#include "ostrel/gui/IGUISpinBox.h"
 #include "ostrel/gui/IGUIStaticText.h"
 #include "ostrel/gui/IGUIWindow.h"
 #include "ostrel/video/ITexture.h"
@@ -43,6 +44,8 @@ IGUIElement* CDefaultGUIElementFactory::addGUIElement(EGUI_ELEMENT_TYPE type, IG
         return Environment->addEditBox(nullptr, rectangle, true, parent, -1);
     case EGUIET_SCROLL_BAR:
         return Environment->addScrollBar(false, rectangle, parent, -1);
+    case EGUIET_SPIN_BOX:
+        return Environment->addSpinBox(L"0.0", rectangle, parent, -1);
     default:
         // The other element types join as they are built.
         return nullptr;

@@ -14,6 +14,7 @@
 #include "ostrel/gui/CGUISpriteBank.h"
 #include "ostrel/gui/CGUIEditBox.h"
 #include "ostrel/gui/CGUIScrollBar.h"
+#include "ostrel/gui/CGUISpinBox.h"
 #include "ostrel/gui/CGUIStaticText.h"
 #include "ostrel/io/IAttributes.h"
 #include "ostrel/io/IFileSystem.h"
@@ -565,6 +566,14 @@ IGUIScrollBar* CGUIEnvironment::addScrollBar(bool horizontal, const core::rect<s
     CGUIScrollBar* bar = new CGUIScrollBar(horizontal, this, parent ? parent : this, id, rectangle);
     bar->drop();
     return bar;
+}
+
+IGUISpinBox* CGUIEnvironment::addSpinBox(const wchar_t* text, const core::rect<s32>& rectangle,
+                                         IGUIElement* parent, s32 id)
+{
+    CGUISpinBox* box = new CGUISpinBox(text, this, parent ? parent : this, id, rectangle);
+    box->drop();
+    return box;
 }
 
 void CGUIEnvironment::registerGUIElementFactory(IGUIElementFactory* factoryToAdd)

@@ -35,7 +35,8 @@ protected:
     // Vertical, 20 wide and 100 high, at (10, 10).
     CGUIScrollBar* bar()
     {
-        return static_cast<CGUIScrollBar*>(env->addScrollBar(false, core::rect<s32>(10, 10, 30, 110), parent));
+        return static_cast<CGUIScrollBar*>(
+            env->addScrollBar(false, core::rect<s32>(10, 10, 30, 110), parent));
     }
     static SEvent key(s32 code)
     {
@@ -143,7 +144,7 @@ TEST_F(GUIScrollBar, KeysButtonsAndWheel)
     {
         s32 code;
         s32 from, to;
-    } cases[] = {{0x24, 0, 0},   {0x23, 0, 100}, {0x21, 100, 50}, {0x22, 50, 100}, {0x22, 100, 100},
+    } cases[] = {{0x24, 0, 0},    {0x23, 0, 100}, {0x21, 100, 50}, {0x22, 50, 100}, {0x22, 100, 100},
                  {0x26, 100, 90}, {0x25, 90, 80}, {0x27, 80, 90},  {0x28, 90, 100}};
     for (const auto& c : cases)
     {

@@ -29,6 +29,7 @@ class IGUISpriteBank;
 class IGUIStaticText;
 class IGUIEditBox;
 class IGUIScrollBar;
+class IGUISpinBox;
 class IGUIButton;
 class IGUICheckBox;
 class IGUIImage;
@@ -114,6 +115,8 @@ public:
                                     IGUIElement* parent = nullptr, s32 id = -1) = 0;
     virtual IGUIScrollBar* addScrollBar(bool horizontal, const core::rect<s32>& rectangle,
                                         IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    virtual IGUISpinBox* addSpinBox(const wchar_t* text, const core::rect<s32>& rectangle,
+                                    IGUIElement* parent = nullptr, s32 id = -1) = 0;
     virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
     virtual void registerGUIElementFactory(IGUIElementFactory* factoryToAdd) = 0;
     virtual u32 getRegisteredGUIElementFactoryCount() const = 0;
