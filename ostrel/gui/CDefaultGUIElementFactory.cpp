@@ -6,6 +6,7 @@
 #include "ostrel/gui/IGUIInOutFader.h"
 #include "ostrel/gui/IGUIMeshViewer.h"
 #include "ostrel/gui/IGUIEditBox.h"
+#include "ostrel/gui/IGUIListBox.h"
 #include "ostrel/gui/IGUIScrollBar.h"
 #include "ostrel/gui/IGUISpinBox.h"
 #include "ostrel/gui/IGUIStaticText.h"
@@ -46,6 +47,8 @@ IGUIElement* CDefaultGUIElementFactory::addGUIElement(EGUI_ELEMENT_TYPE type, IG
         return Environment->addScrollBar(false, rectangle, parent, -1);
     case EGUIET_SPIN_BOX:
         return Environment->addSpinBox(L"0.0", rectangle, parent, -1);
+    case EGUIET_LIST_BOX:
+        return Environment->addListBox(rectangle, parent, -1, false);
     default:
         // The other element types join as they are built.
         return nullptr;

@@ -13,6 +13,7 @@
 #include "ostrel/gui/CGUISkin.h"
 #include "ostrel/gui/CGUISpriteBank.h"
 #include "ostrel/gui/CGUIEditBox.h"
+#include "ostrel/gui/CGUIListBox.h"
 #include "ostrel/gui/CGUIScrollBar.h"
 #include "ostrel/gui/CGUISpinBox.h"
 #include "ostrel/gui/CGUIStaticText.h"
@@ -572,6 +573,19 @@ IGUISpinBox* CGUIEnvironment::addSpinBox(const wchar_t* text, const core::rect<s
                                          IGUIElement* parent, s32 id)
 {
     CGUISpinBox* box = new CGUISpinBox(text, this, parent ? parent : this, id, rectangle);
+    box->drop();
+    return box;
+}
+
+IGUIListBox* CGUIEnvironment::addListBox(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id,
+                                         bool drawBackground)
+{
+    CGUIListBox* box = new CGUIListBox(this, parent ? parent : this, id, rectangle, true, drawBackground, false);
+    IGUIFont* builtIn = getBuiltInFont();
+    if (CurrentSkin && CurrentSkin->getSpriteBank())
+        box->setSpriteBank(CurrentSkin->getSpriteBank());
+    else if (builtIn && builtIn->getType() == EGFT_BITMAP)
+        box->setSpriteBank(builtIn->getSpriteBank());
     box->drop();
     return box;
 }

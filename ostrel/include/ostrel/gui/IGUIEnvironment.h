@@ -30,6 +30,7 @@ class IGUIStaticText;
 class IGUIEditBox;
 class IGUIScrollBar;
 class IGUISpinBox;
+class IGUIListBox;
 class IGUIButton;
 class IGUICheckBox;
 class IGUIImage;
@@ -117,6 +118,8 @@ public:
                                         IGUIElement* parent = nullptr, s32 id = -1) = 0;
     virtual IGUISpinBox* addSpinBox(const wchar_t* text, const core::rect<s32>& rectangle,
                                     IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    virtual IGUIListBox* addListBox(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                    bool drawBackground = false) = 0;
     virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
     virtual void registerGUIElementFactory(IGUIElementFactory* factoryToAdd) = 0;
     virtual u32 getRegisteredGUIElementFactoryCount() const = 0;
