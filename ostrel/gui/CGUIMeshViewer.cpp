@@ -67,8 +67,11 @@ void CGUIMeshViewer::draw()
         skin->draw2DRectangle(this, light, core::rect<s32>(x1, y2 - 1, x2, y2), &AbsoluteClippingRect);
     }
 
-    if (Mesh && driver)
+    // An empty viewport shows nothing; the driver would keep its old one and draw over everything.
+    if (Mesh && driver && viewport.getArea() > 0)
     {
+        // What is batched so far belongs to the old viewport, what the mesh batches to the new one.
+        driver->flush();
         const core::rect<s32> saved = driver->getViewPort();
         driver->setViewport(viewport);
         driver->setTransform(video::ETS_WORLD, core::CMatrix4<f32>());
@@ -79,6 +82,7 @@ void CGUIMeshViewer::draw()
         if (boost::intrusive_ptr<scene::IMesh> mesh = Mesh->getMesh(frame, 255, -1, -1))
             for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i)
                 driver->drawMeshBuffer(mesh->getMeshBuffer(i));
+        driver->flush();
         driver->setViewport(saved);
     }
 

@@ -2,6 +2,8 @@
 #include "GUIFixture.h"
 #include "ostrel/gui/CGUIStaticText.h"
 #include "ostrel/gui/IGUIFont.h"
+#include "ostrel/io/IAttributes.h"
+#include "ostrel/io/IFileSystem.h"
 
 using namespace ostrel;
 using namespace ostrel::gui;
@@ -83,6 +85,36 @@ TEST_F(GUIStaticText, BorderedCaptionStartsAfterTheTextDistance)
     driver->draws.clear();
     t->draw();
     EXPECT_TRUE(driver->draws.empty());
+    env->setSkin(skin);
+    skin->drop();
+}
+
+TEST_F(GUIStaticText, AttributesAndLinesKeptWithoutASkin)
+{
+    CGUIStaticText* t = label(L"aa bb cc", 66);
+    io::IAttributes* attr = env->getFileSystem()->createEmptyAttributes(driver);
+    t->setOverrideColor(video::SColor(255, 1, 2, 3));
+    t->setTextAlignment(EGUIA_CENTER, EGUIA_LOWERRIGHT);
+    t->serializeAttributes(attr, nullptr);
+    EXPECT_TRUE(attr->getBool("WordWrap"));
+    EXPECT_TRUE(attr->getBool("OverrideColorEnabled"));
+    EXPECT_STREQ(attr->getEnum("HTextAlign"), "center");
+    EXPECT_FALSE(attr->existsAttribute("BackgroundColor"));
+
+    CGUIStaticText* copy = label(L"aa bb cc", 66, false);
+    copy->deserializeAttributes(attr, nullptr);
+    attr->drop();
+    EXPECT_TRUE(copy->isWordWrapEnabled());
+    EXPECT_EQ(copy->getOverrideColor(), video::SColor(255, 1, 2, 3));
+    EXPECT_EQ(copy->getBrokenText(), t->getBrokenText());
+
+    // Without a skin the lines of the last breaking stay, and the height is 0.
+    IGUISkin* skin = env->getSkin();
+    skin->grab();
+    env->setSkin(nullptr);
+    copy->setText(L"x");
+    EXPECT_EQ(copy->getBrokenText().size(), 2u);
+    EXPECT_EQ(copy->getTextHeight(), 0);
     env->setSkin(skin);
     skin->drop();
 }
