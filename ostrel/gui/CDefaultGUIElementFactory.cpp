@@ -5,6 +5,10 @@
 #include "ostrel/gui/IGUIImage.h"
 #include "ostrel/gui/IGUIInOutFader.h"
 #include "ostrel/gui/IGUIMeshViewer.h"
+#include "ostrel/gui/IGUIEditBox.h"
+#include "ostrel/gui/IGUIListBox.h"
+#include "ostrel/gui/IGUIScrollBar.h"
+#include "ostrel/gui/IGUISpinBox.h"
 #include "ostrel/gui/IGUIStaticText.h"
 #include "ostrel/gui/IGUIWindow.h"
 #include "ostrel/video/ITexture.h"
@@ -37,6 +41,14 @@ IGUIElement* CDefaultGUIElementFactory::addGUIElement(EGUI_ELEMENT_TYPE type, IG
         return Environment->addWindow(rectangle, false, nullptr, parent, -1);
     case EGUIET_STATIC_TEXT:
         return Environment->addStaticText(nullptr, rectangle, false, true, parent, -1, false);
+    case EGUIET_EDIT_BOX:
+        return Environment->addEditBox(nullptr, rectangle, true, parent, -1);
+    case EGUIET_SCROLL_BAR:
+        return Environment->addScrollBar(false, rectangle, parent, -1);
+    case EGUIET_SPIN_BOX:
+        return Environment->addSpinBox(L"0.0", rectangle, parent, -1);
+    case EGUIET_LIST_BOX:
+        return Environment->addListBox(rectangle, parent, -1, false);
     default:
         // The other element types join as they are built.
         return nullptr;

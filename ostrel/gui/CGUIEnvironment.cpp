@@ -12,6 +12,10 @@
 #include "ostrel/gui/CGUIFont.h"
 #include "ostrel/gui/CGUISkin.h"
 #include "ostrel/gui/CGUISpriteBank.h"
+#include "ostrel/gui/CGUIEditBox.h"
+#include "ostrel/gui/CGUIListBox.h"
+#include "ostrel/gui/CGUIScrollBar.h"
+#include "ostrel/gui/CGUISpinBox.h"
 #include "ostrel/gui/CGUIStaticText.h"
 #include "ostrel/io/IAttributes.h"
 #include "ostrel/io/IFileSystem.h"
@@ -547,6 +551,43 @@ IGUIInOutFader* CGUIEnvironment::addInOutFader(const core::rect<s32>* rectangle,
     CGUIInOutFader* fader = new CGUIInOutFader(this, parent ? parent : this, id, area);
     fader->drop();
     return fader;
+}
+
+IGUIEditBox* CGUIEnvironment::addEditBox(const wchar_t* text, const core::rect<s32>& rectangle, bool border,
+                                         IGUIElement* parent, s32 id)
+{
+    CGUIEditBox* box = new CGUIEditBox(text, border, this, parent ? parent : this, id, rectangle);
+    box->drop();
+    return box;
+}
+
+IGUIScrollBar* CGUIEnvironment::addScrollBar(bool horizontal, const core::rect<s32>& rectangle,
+                                             IGUIElement* parent, s32 id)
+{
+    CGUIScrollBar* bar = new CGUIScrollBar(horizontal, this, parent ? parent : this, id, rectangle);
+    bar->drop();
+    return bar;
+}
+
+IGUISpinBox* CGUIEnvironment::addSpinBox(const wchar_t* text, const core::rect<s32>& rectangle,
+                                         IGUIElement* parent, s32 id)
+{
+    CGUISpinBox* box = new CGUISpinBox(text, this, parent ? parent : this, id, rectangle);
+    box->drop();
+    return box;
+}
+
+IGUIListBox* CGUIEnvironment::addListBox(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id,
+                                         bool drawBackground)
+{
+    CGUIListBox* box = new CGUIListBox(this, parent ? parent : this, id, rectangle, true, drawBackground, false);
+    IGUIFont* builtIn = getBuiltInFont();
+    if (CurrentSkin && CurrentSkin->getSpriteBank())
+        box->setSpriteBank(CurrentSkin->getSpriteBank());
+    else if (builtIn && builtIn->getType() == EGFT_BITMAP)
+        box->setSpriteBank(builtIn->getSpriteBank());
+    box->drop();
+    return box;
 }
 
 void CGUIEnvironment::registerGUIElementFactory(IGUIElementFactory* factoryToAdd)

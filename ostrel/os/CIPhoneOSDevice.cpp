@@ -1,6 +1,7 @@
 #include "ostrel/CIPhoneOSDevice.h"
 #include "ostrel/COSOperator.h"
 #include "ostrel/CTimer.h"
+#include "ostrel/gui/CGUIKeyboardBridge.h"
 #include "ostrel/io/IFileSystem.h"
 #include "ostrel/os/OstrelGLView.h"
 #include "ostrel/os/Printer.h"
@@ -52,9 +53,20 @@ CIPhoneOSDevice::CIPhoneOSDevice(const SCreationParameters& params) : IDevice(pa
     }
 
     createGUIAndScene();
+    // The window's keys and typed text reach the GUI.
+    if (platform::Platform* screen = platform::Platform::current(); screen && GUIEnvironment)
+    {
+        Keyboard = std::make_unique<gui::CGUIKeyboardBridge>(GUIEnvironment);
+        screen->setKeyboardListener(Keyboard.get());
+    }
 }
 
-CIPhoneOSDevice::~CIPhoneOSDevice() {}
+CIPhoneOSDevice::~CIPhoneOSDevice()
+{
+    platform::Platform* screen = platform::Platform::current();
+    if (Keyboard && screen && screen->keyboardListener() == Keyboard.get())
+        screen->setKeyboardListener(nullptr);
+}
 
 bool CIPhoneOSDevice::run()
 {

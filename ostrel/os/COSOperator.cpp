@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "platform/Platform.h"
 
 namespace ostrel
 {
@@ -60,5 +61,25 @@ bool COSOperator::getProcessorSpeedMHz(u32* mhz) const
 {
     return readProcessorSpeedMHz("/proc/cpuinfo", "/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq",
                                  mhz);
+}
+namespace
+{
+platform::Clipboard& clipboard()
+{
+    static platform::MemoryClipboard own;
+    platform::Platform* screen = platform::Platform::current();
+    return screen ? screen->clipboard() : own;
+}
+} // namespace
+
+void COSOperator::copyToClipboard(const c8* text) const
+{
+    if (text) clipboard().setText(text);
+}
+
+const c8* COSOperator::getTextFromClipboard() const
+{
+    ClipboardText = clipboard().text();
+    return ClipboardText.empty() ? nullptr : ClipboardText.c_str();
 }
 } // namespace ostrel

@@ -18,6 +18,21 @@ const uint64_t MouseSource = 1;
 const uint64_t MirrorSource = 2;
 const double FrameMs = 1000.0 / 60.0;
 
+// The desktop's clipboard, through SDL.
+class SdlClipboard : public Clipboard
+{
+public:
+    void setText(const std::string& utf8) override { SDL_SetClipboardText(utf8.c_str()); }
+    std::string text() const override
+    {
+        if (!SDL_HasClipboardText()) return std::string();
+        char* t = SDL_GetClipboardText();
+        std::string out = t ? t : "";
+        SDL_free(t);
+        return out;
+    }
+};
+
 class SdlPlatform : public Platform
 {
 public:
@@ -52,6 +67,8 @@ public:
     int drawableHeight() const override { return Drawable->height(); }
     SurfaceFormat drawableFormat() const override { return Drawable->format(); }
 
+    Clipboard& clipboard() override { return SystemClipboard; }
+
 protected:
     void pumpEvents() override
     {
@@ -71,7 +88,8 @@ protected:
             handle(event);
         }
         // The keyboard follows the first responder, as the phone's keyboard does.
-        const bool wantText = shell().firstResponder() != nullptr;
+        const bool wantText =
+            shell().firstResponder() != nullptr || (keyboardListener() && keyboardListener()->wantsText());
         if (wantText != SDL_IsTextInputActive())
         {
             if (wantText)
@@ -192,6 +210,77 @@ private:
         }
     }
 
+    // Keys for the engine's GUI, with its key codes. Characters come separately, from the text input.
+    void engineKey(const SDL_KeyboardEvent& e)
+    {
+        const SDL_Keycode sym = e.keysym.sym;
+        int code = KeyNone;
+        switch (sym)
+        {
+        case SDLK_BACKSPACE:
+            code = KeyBack;
+            break;
+        case SDLK_TAB:
+            code = KeyTab;
+            break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            code = KeyReturn;
+            break;
+        case SDLK_ESCAPE:
+            code = KeyEscape;
+            break;
+        case SDLK_SPACE:
+            code = KeySpace;
+            break;
+        case SDLK_PAGEUP:
+            code = KeyPageUp;
+            break;
+        case SDLK_PAGEDOWN:
+            code = KeyPageDown;
+            break;
+        case SDLK_END:
+            code = KeyEnd;
+            break;
+        case SDLK_HOME:
+            code = KeyHome;
+            break;
+        case SDLK_LEFT:
+            code = KeyLeft;
+            break;
+        case SDLK_UP:
+            code = KeyUp;
+            break;
+        case SDLK_RIGHT:
+            code = KeyRight;
+            break;
+        case SDLK_DOWN:
+            code = KeyDown;
+            break;
+        case SDLK_DELETE:
+            code = KeyDelete;
+            break;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            code = KeyShift;
+            break;
+        default:
+            if (sym >= SDLK_a && sym <= SDLK_z)
+                code = KeyA + (sym - SDLK_a);
+            else if (sym >= SDLK_F1 && sym <= SDLK_F12)
+                code = KeyF1 + (sym - SDLK_F1);
+            else if (sym >= SDLK_F13 && sym <= SDLK_F24)
+                code = KeyF1 + 12 + (sym - SDLK_F13);
+        }
+        if (code == KeyNone) return;
+        KeyInput k;
+        k.key = code;
+        k.pressedDown = e.type == SDL_KEYDOWN;
+        k.shift = (e.keysym.mod & KMOD_SHIFT) != 0;
+        k.control = (e.keysym.mod & KMOD_CTRL) != 0;
+        inputKey(k);
+    }
+
     void handle(const SDL_Event& event)
     {
         switch (event.type)
@@ -221,10 +310,19 @@ private:
             // Followed through the events, so a click is read with the modifier as it was at that moment.
             if (event.key.keysym.sym == SDLK_LALT || event.key.keysym.sym == SDLK_RALT)
                 AltHeld = event.type == SDL_KEYDOWN;
-            if (event.type == SDL_KEYDOWN) key(event.key.keysym);
+            if (shell().topAlert() || shell().firstResponder())
+            {
+                if (event.type == SDL_KEYDOWN) key(event.key.keysym);
+            }
+            else
+                engineKey(event.key);
             break;
         case SDL_TEXTINPUT:
-            shell().typeText(utf8ToUtf16(event.text.text));
+            // Text as the layout and input method made it, in any script.
+            if (shell().firstResponder())
+                shell().typeText(utf8ToUtf16(event.text.text));
+            else
+                typeText(event.text.text);
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
@@ -298,6 +396,7 @@ private:
     double NextMs = -1;
     bool Mirroring = false;
     bool AltHeld = false;
+    SdlClipboard SystemClipboard;
     std::vector<uint64_t> FreshPresses; // touch sources pressed since the last frame began
     bool HoldingRelease = false;
 };

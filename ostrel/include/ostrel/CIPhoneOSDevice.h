@@ -4,9 +4,14 @@
 #include "ostrel/core/rect.h"
 #include "ostrel/gui/ICursorControl.h"
 #include "ostrel/video/IImagePresenter.h"
+#include <memory>
 
 namespace ostrel
 {
+namespace gui
+{
+class CGUIKeyboardBridge;
+}
 // The device of the handheld platform: OS information, the bundle's resource folder as the
 // working directory, a cursor control, the video driver of the creation parameters, and the
 // frame-loop operations. Frames are presented through the platform host.
@@ -65,5 +70,6 @@ public:
 
 private:
     bool Running;
+    std::unique_ptr<gui::CGUIKeyboardBridge> Keyboard;
 };
 } // namespace ostrel

@@ -1,5 +1,6 @@
 #pragma once
 #include "ostrel/IOSOperator.h"
+#include <string>
 
 namespace ostrel
 {
@@ -10,9 +11,10 @@ public:
     explicit COSOperator(const c8* version);
 
     const core::stringw& getOperationSystemVersion() const override { return OperatingSystem; }
-    // This platform offers the engine no clipboard.
-    void copyToClipboard(const c8*) const override {}
-    const c8* getTextFromClipboard() const override { return nullptr; }
+    // The running platform's clipboard (the desktop's in a window), else one of this process; UTF-8.
+    void copyToClipboard(const c8* text) const override;
+    // Valid until the next call.
+    const c8* getTextFromClipboard() const override;
     bool getProcessorSpeedMHz(u32* mhz) const override;
     bool getSystemMemory(u32*, u32*) const override { return false; }
 
@@ -22,5 +24,6 @@ public:
 
 private:
     core::stringw OperatingSystem;
+    mutable std::string ClipboardText;
 };
 } // namespace ostrel

@@ -6,6 +6,7 @@
 // Both keep the last presented picture, which captureFrame writes as PNG.
 #include "platform/GLContext.h"
 #include "platform/Image.h"
+#include "platform/Keyboard.h"
 #include "platform/RunLoop.h"
 #include "platform/Services.h"
 #include "platform/Shell.h"
@@ -63,6 +64,13 @@ public:
 
     void setDelegate(ApplicationDelegate* delegate) { Delegate = delegate; }
     void setRootView(Responder* view) { RootView = view; }
+    // Keys and typed text that no text field of the shell takes go to the listener (not owned).
+    void setKeyboardListener(KeyboardListener* listener) { Keyboard = listener; }
+    KeyboardListener* keyboardListener() const { return Keyboard; }
+    virtual Clipboard& clipboard() { return OwnClipboard; }
+    // Scripted keys and text, handed on at once as the window would.
+    void pressKey(int key, bool shift = false, bool control = false);
+    void typeText(const std::string& utf8);
 
     // The application's life: launch (did finish launching, then did become active), display frames,
     // terminate (will terminate, once). run() does all three; maxFrames 0 runs until quit is asked.
@@ -109,6 +117,10 @@ protected:
     void inputMove(uint64_t source, float x, float y);
     void inputUp(uint64_t source, float x, float y);
     void inputCancel(uint64_t source);
+    void inputKey(const KeyInput& key)
+    {
+        if (Keyboard) Keyboard->keyInput(key);
+    }
     // Touches of one event go out together: open a batch, feed it, then flush.
     void flushTouches();
     double displayTimeSeconds() const { return EventTimeMs / 1000.0; }
@@ -126,6 +138,8 @@ private:
     RunLoop Loop;
     ApplicationDelegate* Delegate = nullptr;
     Responder* RootView = nullptr;
+    KeyboardListener* Keyboard = nullptr;
+    MemoryClipboard OwnClipboard;
     bool Launched = false;
     bool Terminated = false;
     bool Active = false;

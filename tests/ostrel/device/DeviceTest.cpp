@@ -324,8 +324,10 @@ TEST(OSOperator, VersionClipboardAndMemory)
     ASSERT_EQ(v.size(), 6u);
     EXPECT_EQ(v[0], L'5');
     EXPECT_EQ(v[5], static_cast<wchar_t>(-23)); // bytes are taken as signed
-    op->copyToClipboard("x");
-    EXPECT_EQ(op->getTextFromClipboard(), nullptr);
+    // Without a platform the clipboard lives in this process.
+    op->copyToClipboard("x\xC3\xA9");
+    ASSERT_NE(op->getTextFromClipboard(), nullptr);
+    EXPECT_STREQ(op->getTextFromClipboard(), "x\xC3\xA9");
     u32 total = 7, available = 9;
     EXPECT_FALSE(op->getSystemMemory(&total, &available));
     EXPECT_EQ(total, 7u);

@@ -3,6 +3,7 @@
 // over it as at start-up; and helpers that write font files for the GUI to read.
 #include "../video/TextureTestDoubles.h"
 #include "TestSupport.h"
+#include "ostrel/COSOperator.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SEvent.h"
 #include "ostrel/gui/CGUIEnvironment.h"
@@ -50,6 +51,7 @@ public:
     {
         recorder = new RecordingGUIDriver(this);
         VideoDriver = recorder;
+        Operator = new ostrel::COSOperator("test");
         createGUIAndScene();
     }
     bool run() override { return true; }

@@ -27,6 +27,10 @@ class IGUIElementFactory;
 class IGUIFont;
 class IGUISpriteBank;
 class IGUIStaticText;
+class IGUIEditBox;
+class IGUIScrollBar;
+class IGUISpinBox;
+class IGUIListBox;
 class IGUIButton;
 class IGUICheckBox;
 class IGUIImage;
@@ -107,6 +111,15 @@ public:
                                           bool border = false, bool wordWrap = true,
                                           IGUIElement* parent = nullptr, s32 id = -1,
                                           bool fillBackground = false) = 0;
+    // A text-entry field; the caller does not own it.
+    virtual IGUIEditBox* addEditBox(const wchar_t* text, const core::rect<s32>& rectangle, bool border = true,
+                                    IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    virtual IGUIScrollBar* addScrollBar(bool horizontal, const core::rect<s32>& rectangle,
+                                        IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    virtual IGUISpinBox* addSpinBox(const wchar_t* text, const core::rect<s32>& rectangle,
+                                    IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    virtual IGUIListBox* addListBox(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                    bool drawBackground = false) = 0;
     virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
     virtual void registerGUIElementFactory(IGUIElementFactory* factoryToAdd) = 0;
     virtual u32 getRegisteredGUIElementFactoryCount() const = 0;
