@@ -107,10 +107,10 @@ def main(argv):
     if not args:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
         return 2
-    out, specs = args[0], args[1:]
+    out, entries = args[0], args[1:]
     records = []
-    for spec in specs:
-        name, _, path = spec.partition("=")
+    for entry in entries:
+        name, _, path = entry.partition("=")
         with open(path, "rb") as f:
             records.append((name, f.read()))
     data = encode(records, mode)
