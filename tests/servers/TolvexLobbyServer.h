@@ -1,89 +1,17 @@
 #pragma once
 // Runs tests/servers/tolvex_lobby_server.py on 127.0.0.1 with a free port for the life of the object, and
 // steers it through its standard input and output (see the script for its commands).
-#include "TestSupport.h"
+#include "ScriptedServer.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <string>
 #include <utility>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
-
-extern char** environ;
 
 namespace tessim_test
 {
-class TolvexLobbyServer
+class TolvexLobbyServer : public ScriptedServer
 {
 public:
-    TolvexLobbyServer()
-    {
-        int in[2], out[2];
-        if (pipe2(in, O_CLOEXEC) != 0) return;
-        if (pipe2(out, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        const std::string python = pythonCommand();
-        const std::string script = std::string(TESSIM_SOURCE_DIR) + "/tests/servers/tolvex_lobby_server.py";
-        std::vector<char*> argv = {const_cast<char*>(python.c_str()), const_cast<char*>("-u"),
-                                   const_cast<char*>(script.c_str()), nullptr};
-        if (posix_spawnp(&Pid, python.c_str(), &actions, nullptr, argv.data(), environ) != 0) Pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        ToService = in[1];
-        FromService = out[0];
-        const std::string first = readLine();
-        if (first.compare(0, 5, "port ") == 0) Port = std::atoi(first.c_str() + 5);
-    }
-    ~TolvexLobbyServer()
-    {
-        if (ToService >= 0)
-        {
-            write(ToService, "quit\n", 5);
-            close(ToService);
-        }
-        if (Pid > 0)
-        {
-            int status = 0;
-            for (int i = 0; i < 200 && waitpid(Pid, &status, WNOHANG) == 0; ++i)
-                usleep(10000);
-            if (waitpid(Pid, &status, WNOHANG) == 0)
-            {
-                kill(Pid, SIGKILL);
-                waitpid(Pid, &status, 0);
-            }
-        }
-        if (FromService >= 0) close(FromService);
-    }
-    TolvexLobbyServer(const TolvexLobbyServer&) = delete;
-    TolvexLobbyServer& operator=(const TolvexLobbyServer&) = delete;
+    TolvexLobbyServer() : ScriptedServer("tolvex_lobby_server.py") {}
 
-    int port() const { return Port; }
-    std::string hostPort() const { return "127.0.0.1:" + std::to_string(Port); }
-
-    // Sends one command and returns its output lines (without the closing "ok").
-    std::vector<std::string> command(const std::string& line)
-    {
-        std::vector<std::string> out;
-        const std::string text = line + "\n";
-        if (write(ToService, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return out;
-        for (;;)
-        {
-            std::string l = readLine();
-            if (l == "ok" || l.empty()) break;
-            out.push_back(l);
-        }
-        return out;
-    }
     // The requests so far as (type, whole packet in hex).
     std::vector<std::pair<int, std::string>> requests()
     {
@@ -104,34 +32,6 @@ public:
             command("await " + std::to_string(count) + " " + std::to_string(milliseconds));
         return out.empty() ? -1 : std::atoi(out[0].c_str() + 6);
     }
-    std::string address() const { return "socket://127.0.0.1:" + std::to_string(Port); }
-
-private:
-    std::string readLine()
-    {
-        std::string line;
-        for (;;)
-        {
-            const size_t eol = Buffer.find('\n');
-            if (eol != std::string::npos)
-            {
-                line = Buffer.substr(0, eol);
-                Buffer.erase(0, eol + 1);
-                return line;
-            }
-            pollfd p = {FromService, POLLIN, 0};
-            if (FromService < 0 || poll(&p, 1, 10000) != 1) return line;
-            char chunk[4096];
-            const ssize_t n = read(FromService, chunk, sizeof chunk);
-            if (n <= 0) return line;
-            Buffer.append(chunk, static_cast<size_t>(n));
-        }
-    }
-
-    pid_t Pid = -1;
-    int ToService = -1;
-    int FromService = -1;
-    int Port = 0;
-    std::string Buffer;
+    std::string address() const { return "socket://127.0.0.1:" + std::to_string(port()); }
 };
 } // namespace tessim_test
