@@ -39,8 +39,9 @@ CSceneNodeAnimator::~CSceneNodeAnimator()
     removeAnimationTracks();
 }
 
-// The range covers every track's keys. Comparisons and the length are taken in float, as the key times
-// of a file may lie far apart.
+// The range starts at the earliest first key and ends at the earliest last key, so that playing the range
+// never runs past the end of a track; the length is the longest track's. Comparisons and the length are
+// taken in float, as the key times of a file may lie far apart.
 void CSceneNodeAnimator::addAnimationTrack(CAnimationTrack* track)
 {
     if (!track) return;
@@ -58,7 +59,7 @@ void CSceneNodeAnimator::addAnimationTrack(CAnimationTrack* track)
     else
     {
         Start = core::clampToS32(std::min(static_cast<f32>(Start), f));
-        End = core::clampToS32(std::max(static_cast<f32>(End), l));
+        End = core::clampToS32(std::min(static_cast<f32>(End), l));
         Length = core::clampToS32(std::max(static_cast<f32>(Length), l - f));
     }
     if (scene::ITimelineController* timeline = getTimelineCtrl()) timeline->setRange(Start, End);

@@ -46,9 +46,9 @@ s.add_visual_scene('world', [{'id': 'box', 'children': [{'id': 'lid'}]},
 s.scene_list.append('world')
 add_track(s, 'move', 'box', POSITION, [0, 1000], [(0, 0, 0), (10, 20, 30)])
 add_track(s, 'late', 'lid', POSITION_Y, [500, 2000], [1.0, 4.0], default=(7.0, 0.0, 9.0))
-add_track(s, 'ghost', 'nobody', POSITION, [0, 10], [(0, 0, 0), (1, 1, 1)])
-add_track(s, 'hide', 'box', VISIBILITY, [0, 600], [1.0, 0.0])
-add_track(s, 'tint', 'mat', MATERIAL_PARAMETER, [0, 10], [(1.0, 0.0, 0.0, 1.0), (0.0, 1.0, 0.0, 1.0)],
+add_track(s, 'ghost', 'nobody', POSITION, [0, 1500], [(0, 0, 0), (1, 1, 1)])
+add_track(s, 'hide', 'box', VISIBILITY, [0, 600, 1200], [1.0, 0.0, 0.0])
+add_track(s, 'tint', 'mat', MATERIAL_PARAMETER, [0, 1000], [(1.0, 0.0, 0.0, 1.0), (0.0, 1.0, 0.0, 1.0)],
           sub='Diffuse')
 add_track(s, 'blob', 'blobMesh', MORPH_WEIGHT, [0, 1000], [0.0, 1.0], sub=0)
 add_track(s, 'rate', 'sparks', 28, [0, 1000], [10.0, 20.0])
@@ -138,9 +138,10 @@ TEST_F(SceneNodeAnimatorTest, BindsEachChannelToWhatItNamesUnderTheRoot)
     ASSERT_EQ(s.Animator->getTargetCount(), 8);
     for (s32 i = 0; i < 8; ++i)
         EXPECT_EQ(s.Animator->getBinding(i).Target, nullptr) << "unbound until it joins a root";
-    // Key ranges 0-1000, 500-2000, 0-10, ...: the range covers them all, the length is the longest track's.
+    // Key ranges 0-1000, 500-2000, 0-1500, 0-1200, ...: the range runs from the earliest first key to the
+    // earliest last key (not the latest), the length is the longest track's.
     EXPECT_EQ(s.Animator->getStart(), 0);
-    EXPECT_EQ(s.Animator->getEnd(), 2000);
+    EXPECT_EQ(s.Animator->getEnd(), 1000);
     EXPECT_EQ(s.Animator->getLength(), 1500u);
 
     s.Root->addAnimator(s.Animator);
@@ -189,8 +190,8 @@ TEST_F(SceneNodeAnimatorTest, TracksWriteTheirTargetsAtTheTimelinesPosition)
     EXPECT_TRUE(box->isVisible());
     s.frame(10700);
     EXPECT_FALSE(box->isVisible());
-    s.frame(11250);
-    EXPECT_EQ(lid->getPosition(), core::vector3df(7, 2.5f, 9));
+    s.frame(10750);
+    EXPECT_EQ(lid->getPosition(), core::vector3df(7, 1.5f, 9));
 
     // Step: each key holds until the next.
     s.Animator->setInterpolationMode(ISceneNodeAnimator::EIM_STEP);
@@ -404,7 +405,7 @@ TEST_F(SceneNodeAnimatorTest, AttributesOfTheAnimator)
     io::CAttributes attributes;
     s.Animator->serializeAttributes(&attributes, nullptr);
     EXPECT_EQ(attributes.getFloat("BlendOutWeight"), 1.f);
-    EXPECT_EQ(attributes.getFloat("End"), 2.f);
+    EXPECT_EQ(attributes.getFloat("End"), 1.f);
     EXPECT_EQ(attributes.getFloat("Length"), 1.5f);
     EXPECT_EQ(attributes.getString("Interpolation Type"), "Step");
     EXPECT_EQ(attributes.getString("Binded to"), s.Root->getUID());
