@@ -383,13 +383,14 @@ def build_hint(ctx):
         nxt += 1
         return f
 
-    # animations 0 and 1: the small left and right arrows, centred on their point, nudging outwards
+    # animations 0 and 1: the small left and right arrows beside their point (the left one ends two pixels
+    # before it, the right one starts two pixels after it), nudging outwards: pages and panels drawn over
+    # them from the point inwards leave them whole, and at x 10 and 305 they stay on the screen
     for a, kind in ((0, "left"), (1, "right")):
         frames = []
-        for k, shift in enumerate((0, 1, 2, 1)):
-            img = D.icon_rect("arrow_" + kind, 14, 18, D.TEXT, box=(1, 1, 13, 17))
-            s = -shift if kind == "left" else shift
-            frames.append(add(img, -7 + s, -9))
+        for k, shift in enumerate((0, 1, 1, 0)):
+            img = D.icon_rect("arrow_" + kind, 14, 18, D.TEXT, box=(1, 1, 13, 17)).crop((3, 4, 11, 15))
+            frames.append(add(img, -9 - shift if kind == "left" else 2 + shift, -5))
         b.anim([(f, 2) for f in frames], index=a)
     # animations 3-8: tutorial pointers (tip on the point), 9 and 10 the tray arrows of the tutorial (right, left)
     for a, direction in ((2, "right"), (3, "right"), (4, "left"), (5, "down"), (6, "up"), (7, "left"), (8, "down")):

@@ -34,10 +34,10 @@ def marker_ring(k, size=76):
 
 def build_setting(ctx):
     b = SheetBuilder("MenuSetting")
-    about = D.new(300, 80)
-    logo = title_logo(180, 70)
-    about.alpha_composite(logo, (60, 5))
-    b.picture(about, index=0)  # the about page's picture at (10, 45)
+    # the about page's picture at (10, 45): a plain panel round the credits' clip (33, 51)-(286, 413), which
+    # the credits scroll through; the credits name the game themselves
+    about = D.panel(300, 374, fill=D.hexc("25324F", 200), border=D.hexc("4A5A80"), radius=8, drop=False)
+    b.picture(about, index=0)
     for i in range(6):
         b.picture(cup(i), index=1 + 2 * i)
         b.picture(cup(i, lit=True), index=2 + 2 * i)
@@ -144,7 +144,8 @@ def splash(word, cjk=False):
     # a scatter of pieces falling into place round the title
     shapes = [((0, 0), (1, 0), (2, 0), (1, 1)), ((0, 0), (0, 1), (1, 1)), ((0, 0), (1, 0), (0, 1), (1, 1)),
               ((0, 0), (1, 0), (2, 0), (3, 0)), ((1, 0), (0, 1), (1, 1), (2, 1), (1, 2))]
-    places = [(30, 70, 0, 0), (230, 60, 1, 1), (40, 300, 2, 3), (210, 320, 3, 4), (130, 380, 4, 2)]
+    # the last piece keeps clear of the prompt centred on y 428
+    places = [(30, 70, 0, 0), (230, 60, 1, 1), (40, 300, 2, 3), (210, 320, 3, 4), (130, 352, 4, 2)]
     for x, y, c, s in places:
         for cx, cy in shapes[s]:
             D.paste(img, D.shadow(D.pad(D.tile(22, D.PIECE[c]), 4), 2, 2, 2.0, 110), (x + 23 * cx - 4, y + 23 * cy - 4))

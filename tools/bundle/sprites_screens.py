@@ -56,9 +56,11 @@ def title_logo(w=180, h=70, word="Tessim", cjk=False):
     img = D.new(w, h)
     tiles = [0, 1, 2, 3]
     s = 16
+    top = 7
     for i, c in enumerate(tiles):
         t = D.tile(s, D.PIECE[c])
-        D.paste(img, D.shadow(D.pad(t, 3), 1, 1, 1.0, 100), ((w - 4 * (s + 2)) // 2 + i * (s + 2) - 3, 1))
+        # the row of tiles leaves the top rows clear: the menus' titles at the top left end beside them
+        D.paste(img, D.shadow(D.pad(t, 3), 1, 1, 1.0, 100), ((w - 4 * (s + 2)) // 2 + i * (s + 2) - 3, top))
     size = 34 if not cjk else 30
     D.text(img, (w // 2, 44), word, size, bold=True, anchor="mm", outline=True)
     return img

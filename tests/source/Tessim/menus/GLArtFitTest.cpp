@@ -1,0 +1,238 @@
+// Whether the bundle's pictures fit the places the screens give them, on Mesa with the generated bundle:
+// each element is painted alone on a black screen and what it covered is compared with what another
+// covered. The places are the screens' own; the pictures are ours, so these tests keep the art honest:
+// titles of every language clear of the main menu's logo, the credits over a plain ground, the logo
+// screen's prompt clear of its pieces in every language, and the score screen's page arrows beside the
+// panel that is painted over them.
+#include "../GLAppFixture.h"
+#include "Common/AnimObject2D.h"
+#include "Common/CFont.h"
+#include "Common/Graphics.h"
+#include "MenuPaint.h"
+#include "iPhone/CustomControl.h"
+#include "iPhone/MenuTextField.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using ostrel::video::SColor;
+
+// What a paint covered on the 320 x 480 screen, with its colours.
+struct Painted
+{
+    int w = 0, h = 0;
+    std::vector<SColor> pixels;
+    bool covered(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= w || y >= h) return false;
+        const SColor c = pixels[y * w + x];
+        return c.r > 24 || c.g > 24 || c.b > 24;
+    }
+    // The first covered pixel of this paint within `gap` pixels of a covered pixel of `other`; false when
+    // there is none.
+    bool touches(const Painted& other, int gap, int* atX = nullptr, int* atY = nullptr) const
+    {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                if (!covered(x, y)) continue;
+                for (int dy = -gap; dy <= gap; ++dy)
+                    for (int dx = -gap; dx <= gap; ++dx)
+                        if (other.covered(x + dx, y + dy))
+                        {
+                            if (atX) *atX = x;
+                            if (atY) *atY = y;
+                            return true;
+                        }
+            }
+        return false;
+    }
+};
+
+const char* const kLanguageNames[8] = {"English", "French",   "Spanish", "German",
+                                       "Italian", "Japanese", "Chinese", "Korean"};
+
+class GLArtFit : public tessim_test::GLAppFixture
+{
+protected:
+    ~GLArtFit() override
+    {
+        app.reset();
+        RemoveShellTextFields();
+    }
+    bool BundleReady() const
+    {
+        return std::ifstream(std::string(TESSIM_BUNDLE_DIR) + "/touch.txt").good() &&
+               std::ifstream(std::string(TESSIM_BUNDLE_DIR) + "/bg_menu_new.bsprite").good();
+    }
+    // The application at its main menu, with the menus' sheets loaded.
+    void ToMainMenu()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenScreen(Options(true), "en"));
+        InstallShellTextFields();
+        ASSERT_NO_FATAL_FAILURE(StartApp());
+        Frames(170, 40);
+        TapAt(160, 240);
+        Frames(3);
+        ASSERT_EQ(Menu(), MenuMain);
+        ASSERT_TRUE(app->m_bMenuResLoaded);
+    }
+    Painted Paint(const std::function<void()>& paint)
+    {
+        ostrel::video::IVideoDriver* driver = Root::Get()->m_pVideoDriver;
+        driver->setClearColorImpl(SColor(255, 0, 0, 0));
+        driver->clearBuffers(3);
+        driver->beginScene();
+        driver->beginScene2D();
+        MenuPaint::SetClip(0, 0, 320, 480);
+        paint();
+        MenuPaint::SetClip(0, 0, 320, 480);
+        driver->endScene2D();
+        driver->endScene();
+        Painted out;
+        ostrel::video::IImage* shot = driver->createScreenShot();
+        if (!shot) return out;
+        out.w = shot->getDimension().Width;
+        out.h = shot->getDimension().Height;
+        for (int y = 0; y < out.h; ++y)
+            for (int x = 0; x < out.w; ++x)
+                out.pixels.push_back(shot->getPixel(x, y));
+        shot->drop();
+        return out;
+    }
+    // A sheet of the bundle of our own, drawn with its frames' places.
+    AnimObject2D* Sheet(const char* sheet, const char* texture)
+    {
+        AnimObject2D* object = MenuPaint::LoadObject(sheet, texture);
+        objects.push_back(object);
+        return object;
+    }
+    void TearDown() override
+    {
+        for (AnimObject2D*& o : objects)
+            MenuPaint::FreeObject(o);
+    }
+    std::vector<AnimObject2D*> objects;
+};
+} // namespace
+
+TEST_F(GLArtFit, GLMainMenuTitlesOfEveryLanguageKeepClearOfTheLogo)
+{
+    if (!BundleReady()) GTEST_SKIP() << "the bundle has no menu sheets";
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu());
+    const Painted logo = Paint([] { MenuPaint::Frame(MenuPaint::SPRITE_MENU, 1, 70, 14); });
+    ASSERT_TRUE(logo.covered(160, 50)) << "the logo is drawn";
+    for (int lang = 0; lang < 8; ++lang)
+    {
+        Root::Get()->LoadLanguage(static_cast<GameLanguage>(lang));
+        const Painted title = Paint([this] { menus->GetCurMenu()->DrawTitle(); });
+        bool drawn = false;
+        for (int y = 4; y < 22; ++y)
+            for (int x = 6; x < 30; ++x)
+                drawn = drawn || title.covered(x, y);
+        ASSERT_TRUE(drawn) << kLanguageNames[lang] << ": the title is drawn";
+        int x = 0, y = 0;
+        EXPECT_FALSE(title.touches(logo, 2, &x, &y)) << kLanguageNames[lang] << " at " << x << ", " << y;
+    }
+}
+
+TEST_F(GLArtFit, GLTheCreditsScrollOverAPlainGround)
+{
+    if (!BundleReady()) GTEST_SKIP() << "the bundle has no menu sheets";
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu());
+    // The about page's picture at its place; the credits move through the clip (33, 51)-(286, 413).
+    const Painted picture = Paint([] { MenuPaint::Frame(MenuPaint::SPRITE_SETTING, 0, 10, 45); });
+    int edges = 0, firstX = -1, firstY = -1;
+    for (int y = 51; y < 413; ++y)
+        for (int x = 33; x < 286; ++x)
+        {
+            const SColor a = picture.pixels[y * picture.w + x];
+            for (const SColor b :
+                 {picture.pixels[y * picture.w + x + 1], picture.pixels[(y + 1) * picture.w + x]})
+                if (std::abs(a.r - b.r) > 4 || std::abs(a.g - b.g) > 4 || std::abs(a.b - b.b) > 4)
+                {
+                    if (!edges++) firstX = x, firstY = y;
+                }
+        }
+    EXPECT_EQ(edges, 0) << "the picture has edges under the credits, the first at " << firstX << ", "
+                        << firstY;
+}
+
+TEST_F(GLArtFit, GLTheLogoScreensPromptKeepsClearOfItsPiecesInEveryLanguage)
+{
+    if (!BundleReady()) GTEST_SKIP() << "the bundle has no menu sheets";
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu());
+    AnimObject2D* splash = Sheet("splash_tessim.bsprite", "splash_tessim.tga");
+    AnimObject2D* splashJp = Sheet("splash_tessim.bsprite", "splash_tessim_JP.tga");
+    ASSERT_TRUE(splash && splashJp);
+    for (int lang = 0; lang < 8; ++lang)
+    {
+        Root::Get()->LoadLanguage(static_cast<GameLanguage>(lang));
+        AnimObject2D* art = lang == LANGUAGE_JP ? splashJp : splash;
+        const Painted picture = Paint([art] { art->PaintFrame(0, 0, 0, 0, SColor(255, 255, 255, 255)); });
+        const Painted prompt = Paint(
+            []
+            {
+                Root* root = Root::Get();
+                const unsigned short* text = root->GetString(383);
+                root->m_pFonts[1]->InitPage(text, 310);
+                root->m_pFonts[1]->DrawPage(root->m_pGraphics, text, 160, 428, 3, 0, -1);
+            });
+        // The ground of the picture is a dark gradient; the pieces and the title are bright.
+        int bright = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < prompt.h; ++y)
+            for (int x = 0; x < prompt.w; ++x)
+            {
+                bool near = false;
+                for (int dy = -3; dy <= 3 && !near; ++dy)
+                    for (int dx = -3; dx <= 3 && !near; ++dx)
+                        near = prompt.covered(x + dx, y + dy);
+                const SColor c = picture.pixels[y * picture.w + x];
+                if (near && std::max({c.r, c.g, c.b}) > 0x80 && !bright++) firstX = x, firstY = y;
+            }
+        EXPECT_EQ(bright, 0) << kLanguageNames[lang] << ": the prompt runs over the art, first at " << firstX
+                             << ", " << firstY;
+    }
+}
+
+TEST_F(GLArtFit, GLTheScoreScreensPageArrowsLieBesideThePanelPaintedOverThem)
+{
+    if (!BundleReady()) GTEST_SKIP() << "the bundle has no menu sheets";
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu());
+    AnimObject2D* res = Sheet("in_game_res.bsprite", "in_game_res.tga");
+    ASSERT_NE(res, nullptr);
+    const Painted panel = Paint([res] { res->PaintFrame(16, 17, 122, 0, SColor(255, 255, 255, 255)); });
+    AnimObject2D* hint = MenuPaint::Sprite(MenuPaint::SPRITE_HINT);
+    ASSERT_NE(hint, nullptr);
+    ASprite* sheet = hint->GetSprite();
+    // Every frame of both arrows: the left one at (17, 235), the right one at (307, 235). Drawn wherever
+    // else the arrows go (the tray's at x 10 and 305), they stay on the screen.
+    const struct
+    {
+        int anim, x, trayX;
+    } arrows[] = {{0, 17, 10}, {1, 307, 305}};
+    for (const auto& a : arrows)
+        for (int k = 0; k < sheet->GetNumberOfAFrames(a.anim); ++k)
+        {
+            const int frame = sheet->GetFrameFromAFrame(a.anim, k);
+            const Painted arrow =
+                Paint([&] { hint->PaintFrame(frame, a.x, 235, 0, SColor(255, 255, 255, 255)); });
+            bool drawn = false;
+            for (int y = 225; y < 245; ++y)
+                for (int x = a.x - 12; x <= a.x + 12; ++x)
+                    drawn = drawn || arrow.covered(x, y);
+            ASSERT_TRUE(drawn) << "arrow " << a.anim << " frame " << k;
+            int x = 0, y = 0;
+            EXPECT_FALSE(arrow.touches(panel, 0, &x, &y))
+                << "arrow " << a.anim << " frame " << k << " under the panel at " << x << ", " << y;
+            const ASprite::SRect r = sheet->GetFrameBoundingRect(frame);
+            EXPECT_GE(a.trayX + r.left, 0) << "arrow " << a.anim << " frame " << k;
+            EXPECT_LE(a.trayX + r.right, 320) << "arrow " << a.anim << " frame " << k;
+        }
+}
