@@ -392,12 +392,14 @@ def build_hint(ctx):
             img = D.icon_rect("arrow_" + kind, 14, 18, D.TEXT, box=(1, 1, 13, 17)).crop((3, 4, 11, 15))
             frames.append(add(img, -9 - shift if kind == "left" else 2 + shift, -5))
         b.anim([(f, 2) for f in frames], index=a)
-    # animations 3-8: tutorial pointers (tip on the point), 9 and 10 the tray arrows of the tutorial (right, left)
-    for a, direction in ((2, "right"), (3, "right"), (4, "left"), (5, "down"), (6, "up"), (7, "left"), (8, "down")):
+    # animations 2-8: tutorial pointers (tip on the point), 9 and 10 the tray arrows of the tutorial (right, left)
+    # 5 shows where a turn starts: its point lies just above the right end of the ring's upper swipe guide,
+    # so it points up at that end from below, clear of the text pane above the board
+    for a, direction in ((2, "right"), (3, "right"), (4, "left"), (5, "up"), (6, "up"), (7, "left"), (8, "down")):
         frames = []
         for bob in (0, 3, 6, 3):
             img, (ox, oy) = pointer(direction, bob)
-            frames.append(add(img, ox, oy))
+            frames.append(add(img, ox, oy + (8 if a == 5 else 0)))
         b.anim([(f, 3) for f in frames], index=a)
     for a, kind in ((9, "right"), (10, "left")):
         frames = []

@@ -123,17 +123,19 @@ def build_ingame_res(ctx):
     b.picture(big_panel(286, 296), index=16)  # score detail panel at (17, 122)
     b.picture(big_panel(296, 170), index=17)  # result panel at (12, 70)
     b.picture(big_panel(300, 420), index=18)  # rule page at (10, 16)
-    # tutorial pane at x 10 from y 16: title bar 19, top 20, body row 21, bottom 22
+    # tutorial pane at x 10 from y 16: title bar 19, top 20, body row 21, bottom 22. The pane grows by body
+    # rows with the text and puts the text's first line about halfway down: short rows and a deep bottom keep
+    # a text of one line clear of the title bar and one of four inside the pane
     pane = D.panel(300, 34, fill=D.hexc("2C3C60", 245), border=D.hexc("5A6C98"), radius=10, drop=False)
     b.picture(pane, index=19)
-    body = D.new(300, 8)
+    body = D.new(300, 4)
     d = ImageDraw.Draw(body)
-    d.rectangle((0, 0, 299, 7), fill=D.hexc("5A6C98"))
-    d.rectangle((1, 0, 298, 7), fill=D.hexc("25324F", 240))
-    b.picture(body.crop((0, 0, 300, 6)), index=20)
-    b.picture(body.crop((0, 0, 300, 8)), index=21)
-    bottom = D.panel(300, 20, fill=D.hexc("25324F", 240), border=D.hexc("5A6C98"), radius=8, drop=False).crop(
-        (0, 10, 300, 20))
+    d.rectangle((0, 0, 299, 3), fill=D.hexc("5A6C98"))
+    d.rectangle((1, 0, 298, 3), fill=D.hexc("25324F", 240))
+    b.picture(body.crop((0, 0, 300, 4)), index=20)
+    b.picture(body.crop((0, 0, 300, 4)), index=21)
+    bottom = D.panel(300, 32, fill=D.hexc("25324F", 240), border=D.hexc("5A6C98"), radius=8, drop=False).crop(
+        (0, 16, 300, 32))
     b.picture(bottom, index=22)
     b.picture(D.panel(286, 40, fill=D.hexc("2F4A7A", 235), border=D.hexc("6A86C0"), radius=8), index=23)  # human row
     b.picture(D.panel(286, 40, fill=D.hexc("25324F", 235), border=D.hexc("4A5A80"), radius=8), index=24)  # computer

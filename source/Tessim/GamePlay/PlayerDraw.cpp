@@ -96,8 +96,7 @@ void CTessimPlayer::DrawRollPanel()
         {
             CPiece* piece = m_pieces[i];
             if (!piece) continue;
-            const int w = CPiece::GetWidth(piece->GetType(), 0, 0);
-            piece->DrawPanelPiece(piece->m_nTrayX + o + (60 - w * 14) / 2, piece->m_nTrayY, 0, 0.f);
+            piece->DrawPanelPiece(TrayDrawX(piece), piece->m_nTrayY, 0, 0.f);
         }
         p.SetClip(0, 0, 320, 480);
         const float dt = m_pGame ? static_cast<float>(m_pGame->GetTimeDiff()) : 0.f;
@@ -166,4 +165,11 @@ void CTessimPlayer::DrawControlPlate()
     piece->DrawPanelPieceEx(160 - (piece->GetWidth() * 14) / 2, 408 - (piece->GetHeight() * 14) / 2, 0);
     if (loaded) p.ResetRotate(slot);
     p.SetClip(cx, cy, cw, ch);
+}
+
+int CTessimPlayerBase::TrayDrawX(const CPiece* piece) const
+{
+    const int o = m_pPanel ? static_cast<int>(m_pPanel->m_fOffset) : 0;
+    const int w = CPiece::GetWidth(piece->GetType(), 0, 0);
+    return piece->m_nTrayX + o + (60 - w * 14) / 2;
 }

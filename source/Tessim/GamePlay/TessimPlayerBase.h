@@ -118,6 +118,9 @@ public:
     bool IsOver() const { return m_bOver; }
     SquerePos GetStartPos() const { return m_startPos; }
     int GetTrayScrollRange() const { return m_nTrayScrollRange; }
+    // Left edge on the screen of a tray piece as the tray draws it: centred in its 60-pixel place, moved by
+    // the tray's scroll.
+    int TrayDrawX(const CPiece* piece) const;
 
     // Fields, in the order the player keeps them.
     int m_bCpu;

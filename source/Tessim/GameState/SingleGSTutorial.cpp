@@ -394,6 +394,27 @@ bool CSingleGSTutorial::humanHasChosenPiece() const
     return piece && piece->GetState() == CPiece::PIECE_CHOSEN;
 }
 
+void CSingleGSTutorial::offeredPiecePoint(int& x, int& y) const
+{
+    CTessimPlayerBase* human = m_pGame->GetCurPlayer();
+    if (!human || human->m_bCpu) return;
+    for (int slot = 0; slot < human->m_nRemain && slot < kPieceTypeNum; ++slot)
+    {
+        const CPiece* p = human->GetPiece(slot);
+        if (!p || p->GetState() == CPiece::PIECE_DEAD) continue;
+        // The tip just above the first of the piece's topmost squares.
+        SquerePos squares[kMaxPieceSquare];
+        const int n = CPiece::GetSquArray(p->GetType(), 0, 0, squares);
+        int top = 0;
+        for (int i = 1; i < n; ++i)
+            if (squares[i].y < squares[top].y) top = i;
+        if (n <= 0) return;
+        x = human->TrayDrawX(p) + squares[top].x * BOARD_SQUARE_WIDTH_SMALL + BOARD_SQUARE_WIDTH_SMALL / 2;
+        y = p->m_nTrayY + squares[top].y * BOARD_SQUARE_WIDTH_SMALL - 2;
+        return;
+    }
+}
+
 void CSingleGSTutorial::pointer(int animation, int x, int y)
 {
     AnimObject2D* hint = Sprite(Root::SPRITE_HINT);
@@ -405,20 +426,34 @@ void CSingleGSTutorial::pointer(int animation, int x, int y)
     hint->Draw(animation);
 }
 
-void CSingleGSTutorial::DrawTextPane(int text, bool)
+CSingleGSTutorial::SPaneBox CSingleGSTutorial::PaneBox(int text) const
 {
     int lines, lineHeight;
-    const unsigned short* page = Text(text);
-    Layout(page, lines, lineHeight);
+    Layout(Text(text), lines, lineHeight);
     const int title = FrameHeight(FRAME_TITLE), top = FrameHeight(FRAME_TOP), row = FrameHeight(FRAME_ROW),
               bottom = FrameHeight(FRAME_BOTTOM);
-    const int rows = steadyRows();
+    SPaneBox box;
+    box.rows = steadyRows();
+    box.titleBottom = PANE_Y + title;
+    box.paneBottom = box.titleBottom + top + box.rows * row + bottom;
+    box.firstLine = (top + title + bottom + box.rows * row) / 2 + 17;
+    const CFont* font = Font0();
+    const int fontHeight = font ? font->GetHeight() : 0;
+    box.textTop = box.firstLine - fontHeight / 2;
+    box.textBottom = box.textTop + (lines > 0 ? (lines - 1) * lineHeight + fontHeight : 0);
+    return box;
+}
+
+void CSingleGSTutorial::DrawTextPane(int text, bool)
+{
+    const unsigned short* page = Text(text);
+    const SPaneBox box = PaneBox(text);
     int y = PANE_Y;
     Frame(Root::SPRITE_IN_GAME_RES, FRAME_TITLE, PANE_X, y);
-    y += title;
+    y = box.titleBottom;
     Frame(Root::SPRITE_IN_GAME_RES, FRAME_TOP, PANE_X, y);
-    y += top;
-    for (int k = 0; k < rows; ++k, y += row)
+    y += FrameHeight(FRAME_TOP);
+    for (int k = 0; k < box.rows; ++k, y += FrameHeight(FRAME_ROW))
         Frame(Root::SPRITE_IN_GAME_RES, FRAME_ROW, PANE_X, y);
     Frame(Root::SPRITE_IN_GAME_RES, FRAME_BOTTOM, PANE_X, y);
     CFont* font = Font0();
@@ -433,8 +468,7 @@ void CSingleGSTutorial::DrawTextPane(int text, bool)
     font->DrawString(Root::Get()->m_pGraphics, Text(titleId), 160, titleTop, 1);
     if (!page) return;
     const int x = lang == LANGUAGE_SC ? 42 : (lang == LANGUAGE_JP || lang == LANGUAGE_KO ? 39 : 46);
-    const int firstLine = (top + title + bottom + rows * row) / 2 + 17;
-    font->DrawPage(Root::Get()->m_pGraphics, page, x, firstLine - font->GetHeight() / 2, 0, 0, -1);
+    font->DrawPage(Root::Get()->m_pGraphics, page, x, box.textTop, 0, 0, -1);
 }
 
 void CSingleGSTutorial::DrawTextAnimation()
@@ -538,7 +572,15 @@ void CSingleGSTutorial::Render()
     case 0:
     case 2:
         m_bAcknowledged = 1;
-        if (!piece) pointer(8, 180, 400);
+        if (!piece)
+        {
+            // The first piece lies below (180, 400). At that point the second step's pointer would stand
+            // on the locked pieces of the upper row, clear of the one on offer: it points down at the
+            // offered piece's top square instead.
+            int x = 180, y = 400;
+            if (s == 2) offeredPiecePoint(x, y);
+            pointer(8, x, y);
+        }
         DrawTextPane(text, false);
         break;
     case 1:

@@ -36,6 +36,13 @@ public:
     static int StepText(int step);
     static int StepTitle(int step);
 
+    // Where the steady pane of the current step and a text in it lie, in screen rows: the title bar ends
+    // at titleBottom, the pane at paneBottom; the text's lines run from textTop to textBottom.
+    struct SPaneBox
+    {
+        int rows, titleBottom, paneBottom, firstLine, textTop, textBottom;
+    };
+    SPaneBox PaneBox(int text) const;
     void DrawTextPane(int text, bool unused);
     void DrawTextAnimation();
     void DrawTapScreen(int x, int unused);
@@ -55,5 +62,8 @@ private:
     // Steady body rows of the pane for the current step's text.
     int steadyRows() const;
     void pointer(int animation, int x, int y);
+    // Where the pointer of the second piece stands: over the piece that the tray offers (unchanged when
+    // it offers none).
+    void offeredPiecePoint(int& x, int& y) const;
     bool humanHasChosenPiece() const;
 };

@@ -115,6 +115,8 @@ protected:
     }
     void TearDown() override
     {
+        // The language switched through goes back to the one the application started with.
+        if (Root::Get()) Root::Get()->LoadLanguage(LANGUAGE_EN);
         for (AnimObject2D*& o : objects)
             MenuPaint::FreeObject(o);
     }
