@@ -62,6 +62,8 @@ public:
     void LoadImage(const char* name, int, bool flipRows);
     // The image to draw with; null before LoadImage.
     CGLImage* GetImage() const { return m_image.get(); }
+    // Draws with this image from now on (a sheet described in memory, or one drawing from a shared image).
+    void SetImage(std::shared_ptr<CGLImage> image) { m_image = std::move(image); }
 
     enum : unsigned
     {

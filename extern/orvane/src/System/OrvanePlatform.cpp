@@ -71,7 +71,7 @@ void OVNGetSaveFilePath(char* out, size_t size, const char* name)
 
 std::string OVNGetConfigFilePath(const char* name)
 {
-    return g_ovnSavePath + (name ? name : "");
+    return g_ovnResourcePath + (name ? name : "");
 }
 
 void OVNGetConfigFilePath(char* out, size_t size, const char* name)

@@ -29,6 +29,7 @@ void InitMacPathForOVN();
 // most size bytes (always terminated).
 std::string OVNGetSaveFilePath(const char* name);
 void OVNGetSaveFilePath(char* out, size_t size, const char* name);
+// Resource folder + name (files shipped in the bundle, such as "ovn_ad.pak").
 std::string OVNGetConfigFilePath(const char* name);
 void OVNGetConfigFilePath(char* out, size_t size, const char* name);
 
