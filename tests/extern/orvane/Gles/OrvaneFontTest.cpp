@@ -20,10 +20,11 @@ protected:
     void SetUp() override
     {
         ResourceFolder::SetUp();
-        runWriter("from tessim_data import ovnsprite as s\n"
-                  "w = lambda g: 4 if g == 0 else 2 if g == 14 else 5 if g == 160 else 6\n"
-                  "mods = [(8 * g, 0, w(g), 10) for g in range(219)]\n"
-                  "open(out('f.bsprite'), 'wb').write(s.encode(mods, [[(g, 0, 0, 0) for g in range(219)]]))\n");
+        runWriter(
+            "from tessim_data import ovnsprite as s\n"
+            "w = lambda g: 4 if g == 0 else 2 if g == 14 else 5 if g == 160 else 6\n"
+            "mods = [(8 * g, 0, w(g), 10) for g in range(219)]\n"
+            "open(out('f.bsprite'), 'wb').write(s.encode(mods, [[(g, 0, 0, 0) for g in range(219)]]))\n");
         font.Adopt(orvane_test::SheetFrom(readFile("f.bsprite")).release());
         SetStringSource(nullptr, 0);
     }
@@ -76,12 +77,21 @@ TEST_F(OrvaneFontLayout, MapsUtf8AndSingleBytesToGlyphs)
     };
     const Case cases[] = {
         {"e with diaeresis in UTF-8", "\xC3\xAB", {192}},
-        {"a Latin-1 byte before a letter", "\xE9" "a", {160, 'a' - 32}},
+        {"a Latin-1 byte before a letter",
+         "\xE9"
+         "a",
+         {160, 'a' - 32}},
         {"sharp s and inverted question mark", "\xC3\x9F\xC2\xBF", {207, 209}},
         {"euro, trade mark, bullet", "\xE2\x82\xAC\xE2\x84\xA2\xE2\x80\xA2", {213, 216, 217}},
-        {"a CJK character is one unknown glyph", "\xE6\x88\xBB" "A", {160, 'A' - 32}},
+        {"a CJK character is one unknown glyph",
+         "\xE6\x88\xBB"
+         "A",
+         {160, 'A' - 32}},
         {"U+0080 and U+00FD have no glyph", "\xC2\x80\xC3\xBD", {160, 160}},
-        {"control codes are skipped", "A\x01\x1F" "B", {'A' - 32, 'B' - 32}},
+        {"control codes are skipped",
+         "A\x01\x1F"
+         "B",
+         {'A' - 32, 'B' - 32}},
         {"a sequence cut by the end of the text", "A\xC3", {'A' - 32, 160}},
         {"an acute accent shares the bullet's glyph", "\xC2\xB4", {217}},
     };
@@ -149,9 +159,9 @@ TEST_F(OrvaneFontLayout, WrapsWordsAndBreaksLongOnes)
     const Case cases[] = {
         {"AAA BBB CCC", 40, {"AAA", "BBB", "CCC"}},
         {"AAA BBB CCC", 60, {"AAABBB", "CCC"}}, // the space between draws nothing
-        {"ABCDEFGH", 30, {"ABCD", "EFGH"}}, // broken inside the word: E starts the next line
+        {"ABCDEFGH", 30, {"ABCD", "EFGH"}},     // broken inside the word: E starts the next line
         {"AB\nCD", 200, {"AB", "CD"}},
-        {"AA", 3, {"A", "A"}}, // a glyph wider than the line still moves on
+        {"AA", 3, {"A", "A"}},                         // a glyph wider than the line still moves on
         {"\xC3\xA9\xC3\xA9\xC3\xA9", 15, {"##", "#"}}, // breaks fall between whole characters
     };
     for (const Case& c : cases)
@@ -217,7 +227,8 @@ TEST_F(OrvaneFontLayout, MarqueeMovesLeftAndStartsAgain)
 {
     struct ClipSeen : RecordingGraphics
     {
-        void DrawRegion(COrvaneImage* i, int sx, int sy, int w, int h, int t, int x, int y, unsigned f) override
+        void DrawRegion(COrvaneImage* i, int sx, int sy, int w, int h, int t, int x, int y,
+                        unsigned f) override
         {
             clips.push_back({m_clipLeft, m_clipTop, m_clipRight, m_clipBottom});
             RecordingGraphics::DrawRegion(i, sx, sy, w, h, t, x, y, f);
@@ -249,7 +260,8 @@ TEST_F(OrvaneFontLayout, FindsWhereALinkLiesInWrappedText)
         std::vector<int> out;
     };
     // Line height 14; "AAA " is 26 wide; the last line holds "CCC" 20 wide after its break.
-    for (const Case& c : {Case{4, 11, {10 + 26, 20, 10 + 20, 20 + 2 * 14}}, Case{0, 3, {10, 20, 10 + 21, 20}}})
+    for (const Case& c :
+         {Case{4, 11, {10 + 26, 20, 10 + 20, 20 + 2 * 14}}, Case{0, 3, {10, 20, 10 + 21, 20}}})
     {
         int out[4] = {-1, -1, -1, -1};
         EXPECT_EQ(font.InitLinkPosition(text, 10, 20, 40, c.start, c.end, out), 3);
@@ -269,8 +281,8 @@ TEST_F(OrvaneFontLayout, GroupsNumbersByLanguage)
         const char* drawn;
     };
     const Case cases[] = {
-        {0, 1234, "1,234"},       {1, 1234, "1,234"},     {2, 1234, "1.234"},    {3, 1234, "1234"},
-        {5, 1234, "1234"},        {4, 1234, "1 234"},     {3, 12345, "12 345"},  {0, 123456, "123,456"},
+        {0, 1234, "1,234"},          {1, 1234, "1,234"}, {2, 1234, "1.234"},   {3, 1234, "1234"},
+        {5, 1234, "1234"},           {4, 1234, "1 234"}, {3, 12345, "12 345"}, {0, 123456, "123,456"},
         {0, -1234567, "-1,234,567"}, {2, 999, "999"},    {0, 0, "0"},
     };
     for (const Case& c : cases)
