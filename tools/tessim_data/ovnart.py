@@ -272,7 +272,7 @@ def ad_picture():
     from tessim_data import draw
 
     w, h = 128, 64
-    picture = draw.vgradient(w, h, draw.hexc("1B2A4A"), draw.hexc("0E1628"))
+    picture = draw.shrink(draw.vgradient(w, h, draw.hexc("1B2A4A"), draw.hexc("0E1628")))
     for i, colour in enumerate(("2F6FDB", "F2C12E", "E0413A", "3DAA4E")):
         tile = draw.tile(14, draw.hexc(colour))
         picture.alpha_composite(tile, (8 + (i % 2) * 15, 10 + (i // 2) * 15 + 8))
