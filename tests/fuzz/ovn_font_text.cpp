@@ -1,7 +1,7 @@
-// Texts from the online service laid out by the overlay's fonts: UTF-8 decoding, measuring, anchors, word wrap,
-// cutting with dots, the marquee, link positions and numbers over arbitrary bytes. Line ends stay in order
-// inside the text, a cut text is never wider than asked unless it is one dot, and every glyph drawn is one the
-// font holds.
+// Texts from the online service laid out by the overlay's fonts: UTF-8 decoding, measuring, anchors, word
+// wrap, cutting with dots, the marquee, link positions and numbers over arbitrary bytes. Line ends stay in
+// order inside the text, a cut text is never wider than asked unless it is one dot, and every glyph drawn is
+// one the font holds.
 #include "Gles/GLImage.h"
 #include "Gles/OrvaneASprite.h"
 #include "Gles/OrvaneFont.h"

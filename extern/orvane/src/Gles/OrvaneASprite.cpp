@@ -274,7 +274,8 @@ void COrvaneASprite::PaintModule(COrvaneGraphics* g, int module, int x, int y, i
     const int w = GetModuleWidth(module);
     const int h = GetModuleHeight(module);
     if (w == 0 || h == 0) return;
-    g->DrawRegion(m_image.get(), GetModuleX(module), GetModuleY(module), w, h, FlagsToTransform(flags), x, y, 0);
+    g->DrawRegion(m_image.get(), GetModuleX(module), GetModuleY(module), w, h, FlagsToTransform(flags), x, y,
+                  0);
 }
 
 void COrvaneASprite::PaintFModule(COrvaneGraphics* g, int frame, int i, int x, int y, int flags) const

@@ -253,7 +253,15 @@ TEST_F(GLOrvaneGraphics, DrawsLinesAndTrianglesInTheCurrentColour)
         int x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
         EXPECT_EQ(ClipLine(x1, y1, x2, y2, 0, 0, 480, 320), c.kept);
         if (c.kept && (c.cx1 || c.cy1 || c.cx2 || c.cy2))
+        {
             EXPECT_EQ((std::vector<int>{x1, y1, x2, y2}), (std::vector<int>{c.cx1, c.cy1, c.cx2, c.cy2}));
+        }
+        else if (c.kept)
+        {
+            // Both ends moved inside the rectangle.
+            EXPECT_TRUE(x1 >= 0 && x1 < 480 && y1 >= 0 && y1 < 320 && x2 >= 0 && x2 < 480 && y2 >= 0 &&
+                        y2 < 320);
+        }
     }
 }
 

@@ -98,7 +98,8 @@ protected:
             image.format = PNG_FORMAT_RGBA;
             ASSERT_TRUE(png_image_write_to_file(&image, golden.c_str(), 0, top.data(), 0, nullptr));
             const std::string note = std::string("GL renderer: ") + renderer + "\n";
-            tessim_test::writeAll(std::string(TESSIM_GOLDEN_DIR) + "/" + name + ".txt", note.data(), note.size());
+            tessim_test::writeAll(std::string(TESSIM_GOLDEN_DIR) + "/" + name + ".txt", note.data(),
+                                  note.size());
         }
         std::memset(&image, 0, sizeof image);
         image.version = PNG_IMAGE_VERSION;
@@ -138,10 +139,18 @@ TEST_F(GLOrvaneReference, LatinTextAndSheets)
     begin();
     font[7]->SetFontColor(static_cast<int>(0xfff08a24));
     font[7]->DrawString(g.get(), "Tessim", 240, 8, kOvnAnchorHCenter);
-    font[1]->DrawString(g.get(), "Zur\xC3\xBC" "ck \xC2\xB7 R\xC3\xA9" "essaie \xC2\xB7 Atr\xC3\xA1s \xC2\xBF" "Qu\xC3\xA9?",
+    font[1]->DrawString(g.get(),
+                        "Zur\xC3\xBC"
+                        "ck \xC2\xB7 R\xC3\xA9"
+                        "essaie \xC2\xB7 Atr\xC3\xA1s \xC2\xBF"
+                        "Qu\xC3\xA9?",
                         10, 48, 0);
-    font[2]->DrawString(g.get(), "\xC3\x87" "a co\xC3\xBB" "te 5 \xE2\x82\xAC \xE2\x80\xA2 Stra\xC3\x9F" "e\xE2\x84\xA2", 10,
-                        70, 0);
+    font[2]->DrawString(g.get(),
+                        "\xC3\x87"
+                        "a co\xC3\xBB"
+                        "te 5 \xE2\x82\xAC \xE2\x80\xA2 Stra\xC3\x9F"
+                        "e\xE2\x84\xA2",
+                        10, 70, 0);
     SetStringSource(nullptr, 2);
     font[4]->DrawNumber(g.get(), 1234567, 470, 48, kOvnAnchorRight);
     SetStringSource(nullptr, 4);

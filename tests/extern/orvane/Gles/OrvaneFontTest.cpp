@@ -215,7 +215,10 @@ TEST_F(OrvaneFontLayout, CutsToAWidthWithDots)
         font.DrawString(&g, c.text, 0, 0, 0, c.maxWidth);
         EXPECT_EQ(Text(g.drawn), c.drawn);
         font.UpdateStringSizeEN(c.drawn);
-        if (std::string(c.drawn) != ".") EXPECT_LE(font.m_width, c.maxWidth);
+        if (std::string(c.drawn) != ".")
+        {
+            EXPECT_LE(font.m_width, c.maxWidth);
+        }
     }
     g.drawn.clear();
     font.DrawString(&g, "", 0, 0, 0, 10);

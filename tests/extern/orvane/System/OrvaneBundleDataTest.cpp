@@ -126,7 +126,8 @@ TEST_F(OrvaneBundleData, HoldsEverythingTheOverlayAsksFor)
             // Every module lies inside the picture it draws from.
             for (int m = 0; m < sheet->GetModuleCount(); ++m)
             {
-                EXPECT_LE(sheet->GetModuleX(m) + sheet->GetModuleWidth(m), texture.width) << f[2] << " module " << m;
+                EXPECT_LE(sheet->GetModuleX(m) + sheet->GetModuleWidth(m), texture.width)
+                    << f[2] << " module " << m;
                 EXPECT_LE(sheet->GetModuleY(m) + sheet->GetModuleHeight(m), texture.height)
                     << f[2] << " module " << m;
                 EXPECT_GE(sheet->GetModuleY(m), 0);
@@ -179,8 +180,8 @@ TEST_F(OrvaneBundleData, HoldsEverythingTheOverlayAsksFor)
                     {
                         const std::string text = strings.get(id, language);
                         EXPECT_FALSE(text.empty() || text == "?")
-                            << "text " << id << " of language " << language << " (" << OvnLanguagePrefix(language)
-                            << ")";
+                            << "text " << id << " of language " << language << " ("
+                            << OvnLanguagePrefix(language) << ")";
                     }
         }
         else
@@ -199,7 +200,8 @@ TEST_F(OrvaneBundleData, TextsAreUtf8WithLineBreaks)
     StringManager strings;
     ASSERT_EQ(strings.load(), 0);
     SetResourceManager(nullptr);
-    EXPECT_STREQ(strings.get(0, 2), "Zur\xC3\xBC" "ck"); // German, u with diaeresis in UTF-8
+    EXPECT_STREQ(strings.get(0, 2), "Zur\xC3\xBC"
+                                    "ck"); // German, u with diaeresis in UTF-8
     const std::string error = strings.get(136, 0);
     EXPECT_NE(error.find('\n'), std::string::npos); // '|' became a line break
     EXPECT_EQ(error.find('|'), std::string::npos);

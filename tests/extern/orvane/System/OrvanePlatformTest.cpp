@@ -188,9 +188,8 @@ TEST_F(OrvaneGlue, OpensOnlyWebLinksAndShowsTheIndicator)
     DisplayIndicator(nullptr, true);
     const platform::ActivityIndicator& indicator = screen->shell().indicator();
     EXPECT_TRUE(indicator.visible && indicator.animating);
-    EXPECT_EQ(
-        (std::vector<float>{indicator.frame.x, indicator.frame.y, indicator.frame.w, indicator.frame.h}),
-        (std::vector<float>{140, 220, 40, 40}));
+    EXPECT_EQ((std::vector<int>{indicator.frame.x, indicator.frame.y, indicator.frame.w, indicator.frame.h}),
+              (std::vector<int>{140, 220, 40, 40}));
     EXPECT_FALSE(ovn_viewInteractive);
     DisplayIndicator(nullptr, false);
     EXPECT_FALSE(indicator.visible);
