@@ -29,6 +29,8 @@ PKGS=(
   zip unzip imagemagick sox
   # the online client's chat classes (gloox), and the XMPP server its tests start on loopback
   libgloox-dev pkg-config prosody openssl
+  # the community overlay's photo picker: the desktop's file dialog, run without a shell
+  zenity
 )
 
 missing=()

@@ -75,6 +75,12 @@ class Strings(unittest.TestCase):
         self.assertEqual(off, struct.pack("<hHH", 2, 3, 7))
         self.assertEqual(binary, b"Hi\0a|b\0\0")
 
+    def test_texts_are_written_in_utf8(self):
+        # The overlay's fonts read UTF-8; a lone Latin-1 byte would draw as the unknown glyph.
+        off, binary = ovnpak.string_records(["Zur\u00fcck", "\u623b\u308b"])
+        self.assertEqual(binary, b"Zur\xc3\xbcck\0\xe6\x88\xbb\xe3\x82\x8b\0")
+        self.assertEqual(off, struct.pack("<hH", 1, 8))
+
     def test_pack_records_name_both_parts(self):
         names = [n for n, _ in ovnpak.string_pack_records({"EN": ["x"], "DE": ["y"]})]
         self.assertEqual(names, ["DE.off", "DE.bin", "EN.off", "EN.bin"])

@@ -10,7 +10,8 @@ A name's hash: ASCII lower case, '/' counted as '\\', h = h * 31 + signed byte v
 
 The string table of a language is two records, "<prefix>.off" (a signed 16-bit count C, then C unsigned
 16-bit offsets: where texts 1 to C begin) and "<prefix>.bin" (the texts, each ended by a NUL; '|' stands
-for a line break). Texts are 8-bit (Latin-1).
+for a line break). Texts are 8-bit strings that the overlay's fonts read as UTF-8, so str texts are written
+in UTF-8 (a lone Latin-1 byte would draw as the unknown glyph).
 
 Everything is written the same way on every run: records in hash order, zlib at level 9.
 
@@ -72,7 +73,7 @@ def string_records(texts):
         raise PackError("a string table needs at least one text")
     encoded = []
     for t in texts:
-        b = t.encode("latin-1") if isinstance(t, str) else bytes(t)
+        b = t.encode("utf-8") if isinstance(t, str) else bytes(t)
         if b"\0" in b:
             raise PackError("a text holds a NUL: %r" % (t,))
         encoded.append(b + b"\0")

@@ -51,6 +51,10 @@ class COrvaneImage
 {
 public:
     virtual ~COrvaneImage() {}
+    // The texture's size, which the drawing code also takes for texture coordinates, and its GL name.
+    virtual int GetWidth() const = 0;
+    virtual int GetHeight() const = 0;
+    virtual unsigned GetTexture() const = 0;
 };
 
 class CGLImage : public COrvaneImage
@@ -68,6 +72,9 @@ public:
     CGLImage(const CGLImage&) = delete;
     CGLImage& operator=(const CGLImage&) = delete;
     bool IsNull() const { return m_null; }
+    int GetWidth() const override { return m_width; }
+    int GetHeight() const override { return m_height; }
+    unsigned GetTexture() const override { return m_texture; }
 
     int m_format = 0;
     uint8_t m_bpp = 0;

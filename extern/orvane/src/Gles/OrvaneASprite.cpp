@@ -1,4 +1,6 @@
 #include "Gles/OrvaneASprite.h"
+
+#include "Gles/OrvaneGraphics.h"
 #include "Gles/GLImage.h"
 #include "System/OrvaneStream.h"
 
@@ -258,5 +260,38 @@ const OrvaneAFrame* COrvaneASprite::GetAFrame(int anim, int i) const
 {
     if (!Valid(anim, m_animCount) || i < 0 || i >= m_animCount[anim]) return nullptr;
     return &m_aframes[m_animFirst[anim] + i];
+}
+
+int COrvaneASprite::FlagsToTransform(int flags)
+{
+    static const int table[8] = {0, 2, 1, 3, 5, 7, 4, 6};
+    return table[flags & 7];
+}
+
+void COrvaneASprite::PaintModule(COrvaneGraphics* g, int module, int x, int y, int flags) const
+{
+    if (!g || !m_image) return;
+    const int w = GetModuleWidth(module);
+    const int h = GetModuleHeight(module);
+    if (w == 0 || h == 0) return;
+    g->DrawRegion(m_image.get(), GetModuleX(module), GetModuleY(module), w, h, FlagsToTransform(flags), x, y,
+                  0);
+}
+
+void COrvaneASprite::PaintFModule(COrvaneGraphics* g, int frame, int i, int x, int y, int flags) const
+{
+    const OrvaneFModule* fm = GetFrameModule(frame, i);
+    if (!fm) return;
+    const int module = fm->Module();
+    x = (flags & 1) ? x - fm->x - GetModuleWidth(module) : x + fm->x;
+    y = (flags & 2) ? y - fm->y - GetModuleHeight(module) : y + fm->y;
+    PaintModule(g, module, x, y, flags ^ (fm->flags & 0x0F));
+}
+
+void COrvaneASprite::PaintFrame(COrvaneGraphics* g, int frame, int x, int y, int flags) const
+{
+    const int count = GetFrameModuleCount(frame);
+    for (int i = 0; i < count; ++i)
+        PaintFModule(g, frame, i, x, y, flags);
 }
 } // namespace orvane

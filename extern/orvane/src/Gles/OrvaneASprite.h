@@ -28,6 +28,7 @@ struct OrvaneAFrame
 };
 
 class CGLImage;
+class COrvaneGraphics;
 
 // The host's cache of sheet images by file name ("font.gtx"): up to 20 entries. It does not keep an image
 // alive; the sheets that draw with it do, so a sheet deleted before another that shares its image leaves
@@ -61,6 +62,8 @@ public:
     void LoadImage(const char* name, int, bool flipRows);
     // The image to draw with; null before LoadImage.
     CGLImage* GetImage() const { return m_image.get(); }
+    // Draws with this image from now on (a sheet described in memory, or one drawing from a shared image).
+    void SetImage(std::shared_ptr<CGLImage> image) { m_image = std::move(image); }
 
     enum : unsigned
     {
@@ -99,6 +102,15 @@ public:
     // Of the module named by the record's low index byte.
     int GetFrameModuleWidth(int frame, int i) const;
     int GetFrameModuleHeight(int frame, int i) const;
+    // Painting, with sprite flags 1 mirror horizontally, 2 mirror vertically, 4 quarter turn; clipped by
+    // the graphics. A module of zero width or height paints nothing.
+    void PaintModule(COrvaneGraphics* g, int module, int x, int y, int flags) const;
+    // Frame module i of frame at (x, y): mirrors move its offset to the other side of the frame's origin.
+    void PaintFModule(COrvaneGraphics* g, int frame, int i, int x, int y, int flags) const;
+    void PaintFrame(COrvaneGraphics* g, int frame, int x, int y, int flags) const;
+    // The transform of the graphics that a sprite flag set draws with.
+    static int FlagsToTransform(int flags);
+
     int GetAFrameCount(int anim) const { return Valid(anim, m_animCount) ? m_animCount[anim] : 0; }
     const OrvaneAFrame* GetAFrame(int anim, int i) const;
 

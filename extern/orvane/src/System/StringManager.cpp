@@ -78,6 +78,11 @@ void SetStringSource(const StringManager* strings, int language)
     s_language = language;
 }
 
+int GetHostLanguage()
+{
+    return s_language;
+}
+
 const char* GetString(int id, int language)
 {
     if (!s_strings) return "?";

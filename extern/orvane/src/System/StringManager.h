@@ -41,6 +41,9 @@ const char* OvnLanguagePrefix(int language);
 // The host's string table and language, used by GetString; the host sets them while it lives.
 void SetStringSource(const StringManager* strings, int language);
 
+// The host's language, as SetStringSource last gave it (0 before).
+int GetHostLanguage();
+
 // language -1 stands for the host's language.
 const char* GetString(int id, int language = -1);
 } // namespace orvane

@@ -150,3 +150,58 @@ TEST(OrvaneSpriteLayouts, OlderVersionsAndOptionalParts)
     b[25] = 1; // the frame's module count
     EXPECT_FALSE(sheet.Load(b.data(), static_cast<int>(b.size()), 0));
 }
+
+#include "RecordingGraphics.h"
+
+TEST_F(OrvaneSpriteSheet, PaintsFramesWithMirrorsAndTurns)
+{
+    // Module 0: 20 x 8 at (3, 4); module 1: 6 x 5 at (40, 0). Frame 0 places module 0 at (+10, +2) and module
+    // 1 mirrored horizontally at (-5, 0); frame 1 holds an empty module.
+    const std::vector<unsigned char> bytes = make("[(3, 4, 20, 8), (40, 0, 6, 5), (0, 0, 0, 4)], [[(0, 10, "
+                                                  "2, 0), (1, -5, 0, s.MIRROR_X)], [(2, 0, 0, 0)]]");
+    std::unique_ptr<COrvaneASprite> sheet = orvane_test::SheetFrom(bytes);
+    struct Case
+    {
+        int flags;
+        std::vector<int> first, second; // x, y, transform of the two modules
+    };
+    const Case cases[] = {
+        {0, {110, 52, 0}, {95, 50, 2}},
+        {1, {100 - 10 - 20, 52, 2}, {100 + 5 - 6, 50, 0}}, // mirrored about the frame's origin
+        {2, {110, 50 - 2 - 8, 1}, {95, 50 - 5, 3}},
+        {4, {110, 52, 5}, {95, 50, 7}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        orvane_test::RecordingGraphics g;
+        sheet->PaintFrame(&g, 0, 100, 50, c.flags);
+        ASSERT_EQ(g.drawn.size(), 2u);
+        EXPECT_EQ((std::vector<int>{g.drawn[0].x, g.drawn[0].y, g.drawn[0].transform}), c.first);
+        EXPECT_EQ((std::vector<int>{g.drawn[1].x, g.drawn[1].y, g.drawn[1].transform}), c.second);
+        EXPECT_EQ((std::vector<int>{g.drawn[0].sx, g.drawn[0].sy, g.drawn[0].w, g.drawn[0].h}),
+                  (std::vector<int>{3, 4, 20, 8}));
+    }
+    // Each sprite flag set draws with its transform.
+    const int transforms[8] = {0, 2, 1, 3, 5, 7, 4, 6};
+    for (int flags = 0; flags < 8; ++flags)
+        EXPECT_EQ(COrvaneASprite::FlagsToTransform(flags), transforms[flags]);
+    orvane_test::RecordingGraphics g;
+    sheet->PaintFrame(&g, 1, 0, 0, 0); // a module without width paints nothing
+    sheet->PaintFrame(&g, 7, 0, 0, 0); // nor does a frame the sheet lacks
+    EXPECT_TRUE(g.drawn.empty());
+}
+
+TEST_F(OrvaneSpriteSheet, PaintsTheModuleTheFlagsByteAddresses)
+{
+    // 770 modules; the record names low byte 2 with flags 0xC1: module 768 + 2, mirrored horizontally.
+    const std::vector<unsigned char> bytes =
+        make("[(i, 0, 1 + i % 7, 3) for i in range(770)], [[(770 - 1 - 1, 0, 0, s.MIRROR_X)]]");
+    std::unique_ptr<COrvaneASprite> sheet = orvane_test::SheetFrom(bytes);
+    ASSERT_EQ(sheet->GetFrameModule(0, 0)->flags, 0xC1);
+    orvane_test::RecordingGraphics g;
+    sheet->PaintFrame(&g, 0, 0, 0, 0);
+    ASSERT_EQ(g.drawn.size(), 1u);
+    EXPECT_EQ(g.drawn[0].sx, 768);
+    EXPECT_EQ(g.drawn[0].transform, 2);
+}
