@@ -29,13 +29,7 @@ public:
     static const int kType = gloox::ExtUser + 71;
     explicit InvitationExtension(const gloox::Tag* x = nullptr) : StanzaExtension(kType)
     {
-        const gloox::Tag* invite = x ? x->findChild("invite") : nullptr;
-        if (!invite) return;
-        valid = true;
-        inviter = invite->findAttribute("from");
-        if (const gloox::Tag* r = invite->findChild("reason")) reason = r->cdata();
-        cont = invite->findChild("continue") != nullptr;
-        if (const gloox::Tag* p = x->findChild("password")) password = p->cdata();
+        ReadInvitationX(x, &fields);
     }
     const std::string& filterString() const override
     {
@@ -49,9 +43,7 @@ public:
     gloox::Tag* tag() const override { return nullptr; }
     StanzaExtension* clone() const override { return new InvitationExtension(*this); }
 
-    bool valid = false;
-    std::string inviter, reason, password;
-    bool cont = false;
+    TolvexInvitation fields;
 };
 
 // The inviter's display name, directly under the message.
@@ -90,6 +82,26 @@ std::string roomAddressOf(gloox::MUCRoom* room)
     return room ? room->name() + "@" + room->service() : std::string();
 }
 } // namespace
+
+void ReadInvitationX(const gloox::Tag* x, TolvexInvitation* out)
+{
+    const gloox::Tag* invite = x ? x->findChild("invite") : nullptr;
+    if (!invite) return;
+    out->valid = true;
+    out->inviter = invite->findAttribute("from");
+    if (const gloox::Tag* r = invite->findChild("reason")) out->reason = r->cdata();
+    out->cont = invite->findChild("continue") != nullptr;
+    if (const gloox::Tag* p = x->findChild("password")) out->password = p->cdata();
+}
+
+TolvexInvitation ReadInvitation(const gloox::Tag* message)
+{
+    TolvexInvitation out;
+    if (!message) return out;
+    ReadInvitationX(message->findChild("x", "xmlns", kMucUser), &out);
+    if (const gloox::Tag* name = message->findChild("invitorName")) out.inviterName = name->cdata();
+    return out;
+}
 
 bool UseVerifiedTls(gloox::Client* client, const std::vector<std::string>& caFiles)
 {
@@ -329,14 +341,15 @@ bool TolvexChatRoomHandler::DispatchInvitation(const gloox::Message& msg)
 {
     const InvitationExtension* invitation =
         msg.findExtension<InvitationExtension>(InvitationExtension::kType);
-    if (!invitation || !invitation->valid) return false;
+    if (!invitation || !invitation->fields.valid) return false;
     // Only the conference service mediates invitations: one from anywhere else is dropped.
     const gloox::JID& room = msg.from();
     if (room.server() != m_chat->GetRoomDomain() || room.username().empty() || !room.resource().empty())
         return true;
     const InviterNameExtension* name = msg.findExtension<InviterNameExtension>(InviterNameExtension::kType);
-    handleMUCInvitation(room, gloox::JID(invitation->inviter), invitation->reason, msg.body(),
-                        invitation->password, invitation->cont, msg.thread(), name ? name->name : "");
+    const TolvexInvitation& f = invitation->fields;
+    handleMUCInvitation(room, gloox::JID(f.inviter), f.reason, msg.body(), f.password, f.cont, msg.thread(),
+                        name ? name->name : "");
     return true;
 }
 

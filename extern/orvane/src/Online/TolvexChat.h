@@ -43,6 +43,19 @@ class TolvexChat;
 // initialised first and then given the files does verify. Call before connect; the client owns the object.
 bool UseVerifiedTls(gloox::Client* client, const std::vector<std::string>& caFiles);
 
+// What an invitation message carries: x (muc#user) with invite (from, reason, continue) and a password, and
+// the display name in "invitorName" under the message; each empty when missing.
+struct TolvexInvitation
+{
+    bool valid = false;
+    std::string inviter, reason, password, inviterName;
+    bool cont = false;
+};
+// Reads the x element of an invitation (valid when it holds an invite).
+void ReadInvitationX(const gloox::Tag* x, TolvexInvitation* out);
+// Reads a whole message stanza: its x (muc#user) element and its "invitorName" child.
+TolvexInvitation ReadInvitation(const gloox::Tag* message);
+
 // The library's room with the overlay's invite and disconnected leave.
 class TolvexMUCRoom : public gloox::MUCRoom
 {
