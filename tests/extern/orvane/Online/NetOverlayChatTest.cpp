@@ -4,6 +4,7 @@
 #include "Online/ZP_API.h"
 #include "OnlineTestSupport.h"
 #include "ProsodyServer.h"
+#include "platform/Clock.h"
 
 #include <gloox/loghandler.h>
 #include <gloox/messagesession.h>
@@ -293,6 +294,25 @@ TEST_F(NetOverlayChat, ASecondLoginEndsTheFirstWithAConflict)
     room.reset();
     alice.Logout();
     again.Logout();
+}
+
+TEST_F(NetOverlayChat, AKeepAliveSpaceEveryThreeMinutes)
+{
+    platform::FakeClock clock(0, 1000000);
+    platform::ScopedClock scoped(clock);
+    ASSERT_TRUE(loginBoth()) << "see " << xmpp.folder();
+    Incoming outgoing;
+    alice.m_client->logInstance().registerLogHandler(gloox::LogLevelDebug, gloox::LogAreaXmlOutgoing,
+                                                     &outgoing);
+    clock.advance(180000);
+    alice.Update();
+    EXPECT_TRUE(outgoing.stanzas.empty());
+    clock.advance(1);
+    alice.Update();
+    EXPECT_EQ(outgoing.stanzas, std::vector<std::string>{" "});
+    clock.advance(1000);
+    alice.Update();
+    EXPECT_EQ(outgoing.stanzas.size(), 1u);
 }
 
 TEST_F(NetOverlayChat, AServerCertificateFromAnUnknownAuthorityIsRefused)
