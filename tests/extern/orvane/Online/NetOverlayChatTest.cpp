@@ -245,6 +245,12 @@ TEST_F(NetOverlayChat, RoomsMessagesAndInvitations)
                                                      &incoming);
     EXPECT_EQ(bob.RejectRoomInvitation("MyRoom@rooms.localhost", "Alice@localhost", "bob"), 1);
     EXPECT_TRUE(pump([&] { return incoming.has("<decline"); }));
+    // Rooms the screens still hold outlive the client without touching it.
+    alice.Logout();
+    bob.Logout();
+    EXPECT_FALSE(room->GetRoom()->attached());
+    room->Leave();
+    room->Invite("bob", "gone", "alice");
 }
 
 TEST_F(NetOverlayChat, OneToOneSessionsAreReportedOncePerPeer)
