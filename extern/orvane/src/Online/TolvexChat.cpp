@@ -344,7 +344,8 @@ bool TolvexChatRoomHandler::DispatchInvitation(const gloox::Message& msg)
     if (!invitation || !invitation->fields.valid) return false;
     // Only the conference service mediates invitations: one from anywhere else is dropped.
     const gloox::JID& room = msg.from();
-    if (room.server() != m_chat->GetRoomDomain() || room.username().empty() || !room.resource().empty())
+    if (ZP_API_STRICMP(room.server().c_str(), m_chat->GetRoomDomain().c_str(), -1) != 0 ||
+        room.username().empty() || !room.resource().empty())
         return true;
     const InviterNameExtension* name = msg.findExtension<InviterNameExtension>(InviterNameExtension::kType);
     const TolvexInvitation& f = invitation->fields;
@@ -421,6 +422,7 @@ void TolvexChatSessionHandler::handleMessageSession(gloox::MessageSession* sessi
     if (known) release(it->second);
     TolvexChatSession& s = m_sessions[key];
     s.session = session;
+    // The event filter asks for all four events (offline, delivered, displayed, composing) on what is sent.
     s.eventFilter = new gloox::MessageEventFilter(session);
     s.stateFilter = new gloox::ChatStateFilter(session);
     s.eventHandler = new TolvexChatEventHandler;
@@ -429,7 +431,6 @@ void TolvexChatSessionHandler::handleMessageSession(gloox::MessageSession* sessi
     s.eventFilter->registerMessageEventHandler(s.eventHandler);
     s.stateFilter->registerChatStateHandler(s.stateHandler);
     session->registerMessageHandler(s.messageHandler);
-    s.eventFilter->raiseMessageEvent(gloox::MessageEventOffline);
     if (!known)
     {
         std::string peer = key;

@@ -314,6 +314,7 @@ public:
     gloox::StreamError GetLastStreamError() const { return m_lastStreamError; }
     TolvexChatSessionHandler* GetSessionHandler() { return m_sessionHandler; }
     TolvexChatRoomHandler* GetRoomHandler() { return m_roomHandler; }
+    TolvexChatDiscoverHandler* GetDiscoverHandler() { return m_discoHandler; }
 
     TolvexObserver* m_chatObserver = nullptr;
     TolvexObserver* m_roomObserver = nullptr;

@@ -6,6 +6,7 @@
 #include "ProsodyServer.h"
 #include "platform/Clock.h"
 
+#include <gloox/disco.h>
 #include <gloox/loghandler.h>
 #include <gloox/messagesession.h>
 #include <gloox/rostermanager.h>
@@ -49,6 +50,10 @@ struct ChatEvents : TolvexObserver
     void OnChatRoomPresence(const char* room, const char* nick, int state) override
     {
         log.push_back(std::string("room presence ") + room + " " + nick + " " + std::to_string(state));
+    }
+    void OnChatRoomFound(const char* jid, const char* name) override
+    {
+        log.push_back(std::string("found ") + jid + " " + name);
     }
     bool has(const std::string& line) const
     {
@@ -114,24 +119,24 @@ protected:
     }
 
     tessim_test::ProsodyServer xmpp{{{"alice", "secret"}, {"bob", "hunter2"}, {"carol", "pw3"}}};
-    orvane_test::ResourceFolder folder{""};
+    orvane_test::OverlayConfigFolder folder{""};
     TolvexChat alice, bob;
     ChatEvents aliceEvents, bobEvents;
 };
 
 TEST(OverlayChatConfig, DomainsComeFromTheConfigurationFile)
 {
-    orvane_test::ResourceFolder folder("ChatServer:chat.example\nChatDomian:users.example\n"
-                                       "ChatRoomDomian:rooms.example\n");
+    orvane_test::OverlayConfigFolder folder("ChatServer:chat.example\nChatDomian:users.example\n"
+                                            "ChatRoomDomian:rooms.example\n");
     TolvexChat chat;
     EXPECT_STREQ(chat.GetChatServer(), "chat.example");
     EXPECT_EQ(chat.GetUserDomain(), "users.example");
     EXPECT_EQ(chat.GetRoomDomain(), "rooms.example");
-    orvane_test::ResourceFolder none("ChatServer:\nChatDomian:u\n");
+    orvane_test::OverlayConfigFolder none("ChatServer:\nChatDomian:u\n");
     TolvexChat bare;
     EXPECT_EQ(bare.GetChatServer(), nullptr);
     // Without a user domain there is nobody to log in as.
-    orvane_test::ResourceFolder empty("");
+    orvane_test::OverlayConfigFolder empty("");
     TolvexChat unconfigured;
     EXPECT_FALSE(unconfigured.Login("alice", "secret"));
     EXPECT_FALSE(unconfigured.m_connected);
@@ -212,6 +217,10 @@ TEST_F(NetOverlayChat, RoomsMessagesAndInvitations)
         }));
     for (const std::string& l : aliceEvents.log)
         EXPECT_EQ(l.find("forged"), std::string::npos) << l;
+
+    // Service discovery lists the room (the server gives it no name of its own).
+    bob.m_client->disco()->getDiscoItems(gloox::JID("rooms.localhost"), "", bob.GetDiscoverHandler(), 0);
+    ASSERT_TRUE(pump([&] { return bobEvents.has("found myroom@rooms.localhost "); }));
 
     std::unique_ptr<TolvexChatRoom> bobRoom(bob.AcceptRoomInvitation("MyRoom@Rooms.Localhost", "bob"));
     EXPECT_EQ(bobRoom->GetRoomAddress(), "myroom@rooms.localhost");

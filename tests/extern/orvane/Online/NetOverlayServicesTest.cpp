@@ -45,7 +45,7 @@ protected:
     }
 
     tessim_test::TolvexWebService service;
-    orvane_test::ResourceFolder folder{orvane_test::overlayConfig(service.port())};
+    orvane_test::OverlayConfigFolder folder{orvane_test::overlayConfig(service.port())};
     TolvexLogin login;
     TolvexUser user;
     TolvexUserFriend friends;
@@ -245,7 +245,7 @@ TEST_F(NetOverlayServices, LoginKeepAliveEvery50SecondsAndLogout)
 TEST(NetOverlayLoginRequest, TheGameVersionAndOptionalFieldsFollowTheirOrder)
 {
     tessim_test::TolvexWebService service;
-    orvane_test::ResourceFolder folder{orvane_test::overlayConfig(service.port(), "GameVer:1.2\n")};
+    orvane_test::OverlayConfigFolder folder{orvane_test::overlayConfig(service.port(), "GameVer:1.2\n")};
     TolvexLogin login;
     ASSERT_EQ(login.SendLogin("a", "b", 7, 3, true, "dev", "DE", "U1"), 1);
     ASSERT_TRUE(updateUntilIdle(login));

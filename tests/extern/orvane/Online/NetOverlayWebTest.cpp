@@ -33,7 +33,7 @@ protected:
     }
 
     tessim_test::TolvexWebService service;
-    orvane_test::ResourceFolder folder{orvane_test::overlayConfig(service.port())};
+    orvane_test::OverlayConfigFolder folder{orvane_test::overlayConfig(service.port())};
     std::unique_ptr<TolvexWebComponent> component;
     RecordingObserver observer;
 };

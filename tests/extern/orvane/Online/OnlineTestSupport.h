@@ -34,15 +34,15 @@ public:
 };
 
 // A resource folder holding the given "oconf.bar", installed as the overlay's for the object's life.
-class ResourceFolder
+class OverlayConfigFolder
 {
 public:
-    explicit ResourceFolder(const std::string& oconf)
+    explicit OverlayConfigFolder(const std::string& oconf)
     {
         if (!oconf.empty()) std::ofstream(dir.file("oconf.bar"), std::ios::binary) << oconf;
         orvane::g_ovnResourcePath = dir.path() + "/";
     }
-    ~ResourceFolder() { orvane::g_ovnResourcePath.clear(); }
+    ~OverlayConfigFolder() { orvane::g_ovnResourcePath.clear(); }
 
 private:
     tessim_test::TempDir dir;

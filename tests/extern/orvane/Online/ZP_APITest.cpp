@@ -116,7 +116,7 @@ TEST(OverlayConfigFile, LinesKeysAndValues)
 
 TEST(OverlayConfigFile, TheWebComponentTakesItsServiceFromIt)
 {
-    orvane_test::ResourceFolder folder(
+    orvane_test::OverlayConfigFolder folder(
         "QVD:77\nPyrellURI:http://svc.test:8080/ope/x.php\nZPPHPVerNo:3\nGameVer:1.2\n");
     TolvexWebComponent c;
     EXPECT_EQ(c.GetQVD(), 77);
@@ -128,7 +128,7 @@ TEST(OverlayConfigFile, TheWebComponentTakesItsServiceFromIt)
     EXPECT_STREQ(c.GetHttp()->GetSocket()->GetHost(), "svc.test");
 
     // Without a file nothing is configured, and a request fails as a network error without sending.
-    orvane_test::ResourceFolder empty("");
+    orvane_test::OverlayConfigFolder empty("");
     TolvexWebComponent bare;
     orvane_test::RecordingObserver observer;
     bare.RegisterObserver(&observer);
