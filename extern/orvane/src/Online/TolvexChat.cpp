@@ -175,12 +175,12 @@ TolvexChatRoom::TolvexChatRoom(TolvexChat* chat, const char* address, const char
     gloox::Client* client = chat ? chat->m_client : nullptr;
     m_room = new TolvexMUCRoom(client, full, chat ? chat->m_roomHandler : nullptr,
                                chat ? chat->m_roomHandler : nullptr);
-    if (client) chat->Track(m_room);
+    if (chat) chat->Track(this);
 }
 
 TolvexChatRoom::~TolvexChatRoom()
 {
-    if (m_chat) m_chat->Untrack(m_room);
+    if (m_chat) m_chat->Untrack(this);
     delete m_room;
     for (_TolvexChatRoomParticipant* p : m_participants)
         delete p;
@@ -459,6 +459,9 @@ TolvexChat::TolvexChat()
 TolvexChat::~TolvexChat()
 {
     Logout();
+    // Rooms the screens still hold outlive the chat without reaching back into it.
+    for (TolvexChatRoom* room : m_rooms)
+        room->m_chat = nullptr;
 }
 
 void TolvexChat::SetDomains(const char* user, const char* room, const char* server)
@@ -507,9 +510,8 @@ bool TolvexChat::Login(const char* user, const char* password)
 void TolvexChat::Logout()
 {
     // Rooms the screens still hold must not reach the client once it is gone.
-    for (TolvexMUCRoom* room : m_rooms)
-        room->detach();
-    m_rooms.clear();
+    for (TolvexChatRoom* room : m_rooms)
+        room->m_room->detach();
     delete m_sessionHandler;
     m_sessionHandler = nullptr;
     if (m_client)

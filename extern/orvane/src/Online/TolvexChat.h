@@ -115,6 +115,7 @@ public:
     TolvexMUCRoom* GetRoom() { return m_room; }
 
 private:
+    friend class TolvexChat;
     TolvexChat* m_chat;
     TolvexMUCRoom* m_room;
     std::string m_name;
@@ -323,8 +324,8 @@ public:
 
 private:
     friend class TolvexChatRoom;
-    void Track(TolvexMUCRoom* room) { m_rooms.insert(room); }
-    void Untrack(TolvexMUCRoom* room) { m_rooms.erase(room); }
+    void Track(TolvexChatRoom* room) { m_rooms.insert(room); }
+    void Untrack(TolvexChatRoom* room) { m_rooms.erase(room); }
 
     std::string m_userDomain;
     std::string m_roomDomain;
@@ -335,7 +336,7 @@ private:
     TolvexChatDiscoverHandler* m_discoHandler = nullptr;
     int m_lastKeepAlive = 0;
     gloox::StreamError m_lastStreamError = gloox::StreamErrorUndefined;
-    // Rooms on the current client, detached before the client goes.
-    std::set<TolvexMUCRoom*> m_rooms;
+    // Every room made on this chat: detached from the client before it goes, and told when the chat goes.
+    std::set<TolvexChatRoom*> m_rooms;
 };
 } // namespace orvane

@@ -496,6 +496,7 @@ int CIPhoneSocket::Select(XSocketSelectFlag flag)
     pollfd p = {m_socket, static_cast<short>(flag == XSOCKET_READ ? POLLIN : POLLOUT), 0};
     const int r = poll(&p, 1, 0);
     if (r < 0) m_lastError = errno;
+    m_ready = r > 0;
     return r;
 }
 
@@ -511,6 +512,219 @@ int CIPhoneSocket::Recv(char* buffer, int size)
     const ssize_t n = recv(m_socket, buffer, static_cast<size_t>(size), MSG_DONTWAIT);
     if (n < 0) m_lastError = errno == EWOULDBLOCK ? EAGAIN : errno;
     return static_cast<int>(n);
+}
+
+// ---- the rest of the platform socket ----
+
+namespace
+{
+bool dotted(const char* text, in_addr* address)
+{
+    return text && inet_pton(AF_INET, text, address) == 1;
+}
+} // namespace
+
+int CIPhoneSocket::GetLocalIP(char* out)
+{
+    if (!out) return 0;
+    out[0] = 0;
+    sockaddr_in own = {};
+    socklen_t len = sizeof own;
+    if (m_socket < 0 || getsockname(m_socket, reinterpret_cast<sockaddr*>(&own), &len) != 0) return 0;
+    inet_ntop(AF_INET, &own.sin_addr, out, INET_ADDRSTRLEN);
+    return 1;
+}
+
+int CIPhoneSocket::GetHostName(char** out)
+{
+    char name[256] = {0};
+    const int r = gethostname(name, sizeof name - 1);
+    if (out) *out = ZP_API_STRNEW(name);
+    return r == 0 ? 1 : 0;
+}
+
+int CIPhoneSocket::ConnectByName(char* name)
+{
+    // A blocking lookup and connect: for tools, never for the frame loop.
+    in_addr address{};
+    CIPhoneSocket::Resolver r = l_resolver.load();
+    if (!name || !(r ? r : systemResolver)(name, &address)) return 0;
+    char text[INET_ADDRSTRLEN] = {0};
+    inet_ntop(AF_INET, &address, text, sizeof text);
+    return ConnectTo(text, m_port);
+}
+
+bool CIPhoneSocket::IsReadyForRW()
+{
+    return m_ready;
+}
+
+TolvexSocket* CIPhoneSocket::Accept()
+{
+    sockaddr_in from = {};
+    socklen_t len = sizeof from;
+    const int fd = accept4(m_socket, reinterpret_cast<sockaddr*>(&from), &len, SOCK_CLOEXEC);
+    if (fd < 0)
+    {
+        m_lastError = errno;
+        return nullptr;
+    }
+    CIPhoneSocket* peer = new CIPhoneSocket(nullptr, 0, nullptr);
+    char text[INET_ADDRSTRLEN] = {0};
+    inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
+    peer->SetSocket(fd);
+    peer->SetSocketType(1);
+    peer->SetAcceptIP(text);
+    peer->SetAcceptPort(ntohs(from.sin_port));
+    return peer;
+}
+
+int CIPhoneSocket::Bind(char* address, unsigned short port)
+{
+    sockaddr_in at = {};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    if (address && *address)
+    {
+        if (!dotted(address, &at.sin_addr)) return 0;
+    }
+    else
+        at.sin_addr.s_addr = htonl(INADDR_ANY);
+    const int on = 1;
+    setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (bind(m_socket, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0)
+    {
+        m_lastError = errno;
+        return 0;
+    }
+    return 1;
+}
+
+int CIPhoneSocket::SendTo(const char* data, int length, const char* address, int port)
+{
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<unsigned short>(port));
+    if (!dotted(address, &to.sin_addr) || length < 0) return -1;
+    const ssize_t n = sendto(m_socket, data, static_cast<size_t>(length), MSG_NOSIGNAL,
+                             reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    if (n < 0) m_lastError = errno;
+    return static_cast<int>(n);
+}
+
+int CIPhoneSocket::RecvFrom(char* buffer, int size, const char* address, int port)
+{
+    // Only a datagram from the given sender counts; others are read and dropped.
+    in_addr want{};
+    const bool any = !address || !dotted(address, &want);
+    for (;;)
+    {
+        sockaddr_in from = {};
+        socklen_t len = sizeof from;
+        const ssize_t n = recvfrom(m_socket, buffer, size > 0 ? static_cast<size_t>(size) : 0, MSG_DONTWAIT,
+                                   reinterpret_cast<sockaddr*>(&from), &len);
+        if (n < 0)
+        {
+            m_lastError = errno;
+            return -1;
+        }
+        if (any || (from.sin_addr.s_addr == want.s_addr && (port <= 0 || ntohs(from.sin_port) == port)))
+            return static_cast<int>(n);
+    }
+}
+
+int CIPhoneSocket::RecvFromUnkownIP(char* buffer, int size, char** address, int* port)
+{
+    sockaddr_in from = {};
+    socklen_t len = sizeof from;
+    const ssize_t n = recvfrom(m_socket, buffer, size > 0 ? static_cast<size_t>(size) : 0, MSG_DONTWAIT,
+                               reinterpret_cast<sockaddr*>(&from), &len);
+    if (n < 0)
+    {
+        m_lastError = errno;
+        return -1;
+    }
+    char text[INET_ADDRSTRLEN] = {0};
+    inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
+    if (address) *address = ZP_API_STRNEW(text);
+    if (port) *port = ntohs(from.sin_port);
+    return static_cast<int>(n);
+}
+
+int CIPhoneSocket::Listen(int backlog)
+{
+    if (listen(m_socket, backlog) != 0)
+    {
+        m_lastError = errno;
+        return 0;
+    }
+    return 1;
+}
+
+int CIPhoneSocket::ConnectTo(char* address, int port)
+{
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<unsigned short>(port));
+    if (!dotted(address, &to.sin_addr)) return 0;
+    if (connect(m_socket, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0)
+    {
+        m_lastError = errno;
+        return 0;
+    }
+    return 1;
+}
+
+int CIPhoneSocket::CreateTcpSocket()
+{
+    if (!CreateSocket()) return 0;
+    m_socketType = 1;
+    return 1;
+}
+
+int CIPhoneSocket::CreateUdpSocket()
+{
+    if (m_socket >= 0) CloseSocket();
+    m_socket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (m_socket < 0)
+    {
+        m_lastError = errno;
+        return 0;
+    }
+    m_socketType = 2;
+    return 1;
+}
+
+const char* CIPhoneSocket::GetSocketAddr()
+{
+    char text[INET_ADDRSTRLEN] = {0};
+    if (!GetLocalIP(text)) return nullptr;
+    m_boundAddress = text;
+    return m_boundAddress.c_str();
+}
+
+int CIPhoneSocket::GetSocketPort()
+{
+    sockaddr_in own = {};
+    socklen_t len = sizeof own;
+    if (m_socket < 0 || getsockname(m_socket, reinterpret_cast<sockaddr*>(&own), &len) != 0) return -1;
+    return ntohs(own.sin_port);
+}
+
+int CIPhoneSocket::SetBroadcast()
+{
+    const int on = 1;
+    if (setsockopt(m_socket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
+    {
+        m_lastError = errno;
+        return 0;
+    }
+    return 1;
+}
+
+int CIPhoneSocket::SendBroadcast(const char* data, int length, int port)
+{
+    return SendTo(data, length, onlineSettings().broadcastAddress.c_str(), port);
 }
 
 TolvexSocket* TolvexSocketFactory::GetSocket(const char* host, int port, TolvexSocketObserver* observer)

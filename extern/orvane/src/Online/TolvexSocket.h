@@ -87,6 +87,33 @@ public:
     virtual int Select(XSocketSelectFlag flag) = 0;
     virtual int Send(const char* data, int length) = 0;
     virtual int Recv(char* buffer, int size) = 0;
+    // The rest of a platform socket, in their usual one-call meanings (the overlay's requests use none of
+    // them; they are here for the overlay's own servers and tools).
+    virtual int GetLocalIP(char* out) = 0;
+    virtual int GetHostName(char** out) = 0;
+    virtual int ConnectByName(char* name) = 0;
+    virtual bool IsReadyForRW() = 0;
+    virtual TolvexSocket* Accept() = 0;
+    virtual int Bind(char* address, unsigned short port) = 0;
+    virtual int SendTo(const char* data, int length, const char* address, int port) = 0;
+    virtual int RecvFrom(char* buffer, int size, const char* address, int port) = 0;
+    virtual int RecvFromUnkownIP(char* buffer, int size, char** address, int* port) = 0;
+    virtual int Listen(int backlog) = 0;
+    virtual int ConnectTo(char* address, int port) = 0;
+    virtual int CreateTcpSocket() = 0;
+    virtual int CreateUdpSocket() = 0;
+    virtual const char* GetSocketAddr() = 0;
+    virtual int GetSocketPort() = 0;
+    virtual int SetBroadcast() = 0;
+    virtual int SendBroadcast(const char* data, int length, int port) = 0;
+
+    void SetAcceptPort(int port) { m_acceptPort = port; }
+    void SetSocket(int descriptor) { m_socket = descriptor; }
+    void SetSocketType(int type) { m_socketType = type; }
+    void SetAcceptIP(const char* address) { m_acceptIp = address ? address : ""; }
+    int GetAcceptPort() const { return m_acceptPort; }
+    const char* GetAcceptIP() const { return m_acceptIp.empty() ? nullptr : m_acceptIp.c_str(); }
+    int GetSocketType() const { return m_socketType; }
 
     int GetState() const { return m_state; }
     int GetConnectState() const { return m_connectState; }
@@ -112,6 +139,10 @@ protected:
     std::string m_hostName;
     TolvexSocketObserver* m_observer;
     char m_recvBuffer[kReceiveChunk + 1];
+    int m_acceptPort = 0;
+    std::string m_acceptIp;
+    // 1 TCP, 2 UDP.
+    int m_socketType = 1;
     std::string m_reply;
     bool m_firstChunk = false;
     bool m_headerDone = false;
@@ -143,6 +174,23 @@ public:
     int Select(XSocketSelectFlag flag) override;
     int Send(const char* data, int length) override;
     int Recv(char* buffer, int size) override;
+    int GetLocalIP(char* out) override;
+    int GetHostName(char** out) override;
+    int ConnectByName(char* name) override;
+    bool IsReadyForRW() override;
+    TolvexSocket* Accept() override;
+    int Bind(char* address, unsigned short port) override;
+    int SendTo(const char* data, int length, const char* address, int port) override;
+    int RecvFrom(char* buffer, int size, const char* address, int port) override;
+    int RecvFromUnkownIP(char* buffer, int size, char** address, int* port) override;
+    int Listen(int backlog) override;
+    int ConnectTo(char* address, int port) override;
+    int CreateTcpSocket() override;
+    int CreateUdpSocket() override;
+    const char* GetSocketAddr() override;
+    int GetSocketPort() override;
+    int SetBroadcast() override;
+    int SendBroadcast(const char* data, int length, int port) override;
 
     // Empties the host cache and has writes to a closed connection fail instead of ending the process.
     static void Startup();
@@ -160,6 +208,8 @@ private:
     TolvexHostRecord m_record;
     std::shared_ptr<LookupJob> m_job;
     int m_lastError = 0;
+    bool m_ready = false;
+    std::string m_boundAddress;
 };
 
 class TolvexSocketFactory

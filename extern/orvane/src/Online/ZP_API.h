@@ -18,6 +18,8 @@ struct OnlineSettings
     std::vector<std::string> chatCaFiles;
     // The chat server's port (the XMPP client port).
     int chatPort = 5222;
+    // Where datagram broadcasts go (tests use 127.255.255.255).
+    std::string broadcastAddress = "255.255.255.255";
     // A reply body larger than this is refused rather than buffered.
     int maxReplyBytes = 1024 * 1024;
 };

@@ -372,6 +372,16 @@ TEST(OverlayChatRooms, ParticipantsAndTheRoomList)
     EXPECT_EQ(list.Remove("b"), nullptr);
     EXPECT_EQ(list.Count(), 0);
 
+    // A room may outlive its chat.
+    std::unique_ptr<TolvexChatRoom> orphan;
+    {
+        TolvexChat gone;
+        orphan.reset(gone.CreateChatRoom("Left", "me"));
+    }
+    orphan->Invite("bob", "hello", "me");
+    orphan->Leave();
+    EXPECT_FALSE(orphan->GetRoom()->joined());
+
     char lowered[TolvexChat::kNameSize];
     TolvexChat::ToLower(std::string(100, 'A').c_str(), lowered);
     EXPECT_EQ(std::string(lowered), std::string(63, 'a'));
