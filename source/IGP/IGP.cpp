@@ -92,7 +92,8 @@ char* IGP::MainScratch()
     return s_igpInstance ? s_igpInstance->Scratch() : own.data();
 }
 
-// Construction and destruction -------------------------------------------------------------------------------
+// Construction and destruction
+// -------------------------------------------------------------------------------
 
 IGP::IGP(const IGPEnvironment& environment, int language) : m_scratch(IGP_SCRATCH_SIZE), m_env(environment)
 {
@@ -150,11 +151,28 @@ IGP::~IGP()
 
 void IGP::ReleaseSharedPictures()
 {
-    for (auto* p : {&m_arrowUpImage, &m_buyButtonImage, &m_backButtonImage, &m_videoButtonImage, &m_bgImage,
-                    &m_header, &m_bsTabIcon, &m_fyTabIcon, &m_wnTabIcon, &m_catalogTabIcon, &m_feedbackTabIcon,
-                    &m_screenshotBackgroundImage, &m_screenshotBackgroundImageP, &m_line, &m_star,
-                    &m_OkButtonImage, &m_ratingStar[0], &m_ratingStar[1], &m_ratingStar[2], &m_iconHolderImage,
-                    &m_newIcon, &m_selectionImage})
+    for (auto* p : {&m_arrowUpImage,
+                    &m_buyButtonImage,
+                    &m_backButtonImage,
+                    &m_videoButtonImage,
+                    &m_bgImage,
+                    &m_header,
+                    &m_bsTabIcon,
+                    &m_fyTabIcon,
+                    &m_wnTabIcon,
+                    &m_catalogTabIcon,
+                    &m_feedbackTabIcon,
+                    &m_screenshotBackgroundImage,
+                    &m_screenshotBackgroundImageP,
+                    &m_line,
+                    &m_star,
+                    &m_OkButtonImage,
+                    &m_ratingStar[0],
+                    &m_ratingStar[1],
+                    &m_ratingStar[2],
+                    &m_iconHolderImage,
+                    &m_newIcon,
+                    &m_selectionImage})
         p->reset();
 }
 
@@ -182,7 +200,8 @@ void IGP::alert(const std::string& title, const std::string& message)
     m_env.shell->showAlert(std::move(a));
 }
 
-// Frame ------------------------------------------------------------------------------------------------------
+// Frame
+// ------------------------------------------------------------------------------------------------------
 
 int IGP::MustRender()
 {
@@ -269,11 +288,12 @@ void IGP::drawBackButton()
     IGPOrtho(0, 320, 480, 0, 410, 620);
     gl::MatrixMode(GL_MODELVIEW);
     gl::LoadIdentity();
-    m_backTexture->paint(BackButton.x + m_backTexture->m_width / 2, BackButton.y + m_backTexture->m_height / 2, 0,
-                         1, 0, 1, 1, false);
+    m_backTexture->paint(BackButton.x + m_backTexture->m_width / 2,
+                         BackButton.y + m_backTexture->m_height / 2, 0, 1, 0, 1, 1, false);
 }
 
-// State machine ----------------------------------------------------------------------------------------------
+// State machine
+// ----------------------------------------------------------------------------------------------
 
 void IGP::setState(int s)
 {
@@ -301,7 +321,8 @@ void IGP::update()
             m_drag = 0;
             m_dragging = 0;
             m_updater = m_env.services.updater ? m_env.services.updater() : IGPOfflineUpdater();
-            m_linkGrabber = m_env.services.linkGrabber ? m_env.services.linkGrabber() : IGPDirectLinkGrabber();
+            m_linkGrabber =
+                m_env.services.linkGrabber ? m_env.services.linkGrabber() : IGPDirectLinkGrabber();
             if (!m_updater) m_updater = IGPOfflineUpdater();
             if (!m_linkGrabber) m_linkGrabber = IGPDirectLinkGrabber();
         }
@@ -465,7 +486,8 @@ void IGP::update()
     }
 }
 
-// Links and notifications ------------------------------------------------------------------------------------
+// Links and notifications
+// ------------------------------------------------------------------------------------
 
 void IGP::openUrl(const char* link, bool showOnly, int failTextId)
 {
@@ -507,7 +529,8 @@ void IGP::HideNotify()
     if (m_tabs) m_tabs->unhighlightIcons();
 }
 
-// Touches ----------------------------------------------------------------------------------------------------
+// Touches
+// ----------------------------------------------------------------------------------------------------
 
 void IGP::handleTouch(const Touch& touch)
 {
@@ -528,7 +551,8 @@ void IGP::handleTouch(const Touch& touch)
     if (m_coverFlow) m_coverFlow->handleTouch(*this, touch);
 }
 
-// OpenGL state -----------------------------------------------------------------------------------------------
+// OpenGL state
+// -----------------------------------------------------------------------------------------------
 
 namespace
 {
@@ -638,6 +662,13 @@ void IGP::Pop_OpenGL_Game_Vars()
     m_glSaved = false;
 }
 
+void IGP::RestoreGameGL()
+{
+    if (!m_glSaved) return;
+    Pop_OpenGL_Game_Vars();
+    Push_OpenGL_Game_Vars();
+}
+
 void IGP::setOrientation()
 {
     gl::Viewport(0, 0, 320, 480);
@@ -662,7 +693,8 @@ void IGP::setOrientationOrtho()
     gl::MatrixMode(GL_MODELVIEW);
 }
 
-// Screenshots ------------------------------------------------------------------------------------------------
+// Screenshots
+// ------------------------------------------------------------------------------------------------
 
 void IGP::startScreenshotLoad(int index)
 {
@@ -683,17 +715,19 @@ void IGP::startScreenshotLoad(int index)
     }
     // The thread reads with a scratch buffer of its own and hands the pictures over whole; the main thread
     // alone touches the game records.
-    m_screenshotThread = std::thread([this, source] {
-        std::vector<char> scratch(IGP_SCRATCH_SIZE);
-        auto shots = std::make_unique<IGPScreenshots>();
-        if (!IGPGame::ReadScreenshots(source, scratch.data(), *shots)) shots.reset();
+    m_screenshotThread = std::thread(
+        [this, source]
         {
-            std::lock_guard<std::mutex> lock(m_screenshotMutex);
-            m_screenshotResult = std::move(shots);
-        }
-        m_screenshotsReady = true;
-        m_loadingScreenshots = false;
-    });
+            std::vector<char> scratch(IGP_SCRATCH_SIZE);
+            auto shots = std::make_unique<IGPScreenshots>();
+            if (!IGPGame::ReadScreenshots(source, scratch.data(), *shots)) shots.reset();
+            {
+                std::lock_guard<std::mutex> lock(m_screenshotMutex);
+                m_screenshotResult = std::move(shots);
+            }
+            m_screenshotsReady = true;
+            m_loadingScreenshots = false;
+        });
 }
 
 void IGP::finishScreenshotLoad()
@@ -731,7 +765,8 @@ void IGP::FreeScreenshots()
             m_games[i]->ReleaseScreenshots();
 }
 
-// Window file ------------------------------------------------------------------------------------------------
+// Window file
+// ------------------------------------------------------------------------------------------------
 
 void IGP::loadWindow()
 {
@@ -741,13 +776,29 @@ void IGP::loadWindow()
         trace(1, "The catalogue's window file is missing\n");
         return;
     }
-    std::unique_ptr<platform::Image>* slots[23] = {
-        &m_arrowUpImage,  &m_buyButtonImage, &m_backButtonImage, &m_videoButtonImage,
-        &m_bgImage,       &m_bsTabIcon,      &m_wnTabIcon,       &m_catalogTabIcon,
-        &m_feedbackTabIcon, &m_screenshotBackgroundImage, nullptr, &m_line,
-        &m_star,          &m_header,         &m_OkButtonImage,   &m_fyTabIcon,
-        &m_ratingStar[0], &m_ratingStar[1],  &m_ratingStar[2],   &m_iconHolderImage,
-        &m_selectionImage, &m_screenshotBackgroundImageP, &m_newIcon};
+    std::unique_ptr<platform::Image>* slots[23] = {&m_arrowUpImage,
+                                                   &m_buyButtonImage,
+                                                   &m_backButtonImage,
+                                                   &m_videoButtonImage,
+                                                   &m_bgImage,
+                                                   &m_bsTabIcon,
+                                                   &m_wnTabIcon,
+                                                   &m_catalogTabIcon,
+                                                   &m_feedbackTabIcon,
+                                                   &m_screenshotBackgroundImage,
+                                                   nullptr,
+                                                   &m_line,
+                                                   &m_star,
+                                                   &m_header,
+                                                   &m_OkButtonImage,
+                                                   &m_fyTabIcon,
+                                                   &m_ratingStar[0],
+                                                   &m_ratingStar[1],
+                                                   &m_ratingStar[2],
+                                                   &m_iconHolderImage,
+                                                   &m_selectionImage,
+                                                   &m_screenshotBackgroundImageP,
+                                                   &m_newIcon};
     char* scratch = Scratch();
     int length = 0;
     for (int i = 0; i < 23; ++i)

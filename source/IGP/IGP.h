@@ -103,6 +103,8 @@ public:
     void setOrientationOrtho();
     void Push_OpenGL_Game_Vars();
     void Pop_OpenGL_Game_Vars();
+    // Puts the game's GL state back after a frame and keeps it saved for the end.
+    void RestoreGameGL();
 
     void InitIGPData();
     void ReadConfig();

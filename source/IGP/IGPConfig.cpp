@@ -57,10 +57,12 @@ bool IGPCountryValue(const char* list, int length, const char* country, std::str
     for (int pairs = 0; pairs < IGP_LIST_MAX_PAIRS && pos < length; ++pairs)
     {
         const char* start = list + pos;
-        const char* end = static_cast<const char*>(std::memchr(start, ';', static_cast<size_t>(length - pos)));
+        const char* end =
+            static_cast<const char*>(std::memchr(start, ';', static_cast<size_t>(length - pos)));
         // Only a pair followed by its ';' counts.
         if (!end) return false;
-        const char* colon = static_cast<const char*>(std::memchr(start, ':', static_cast<size_t>(end - start)));
+        const char* colon =
+            static_cast<const char*>(std::memchr(start, ':', static_cast<size_t>(end - start)));
         if (!colon) return false;
         if (std::string(start, colon) == country)
         {
@@ -124,11 +126,13 @@ bool IGPReadConfigRecord(FILE* file, const char* country, IGPConfigRecord& r)
     for (int i = 0; i < 6; ++i)
         if (!readList(file, static_cast<uint32_t>(r.lengths[i]), lists[i])) return false;
     std::string v;
-    if (IGPCountryValue(lists[0].data(), static_cast<int>(lists[0].size()), country, v)) r.reviewCount = toInt(v);
+    if (IGPCountryValue(lists[0].data(), static_cast<int>(lists[0].size()), country, v))
+        r.reviewCount = toInt(v);
     if (IGPCountryValue(lists[1].data(), static_cast<int>(lists[1].size()), country, v)) r.rating = toInt(v);
     if (IGPCountryValue(lists[2].data(), static_cast<int>(lists[2].size()), country, v))
         r.freeReviewCount = toInt(v);
-    if (IGPCountryValue(lists[3].data(), static_cast<int>(lists[3].size()), country, v)) r.freeRating = toInt(v);
+    if (IGPCountryValue(lists[3].data(), static_cast<int>(lists[3].size()), country, v))
+        r.freeRating = toInt(v);
     if (IGPCountryValue(lists[4].data(), static_cast<int>(lists[4].size()), country, v)) r.freePrice = v;
     if (IGPCountryValue(lists[5].data(), static_cast<int>(lists[5].size()), country, v)) r.price = v;
     r.pricePairs = !lists[5].empty() && lists[5].find(';') != std::string::npos &&
@@ -136,9 +140,11 @@ bool IGPReadConfigRecord(FILE* file, const char* country, IGPConfigRecord& r)
     if (!readBytes(file, r.md5, 32)) return false;
     signed char len;
     char text[128];
-    if (!readBytes(file, &len, 1) || len < 0 || !readBytes(file, text, static_cast<size_t>(len))) return false;
+    if (!readBytes(file, &len, 1) || len < 0 || !readBytes(file, text, static_cast<size_t>(len)))
+        return false;
     r.url.assign(text, static_cast<size_t>(len));
-    if (!readBytes(file, &len, 1) || len < 0 || !readBytes(file, text, static_cast<size_t>(len))) return false;
+    if (!readBytes(file, &len, 1) || len < 0 || !readBytes(file, text, static_cast<size_t>(len)))
+        return false;
     r.fileName.assign(text, static_cast<size_t>(len));
     return true;
 }
@@ -151,7 +157,8 @@ void IGPApplyConfigRecord(const IGPConfigRecord& r, bool shipped, IGPGame& game)
     for (int i = 0; i < 4; ++i)
         game.SetPriority(r.priority[i], i);
     game.m_hideRating = shipped;
-    if (r.lengths[0] == 0 && r.lengths[1] == 0 && r.lengths[2] == 0 && r.lengths[3] == 0) game.m_hideRating = true;
+    if (r.lengths[0] == 0 && r.lengths[1] == 0 && r.lengths[2] == 0 && r.lengths[3] == 0)
+        game.m_hideRating = true;
     game.m_reviewCount = r.reviewCount;
     game.m_rating = r.rating;
     game.m_freeReviewCount = r.freeReviewCount;
@@ -185,7 +192,8 @@ int IGPUnpackDemoData(FILE* file, int languages, char* scratch)
             char name[49];
             if (!readU32(file, k) || k > 48 || !readBytes(file, name, k)) return -1;
             name[k] = 0;
-            if (!readU32(file, d) || d > static_cast<uint32_t>(IGP_SCRATCH_SIZE) || !readBytes(file, scratch, d))
+            if (!readU32(file, d) || d > static_cast<uint32_t>(IGP_SCRATCH_SIZE) ||
+                !readBytes(file, scratch, d))
                 return -1;
             // Names from the data never make a path outside the Documents folder.
             if (std::strlen(name) != k || !IGPIsPlainFileName(name))

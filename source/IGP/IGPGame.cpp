@@ -132,7 +132,8 @@ bool IGPGame::ReadPackIndex()
     // No more entries than the file can hold.
     long size = 0;
     if (ok && std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-    ok = ok && size >= 4 && count <= static_cast<uint32_t>((size - 4) / 19) && std::fseek(f, 4, SEEK_SET) == 0;
+    ok =
+        ok && size >= 4 && count <= static_cast<uint32_t>((size - 4) / 19) && std::fseek(f, 4, SEEK_SET) == 0;
     if (ok && count > 0)
     {
         s_packs = new IGPPackEntry[count];
@@ -194,8 +195,9 @@ void IGPGame::CheckForStatus()
         m_available = true;
         m_packIndex = -1;
         m_updated = MD5Matches(m_fileName, m_md5, IGP::MainScratch());
-        trace(16, m_updated ? "Game %s is available at it's own file and updated\n"
-                            : "Game %s is available at it's own file but not updated\n",
+        trace(16,
+              m_updated ? "Game %s is available at it's own file and updated\n"
+                        : "Game %s is available at it's own file but not updated\n",
               m_code);
         return;
     }

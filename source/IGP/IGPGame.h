@@ -1,7 +1,7 @@
 #pragma once
 // One advertised game: codes, list priorities, ratings, review counts and prices for the device's country,
-// where its data lie (a pack of the bundle's pack index or a data file of its own), and the pictures and texts
-// loaded from them.
+// where its data lie (a pack of the bundle's pack index or a data file of its own), and the pictures and
+// texts loaded from them.
 #include "platform/Image.h"
 
 #include <cstdint>

@@ -146,17 +146,18 @@ void IGPTexture::paint(float x, float y, float z, float scale, float angle, floa
     const float k = 255.0f / 161.0f;
     const float w = m_landscape ? lineal(stretch, 1, m_width, m_width * 161.0f / 255.0f)
                                 : lineal(stretch, 1, m_width, m_width * k);
-    const float h = m_landscape ? lineal(stretch, 1, m_height, m_height * k)
-                                : lineal(stretch, 1, m_height, m_height / k);
+    const float h =
+        m_landscape ? lineal(stretch, 1, m_height, m_height * k) : lineal(stretch, 1, m_height, m_height / k);
     const float yOff = (m_height - h) / 2;
     const GLfloat quad[16] = {-w / 2, yOff - h / 2, 0, 1, w / 2, yOff - h / 2, 0, 1,
                               -w / 2, yOff + h / 2, 0, 1, w / 2, yOff + h / 2, 0, 1};
-    const GLfloat mirror[16] = {-w / 2, yOff + h, 0, 1, w / 2, yOff + h, 0, 1,
+    const GLfloat mirror[16] = {-w / 2, yOff + h,         0, 1, w / 2, yOff + h,         0, 1,
                                 -w / 2, yOff + h / 2 - 2, 0, 1, w / 2, yOff + h / 2 - 2, 0, 1};
     static const GLshort uv[8] = {0, 0, 1, 0, 0, 1, 1, 1};
     const GLfloat colours[16] = {grey, grey, grey, alpha, grey, grey, grey, alpha,
                                  grey, grey, grey, alpha, grey, grey, grey, alpha};
-    static const GLfloat mirrorColours[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0.5f, 0.5f, 0.5f, 1, 0.5f, 0.5f, 0.5f, 1};
+    static const GLfloat mirrorColours[16] = {0,    0,    0,    0, 0,    0,    0,    0,
+                                              0.5f, 0.5f, 0.5f, 1, 0.5f, 0.5f, 0.5f, 1};
 
     gl::MatrixMode(GL_MODELVIEW);
     gl::PushMatrix();
@@ -264,22 +265,50 @@ float area(float ax, float ay, float bx, float by, float cx, float cy)
 
 bool pointInTriangle(float px, float py, float ax, float ay, float bx, float by, float cx, float cy)
 {
-    const float sum = area(px, py, ax, ay, bx, by) + area(px, py, bx, by, cx, cy) + area(px, py, ax, ay, cx, cy);
+    const float sum =
+        area(px, py, ax, ay, bx, by) + area(px, py, bx, by, cx, cy) + area(px, py, ax, ay, cx, cy);
     return 10 * sum - 10 * area(ax, ay, bx, by, cx, cy) < 1;
 }
 
 void IGPFrustum(float l, float r, float b, float t, float n, float f)
 {
-    const float m[16] = {2 * n / (r - l), 0, 0, 0, 0, 2 * n / (t - b), 0, 0,
-                         (r + l) / (r - l), (t + b) / (t - b), -(f + n) / (f - n), -1,
-                         0, 0, -2 * f * n / (f - n), 0};
+    const float m[16] = {2 * n / (r - l),
+                         0,
+                         0,
+                         0,
+                         0,
+                         2 * n / (t - b),
+                         0,
+                         0,
+                         (r + l) / (r - l),
+                         (t + b) / (t - b),
+                         -(f + n) / (f - n),
+                         -1,
+                         0,
+                         0,
+                         -2 * f * n / (f - n),
+                         0};
     multiply(m);
 }
 
 void IGPOrtho(float l, float r, float b, float t, float n, float f)
 {
-    const float m[16] = {2 / (r - l), 0, 0, 0, 0, 2 / (t - b), 0, 0, 0, 0, -2 / (f - n), 0,
-                         -(r + l) / (r - l), -(t + b) / (t - b), -(f + n) / (f - n), 1};
+    const float m[16] = {2 / (r - l),
+                         0,
+                         0,
+                         0,
+                         0,
+                         2 / (t - b),
+                         0,
+                         0,
+                         0,
+                         0,
+                         -2 / (f - n),
+                         0,
+                         -(r + l) / (r - l),
+                         -(t + b) / (t - b),
+                         -(f + n) / (f - n),
+                         1};
     multiply(m);
 }
 

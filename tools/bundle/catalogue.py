@@ -131,8 +131,11 @@ def window_pictures(strings):
 
     bg = draw.vgradient(320, 480, draw.BG_TOP, draw.BG_BOTTOM).resize((320, 480)).convert("RGBA")
     blocks(bg, draw.WHITE, 7, size=16, alpha=14)
-    flow = draw.vgradient(320, 455, draw.BG_TOP, draw.BG_BOTTOM).resize((320, 455)).convert("RGBA")
-    ImageDraw.Draw(flow).rectangle((0, 300, 319, 302), fill=draw.with_alpha(draw.PANEL_BORDER, 160))
+    # The cover flow's background: the menus' gradient with a darker floor under the covers.
+    flow = draw.vgradient(320, 480, draw.BG_TOP, draw.BG_BOTTOM).resize((320, 480)).convert("RGBA")
+    floor = draw.vgradient(320, 160, draw.with_alpha(draw.OUTLINE, 0), draw.with_alpha(draw.OUTLINE, 230))
+    flow.alpha_composite(floor.resize((320, 160)), (0, 320))
+    blocks(flow, draw.WHITE, 3, size=14, alpha=10)
     header = draw.vgradient(320, 45, draw.lighter(draw.PANEL, 0.1), draw.PANEL).resize((320, 45)).convert("RGBA")
     line = Image.new("RGBA", (300, 2), draw.PANEL_BORDER)
     holder = draw.panel(64, 64, radius=12, drop=False)
@@ -147,7 +150,7 @@ def window_pictures(strings):
     pics = [
         png(arrow),
         png(draw.button(80, 32, label="€", size=14)),
-        png(draw.button(56, 32, top=draw.SECONDARY, bottom=draw.darker(draw.SECONDARY, 0.2))),
+        png(draw.button(56, 32, top=draw.SECONDARY, bottom=draw.darker(draw.SECONDARY, 0.2), label="◀", size=14)),
         png(draw.button(80, 32, top=draw.PIECE[2], bottom=draw.darker(draw.PIECE[2], 0.2), label="▶", size=14)),
         jpeg(bg),
         tab("crown"), tab("star"), tab("note"), tab("heart"),
