@@ -5,6 +5,7 @@
 // with tests/golden/menus/<name>.png (every channel within 3; TESSIM_UPDATE_GOLDEN=1 writes new references,
 // which are checked by eye).
 #include "../GLAppFixture.h"
+#include "AppState/AppStateIGP.h"
 #include "CareerMode.h"
 #include "Common/GameMath.h"
 #include "Menu.h"
@@ -346,7 +347,10 @@ TEST_F(GLMenuWalk, MoreGamesOpensTheCatalogueAndComesBackToTheMainMenu)
     ASSERT_EQ(Menu(), MenuMain);
     for (const bool installed : {false, true})
     {
-        if (installed) ASSERT_TRUE(tessim_test::writeAll(docs.file("dateI"), "1", 1));
+        if (installed)
+        {
+            ASSERT_TRUE(tessim_test::writeAll(docs.file("dateI"), "1", 1));
+        }
         Item(5);
         Frames(3);
         ASSERT_EQ(app->m_nAppState, CTessimApp::APPSTATE_IGP);
@@ -358,6 +362,8 @@ TEST_F(GLMenuWalk, MoreGamesOpensTheCatalogueAndComesBackToTheMainMenu)
         t.phase = platform::TouchPhase::Began;
         g_pmyIGP->handleTouch(t);
         Down(30, 20); // what the touch pad was given meanwhile is cleared every frame
+        Frame();
+        EXPECT_FALSE(pad->IsTouched(0));
         t.phase = platform::TouchPhase::Ended;
         g_pmyIGP->handleTouch(t);
         EXPECT_TRUE(WaitFor([&] { return g_pmyIGP == nullptr; }, 20)) << installed;
@@ -366,6 +372,14 @@ TEST_F(GLMenuWalk, MoreGamesOpensTheCatalogueAndComesBackToTheMainMenu)
         EXPECT_EQ(Menu(), MenuMain);
         EXPECT_NE(menus->GetCurMenu(), nullptr);
     }
+}
+
+TEST(AppStateIGP, GameLanguagesMapToCatalogueLanguages)
+{
+    // English, French, Spanish, German, Italian, Japanese; Chinese and Korean show the English catalogue.
+    const int expected[8] = {0, 3, 5, 2, 4, 1, 0, 0};
+    for (int language = 0; language < 8; ++language)
+        EXPECT_EQ(iLanguage[language], expected[language]) << language;
 }
 
 // The name typed into the real text field; an emptied field is an empty name, which opens the warning page
