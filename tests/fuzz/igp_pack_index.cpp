@@ -11,7 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0 || size > 50000) return 0;
     if (!igp_fuzz::WriteFile("textures", data, size)) return 0;
     IGPGame::ReadPackIndex();
-    if (IGPGame::s_packCount < 0 || static_cast<size_t>(IGPGame::s_packCount) * 19 + 4 > size)
+    // An empty index may come from a file shorter than its count.
+    if (IGPGame::s_packCount < 0 ||
+        (IGPGame::s_packCount > 0 && static_cast<size_t>(IGPGame::s_packCount) * 19 + 4 > size))
         __builtin_trap();
     for (int i = 0; i < IGPGame::s_packCount; ++i)
         if (IGPGame::FindPack(IGPGame::s_packs[i].name) > i || std::strlen(IGPGame::s_packs[i].name) > 14)

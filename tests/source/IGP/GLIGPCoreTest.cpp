@@ -148,7 +148,7 @@ TEST_F(GLCatalogueRun, StartsThroughItsLoadingStepsAndDrawsTheCovers)
     EXPECT_TRUE(igp.WindowInteraction());
     EXPECT_FALSE(shell.indicator().visible);
     EXPECT_EQ(igp.m_gameCount, 6);
-    EXPECT_EQ(igp.m_bestSellerCount, 4); // the download-only game is in no list
+    ASSERT_EQ(igp.m_bestSellerCount, 4); // the download-only game is in no list
     EXPECT_EQ(igp.m_whatsNewCount, 4);
     EXPECT_EQ(igp.m_catalogCount, 5);
     EXPECT_EQ(read(docs.file("priceUpdate_EN_US")), read(docs.file("priceUpdate_EN_US")));
