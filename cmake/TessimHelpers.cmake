@@ -10,10 +10,14 @@ function(tessim_glob_sources out)
 endfunction()
 
 # One GoogleTest binary per library: every *.cpp below tests/<dir>.
-# tessim_add_test_binary(NAME dir LIBS libs... LABELS labels...)
+# tessim_add_test_binary(NAME dir LIBS libs... LABELS labels... [EXCLUDE regexes...])
+# EXCLUDE leaves out sources below dir that another library's binary tests.
 function(tessim_add_test_binary name dir)
-  cmake_parse_arguments(T "" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "" "LIBS;LABELS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  foreach(x ${T_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "${x}")
+  endforeach()
   if(NOT srcs)
     return()
   endif()

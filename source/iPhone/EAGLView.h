@@ -78,6 +78,8 @@ extern int languageSelectedNumber;
 
 // Entry points of the catalogue and the overlay (their subsystems make the views they hand in).
 void GNewIGP(CatalogueView* catalogue);
+// Makes the promotion catalogue in the catalogue language given (ShellCatalogue.cpp).
+void GNewIGP(int languageIndex);
 int GPaintIGP();
 void GDeleteIGP();
 void GNewOrvane(OverlayView* overlay);

@@ -5,10 +5,12 @@
 // with tests/golden/menus/<name>.png (every channel within 3; TESSIM_UPDATE_GOLDEN=1 writes new references,
 // which are checked by eye).
 #include "../GLAppFixture.h"
+#include "AppState/AppStateIGP.h"
 #include "CareerMode.h"
 #include "Common/GameMath.h"
 #include "Menu.h"
 #include "iPhone/CustomControl.h"
+#include "iPhone/EAGLView.h"
 #include "iPhone/MenuTextField.h"
 #include "menus/CareerMenus.h"
 #include "menus/LoadScreenMenu.h"
@@ -308,8 +310,8 @@ TEST_F(GLMenuWalk, OptionsInformationHelpAndCareer)
     EXPECT_EQ(Menu(), MenuMain);
 }
 
-// The main menu's ways into screens this build does not make (multiplayer, community, more games) leave the
-// player on the main menu, which still answers.
+// The main menu's ways into screens this build does not make (multiplayer, community) leave the player on the
+// main menu, which still answers.
 TEST_F(GLMenuWalk, UnbuiltScreensLeaveThePlayerOnTheMainMenu)
 {
     if (!BundleReady()) GTEST_SKIP() << "the bundle has no menu sheets or touch.txt";
@@ -320,7 +322,7 @@ TEST_F(GLMenuWalk, UnbuiltScreensLeaveThePlayerOnTheMainMenu)
     ASSERT_EQ(Menu(), MenuMain);
     app->m_OptionItems.m_szName[0] = 'A';
     app->m_nIcon = 1;
-    for (int item : {2, 3, 5})
+    for (int item : {2, 3})
     {
         Item(item);
         Frames(3);
@@ -330,6 +332,54 @@ TEST_F(GLMenuWalk, UnbuiltScreensLeaveThePlayerOnTheMainMenu)
     }
     Item(6);
     EXPECT_EQ(Menu(), MenuOptions);
+}
+
+// "More games" opens the promotion catalogue over the whole view; leaving it brings back the main menu, and
+// no touch made in the catalogue reaches the game. Without the install-date file the catalogue cannot start
+// and a tap leaves it; with it, the catalogue loads the bundle's data and its back button leaves.
+TEST_F(GLMenuWalk, MoreGamesOpensTheCatalogueAndComesBackToTheMainMenu)
+{
+    if (!BundleReady()) GTEST_SKIP() << "the bundle has no menu sheets or touch.txt";
+    Start("en");
+    Frames(170, 40);
+    TapAt(160, 240);
+    Frames(3);
+    ASSERT_EQ(Menu(), MenuMain);
+    for (const bool installed : {false, true})
+    {
+        if (installed)
+        {
+            ASSERT_TRUE(tessim_test::writeAll(docs.file("dateI"), "1", 1));
+        }
+        Item(5);
+        Frames(3);
+        ASSERT_EQ(app->m_nAppState, CTessimApp::APPSTATE_IGP);
+        ASSERT_NE(g_pmyIGP, nullptr);
+        Frames(30);
+        EXPECT_EQ(g_enterIGP, 0);
+        platform::Touch t;
+        t.location = t.previousLocation = {30, 20};
+        t.phase = platform::TouchPhase::Began;
+        g_pmyIGP->handleTouch(t);
+        Down(30, 20); // what the touch pad was given meanwhile is cleared every frame
+        Frame();
+        EXPECT_FALSE(pad->IsTouched(0));
+        t.phase = platform::TouchPhase::Ended;
+        g_pmyIGP->handleTouch(t);
+        EXPECT_TRUE(WaitFor([&] { return g_pmyIGP == nullptr; }, 20)) << installed;
+        Frames(3);
+        EXPECT_EQ(app->m_nAppState, CTessimApp::APPSTATE_MENU);
+        EXPECT_EQ(Menu(), MenuMain);
+        EXPECT_NE(menus->GetCurMenu(), nullptr);
+    }
+}
+
+TEST(AppStateIGP, GameLanguagesMapToCatalogueLanguages)
+{
+    // English, French, Spanish, German, Italian, Japanese; Chinese and Korean show the English catalogue.
+    const int expected[8] = {0, 3, 5, 2, 4, 1, 0, 0};
+    for (int language = 0; language < 8; ++language)
+        EXPECT_EQ(iLanguage[language], expected[language]) << language;
 }
 
 // The name typed into the real text field; an emptied field is an empty name, which opens the warning page

@@ -1,0 +1,70 @@
+// The shell's side of the promotion catalogue: it makes the catalogue with the platform's folders, country
+// and device, and hands it frames and touches through the GL view.
+#include "IGP.h"
+#include "iPhone/EAGLView.h"
+#include "platform/Platform.h"
+
+namespace
+{
+class CatalogueOnView : public CatalogueView
+{
+public:
+    CatalogueOnView(const IGPEnvironment& env, int language) : Catalogue(env, language) {}
+    bool MustRender() override { return Catalogue.MustRender() != 0; }
+    int PaintIGP() override
+    {
+        const int result = Catalogue.PaintIGP();
+        // The engine keeps its own record of the GL state: the game's state is back after every catalogue
+        // frame, so what the engine draws over it (the shell's alerts) and after it finds what it left.
+        Catalogue.RestoreGameGL();
+        return result;
+    }
+    void handleTouch(const platform::Touch& t) override
+    {
+        Touch touch;
+        switch (t.phase)
+        {
+        case platform::TouchPhase::Began:
+            touch.phase = 0;
+            break;
+        case platform::TouchPhase::Moved:
+            touch.phase = 1;
+            break;
+        case platform::TouchPhase::Ended:
+            touch.phase = 3;
+            break;
+        case platform::TouchPhase::Cancelled:
+            touch.phase = 4;
+            break;
+        default:
+            return;
+        }
+        touch.prevX = t.previousLocation.x;
+        touch.prevY = t.previousLocation.y;
+        touch.x = t.location.x;
+        touch.y = t.location.y;
+        touch.tapCount = t.tapCount;
+        Catalogue.handleTouch(touch);
+    }
+    void HideNotify() override { Catalogue.HideNotify(); }
+    void ShowNotify() override { Catalogue.ShowNotify(); }
+
+private:
+    IGP Catalogue;
+};
+} // namespace
+
+void GNewIGP(int languageIndex)
+{
+    IGPEnvironment env;
+    if (platform::Platform* p = platform::Platform::current())
+    {
+        env.shell = &p->shell();
+        env.bundleDir = p->services().bundleDir();
+        env.documentsDir = p->services().documentsDir();
+        env.device = p->services().device();
+    }
+    env.country = IGPCountryFromLocale(platform::processEnvironment());
+    env.udid = env.device.machine + "-" + env.device.systemVersion;
+    GNewIGP(new CatalogueOnView(env, languageIndex));
+}
