@@ -486,3 +486,71 @@ TEST_F(SeatMatch, AHostsHumanAndComputerSeatsPlayAWholeMatchToTheScoreScreen)
         CheckRules(seats[1]->heard);
     }
 }
+
+// A seat that goes in the middle of the match is played on by a computer from where it stood: with its
+// turn begun, or right after the host told it of another colour's placement (it answers that at once).
+TEST_F(SeatMatch, AComputerTakesALostSeatOverFromWhereItStood)
+{
+    enum When
+    {
+        TURN_BEGUN,
+        AFTER_OTHERS_PLACEMENT,
+    };
+    for (When when : {TURN_BEGUN, AFTER_OTHERS_PLACEMENT})
+    {
+        SCOPED_TRACE(when == TURN_BEGUN ? "turn begun" : "after another's placement");
+        seats.clear();
+        services.taken.clear();
+        seatHost.all.clear();
+        OpenRoom(GAMEMODE_FOUR_COLORS);
+        Start();
+        bool lost = false;
+        int displayAcks = 0;
+        const int checks =
+            PlayToTheEnd(40000,
+                         [&](int)
+                         {
+                             CTessimGame* game = server->GetGame();
+                             RecordingSeat* s2 = seats.size() > 2 ? seats[2].get() : nullptr;
+                             if (lost || !game || !s2 || !s2->GetGame() || !s2->IsGameInited()) return;
+                             CTessimPlayerBase* own = s2->GetGame()->GetOwnPlayer();
+                             const bool moment = when == TURN_BEGUN
+                                                     ? game->GetLastMsg(2).id == MSG_SET_PLAYER_STATE_S1 &&
+                                                           game->GetLastMsg(2).payload[0] == 1 &&
+                                                           own->m_nRemain < 19
+                                                     : game->GetLastMsg(2).id == MSG_PUT_PIECE_OTHER_S1 &&
+                                                           game->GetCurPlayer()->m_nRemain < 19;
+                             if (!moment) return;
+                             // Seats 0 to 2 stand for people, so the host hands the seat over.
+                             for (int i = 0; i < 3; ++i)
+                                 server->m_RoomPlayers[i].m_nPlayerType = 0;
+                             seatHost.all.erase(std::find(seatHost.all.begin(), seatHost.all.end(),
+                                                          static_cast<CTessimClient*>(s2)));
+                             seats.erase(seats.begin() + 2);
+                             server->LoseConnection(2);
+                             lost = true;
+                             ASSERT_EQ(services.taken.size(), 1u);
+                             RecordingSeat* cpu = services.taken[0].get();
+                             ASSERT_NE(cpu->GetGame(), nullptr);
+                             EXPECT_EQ(cpu->GetSelfId(), 2);
+                             EXPECT_EQ(cpu->GetGame()->m_nRotation, 0);
+                             if (when == AFTER_OTHERS_PLACEMENT)
+                             {
+                                 // Its answer is waiting on the host's side of the link.
+                                 CConnection* hostSide = server->GetConnection(2);
+                                 ASSERT_NE(hostSide, nullptr);
+                                 displayAcks = static_cast<int>(hostSide->GetInboxSize());
+                             }
+                         });
+        EXPECT_TRUE(lost);
+        if (when == AFTER_OTHERS_PLACEMENT)
+        {
+            EXPECT_GE(displayAcks, 1) << "the computer answered at once";
+        }
+        EXPECT_GT(checks, 40);
+        ASSERT_EQ(services.taken.size(), 1u);
+        EXPECT_GE(services.taken[0]->GetGame()->GetCurStateId(), 3)
+            << "the computer played the seat to the end";
+        CheckRules(seats[1]->heard);
+    }
+}
