@@ -3,6 +3,7 @@
 // with a human seat and computer seats in one process, every copy's board checked against the host's as
 // each placement lands and the placements replayed by the independent rules checker.
 #include "SeatMatchSupport.h"
+#include "LinkSimulator.h"
 #include "NetTransportTestSupport.h"
 #include "TestSupport.h"
 #include "Network/ClientStates.h"
@@ -441,6 +442,10 @@ protected:
     MatchGamePlayHost gp;
     TestSeatHost seatHost;
     SeatServices services;
+    // The links and engines of the devices of a match over links; they outlive the host and the seats that
+    // send on them.
+    tessim_test::LinkSimulator sim{47};
+    CNetworkEngine hostEngine, seatEngine;
     std::unique_ptr<CTessimServer> server;
     std::vector<std::unique_ptr<RecordingSeat>> seats;
 };
@@ -553,4 +558,142 @@ TEST_F(SeatMatch, AComputerTakesALostSeatOverFromWhereItStood)
             << "the computer played the seat to the end";
         CheckRules(seats[1]->heard);
     }
+}
+
+namespace
+{
+// A device's transport over the seeded simulator of lossy links.
+class SimTransport : public CNetworkConnection
+{
+public:
+    SimTransport(tessim_test::LinkSimulator* sim, const char* ip, int port) : sim(sim)
+    {
+        local.setIP(ip);
+        local.setUdpPort(port);
+        m_nDeviceState = DEVICE_STATE_AVAILABLE;
+    }
+    bool init() override { return true; }
+    bool ReceivePacket(CDataPacketBase*& out) override
+    {
+        out = nullptr;
+        tessim_test::SimDatagram d;
+        if (!sim->receive({local.getIP(), local.getUdpPort()}, d)) return false;
+        ContentDataPacket* p = new ContentDataPacket();
+        if (p->String2Packet(reinterpret_cast<const char*>(d.bytes.data()),
+                             static_cast<int>(d.bytes.size())) < 0)
+        {
+            delete p;
+            return false;
+        }
+        MyIPAddress from;
+        from.setIP(d.from.ip.c_str());
+        from.setUdpPort(d.from.port);
+        p->setAddr(from);
+        out = p;
+        return true;
+    }
+    bool SendPacketTo(const MyIPAddress& to, CDataPacketBase* packet) override
+    {
+        std::vector<unsigned char> f = net_test::FrameOf(*packet);
+        sim->send({local.getIP(), local.getUdpPort()}, {to.getIP(), to.getUdpPort()}, f.data(), f.size());
+        return true;
+    }
+    bool Broadcast(CDataPacketBase*) override { return true; }
+    bool InitBroadcast() override { return true; }
+    bool ReleaseBroadcast() override { return true; }
+    void Update() override {}
+    MyIPAddress GetLocalAddr() override { return local; }
+    tessim_test::LinkSimulator* sim;
+    MyIPAddress local;
+};
+} // namespace
+
+// The same match with one seat on another device, its link losing a fifth of the datagrams each way: the
+// seat joins through the host's room and every copy ends with the host's board.
+TEST_F(SeatMatch, NetARemoteSeatOverALossyLinkEndsWithTheHostsBoard)
+{
+    tessim_test::LinkConditions lossy;
+    lossy.loss = 0.2;
+    lossy.delayMs = 20;
+    lossy.jitterMs = 20;
+    sim.setConditions(lossy);
+    hostEngine.InitNetwork(ENV::MULTI_PLAYER_STYLE_WIFI, new SimTransport(&sim, "127.0.0.1", 31020));
+    seatEngine.InitNetwork(ENV::MULTI_PLAYER_STYLE_WIFI, new SimTransport(&sim, "127.0.0.2", 31020));
+    services.engine = &hostEngine;
+    const Device hostDevice{true, &hostEngine}, seatDevice{false, &seatEngine};
+    seatHost.Use(hostDevice);
+    // The hosting device: its person and two computers; the fourth seat joins from the other device.
+    services.gameMode = GAMEMODE_FOUR_COLORS;
+    server.reset(new CTessimServer());
+    server->InitPlayerInfo();
+    server->SetState(CTessimServer::SERVER_STATE_INIT);
+    seatHost.m_pServer = server.get();
+    for (int s = 0; s < 3; ++s)
+    {
+        seats.emplace_back(new RecordingSeat);
+        seats.back()->SetPlayerType(s == 0 ? 0 : 1);
+        seats.back()->SetConnectionId(s);
+        seats.back()->SetState(CTessimClient::CLIENT_STATE_CONNECT);
+        seatHost.all.push_back(seats.back().get());
+    }
+    seatHost.human = seats[0].get();
+    seatHost.ResetClientRender();
+    RecordingSeat remote;
+    remote.SetPlayerType(1);
+    remote.SetConnectionId(0);
+    remote.SetHostAddress(hostEngine.GetLocalAddr());
+    remote.SetState(CTessimClient::CLIENT_STATE_CONNECT);
+
+    // One frame of both devices, each with its own engine and its own view of the application.
+    auto frame = [&]
+    {
+        sim.advance(33);
+        clock.advance(33);
+        gp.now += 33;
+        pad.Update();
+        seatHost.Use(hostDevice);
+        hostEngine.Update();
+        server->Update();
+        for (auto& s : seats)
+            s->Update();
+        hostEngine.Flush();
+        seatHost.Use(seatDevice);
+        seatEngine.Update();
+        remote.Update();
+        seatEngine.Flush();
+        seatHost.Use(hostDevice);
+    };
+    int frames = 0;
+    while (
+        !(server->IsReadyToGame() && server->IsAllClientConnection() && server->IsServerReadyToStartGame()) &&
+        frames++ < 3000)
+        frame();
+    ASSERT_LT(frames, 3000) << "the remote seat never got into the room";
+    EXPECT_EQ(remote.GetState(), CTessimClient::CLIENT_STATE_ROOM);
+    server->m_bRoomLocked = 1;
+    server->StartGame();
+    const int c0 = server->m_RoomPlayers[0].m_nColor;
+    for (int i = 0; i < 4; ++i)
+    {
+        const int c = server->m_RoomPlayers[i].m_nColor;
+        server->SetClientColorSeat(i, c, (c - c0 + 7) % 4);
+        server->SetPlayerInfo(i, server->m_RoomPlayers[i]);
+    }
+    server->SetState(CTessimServer::SERVER_STATE_STARTGAME);
+    bool ended = false;
+    for (int f = 0; f < 60000 && !ended; ++f)
+    {
+        frame();
+        ended = remote.GetGame() && remote.GetGame()->GetCurStateId() >= 3;
+        for (auto& s : seats)
+            ended = ended && s->GetGame() && s->GetGame()->GetCurStateId() >= 3;
+    }
+    ASSERT_TRUE(ended) << "the match did not end";
+    CTessimGame* game = server->GetGame();
+    EXPECT_TRUE(SameBoard(*game->m_pBoard, *remote.GetGame()));
+    for (auto& s : seats)
+        EXPECT_TRUE(SameBoard(*game->m_pBoard, *s->GetGame()));
+    EXPECT_GT(sim.stats().lost, 10u);
+    CheckRules(remote.heard);
+    seatHost.Use(seatDevice);
 }
