@@ -6,6 +6,9 @@
 #include "LinkSimulator.h"
 #include "NetTransportTestSupport.h"
 #include "TestSupport.h"
+#include "GamePlay/LocalPlayerServices.h"
+#include "Input.h"
+#include "MenuFactory.h"
 #include "Network/ClientStates.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -297,6 +300,19 @@ public:
     std::vector<std::unique_ptr<RecordingSeat>> taken;
 };
 
+// The touch pad and in-game input of the device's person.
+class TouchServices : public ILocalPlayerServices
+{
+public:
+    TouchServices() : input(&factory, nullptr) { SetLocalPlayerServices(this); }
+    ~TouchServices() override { SetLocalPlayerServices(nullptr); }
+    CInput* GetInput() override { return &input; }
+    CTouchpad* GetTouchpad() override { return pad; }
+    CMenuFactory factory;
+    CInput input;
+    CTouchpad* pad = nullptr;
+};
+
 class SeatMatch : public ::testing::Test
 {
 protected:
@@ -304,6 +320,7 @@ protected:
     {
         Root::msSingleton = &root;
         root.m_pTouchpad = &pad;
+        touch.pad = &pad;
         seatHost.m_nMode = 0;
         seatHost.m_nLevel = 0;
     }
@@ -413,6 +430,40 @@ protected:
         ADD_FAILURE() << "the match did not end";
         return checks;
     }
+    // The person of the hosting device plays its first turn by touch: a tap on the tray's first piece, which
+    // flies onto its start corner, then the confirm button.
+    void PlayFirstTurnByTouch()
+    {
+        CTessimClient* me = seats[0].get();
+        int frames = 0;
+        while (!(me->GetGame() && me->GetGame()->m_nTurnState == CTessimGameClient::TURN_OWN &&
+                 me->GetGame()->GetOwnPlayer()->m_ePlayerState == PLAYER_CHOOSE) &&
+               frames++ < 5000)
+            Frame();
+        ASSERT_LT(frames, 5000) << "the person's turn never came";
+        CTessimPlayerBase* own = me->GetGame()->GetOwnPlayer();
+        TouchParam t{&pad, true, 30, 380};
+        pad.TouchBegin(t);
+        Frame();
+        t.x = 32;
+        t.y = 383;
+        pad.TouchEnd(t);
+        Frame();
+        ASSERT_EQ(own->m_ePlayerState, PLAYER_MOVING);
+        for (int i = 0; i < 14; ++i)
+            Frame();
+        ASSERT_EQ(own->m_ePlayerState, PLAYER_CONFIRM);
+        touch.input.SetReleased(CInput::ENTRY_CONFIRM);
+        Frame();
+        touch.input.SetReleased(-1);
+        CTessimPlayerBase* hostPlayer = server->GetGame()->GetPlayerByColor(own->m_eColor);
+        frames = 0;
+        while (hostPlayer->m_nRemain == kPieceTypeNum && frames++ < 100)
+            Frame();
+        EXPECT_EQ(hostPlayer->m_nRemain, kPieceTypeNum - 1) << "the host took the placement";
+        EXPECT_EQ(hostPlayer->m_nScore, 5);
+        EXPECT_FALSE(own->m_bAutoChoose) << "placed by touch, not by the time limit";
+    }
     void Tap()
     {
         TouchParam t{&pad, true, 160, 240};
@@ -440,6 +491,7 @@ protected:
     Root root;
     CTouchpad pad;
     MatchGamePlayHost gp;
+    TouchServices touch;
     TestSeatHost seatHost;
     SeatServices services;
     // The links and engines of the devices of a match over links; they outlive the host and the seats that
@@ -474,6 +526,7 @@ TEST_F(SeatMatch, AHostsHumanAndComputerSeatsPlayAWholeMatchToTheScoreScreen)
                 EXPECT_EQ(copy->GetOwnPlayer()->m_nSeat, 3);
         }
         EXPECT_EQ(seats[0]->GetGame()->m_nRotation, 0) << "the host's own seat sees the host's board";
+        PlayFirstTurnByTouch();
         const int checks = PlayToTheEnd(40000);
         EXPECT_GT(checks, 40);
         ASSERT_NE(server->GetGame(), nullptr);
