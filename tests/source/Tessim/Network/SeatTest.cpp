@@ -750,3 +750,42 @@ TEST_F(SeatMatch, NetARemoteSeatOverALossyLinkEndsWithTheHostsBoard)
     CheckRules(remote.heard);
     seatHost.Use(seatDevice);
 }
+
+// The computer given a seat whose turn has begun thinks afresh with the pieces it was handed, rather than
+// wait for a choice made before it held any: it places within a few seconds, with no message from the host.
+TEST_F(SeatMatch, AComputerHandedABegunTurnPlacesWithoutBeingToldAgain)
+{
+    OpenRoom(GAMEMODE_FOUR_COLORS);
+    Start();
+    CTessimGame* game = nullptr;
+    int frames = 0;
+    while (frames++ < 20000)
+    {
+        Frame();
+        game = server->GetGame();
+        if (game && game->GetLastMsg(2).id == MSG_SET_PLAYER_STATE_S1 &&
+            game->GetLastMsg(2).payload[0] == 1 && game->m_players[2]->m_nRemain < 19)
+            break;
+    }
+    ASSERT_LT(frames, 20000);
+    LinkedSeat::Sink hostSink;
+    CDirectConnection hostSide;
+    hostSide.SetEventHandler(&hostSink);
+    CTessimClient cpu;
+    cpu.SetPlayerType(1);
+    cpu.DirectionConnect(&hostSide);
+    cpu.DelegateGame(2, game);
+    ASSERT_NE(cpu.GetGame(), nullptr);
+    EXPECT_EQ(cpu.GetGame()->m_nTurnState, CTessimGameClient::TURN_OWN);
+    bool placed = false;
+    for (int f = 0; f < 300 && !placed; ++f)
+    {
+        clock.advance(33);
+        gp.now += 33;
+        cpu.Update();
+        hostSide.Update();
+        for (const SMessageData& m : hostSink.got)
+            placed = placed || m.id == MSG_PUT_PIECE_C1;
+    }
+    EXPECT_TRUE(placed);
+}
