@@ -61,7 +61,8 @@ void CTessimGameClient::Update()
     }
     const int state = GetCurStateId();
     const bool ended = state == 3 || state == 4;
-    if (!ended && !m_bPaused && !ListOpen()) CheckPauseButton();
+    // Touches are the drawn copy's alone; the device's other copies never see the pause button.
+    if (!ended && !m_bPaused && !ListOpen() && MustRender()) CheckPauseButton();
     if (m_bPaused && !ListOpen())
     {
         if (MustRender()) host.UpdateMenu();
