@@ -351,6 +351,16 @@ bool CTessimAppHosts::IsHumanClientInRoom(const CConnection*)
     return false;
 }
 
+bool CTessimAppHosts::IsNearbyPlayWelcome()
+{
+    // Strangers nearby are connected only while the player hosts or looks for a room, or plays over them.
+    if (m_pApp->m_nAppState == CTessimApp::APPSTATE_GAME) return true;
+    CMenuFactory* factory = Root::Get() ? Root::Get()->m_pMenuFactory : nullptr;
+    if (m_pApp->m_nAppState != CTessimApp::APPSTATE_MENU || !factory) return false;
+    const int menu = factory->GetMenuType();
+    return menu == MenuCreatRoom || menu == MenuMultiPlayerRoomList || menu == MenuRoom;
+}
+
 void CTessimAppHosts::IndicatorHide()
 {
     CMenu::HideIndicator();

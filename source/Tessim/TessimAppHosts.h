@@ -82,6 +82,7 @@ public:
     int GetMultiPieceTimer() override;
     std::string GetRoomName() override;
     bool IsHumanClientInRoom(const CConnection* connection) override;
+    bool IsNearbyPlayWelcome() override;
 
 private:
     CTessimApp* m_pApp;
