@@ -217,15 +217,21 @@ std::string CMultiPlayerRoomListMenu::BoundName(const std::string& name)
     return name.substr(0, cut);
 }
 
-void CMultiPlayerRoomListMenu::OnReceivePacket(ContentDataPacket* packet)
+bool CMultiPlayerRoomListMenu::ReadAnnouncement(ContentDataPacket* packet,
+                                                DMessageType::TBroadCastServerInfo& info)
 {
-    if (!packet) return;
-    DMessageType::TBroadCastServerInfo info;
-    if (!packet->getDataContent(&info, DMessageType::TBroadCastServerInfoDesc)) return;
+    if (!packet || !packet->getDataContent(&info, DMessageType::TBroadCastServerInfoDesc)) return false;
     info.strRoomName = BoundName(info.strRoomName);
+    // Where the room is, is where the announcement came from, whatever it says.
     info.strIp = packet->getIP();
     info.nBtPeerId = packet->getPeerId();
-    AddServerInfo(info);
+    return true;
+}
+
+void CMultiPlayerRoomListMenu::OnReceivePacket(ContentDataPacket* packet)
+{
+    DMessageType::TBroadCastServerInfo info;
+    if (ReadAnnouncement(packet, info)) AddServerInfo(info);
 }
 
 void CMultiPlayerRoomListMenu::AddServerInfo(const DMessageType::TBroadCastServerInfo& info)

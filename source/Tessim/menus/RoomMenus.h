@@ -46,6 +46,9 @@ public:
     void DrawBG() override;
     void DrawItems() override;
     void OnReceivePacket(ContentDataPacket* packet) override;
+    // A room announcement (read after its packet type) with the host's name bounded and the sender's
+    // address as the room's; false when it does not decode.
+    static bool ReadAnnouncement(ContentDataPacket* packet, DMessageType::TBroadCastServerInfo& info);
 
     void AddServerInfo(const DMessageType::TBroadCastServerInfo& info);
     void UpdateServerList();
