@@ -15,7 +15,10 @@
 #include "Media/MediaPlayer.h"
 #include "Media/MusicBox.h"
 #include "Media/SongListView.h"
+#include "Network/AppSeatHost.h"
 #include "Network/NetworkEngine.h"
+#include "Network/TessimClient.h"
+#include "Network/TessimGameClient.h"
 #include "Sounds/TessimSoundManager.h"
 #include "TessimAppHosts.h"
 #include "ostrel/scene/CSceneManager.h"
@@ -70,7 +73,7 @@ CTessimApp::CTessimApp()
       m_nMusicSource(0), m_pMusicBox(nullptr), m_bOptionsFromGame(0), m_bTutorialFromGame(0),
       m_bRoundInfoFromGame(0), m_nAchievementReturnMenu(0), m_nProfileReturnMenu(0), m_nIconReturnMenu(19),
       m_nIconNextMenu(19), m_nAutoStartMode(0), m_pInviterName(nullptr), m_bEnterLeaderBoard(0),
-      m_pGoSprite(nullptr), m_bNewSingleGame(1)
+      m_pGoSprite(nullptr), m_bNewSingleGame(1), m_bNetGameLoaded(0), m_bNetGameRunning(0)
 {
     ostrel::os::Timer::initTimer();
     m_pHosts = new CTessimAppHosts(this);
@@ -80,8 +83,10 @@ CTessimApp::CTessimApp()
 CTessimApp::~CTessimApp()
 {
     m_pHosts->Uninstall();
-    // The match host leaves before the network engine it sends through.
+    // The seats and the match host leave before the network engine they send through.
+    ClientShutdown();
     ServerShutdown();
+    UninstallAppSeatHost(this);
     delete[] m_pInviterName;
     m_pInviterName = nullptr;
     ReleasePieceData();
@@ -138,6 +143,7 @@ int CTessimApp::init(int width, int height)
     m_pRoot->m_pApp = this;
     g_pApp = this;
     m_pHosts->Install();
+    InstallAppSeatHost(this);
     InitPieceData();
     m_pNetworkEngine = new CNetworkEngine();
     m_pRoot->m_pNetworkEngine = m_pNetworkEngine;
@@ -421,8 +427,12 @@ void CTessimApp::Pause()
     if (m_nAppState == APPSTATE_GAME || m_nAppState == APPSTATE_SINGLE_GAME)
     {
         if (m_pSoundManager) m_pSoundManager->StopAllSounds();
-        // Multiplayer seats pause their own match copies; no seat exists without the network subsystem.
-        if (!m_bSingleGame) return;
+        // A network match pauses the copy on screen; the others play on with the host.
+        if (!m_bSingleGame)
+        {
+            if (CGamePlayDataBase* game = GetCurGame()) game->Pause(false);
+            return;
+        }
     }
     if (m_pCurState) m_pCurState->Pause();
 }
@@ -466,19 +476,30 @@ CTessimClient* CTessimApp::GetHumanClient(int index)
 
 CGamePlayDataBase* CTessimApp::GetCurGame(int)
 {
-    if (!m_bSingleGame) return nullptr; // no seat's match copy without the network subsystem
+    if (!m_bSingleGame)
+    {
+        for (CTessimClient* c : m_pClients)
+            if (c && c->MustRender() && c->GetGame()) return c->GetGame();
+        return nullptr;
+    }
     return AppStateCurGame(m_pCurState);
 }
 
 void CTessimApp::PauseGame()
 {
     if (m_pSoundManager) m_pSoundManager->StopAllSounds();
-    if (m_bSingleGame && m_pCurState) m_pCurState->Pause();
+    if (m_bSingleGame && m_pCurState)
+        m_pCurState->Pause();
+    else if (!m_bSingleGame)
+        if (CGamePlayDataBase* game = GetCurGame()) game->Pause(false);
 }
 
 void CTessimApp::ResumeGame()
 {
-    if (m_bSingleGame && m_pCurState) m_pCurState->Resume();
+    if (m_bSingleGame && m_pCurState)
+        m_pCurState->Resume();
+    else if (!m_bSingleGame)
+        if (CGamePlayDataBase* game = GetCurGame()) game->Resume();
 }
 
 void CTessimApp::StartTutorial()

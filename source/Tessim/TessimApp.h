@@ -88,14 +88,25 @@ public:
     void UnLoadInGameSprite();
     void SwitchResourceToMainMenu();
 
-    // The match in play. The multiplayer host and seat endpoints come with the network subsystem; until
-    // then no seat exists, so a multiplayer lookup answers null.
+    // The match in play: the single-player match, or in a network match the drawn seat's copy.
     CTessimServer* GetServer() const { return m_pServer; }
     // The match host of a room this device opens: a new one with its seats drawn, in its first state; its
     // update once a frame; its end.
     void ServerStart();
     void ServerUpdate();
     void ServerShutdown();
+    // This device's seat endpoints: the human seat or seats of a room (all four replaced), the computer
+    // seats on the host's free seats, a computer for a lost seat, their end, their frame step and drawing.
+    void ClientStart();
+    void ClientStartCpu();
+    CTessimClient* NewCpuClient(int seat);
+    void ClientShutdown();
+    void ClientUpdate();
+    void ClientRander();
+    // Marks exactly one endpoint of the device as the one drawn (the human seat; in GameMode 1 the one of
+    // the colour on turn).
+    void ResetClientRender();
+    void StartServerConnectionPalmus();
     CTessimClient* GetHumanClient(int index);
     CGamePlayDataBase* GetCurGame(int unused = 0);
     void PauseGame();
@@ -184,6 +195,9 @@ public:
     ostrel::u8 m_bEnterLeaderBoard;
     AnimObject2D* m_pGoSprite;
     ostrel::u8 m_bNewSingleGame;
+    // The network-match state loaded its in-game resources; play of a network match has begun here.
+    ostrel::u8 m_bNetGameLoaded;
+    ostrel::u8 m_bNetGameRunning;
 
 private:
     void LoadStartupSprites();

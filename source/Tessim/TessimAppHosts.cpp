@@ -1,4 +1,5 @@
 #include "TessimAppHosts.h"
+#include "Network/TessimClient.h"
 #include "Menu.h"
 #include "Common/AnimObject2D.h"
 #include "Common/CFont.h"
@@ -344,10 +345,11 @@ std::string CTessimAppHosts::GetRoomName()
     return name;
 }
 
-bool CTessimAppHosts::IsHumanClientInRoom(const CConnection*)
+bool CTessimAppHosts::IsHumanClientInRoom(const CConnection* connection)
 {
-    // No seat endpoint exists until the seat classes come with the multiplayer match; GetHumanClient
-    // answers null for both seats.
+    for (int n = 0; n < 2; ++n)
+        if (CTessimClient* c = m_pApp->GetHumanClient(n))
+            if (connection && c->GetConnection() == connection && c->IsRoomState()) return true;
     return false;
 }
 

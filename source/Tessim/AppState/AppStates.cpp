@@ -1,4 +1,5 @@
 #include "AppState/AppStates.h"
+#include "AppState/AppStateGame.h"
 #include "AppState/AppStateInit.h"
 #include "AppState/AppStateMenu.h"
 #include "AppState/AppStateSingleGame.h"
@@ -7,8 +8,8 @@
 #include "GameState/TessimSingleGame.h"
 #include "TessimApp.h"
 
-// The multiplayer match (3), the promotion catalogue (6) and the community overlay (7) belong to
-// subsystems that are not part of this program yet; a request for them ends the current state.
+// The promotion catalogue (6) and the community overlay (7) belong to subsystems that are not part of
+// this program yet; a request for them leaves the current state in place.
 CStateBase* CreateAppState(CTessimApp* app, int id)
 {
     switch (id)
@@ -17,6 +18,8 @@ CStateBase* CreateAppState(CTessimApp* app, int id)
         return new CAppStateInit(app);
     case CTessimApp::APPSTATE_MENU:
         return new CAppStateMenu(app);
+    case CTessimApp::APPSTATE_GAME:
+        return new CAppStateGame(app);
     case CTessimApp::APPSTATE_SINGLE_GAME:
         return new CAppStateSingleGame(app);
     case CTessimApp::APPSTATE_TUTORIAL_GAME:

@@ -84,6 +84,8 @@ public:
         return IsInsideBoard(x, y) ? static_cast<E_COLOR>(m_grid[y][x]) : COLOR_NONE;
     }
     IBoardMatch* GetMatch() const { return m_pGame; }
+    // A copy made from another match's board answers to the match that keeps it.
+    void SetMatch(IBoardMatch* match) { m_pGame = match; }
 
     // Corner candidates of a colour (held by the colour's slot, the colour modulo the player count). A colour
     // without a slot has no candidates.

@@ -1,6 +1,7 @@
 #include "Network/AppMatchHost.h"
 #include "Common/Root.h"
 #include "MenuFactory.h"
+#include "Network/TessimClient.h"
 #include "Sounds/ITessimSoundManagerInterface.h"
 #include "TessimApp.h"
 
@@ -61,7 +62,9 @@ void CAppMatchHostServices::PlayJoinSound()
 
 ITessimSeatEndpoint* CAppMatchHostServices::NewCpuClient(int seat)
 {
-    return CpuSeatFactory() ? CpuSeatFactory()(seat) : nullptr;
+    // A factory installed by a caller wins; otherwise the application makes the seat itself.
+    if (CpuSeatFactory()) return CpuSeatFactory()(seat);
+    return m_pApp->NewCpuClient(seat);
 }
 
 // The application's side of the host's life.
