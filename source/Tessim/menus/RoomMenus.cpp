@@ -4,6 +4,7 @@
 #include "MenuHost.h"
 #include "MenuPaint.h"
 #include "Network/MessageData.h"
+#include "Network/TessimClient.h"
 #include "Network/TessimServer.h"
 #include "Sounds/ITessimSoundManagerInterface.h"
 #include "TessimApp.h"
@@ -155,9 +156,6 @@ void CCreatRoomMenu::DrawItems()
 // Menu 24
 // ----------------------------------------------------------------------------------------------------
 
-unsigned char CMultiPlayerRoomListMenu::m_bJoinRoomSuccess = 0;
-unsigned char CMultiPlayerRoomListMenu::m_bJoinRoomSuccessEx = 0;
-
 CMultiPlayerRoomListMenu::CMultiPlayerRoomListMenu(CMenuFactory* factory)
     : CMenu(factory), CPacketObserver(PACKET_ROOM_ANNOUNCE), m_nObserverId(-1), m_bJoining(0),
       m_nJoinStartTime(0), m_nSelectedRoom(-1)
@@ -186,8 +184,8 @@ void CMultiPlayerRoomListMenu::OnEnter()
     m_bJoining = 0;
     m_Rooms.clear();
     m_HeardTimes.clear();
-    m_bJoinRoomSuccess = 0;
-    m_bJoinRoomSuccessEx = 0;
+    SRoomJoinFlags::m_bJoinRoomSuccess = 0;
+    SRoomJoinFlags::m_bJoinRoomSuccessEx = 0;
     ShowIndicator(274, 432);
     StartFadeIn();
 }
@@ -202,8 +200,8 @@ void CMultiPlayerRoomListMenu::OnExit()
     m_Rooms.clear();
     m_HeardTimes.clear();
     m_bJoining = 0;
-    m_bJoinRoomSuccess = 0;
-    m_bJoinRoomSuccessEx = 0;
+    SRoomJoinFlags::m_bJoinRoomSuccess = 0;
+    SRoomJoinFlags::m_bJoinRoomSuccessEx = 0;
     HideIndicator();
 }
 
@@ -286,8 +284,8 @@ void CMultiPlayerRoomListMenu::JoinRoom(const DMessageType::TBroadCastServerInfo
     if (s.m_eGameMode == 1) seats.SetHostAddress(1, host);
     m_bJoining = 1;
     m_nJoinStartTime = static_cast<int>(Now());
-    m_bJoinRoomSuccess = 0;
-    m_bJoinRoomSuccessEx = 0;
+    SRoomJoinFlags::m_bJoinRoomSuccess = 0;
+    SRoomJoinFlags::m_bJoinRoomSuccessEx = 0;
     m_pFactory->m_bAutoJoinRoom = 0;
 }
 
@@ -319,8 +317,8 @@ void CMultiPlayerRoomListMenu::Update()
     seats.ClientUpdate();
     if (m_bJoining)
     {
-        bool joined = seats.IsHumanLinked(0) && m_bJoinRoomSuccess;
-        if (Multi(*this).m_eGameMode == 1) joined = joined && seats.IsHumanLinked(1) && m_bJoinRoomSuccessEx;
+        bool joined = seats.IsHumanLinked(0) && SRoomJoinFlags::m_bJoinRoomSuccess;
+        if (Multi(*this).m_eGameMode == 1) joined = joined && seats.IsHumanLinked(1) && SRoomJoinFlags::m_bJoinRoomSuccessEx;
         if (joined)
         {
             m_pFactory->DoChangeMenu(MenuRoom, 0);
@@ -328,8 +326,8 @@ void CMultiPlayerRoomListMenu::Update()
         }
         else if (Now() - static_cast<unsigned>(m_nJoinStartTime) > kJoinTimeoutMs)
         {
-            m_bJoinRoomSuccess = 0;
-            m_bJoinRoomSuccessEx = 0;
+            SRoomJoinFlags::m_bJoinRoomSuccess = 0;
+            SRoomJoinFlags::m_bJoinRoomSuccessEx = 0;
             PushPanelState(403);
             seats.ClientShutdown();
             m_bJoining = 0;

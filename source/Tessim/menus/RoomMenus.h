@@ -64,9 +64,6 @@ public:
     int m_bJoining;
     int m_nJoinStartTime;
     int m_nSelectedRoom;
-    // Set by this device's seat endpoints when the host took them in.
-    static unsigned char m_bJoinRoomSuccess;
-    static unsigned char m_bJoinRoomSuccessEx;
 };
 
 class CRoomMenu : public CMenu

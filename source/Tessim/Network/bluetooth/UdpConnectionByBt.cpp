@@ -3,6 +3,7 @@
 #include "Network/bluetooth/BluetoothController.h"
 #include "platform/Nearby.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -122,6 +123,7 @@ void CUdpConnectionByBt::ConnectionStateChanged(int code, const void* data, int 
     {
     case 2:
     {
+        m_WaitingPeers.remove(peer);
         bool known = false;
         for (const BT_PEER& p : m_BtPeers)
             known = known || p.nPeerId == peer;
@@ -139,8 +141,15 @@ void CUdpConnectionByBt::ConnectionStateChanged(int code, const void* data, int 
         m_BtPeers.remove_if([peer](const BT_PEER& p) { return p.nPeerId == peer; });
         if (m_BtPeers.empty()) m_nDeviceState = DEVICE_STATE_UNKNOWN;
         break;
+    case 5:
+        m_WaitingPeers.remove(peer);
+        break;
     case 7:
-        if (welcome) Net_ClientConnect(m_nControllerIndex, static_cast<unsigned>(peer));
+        // A device seen while the player is elsewhere waits for the player to host or look for a room.
+        if (welcome)
+            Net_ClientConnect(m_nControllerIndex, static_cast<unsigned>(peer));
+        else if (std::find(m_WaitingPeers.begin(), m_WaitingPeers.end(), peer) == m_WaitingPeers.end())
+            m_WaitingPeers.push_back(peer);
         m_nIdleCount = 0;
         break;
     case 8:
@@ -263,6 +272,7 @@ void CUdpConnectionByBt::Update()
 {
     // The host's answer is read here, on the main thread, for the air's thread to use.
     m_bWelcome = GetNetworkHost().IsNearbyPlayWelcome();
+    std::list<int> waiting;
     int index;
     bool anyPeer;
     int idle;
@@ -273,7 +283,10 @@ void CUdpConnectionByBt::Update()
         anyPeer = !m_BtPeers.empty();
         if (index <= 0 || !anyPeer) ++m_nIdleCount;
         idle = m_nIdleCount;
+        if (m_bWelcome.load() && index > 0) waiting.swap(m_WaitingPeers);
     }
+    for (int peer : waiting)
+        Net_ClientConnect(index, static_cast<unsigned>(peer));
     if (index <= 0)
     {
         if (idle > kRecreateAfter) CreateController();

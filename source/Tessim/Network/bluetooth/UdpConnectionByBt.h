@@ -64,6 +64,8 @@ private:
     char m_SendBuffer[MyDefaultDataPacket::kMaxFrame];
     int m_nControllerIndex;
     std::list<BT_PEER> m_BtPeers;
+    // Devices seen while they were not welcome, connected to once they are.
+    std::list<int> m_WaitingPeers;
     int m_nLastState;
     int m_nIdleCount;
     // Whether devices may be connected now: written on the main thread, read on the air's.

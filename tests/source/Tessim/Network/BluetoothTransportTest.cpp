@@ -235,12 +235,10 @@ TEST(BtTransport, DevicesAreLeftAloneWhileThePlayerIsNotInARoom)
         a.air->drain();
         EXPECT_EQ(one.GetPeerCount(), 0u);
         EXPECT_EQ(two.GetPeerCount(), 0u);
-        // Once both look for a room, the next sighting connects them.
+        // Once the player looks for a room, the devices seen meanwhile are connected to.
         host.welcome = true;
-        one.Update();
         two.Update();
-        Net_MakeAvailable(one.GetControllerIndex(), false);
-        Net_MakeAvailable(one.GetControllerIndex(), true);
+        one.Update();
         EXPECT_TRUE(WaitFor([&] { return one.GetPeerCount() == 1 && two.GetPeerCount() == 1; }));
     }
     SetNetworkHost(nullptr);

@@ -9,6 +9,7 @@
 #include "Network/NetworkSettings.h"
 #include "Network/bluetooth/BluetoothController.h"
 #include "Network/bluetooth/UdpConnectionByBt.h"
+#include "Network/TessimServer.h"
 #include "menus/RoomMenus.h"
 #include "platform/Nearby.h"
 
@@ -137,4 +138,35 @@ TEST_F(GLMultiplayerMenus, FromTheMainMenuToAHostedRoomAndTheRoomsHeard)
     Golden("room_list");
     Back();
     ASSERT_EQ(Menu(), MenuMPHostJoin);
+}
+
+TEST_F(GLMultiplayerMenus, AHostAloneStartsAFourColourMatchWithComputersInTheFreeSeats)
+{
+    if (!BundleReady()) GTEST_SKIP() << "the bundle has no multiplayer sheet or touch.txt";
+    ASSERT_NO_FATAL_FAILURE(OpenScreen(Options(true), "en"));
+    ASSERT_NO_FATAL_FAILURE(StartApp());
+    Frames(170, 40);
+    TapAt(160, 240);
+    Frames(3);
+    const char16_t name[] = u"Ann";
+    for (int i = 0; i < 4; ++i)
+        app->m_OptionItems.m_szName[i] = static_cast<unsigned short>(name[i]);
+    app->m_nIcon = 2;
+    g_bIsSupportBlueTooth = true;
+    Item(2);
+    Item(0);
+    Item(1); // Bluetooth
+    Item(0); // host
+    ASSERT_EQ(Menu(), MenuCreatRoom);
+    EXPECT_EQ(app->m_ModeSetting[PLAYTYPE_MULTI].m_eGameMode, 0);
+    Item(2);
+    ASSERT_EQ(Menu(), MenuRoom);
+    ASSERT_TRUE(WaitFor([&] { return app->m_pServer && app->m_pServer->IsReadyToGame(); }, 100));
+    Item(0); // start
+    ASSERT_TRUE(WaitFor([&] { return app->m_nAppState == CTessimApp::APPSTATE_GAME; }, 300));
+    // Seats 1 and 3 went to computers, seat 2 stays empty.
+    for (int seat : {1, 3})
+        EXPECT_EQ(app->m_pServer->m_RoomPlayers[seat].m_nPlayerType, 1) << seat;
+    Frames(30);
+    EXPECT_EQ(app->m_nAppState, CTessimApp::APPSTATE_GAME);
 }

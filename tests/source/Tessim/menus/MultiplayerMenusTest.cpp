@@ -5,6 +5,7 @@
 #include "MenuAppFixture.h"
 #include "Network/NetworkEngine.h"
 #include "Network/NetWorkSession.h"
+#include "Network/TessimClient.h"
 #include "Network/TessimServer.h"
 #include "Network/bluetooth/BluetoothController.h"
 #include "Network/bluetooth/UdpConnectionByBt.h"
@@ -349,11 +350,11 @@ TEST(RoomList, AJoinTimesOutAfterFifteenSecondsOrEntersTheRoom)
     EXPECT_EQ(m.app.m_ModeSetting[PLAYTYPE_MULTI].m_eGameMode, 1);
     EXPECT_EQ(seats.host[1].getUdpPort(), 31022);
     seats.linked[0] = true;
-    CMultiPlayerRoomListMenu::m_bJoinRoomSuccess = 1;
+    SRoomJoinFlags::m_bJoinRoomSuccess = 1;
     m.Later(34);
     EXPECT_EQ(m.Cur(), MenuMultiPlayerRoomList);
     seats.linked[1] = true;
-    CMultiPlayerRoomListMenu::m_bJoinRoomSuccessEx = 1;
+    SRoomJoinFlags::m_bJoinRoomSuccessEx = 1;
     m.Later(34);
     EXPECT_EQ(m.Cur(), MenuRoom);
     EXPECT_EQ(m.host.sound.effects.back().first, 14);
