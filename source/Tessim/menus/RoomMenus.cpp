@@ -318,7 +318,8 @@ void CMultiPlayerRoomListMenu::Update()
     if (m_bJoining)
     {
         bool joined = seats.IsHumanLinked(0) && SRoomJoinFlags::m_bJoinRoomSuccess;
-        if (Multi(*this).m_eGameMode == 1) joined = joined && seats.IsHumanLinked(1) && SRoomJoinFlags::m_bJoinRoomSuccessEx;
+        if (Multi(*this).m_eGameMode == 1)
+            joined = joined && seats.IsHumanLinked(1) && SRoomJoinFlags::m_bJoinRoomSuccessEx;
         if (joined)
         {
             m_pFactory->DoChangeMenu(MenuRoom, 0);

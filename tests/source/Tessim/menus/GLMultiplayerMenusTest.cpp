@@ -15,9 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <csignal>
 #include <cstring>
+#include <functional>
 #include <string>
 
 extern bool g_bIsSupportBlueTooth;
@@ -72,6 +79,42 @@ protected:
         ASSERT_NO_FATAL_FAILURE(DiffWithGolden(
             name, std::string(TESSIM_SOURCE_DIR) + "/tests/golden/menus/" + name + ".png", 3, &diff));
         EXPECT_LE(diff.worst, 3) << name;
+    }
+    // Starts the game as far as the main menu with a player's name and icon, Bluetooth play offered.
+    void ToMainMenu(const char16_t* name)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenScreen(Options(true), "en"));
+        ASSERT_NO_FATAL_FAILURE(StartApp());
+        Frames(170, 40);
+        TapAt(160, 240);
+        Frames(3);
+        ASSERT_EQ(Menu(), MenuMain);
+        for (int i = 0; i < 16; ++i)
+        {
+            app->m_OptionItems.m_szName[i] = static_cast<unsigned short>(name[i]);
+            if (!name[i]) break;
+        }
+        app->m_nIcon = 2;
+        g_bIsSupportBlueTooth = true;
+    }
+    // Frames, with real time between them for the other process, until done or ms of real time passed.
+    bool FramesUntil(const std::function<bool()>& done, int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done())
+        {
+            if (std::chrono::steady_clock::now() > end) return false;
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+        return true;
+    }
+    // The nearby stand-in between the processes of one test, on ports of its own.
+    static int NearbyPorts()
+    {
+        const char* env = std::getenv("TESSIM_TEST_NEARBY_PORT");
+        return env ? std::atoi(env)
+                   : 33000 + (::getpid() % 200) * platform::LoopbackNearbyAir::kLoopbackPorts;
     }
     std::shared_ptr<platform::InProcessNearbyAir> air = std::make_shared<platform::InProcessNearbyAir>();
 };
@@ -140,19 +183,47 @@ TEST_F(GLMultiplayerMenus, FromTheMainMenuToAHostedRoomAndTheRoomsHeard)
     ASSERT_EQ(Menu(), MenuMPHostJoin);
 }
 
-TEST_F(GLMultiplayerMenus, AHostAloneStartsAFourColourMatchWithComputersInTheFreeSeats)
+// The guest's side of the test below, started by it as a second game process.
+TEST_F(GLMultiplayerMenus, GuestProcess)
+{
+    if (!std::getenv("TESSIM_TEST_MP_GUEST")) GTEST_SKIP() << "started only by the two-process test";
+    platform::setNearbyAir(std::make_shared<platform::LoopbackNearbyAir>(NearbyPorts()));
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu(u"Bob"));
+    Item(2);
+    Item(0);
+    Item(1); // Bluetooth
+    Item(1); // join
+    ASSERT_EQ(Menu(), MenuMultiPlayerRoomList);
+    auto* list = static_cast<CMultiPlayerRoomListMenu*>(menus->GetCurMenu());
+    ASSERT_TRUE(FramesUntil([&] { return !list->m_Rooms.empty(); }, 15000)) << "no room heard";
+    EXPECT_EQ(list->m_Rooms.front().strRoomName, "Ann");
+    TapAt(160, 145); // the first row
+    Frames(2);
+    Item(4); // join
+    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuRoom; }, 15000)) << "not taken into the room";
+    ASSERT_TRUE(FramesUntil([&] { return app->m_nAppState == CTessimApp::APPSTATE_GAME; }, 20000))
+        << "the match did not start";
+    // Stay a little, so the host sees this seat in the match.
+    FramesUntil([] { return false; }, 1500);
+}
+
+TEST_F(GLMultiplayerMenus, TwoGameProcessesMeetOverTheNearbyStandInAndStartWithComputersInTheFreeSeats)
 {
     if (!BundleReady()) GTEST_SKIP() << "the bundle has no multiplayer sheet or touch.txt";
-    ASSERT_NO_FATAL_FAILURE(OpenScreen(Options(true), "en"));
-    ASSERT_NO_FATAL_FAILURE(StartApp());
-    Frames(170, 40);
-    TapAt(160, 240);
-    Frames(3);
-    const char16_t name[] = u"Ann";
-    for (int i = 0; i < 4; ++i)
-        app->m_OptionItems.m_szName[i] = static_cast<unsigned short>(name[i]);
-    app->m_nIcon = 2;
-    g_bIsSupportBlueTooth = true;
+    if (std::getenv("TESSIM_TEST_MP_GUEST")) GTEST_SKIP() << "this is the guest process";
+    const int ports = NearbyPorts();
+    platform::setNearbyAir(std::make_shared<platform::LoopbackNearbyAir>(ports));
+    const pid_t guest = fork();
+    ASSERT_GE(guest, 0);
+    if (guest == 0)
+    {
+        setenv("TESSIM_TEST_MP_GUEST", "1", 1);
+        setenv("TESSIM_TEST_NEARBY_PORT", std::to_string(ports).c_str(), 1);
+        execl("/proc/self/exe", "tessim_game_tests", "--gtest_filter=GLMultiplayerMenus.GuestProcess",
+              nullptr);
+        _exit(127);
+    }
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu(u"Ann"));
     Item(2);
     Item(0);
     Item(1); // Bluetooth
@@ -161,12 +232,35 @@ TEST_F(GLMultiplayerMenus, AHostAloneStartsAFourColourMatchWithComputersInTheFre
     EXPECT_EQ(app->m_ModeSetting[PLAYTYPE_MULTI].m_eGameMode, 0);
     Item(2);
     ASSERT_EQ(Menu(), MenuRoom);
-    ASSERT_TRUE(WaitFor([&] { return app->m_pServer && app->m_pServer->IsReadyToGame(); }, 100));
-    Item(0); // start
-    ASSERT_TRUE(WaitFor([&] { return app->m_nAppState == CTessimApp::APPSTATE_GAME; }, 300));
-    // Seats 1 and 3 went to computers, seat 2 stays empty.
-    for (int seat : {1, 3})
-        EXPECT_EQ(app->m_pServer->m_RoomPlayers[seat].m_nPlayerType, 1) << seat;
-    Frames(30);
-    EXPECT_EQ(app->m_nAppState, CTessimApp::APPSTATE_GAME);
+    // Alone, the host cannot start.
+    Frames(3);
+    EXPECT_FALSE(app->m_pServer->IsReadyToGame());
+    const bool ready = FramesUntil([&] { return app->m_pServer && app->m_pServer->IsReadyToGame(); }, 20000);
+    if (ready)
+    {
+        Item(0); // start
+        EXPECT_TRUE(FramesUntil([&] { return app->m_nAppState == CTessimApp::APPSTATE_GAME; }, 20000));
+        if (app->m_pServer)
+        {
+            // The guest took seat 1; computers the first and last free seats of 1-3.
+            EXPECT_EQ(app->m_pServer->m_RoomPlayers[1].m_nPlayerType, 0);
+            EXPECT_EQ(app->m_pServer->m_RoomPlayers[2].m_nPlayerType, 1);
+            EXPECT_EQ(app->m_pServer->m_RoomPlayers[3].m_nPlayerType, 1);
+        }
+    }
+    EXPECT_TRUE(ready) << "the guest never joined";
+    int status = -1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (waitpid(guest, &status, WNOHANG) == 0)
+    {
+        if (std::chrono::steady_clock::now() > end)
+        {
+            kill(guest, SIGKILL);
+            waitpid(guest, &status, 0);
+            break;
+        }
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the guest process failed";
 }
