@@ -320,7 +320,12 @@ TEST_F(GLMenuWalk, UnbuiltScreensLeaveThePlayerOnTheMainMenu)
     ASSERT_EQ(Menu(), MenuMain);
     app->m_OptionItems.m_szName[0] = 'A';
     app->m_nIcon = 1;
-    for (int item : {2, 3, 5})
+    // Multiplayer is built: there and back.
+    Item(2);
+    EXPECT_EQ(Menu(), MenuMPSetting);
+    Back();
+    ASSERT_EQ(Menu(), MenuMain);
+    for (int item : {3, 5})
     {
         Item(item);
         Frames(3);
