@@ -69,6 +69,10 @@ TOUCH = {
     49: {0: [(0, v) for v in R(0, 4)] + [(6, 0)]},
     54: {0: [(9, 0), (9, 1), (6, 0)]},
     64: {0: [(0, 0), (0, 1), (6, 0)]},
+    **{g: {0: [(0, 0), (0, 1), (6, 0)]} for g in (14, 50, 55)},
+    12: {0: [(0, 0), (6, 0)]},
+    24: {0: [(0, v) for v in R(0, 5)] + [(6, 0)]},
+    26: {0: [(9, 0), (9, 1), (0, 2), (6, 0)]},
 }
 # pictures a touch area must cover: (group, list, id, value, sheet, texture, frame, x, y)
 COVERS = [
@@ -97,6 +101,13 @@ COVERS = [
     *[(49, 0, 0, a, "bg_menu_new", None, 36, 32, 114 + 77 * a) for a in range(4)],
     (64, 0, 0, 0, "bg_menu_new", None, 36, 32, 195), (64, 0, 0, 1, "bg_menu_new", None, 36, 32, 279),
     (7, 1, 0, 0, "in_game_res", None, 10, 32, 254), (7, 1, 0, 1, "in_game_res", None, 10, 32, 314),
+    *[(g, 0, 0, i, "menu_multiplayer", None, f + 2 * i if g != 14 else (15, 28)[i], 60, (155, 290)[i])
+      for g, f in ((14, 15), (50, 13), (55, 41)) for i in range(2)],
+    (12, 0, 0, 0, "menu_multiplayer", None, 33, 68, 356),
+    *[(24, 0, 0, k, "menu_multiplayer", None, 4, 34, 119 + 55 * k) for k in range(4)],
+    (24, 0, 0, 4, "menu_multiplayer", None, 1, 107, 356),
+    (26, 0, 9, 0, "bg_menu_new", None, 15, 31, 155), (26, 0, 9, 1, "bg_menu_new", None, 15, 31, 235),
+    (26, 0, 0, 2, "menu_multiplayer", None, 1, 107, 320),
 ]
 SLACK = 3  # pixels of a picture's soft shadow that may lie outside its area
 
