@@ -3,8 +3,12 @@
 // with a human seat and computer seats in one process, every copy's board checked against the host's as
 // each placement lands and the placements replayed by the independent rules checker.
 #include "SeatMatchSupport.h"
+#include "LinkSimulator.h"
 #include "NetTransportTestSupport.h"
 #include "TestSupport.h"
+#include "GamePlay/LocalPlayerServices.h"
+#include "Input.h"
+#include "MenuFactory.h"
 #include "Network/ClientStates.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -296,6 +300,19 @@ public:
     std::vector<std::unique_ptr<RecordingSeat>> taken;
 };
 
+// The touch pad and in-game input of the device's person.
+class TouchServices : public ILocalPlayerServices
+{
+public:
+    TouchServices() : input(&factory, nullptr) { SetLocalPlayerServices(this); }
+    ~TouchServices() override { SetLocalPlayerServices(nullptr); }
+    CInput* GetInput() override { return &input; }
+    CTouchpad* GetTouchpad() override { return pad; }
+    CMenuFactory factory;
+    CInput input;
+    CTouchpad* pad = nullptr;
+};
+
 class SeatMatch : public ::testing::Test
 {
 protected:
@@ -303,6 +320,7 @@ protected:
     {
         Root::msSingleton = &root;
         root.m_pTouchpad = &pad;
+        touch.pad = &pad;
         seatHost.m_nMode = 0;
         seatHost.m_nLevel = 0;
     }
@@ -412,6 +430,40 @@ protected:
         ADD_FAILURE() << "the match did not end";
         return checks;
     }
+    // The person of the hosting device plays its first turn by touch: a tap on the tray's first piece, which
+    // flies onto its start corner, then the confirm button.
+    void PlayFirstTurnByTouch()
+    {
+        CTessimClient* me = seats[0].get();
+        int frames = 0;
+        while (!(me->GetGame() && me->GetGame()->m_nTurnState == CTessimGameClient::TURN_OWN &&
+                 me->GetGame()->GetOwnPlayer()->m_ePlayerState == PLAYER_CHOOSE) &&
+               frames++ < 5000)
+            Frame();
+        ASSERT_LT(frames, 5000) << "the person's turn never came";
+        CTessimPlayerBase* own = me->GetGame()->GetOwnPlayer();
+        TouchParam t{&pad, true, 30, 380};
+        pad.TouchBegin(t);
+        Frame();
+        t.x = 32;
+        t.y = 383;
+        pad.TouchEnd(t);
+        Frame();
+        ASSERT_EQ(own->m_ePlayerState, PLAYER_MOVING);
+        for (int i = 0; i < 14; ++i)
+            Frame();
+        ASSERT_EQ(own->m_ePlayerState, PLAYER_CONFIRM);
+        touch.input.SetReleased(CInput::ENTRY_CONFIRM);
+        Frame();
+        touch.input.SetReleased(-1);
+        CTessimPlayerBase* hostPlayer = server->GetGame()->GetPlayerByColor(own->m_eColor);
+        frames = 0;
+        while (hostPlayer->m_nRemain == kPieceTypeNum && frames++ < 100)
+            Frame();
+        EXPECT_EQ(hostPlayer->m_nRemain, kPieceTypeNum - 1) << "the host took the placement";
+        EXPECT_EQ(hostPlayer->m_nScore, 5);
+        EXPECT_FALSE(own->m_bAutoChoose) << "placed by touch, not by the time limit";
+    }
     void Tap()
     {
         TouchParam t{&pad, true, 160, 240};
@@ -439,8 +491,13 @@ protected:
     Root root;
     CTouchpad pad;
     MatchGamePlayHost gp;
+    TouchServices touch;
     TestSeatHost seatHost;
     SeatServices services;
+    // The links and engines of the devices of a match over links; they outlive the host and the seats that
+    // send on them.
+    tessim_test::LinkSimulator sim{47};
+    CNetworkEngine hostEngine, seatEngine;
     std::unique_ptr<CTessimServer> server;
     std::vector<std::unique_ptr<RecordingSeat>> seats;
 };
@@ -469,6 +526,7 @@ TEST_F(SeatMatch, AHostsHumanAndComputerSeatsPlayAWholeMatchToTheScoreScreen)
                 EXPECT_EQ(copy->GetOwnPlayer()->m_nSeat, 3);
         }
         EXPECT_EQ(seats[0]->GetGame()->m_nRotation, 0) << "the host's own seat sees the host's board";
+        PlayFirstTurnByTouch();
         const int checks = PlayToTheEnd(40000);
         EXPECT_GT(checks, 40);
         ASSERT_NE(server->GetGame(), nullptr);
@@ -485,4 +543,249 @@ TEST_F(SeatMatch, AHostsHumanAndComputerSeatsPlayAWholeMatchToTheScoreScreen)
             }
         CheckRules(seats[1]->heard);
     }
+}
+
+// A seat that goes in the middle of the match is played on by a computer from where it stood: with its
+// turn begun, or right after the host told it of another colour's placement (it answers that at once).
+TEST_F(SeatMatch, AComputerTakesALostSeatOverFromWhereItStood)
+{
+    enum When
+    {
+        TURN_BEGUN,
+        AFTER_OTHERS_PLACEMENT,
+    };
+    for (When when : {TURN_BEGUN, AFTER_OTHERS_PLACEMENT})
+    {
+        SCOPED_TRACE(when == TURN_BEGUN ? "turn begun" : "after another's placement");
+        seats.clear();
+        services.taken.clear();
+        seatHost.all.clear();
+        OpenRoom(GAMEMODE_FOUR_COLORS);
+        Start();
+        bool lost = false;
+        int displayAcks = 0;
+        const int checks =
+            PlayToTheEnd(40000,
+                         [&](int)
+                         {
+                             CTessimGame* game = server->GetGame();
+                             RecordingSeat* s2 = seats.size() > 2 ? seats[2].get() : nullptr;
+                             if (lost || !game || !s2 || !s2->GetGame() || !s2->IsGameInited()) return;
+                             CTessimPlayerBase* own = s2->GetGame()->GetOwnPlayer();
+                             const bool moment = when == TURN_BEGUN
+                                                     ? game->GetLastMsg(2).id == MSG_SET_PLAYER_STATE_S1 &&
+                                                           game->GetLastMsg(2).payload[0] == 1 &&
+                                                           own->m_nRemain < 19
+                                                     : game->GetLastMsg(2).id == MSG_PUT_PIECE_OTHER_S1 &&
+                                                           game->GetCurPlayer()->m_nRemain < 19;
+                             if (!moment) return;
+                             // Seats 0 to 2 stand for people, so the host hands the seat over.
+                             for (int i = 0; i < 3; ++i)
+                                 server->m_RoomPlayers[i].m_nPlayerType = 0;
+                             seatHost.all.erase(std::find(seatHost.all.begin(), seatHost.all.end(),
+                                                          static_cast<CTessimClient*>(s2)));
+                             seats.erase(seats.begin() + 2);
+                             server->LoseConnection(2);
+                             lost = true;
+                             ASSERT_EQ(services.taken.size(), 1u);
+                             RecordingSeat* cpu = services.taken[0].get();
+                             ASSERT_NE(cpu->GetGame(), nullptr);
+                             EXPECT_EQ(cpu->GetSelfId(), 2);
+                             EXPECT_EQ(cpu->GetGame()->m_nRotation, 0);
+                             if (when == AFTER_OTHERS_PLACEMENT)
+                             {
+                                 // Its answer is waiting on the host's side of the link.
+                                 CConnection* hostSide = server->GetConnection(2);
+                                 ASSERT_NE(hostSide, nullptr);
+                                 displayAcks = static_cast<int>(hostSide->GetInboxSize());
+                             }
+                         });
+        EXPECT_TRUE(lost);
+        if (when == AFTER_OTHERS_PLACEMENT)
+        {
+            EXPECT_GE(displayAcks, 1) << "the computer answered at once";
+        }
+        EXPECT_GT(checks, 40);
+        ASSERT_EQ(services.taken.size(), 1u);
+        EXPECT_GE(services.taken[0]->GetGame()->GetCurStateId(), 3)
+            << "the computer played the seat to the end";
+        CheckRules(seats[1]->heard);
+    }
+}
+
+namespace
+{
+// A device's transport over the seeded simulator of lossy links.
+class SimTransport : public CNetworkConnection
+{
+public:
+    SimTransport(tessim_test::LinkSimulator* sim, const char* ip, int port) : sim(sim)
+    {
+        local.setIP(ip);
+        local.setUdpPort(port);
+        m_nDeviceState = DEVICE_STATE_AVAILABLE;
+    }
+    bool init() override { return true; }
+    bool ReceivePacket(CDataPacketBase*& out) override
+    {
+        out = nullptr;
+        tessim_test::SimDatagram d;
+        if (!sim->receive({local.getIP(), local.getUdpPort()}, d)) return false;
+        ContentDataPacket* p = new ContentDataPacket();
+        if (p->String2Packet(reinterpret_cast<const char*>(d.bytes.data()),
+                             static_cast<int>(d.bytes.size())) < 0)
+        {
+            delete p;
+            return false;
+        }
+        MyIPAddress from;
+        from.setIP(d.from.ip.c_str());
+        from.setUdpPort(d.from.port);
+        p->setAddr(from);
+        out = p;
+        return true;
+    }
+    bool SendPacketTo(const MyIPAddress& to, CDataPacketBase* packet) override
+    {
+        std::vector<unsigned char> f = net_test::FrameOf(*packet);
+        sim->send({local.getIP(), local.getUdpPort()}, {to.getIP(), to.getUdpPort()}, f.data(), f.size());
+        return true;
+    }
+    bool Broadcast(CDataPacketBase*) override { return true; }
+    bool InitBroadcast() override { return true; }
+    bool ReleaseBroadcast() override { return true; }
+    void Update() override {}
+    MyIPAddress GetLocalAddr() override { return local; }
+    tessim_test::LinkSimulator* sim;
+    MyIPAddress local;
+};
+} // namespace
+
+// The same match with one seat on another device, its link losing a fifth of the datagrams each way: the
+// seat joins through the host's room and every copy ends with the host's board.
+TEST_F(SeatMatch, NetARemoteSeatOverALossyLinkEndsWithTheHostsBoard)
+{
+    tessim_test::LinkConditions lossy;
+    lossy.loss = 0.2;
+    lossy.delayMs = 20;
+    lossy.jitterMs = 20;
+    sim.setConditions(lossy);
+    hostEngine.InitNetwork(ENV::MULTI_PLAYER_STYLE_WIFI, new SimTransport(&sim, "127.0.0.1", 31020));
+    seatEngine.InitNetwork(ENV::MULTI_PLAYER_STYLE_WIFI, new SimTransport(&sim, "127.0.0.2", 31020));
+    services.engine = &hostEngine;
+    const Device hostDevice{true, &hostEngine}, seatDevice{false, &seatEngine};
+    seatHost.Use(hostDevice);
+    // The hosting device: its person and two computers; the fourth seat joins from the other device.
+    services.gameMode = GAMEMODE_FOUR_COLORS;
+    server.reset(new CTessimServer());
+    server->InitPlayerInfo();
+    server->SetState(CTessimServer::SERVER_STATE_INIT);
+    seatHost.m_pServer = server.get();
+    for (int s = 0; s < 3; ++s)
+    {
+        seats.emplace_back(new RecordingSeat);
+        seats.back()->SetPlayerType(s == 0 ? 0 : 1);
+        seats.back()->SetConnectionId(s);
+        seats.back()->SetState(CTessimClient::CLIENT_STATE_CONNECT);
+        seatHost.all.push_back(seats.back().get());
+    }
+    seatHost.human = seats[0].get();
+    seatHost.ResetClientRender();
+    RecordingSeat remote;
+    remote.SetPlayerType(1);
+    remote.SetConnectionId(0);
+    remote.SetHostAddress(hostEngine.GetLocalAddr());
+    remote.SetState(CTessimClient::CLIENT_STATE_CONNECT);
+
+    // One frame of both devices, each with its own engine and its own view of the application.
+    auto frame = [&]
+    {
+        sim.advance(33);
+        clock.advance(33);
+        gp.now += 33;
+        pad.Update();
+        seatHost.Use(hostDevice);
+        hostEngine.Update();
+        server->Update();
+        for (auto& s : seats)
+            s->Update();
+        hostEngine.Flush();
+        seatHost.Use(seatDevice);
+        seatEngine.Update();
+        remote.Update();
+        seatEngine.Flush();
+        seatHost.Use(hostDevice);
+    };
+    int frames = 0;
+    while (
+        !(server->IsReadyToGame() && server->IsAllClientConnection() && server->IsServerReadyToStartGame()) &&
+        frames++ < 3000)
+        frame();
+    ASSERT_LT(frames, 3000) << "the remote seat never got into the room";
+    EXPECT_EQ(remote.GetState(), CTessimClient::CLIENT_STATE_ROOM);
+    server->m_bRoomLocked = 1;
+    server->StartGame();
+    const int c0 = server->m_RoomPlayers[0].m_nColor;
+    for (int i = 0; i < 4; ++i)
+    {
+        const int c = server->m_RoomPlayers[i].m_nColor;
+        server->SetClientColorSeat(i, c, (c - c0 + 7) % 4);
+        server->SetPlayerInfo(i, server->m_RoomPlayers[i]);
+    }
+    server->SetState(CTessimServer::SERVER_STATE_STARTGAME);
+    bool ended = false;
+    for (int f = 0; f < 60000 && !ended; ++f)
+    {
+        frame();
+        ended = remote.GetGame() && remote.GetGame()->GetCurStateId() >= 3;
+        for (auto& s : seats)
+            ended = ended && s->GetGame() && s->GetGame()->GetCurStateId() >= 3;
+    }
+    ASSERT_TRUE(ended) << "the match did not end";
+    CTessimGame* game = server->GetGame();
+    EXPECT_TRUE(SameBoard(*game->m_pBoard, *remote.GetGame()));
+    for (auto& s : seats)
+        EXPECT_TRUE(SameBoard(*game->m_pBoard, *s->GetGame()));
+    EXPECT_GT(sim.stats().lost, 10u);
+    CheckRules(remote.heard);
+    seatHost.Use(seatDevice);
+}
+
+// The computer given a seat whose turn has begun thinks afresh with the pieces it was handed, rather than
+// wait for a choice made before it held any: it places within a few seconds, with no message from the host.
+TEST_F(SeatMatch, AComputerHandedABegunTurnPlacesWithoutBeingToldAgain)
+{
+    OpenRoom(GAMEMODE_FOUR_COLORS);
+    Start();
+    CTessimGame* game = nullptr;
+    int frames = 0;
+    while (frames++ < 20000)
+    {
+        Frame();
+        game = server->GetGame();
+        if (game && game->GetLastMsg(2).id == MSG_SET_PLAYER_STATE_S1 &&
+            game->GetLastMsg(2).payload[0] == 1 && game->m_players[2]->m_nRemain < 19)
+            break;
+    }
+    ASSERT_LT(frames, 20000);
+    LinkedSeat::Sink hostSink;
+    CDirectConnection hostSide;
+    hostSide.SetEventHandler(&hostSink);
+    CTessimClient cpu;
+    cpu.SetPlayerType(1);
+    cpu.DirectionConnect(&hostSide);
+    cpu.DelegateGame(2, game);
+    ASSERT_NE(cpu.GetGame(), nullptr);
+    EXPECT_EQ(cpu.GetGame()->m_nTurnState, CTessimGameClient::TURN_OWN);
+    bool placed = false;
+    for (int f = 0; f < 300 && !placed; ++f)
+    {
+        clock.advance(33);
+        gp.now += 33;
+        cpu.Update();
+        hostSide.Update();
+        for (const SMessageData& m : hostSink.got)
+            placed = placed || m.id == MSG_PUT_PIECE_C1;
+    }
+    EXPECT_TRUE(placed);
 }

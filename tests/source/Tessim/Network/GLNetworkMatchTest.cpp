@@ -1,0 +1,128 @@
+// A local multiplayer match through the application itself on the headless screen: the device hosts a room
+// with its person's seat, computers fill the free seats at the start, the application enters its
+// network-match state when the host starts, loads the match's resources, and the person plays the first turn
+// by touch (the others by the turn's time limit) until the end screen, where a tap opens the score screen.
+#include "../GLAppFixture.h"
+#include "AppState/AppStateGame.h"
+#include "Network/NetworkHost.h"
+#include "Network/TessimClient.h"
+#include "Network/TessimGame.h"
+#include "Network/TessimGameClient.h"
+#include "Network/TessimServer.h"
+
+namespace
+{
+class GLNetworkMatch : public tessim_test::GLAppFixture
+{
+protected:
+    // What the room menus do while the room is shown: the host and the seats run once a frame.
+    void RoomFrames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            if (app->m_nAppState != CTessimApp::APPSTATE_GAME)
+            {
+                app->ServerUpdate();
+                app->ClientUpdate();
+            }
+            Frame();
+        }
+    }
+    CTessimGameClient* Copy() const { return app->m_pClients[0] ? app->m_pClients[0]->GetGame() : nullptr; }
+};
+} // namespace
+
+TEST_F(GLNetworkMatch, AHostedRoomWithComputersPlaysToTheScoreScreen)
+{
+    Start(Options(true), "en");
+    app->m_bHost = 1;
+    app->m_nPlayType = PLAYTYPE_MULTI;
+    ModeSetting& multi = app->m_ModeSetting[PLAYTYPE_MULTI];
+    multi.m_eGameMode = GAMEMODE_FOUR_COLORS;
+    multi.m_ePieceTimer = 1;
+    multi.m_eGameLevel = 0;
+    Frames(3);
+
+    app->ServerStart();
+    app->ClientStart();
+    ASSERT_NE(app->m_pClients[0], nullptr);
+    EXPECT_TRUE(app->m_pClients[0]->MustRender());
+    RoomFrames(4);
+    EXPECT_TRUE(app->m_pClients[0]->IsRoomState());
+    CTessimServer* server = app->GetServer();
+    ASSERT_NE(server, nullptr);
+    EXPECT_TRUE(server->HasLink(0));
+    // The person's seat waits in the room on this link.
+    EXPECT_TRUE(GetNetworkHost().IsHumanClientInRoom(app->m_pClients[0]->GetConnection()));
+
+    // Start: computers on the free seats, then what the room menu does once every seat has answered.
+    app->ClientStartCpu();
+    EXPECT_NE(app->m_pClients[1], nullptr);
+    EXPECT_NE(app->m_pClients[3], nullptr);
+    EXPECT_EQ(app->m_pClients[2], nullptr) << "two computers at most";
+    server->m_bRoomLocked = 1;
+    RoomFrames(10);
+    // Three seats only, so the start waits; with nobody else in the room the test seats a third computer.
+    EXPECT_FALSE(server->IsAllClientConnection());
+    app->m_pClients[2] = app->NewCpuClient(2);
+    app->m_pClients[2]->SetState(CTessimClient::CLIENT_STATE_CONNECT);
+    int frames = 0;
+    while (!(server->IsAllClientConnection() && server->IsServerReadyToStartGame()) && frames++ < 100)
+        RoomFrames(1);
+    ASSERT_LT(frames, 100);
+    server->StartGame();
+    const int c0 = server->m_RoomPlayers[0].m_nColor;
+    for (int i = 0; i < 4; ++i)
+    {
+        const int c = server->m_RoomPlayers[i].m_nColor;
+        server->SetClientColorSeat(i, c, (c - c0 + 7) % 4);
+        server->SetPlayerInfo(i, server->m_RoomPlayers[i]);
+    }
+    server->SetState(CTessimServer::SERVER_STATE_STARTGAME);
+    RoomFrames(3);
+    EXPECT_EQ(app->m_nAppState, CTessimApp::APPSTATE_GAME) << "the start message switched the application";
+
+    // The match's resources load, every seat sets its copy up, and the first turn comes.
+    ASSERT_TRUE(
+        WaitFor([&] { return Copy() && Copy()->m_nTurnState != CTessimGameClient::TURN_NOT_YET; }, 600));
+    EXPECT_TRUE(app->m_bNetGameLoaded);
+    EXPECT_TRUE(app->m_bNetGameRunning);
+    EXPECT_TRUE(CAppStateGame::m_bGameStarted);
+    EXPECT_EQ(app->GetCurGame(), Copy());
+    CTessimPlayerBase* own = Copy()->GetOwnPlayer();
+    ASSERT_TRUE(WaitFor([&] { return own->m_ePlayerState == PLAYER_CHOOSE; }, 3000));
+
+    // The first turn by touch: the tray's first piece flies onto the start corner; the confirm button lays
+    // it.
+    TapAt(30, 380);
+    Frames(20);
+    ASSERT_EQ(own->m_ePlayerState, PLAYER_CONFIRM);
+    TapAt(250, 400);
+    CTessimPlayerBase* hostOwn = server->GetGame()->GetPlayerByColor(own->m_eColor);
+    ASSERT_TRUE(WaitFor([&] { return hostOwn->m_nRemain == kPieceTypeNum - 1; }, 100));
+    EXPECT_FALSE(own->m_bAutoChoose);
+
+    // The rest of the match; then a tap on the end screen opens the score screen.
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            Frame(160);
+            return Copy()->GetCurStateId() >= 3;
+        },
+        20000));
+    Frames(10);
+    TapAt(160, 240);
+    Frames(3);
+    EXPECT_EQ(Copy()->GetCurStateId(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        CTessimPlayerBase* h = server->GetGame()->m_players[i];
+        EXPECT_EQ(Copy()->GetPlayerByColor(h->m_eColor)->m_nScore, h->m_nScore);
+    }
+    // Leaving the match takes the seats and the host with it.
+    app->SetState(CTessimApp::APPSTATE_MENU);
+    Frames(2);
+    EXPECT_EQ(app->GetServer(), nullptr);
+    for (CTessimClient* c : app->m_pClients)
+        EXPECT_EQ(c, nullptr);
+}

@@ -1,0 +1,376 @@
+// Two game processes play a whole Wi-Fi match on one machine. The test is the hosting device: it opens a
+// room with its own seat, announces it by broadcast on loopback and starts this binary again as the joining
+// device, which finds the room through the announcement, joins, and plays its seat. Once the joining seat is
+// in, two computer seats fill the room and the match runs to its end and the score screen on both sides.
+// The hosting device keeps the host's board after every placement; the joining device keeps its own copy's
+// board (turned back to the host's orientation) as it changes and every placement it heard; afterwards each
+// of its boards must equal the host's board with as many squares, and the placements must pass the
+// independent rules checker. Both devices run on clocks that go four times as fast as the real one.
+#include "SeatMatchSupport.h"
+#include "NetTransportTestSupport.h"
+#include "Network/DataPacket.h"
+#include "Network/MyIPhoneSocket.h"
+#include "Network/NetworkEngine.h"
+#include "Network/NetworkSettings.h"
+#include "Network/wifi/NetReachability.h"
+#include "TestSupport.h"
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace seat_test;
+
+namespace
+{
+constexpr int kSpeed = 4;
+constexpr int kRealTimeoutS = 150;
+
+class MatchGamePlayHost : public tessim_test::FakeHost
+{
+public:
+    bool IsSingleGame() override { return false; }
+};
+
+class Services : public host_test::TestServices
+{
+public:
+    int GetPieceTimer() override { return 1; }
+    int GetGameLevel() override { return 0; }
+};
+
+// One device: a game clock that runs kSpeed times as fast as the real one, the registry's touch pad, the
+// match's host answers and the seats' view of the application.
+struct DeviceBase
+{
+    DeviceBase() : clock(1700000000000LL, 0), scoped(clock), start(std::chrono::steady_clock::now())
+    {
+        Root::msSingleton = &root;
+        root.m_pTouchpad = &pad;
+        CMyIPhoneSocket::SetTrace(false);
+        NetReachability::ForceFlags(kNetReachabilityReachable);
+        engine.InitNetwork(ENV::MULTI_PLAYER_STYLE_WIFI);
+        seatHost.m_pEngine = &engine;
+        seatHost.m_nMode = 0;
+    }
+    ~DeviceBase()
+    {
+        engine.ReleaseNetwork();
+        Root::msSingleton = nullptr;
+        NetReachability::ForceFlags(-1);
+        CMyIPhoneSocket::SetTrace(true);
+    }
+    // Real milliseconds since the device started.
+    long long RealMs() const
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    }
+    // The game clock catches up with kSpeed times the real time.
+    void Tick()
+    {
+        const long long target = 1700000000000LL + kSpeed * RealMs();
+        const long long step = target - clock.timeOfDayMs();
+        if (step > 0)
+        {
+            clock.advance(step);
+            gp.now += static_cast<unsigned>(step);
+            gp.timeDiff = static_cast<int>(step);
+        }
+        else
+            gp.timeDiff = 0;
+        pad.Update();
+    }
+    void TapOnce()
+    {
+        TouchParam t{&pad, true, 160, 240};
+        pad.TouchBegin(t);
+        tapped = 2;
+    }
+    void AfterFrame()
+    {
+        if (tapped > 0 && --tapped == 0)
+        {
+            TouchParam t{&pad, true, 160, 240};
+            pad.TouchEnd(t);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+
+    platform::FakeClock clock;
+    platform::ScopedClock scoped;
+    std::chrono::steady_clock::time_point start;
+    Root root;
+    CTouchpad pad;
+    MatchGamePlayHost gp;
+    TestSeatHost seatHost;
+    CNetworkEngine engine;
+    int tapped = 0;
+};
+
+// The rooms a device hears announced: the first one is where it joins.
+struct RoomList : CPacketObserver
+{
+    RoomList() : CPacketObserver(PACKET_ROOM_ANNOUNCE) {}
+    void OnReceivePacket(ContentDataPacket* p) override
+    {
+        DMessageType::TBroadCastServerInfo info;
+        if (heard || !p->getDataContent(&info, DMessageType::TBroadCastServerInfoDesc)) return;
+        heard = true;
+        name = info.strRoomName;
+        host.setIP(p->getIP());
+        host.setUdpPort(info.nUdpPort);
+    }
+    bool heard = false;
+    std::string name;
+    MyIPAddress host;
+};
+
+std::string BoardLine(const CBoard& b, int quartersBack)
+{
+    std::string line;
+    const int n = b.GetWidth();
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+        {
+            // The cell of the copy's view that shows host cell (x, y).
+            const SquerePos v = Turn(SquerePos(x, y), quartersBack, n);
+            const int c = b.GetCell(v.x, v.y);
+            line += c < 0 ? '.' : static_cast<char>('0' + c);
+        }
+    return line;
+}
+
+void SetLoopback(int gamePort, int discoveryPort)
+{
+    NetworkSettings& s = GetNetworkSettings();
+    s.gamePort = gamePort;
+    s.discoveryPort = discoveryPort;
+    std::snprintf(s.broadcastAddress, sizeof s.broadcastAddress, "%s", "127.255.255.255");
+    std::snprintf(s.localAddress, sizeof s.localAddress, "%s", "127.0.0.1");
+}
+} // namespace
+
+// The joining device's half; runs only when the hosting device's test starts it.
+TEST(NetSeatTwoProcessesChild, JoiningDevice)
+{
+    const char* out = std::getenv("TESSIM_SEAT_TEST_OUT");
+    if (!out) GTEST_SKIP() << "started by NetSeatTwoProcesses only";
+    net_test::TestNetworkHost netHost;
+    netHost.roomName = "joiner";
+    DeviceBase device;
+    RoomList rooms;
+    device.engine.AddPacketObserver(&rooms);
+    std::unique_ptr<RecordingSeat> seat;
+    std::map<int, std::string> boards;
+    bool scored = false;
+    long long scoredAt = 0;
+    while (device.RealMs() < kRealTimeoutS * 1000LL)
+    {
+        device.Tick();
+        device.engine.Update();
+        if (rooms.heard && !seat)
+        {
+            seat.reset(new RecordingSeat);
+            seat->SetPlayerType(1);
+            seat->SetConnectionId(0);
+            seat->SetHostAddress(rooms.host);
+            seat->SetState(CTessimClient::CLIENT_STATE_CONNECT);
+        }
+        if (seat) seat->Update();
+        device.engine.Flush();
+        if (CTessimGameClient* copy = seat ? seat->GetGame() : nullptr)
+            if (seat->IsGameInited())
+            {
+                boards[UsedCells(*copy->m_pBoard)] = BoardLine(*copy->m_pBoard, copy->m_nRotation);
+                if (copy->GetCurStateId() == 3 && !device.tapped && !scored) device.TapOnce();
+                if (copy->GetCurStateId() == 4 && !scored)
+                {
+                    scored = true;
+                    scoredAt = device.RealMs();
+                }
+            }
+        // A little longer, so the host hears the last answers.
+        if (scored && device.RealMs() - scoredAt > 1500) break;
+        device.AfterFrame();
+    }
+    EXPECT_EQ(rooms.name, "host");
+    ASSERT_TRUE(seat);
+    EXPECT_TRUE(scored) << "the joining seat reached the score screen";
+    std::ofstream f(out);
+    for (const auto& b : boards)
+        f << "B " << b.first << " " << b.second << "\n";
+    for (const SMsgPutPiece& p : seat->heard)
+        f << "P " << int(p.color) << " " << int(p.x) << " " << int(p.y) << " " << int(p.type) << " "
+          << int(p.variant) << " " << int(p.squares) << "\n";
+}
+
+TEST(NetSeatTwoProcesses, AWholeWiFiMatchBetweenTwoGameProcesses)
+{
+    const int hostPort = net_test::FreeUdpPort(4);
+    int joinPort = net_test::FreeUdpPort(4);
+    while (joinPort >= hostPort - 4 && joinPort <= hostPort + 4)
+        joinPort = net_test::FreeUdpPort(4);
+    const int discoveryPort = net_test::FreeUdpPort();
+    ASSERT_TRUE(hostPort && joinPort && discoveryPort);
+    SetLoopback(hostPort, discoveryPort);
+    tessim_test::TempDir dir;
+    const std::string outFile = dir.file("joiner.txt");
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        setenv("TESSIM_SEAT_TEST_OUT", outFile.c_str(), 1);
+        setenv("TESSIM_NET_PORT", std::to_string(joinPort).c_str(), 1);
+        setenv("TESSIM_NET_DISCOVERY_PORT", std::to_string(discoveryPort).c_str(), 1);
+        setenv("TESSIM_NET_BROADCAST", "127.255.255.255", 1);
+        setenv("TESSIM_NET_LOCAL_IP", "127.0.0.1", 1);
+        execl("/proc/self/exe", "tessim_game_tests", "--gtest_filter=NetSeatTwoProcessesChild.JoiningDevice",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+
+    std::map<int, std::string> hostBoards;
+    bool scored = false;
+    {
+        net_test::TestNetworkHost netHost;
+        netHost.host = true;
+        netHost.roomName = "host";
+        DeviceBase device;
+        Services services;
+        services.engine = &device.engine;
+        services.roomOpen = true;
+        device.seatHost.m_bHost = true;
+        CTessimServer server;
+        server.InitPlayerInfo();
+        server.SetState(CTessimServer::SERVER_STATE_INIT);
+        device.seatHost.m_pServer = &server;
+        std::vector<std::unique_ptr<RecordingSeat>> seats;
+        auto addSeat = [&](int type, int id)
+        {
+            seats.emplace_back(new RecordingSeat);
+            seats.back()->SetPlayerType(type);
+            seats.back()->SetConnectionId(id);
+            seats.back()->SetState(CTessimClient::CLIENT_STATE_CONNECT);
+            device.seatHost.all.push_back(seats.back().get());
+        };
+        addSeat(0, 0);
+        device.seatHost.human = seats[0].get();
+        device.seatHost.ResetClientRender();
+        bool cpusAdded = false, started = false;
+        long long scoredAt = 0;
+        while (device.RealMs() < kRealTimeoutS * 1000LL)
+        {
+            device.Tick();
+            device.engine.Update();
+            server.Update();
+            for (auto& s : seats)
+                s->Update();
+            device.engine.Flush();
+            // The joining device is in: computers take the two seats left, and the person starts.
+            if (!cpusAdded && server.HasLink(1))
+            {
+                addSeat(1, 2);
+                addSeat(1, 3);
+                cpusAdded = true;
+            }
+            if (cpusAdded && !started && server.IsReadyToGame() && server.IsAllClientConnection() &&
+                server.IsServerReadyToStartGame())
+            {
+                // This device's person leaves the play to the computer, so the match runs by itself.
+                seats[0]->SetPlayerType(1);
+                server.m_bRoomLocked = 1;
+                server.StartGame();
+                const int c0 = server.m_RoomPlayers[0].m_nColor;
+                for (int i = 0; i < 4; ++i)
+                {
+                    const int c = server.m_RoomPlayers[i].m_nColor;
+                    server.SetClientColorSeat(i, c, (c - c0 + 7) % 4);
+                    server.SetPlayerInfo(i, server.m_RoomPlayers[i]);
+                }
+                server.SetState(CTessimServer::SERVER_STATE_STARTGAME);
+                started = true;
+            }
+            if (CTessimGame* game = server.GetGame())
+            {
+                hostBoards[UsedCells(*game->m_pBoard)] = BoardLine(*game->m_pBoard, 0);
+                bool ended = true;
+                for (auto& s : seats)
+                    ended = ended && s->GetGame() && s->GetGame()->GetCurStateId() >= 3;
+                if (ended && !device.tapped && !scored) device.TapOnce();
+                bool allScored = true;
+                for (auto& s : seats)
+                    allScored = allScored && s->GetGame() && s->GetGame()->GetCurStateId() == 4;
+                if (allScored && !scored)
+                {
+                    scored = true;
+                    scoredAt = device.RealMs();
+                }
+            }
+            if (scored && device.RealMs() - scoredAt > 2500) break;
+            device.AfterFrame();
+        }
+        EXPECT_TRUE(started) << "the joining device never got into the room";
+        EXPECT_TRUE(scored) << "the hosting device's seats reached the score screen";
+        EXPECT_EQ(server.GetGame() ? server.GetGame()->GetGameStateId() : -1, CTessimGame::GAMESTATE_END)
+            << "every seat answered the end";
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the joining device's checks failed (its output is above)";
+
+        // The joining device's boards, each against the host's with as many squares.
+        std::ifstream in(outFile);
+        std::string kind;
+        std::vector<SMsgPutPiece> heard;
+        int compared = 0;
+        while (in >> kind)
+        {
+            if (kind == "B")
+            {
+                int count;
+                std::string line;
+                in >> count >> line;
+                ASSERT_TRUE(hostBoards.count(count)) << "the joiner showed a board the host never had";
+                EXPECT_EQ(line, hostBoards[count]) << count << " squares";
+                ++compared;
+            }
+            else
+            {
+                int v[6];
+                for (int& x : v)
+                    in >> x;
+                SMsgPutPiece p;
+                p.color = static_cast<unsigned char>(v[0]);
+                p.x = static_cast<unsigned char>(v[1]);
+                p.y = static_cast<unsigned char>(v[2]);
+                p.type = static_cast<unsigned char>(v[3]);
+                p.variant = static_cast<unsigned char>(v[4]);
+                p.squares = static_cast<unsigned char>(v[5]);
+                heard.push_back(p);
+            }
+        }
+        EXPECT_GT(compared, 40);
+        ASSERT_GT(heard.size(), 40u);
+        if (CTessimGame* game = server.GetGame())
+        {
+            const std::string text = PrintMatch(0, heard, *game);
+            ASSERT_TRUE(tessim_test::writeAll(dir.file("moves.txt"), text.data(), text.size()));
+            const std::string run = tessim_test::pythonCommand() + " " + std::string(TESSIM_SOURCE_DIR) +
+                                    "/bench/game/check_moves.py " + dir.file("moves.txt") + " > " +
+                                    dir.file("check.txt");
+            EXPECT_EQ(std::system(run.c_str()), 0);
+            const std::vector<unsigned char> check = tessim_test::readAll(dir.file("check.txt"));
+            EXPECT_EQ(std::string(check.begin(), check.end()), "ok: 1 matches\n");
+        }
+        for (auto& s : seats)
+            s.reset();
+    }
+    ResetNetworkSettings();
+}
