@@ -161,7 +161,10 @@ TEST_F(GLMultiplayerMenus, FromTheMainMenuToAHostedRoomAndTheRoomsHeard)
     Golden("room_settings");
     Item(2);
     ASSERT_EQ(Menu(), MenuRoom);
-    EXPECT_NE(app->m_pServer, nullptr);
+    ASSERT_NE(app->m_pServer, nullptr);
+    // The host draws the seats' colours at random: fixed ones for the picture.
+    for (int i = 0; i < CTessimServer::kSeatNum; ++i)
+        app->m_pServer->m_RoomPlayers[i].m_nColor = i;
     Golden("room_host");
     Back();
     ASSERT_EQ(Menu(), MenuCreatRoom);
