@@ -10,6 +10,8 @@
 #include "menus/LoadScreenMenu.h"
 #include "menus/LogoMenu.h"
 #include "menus/MainMenu.h"
+#include "menus/MultiplayerSetupMenus.h"
+#include "menus/RoomMenus.h"
 #include "menus/NewConMenu.h"
 #include "menus/OptionMenu.h"
 #include "menus/ProfileMenu.h"
@@ -84,6 +86,24 @@ CMenu* CMenuFactory::CreateMenu(Menus id)
         return new CCareerOKMenu(this);
     case MenuUnlockIcons:
         return new CUnlockIconMenu(this);
+    case MenuMPSetting:
+        return new CMPSettingMenu(this);
+    case MenuAccessPointList:
+        return new CAPSelectMenu(this);
+    case MenuBluetoothSignal:
+        return new CBTTeamMenu(this);
+    case MenuMPHostJoin:
+        return new CMultiHostJoinMenu(this);
+    case MenuMPCreateRoom:
+        return new CMultiPlayerCreateRoomMenu(this);
+    case MenuWiFiOrBlueTooth:
+        return new CWiFiOrBlueToothMenu(this);
+    case MenuCreatRoom:
+        return new CCreatRoomMenu(this);
+    case MenuMultiPlayerRoomList:
+        return new CMultiPlayerRoomListMenu(this);
+    case MenuRoom:
+        return new CRoomMenu(this);
     default:
         return nullptr;
     }

@@ -1,6 +1,7 @@
 #include "TessimAppHosts.h"
 #include "Network/TessimClient.h"
 #include "Menu.h"
+#include "menus/AppRoomSeats.h"
 #include "Common/AnimObject2D.h"
 #include "Common/CFont.h"
 #include "Common/MessageCenter.h"
@@ -32,6 +33,15 @@ void CTessimAppHosts::Install()
     SetLocalPlayerServices(this);
     SetMusicHost(this);
     SetNetworkHost(this);
+    delete m_pRoomSeats;
+    m_pRoomSeats = new CAppRoomSeats(m_pApp);
+    SetRoomSeats(m_pRoomSeats);
+}
+
+CTessimAppHosts::~CTessimAppHosts()
+{
+    if (m_pRoomSeats && &GetRoomSeats() == m_pRoomSeats) SetRoomSeats(nullptr);
+    delete m_pRoomSeats;
 }
 
 void CTessimAppHosts::Uninstall()
@@ -41,6 +51,9 @@ void CTessimAppHosts::Uninstall()
     if (&GetLocalPlayerServices() == this) SetLocalPlayerServices(nullptr);
     if (&GetMusicHost() == this) SetMusicHost(nullptr);
     if (&GetNetworkHost() == this) SetNetworkHost(nullptr);
+    if (m_pRoomSeats && &GetRoomSeats() == m_pRoomSeats) SetRoomSeats(nullptr);
+    delete m_pRoomSeats;
+    m_pRoomSeats = nullptr;
 }
 
 unsigned int CTessimAppHosts::GetCurMTime()
@@ -351,6 +364,16 @@ bool CTessimAppHosts::IsHumanClientInRoom(const CConnection* connection)
         if (CTessimClient* c = m_pApp->GetHumanClient(n))
             if (connection && c->GetConnection() == connection && c->IsRoomState()) return true;
     return false;
+}
+
+bool CTessimAppHosts::IsNearbyPlayWelcome()
+{
+    // Strangers nearby are connected only while the player hosts or looks for a room, or plays over them.
+    if (m_pApp->m_nAppState == CTessimApp::APPSTATE_GAME) return true;
+    CMenuFactory* factory = Root::Get() ? Root::Get()->m_pMenuFactory : nullptr;
+    if (m_pApp->m_nAppState != CTessimApp::APPSTATE_MENU || !factory) return false;
+    const int menu = factory->GetMenuType();
+    return menu == MenuCreatRoom || menu == MenuMultiPlayerRoomList || menu == MenuRoom;
 }
 
 void CTessimAppHosts::IndicatorHide()

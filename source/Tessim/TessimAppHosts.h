@@ -18,6 +18,9 @@ class CTessimAppHosts : public IMenuHost,
 {
 public:
     explicit CTessimAppHosts(CTessimApp* app) : m_pApp(app) {}
+    ~CTessimAppHosts() override;
+    CTessimAppHosts(const CTessimAppHosts&) = delete;
+    CTessimAppHosts& operator=(const CTessimAppHosts&) = delete;
     // Installs this object as the menu host, the match host and the local players' services.
     void Install();
     // Puts the idle hosts back (when this object is the one installed).
@@ -82,9 +85,12 @@ public:
     int GetMultiPieceTimer() override;
     std::string GetRoomName() override;
     bool IsHumanClientInRoom(const CConnection* connection) override;
+    bool IsNearbyPlayWelcome() override;
 
 private:
     CTessimApp* m_pApp;
+    // The room menus' view of the seat endpoints, installed with the rest.
+    class CAppRoomSeats* m_pRoomSeats = nullptr;
     // The achievements block as the players see it, filled from the save record when asked for.
     AchievementRecord m_record;
 };

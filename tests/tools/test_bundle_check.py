@@ -36,8 +36,8 @@ EXPECTED = {
     "bg_menu_new": (["bg_menu_new.tga"], [0, 1, 2, *R(4, 14), 15, 16, 17, 19, *R(20, 31), 32, *R(34, 41), 43, 44, 45, 46, 47, 48, 49, 50,
                                           51, 52, 53, 54, 55, *R(56, 72)], []),
     "MenuSetting": (["MenuSetting.tga"], [*R(0, 13), *R(14, 19)], [0]),
-    "menu_multiplayer": (["menu_multiplayer.tga"], [0, 1, 4, 5, *R(13, 17), 23, 24, 27, 28, 29, 33, 35, 36, 40,
-                                                    *R(41, 46), 51, 59], []),
+    "menu_multiplayer": (["menu_multiplayer.tga"], [0, 1, 4, 5, *R(13, 17), *R(17, 23), 23, 24, 27, 28, 29, 33, 35,
+                                                    36, 40, *R(41, 46), 51, 59, *R(63, 67)], []),
     "IconLib": (["IconLib.tga"], [*R(0, 33)], []),
     "achievement": (["achievement.tga"], [19, *R(32, 41)], [0, 1, 2]),
     "loading": (["loading.tga"], [], [0, 1]),
@@ -69,6 +69,10 @@ TOUCH = {
     49: {0: [(0, v) for v in R(0, 4)] + [(6, 0)]},
     54: {0: [(9, 0), (9, 1), (6, 0)]},
     64: {0: [(0, 0), (0, 1), (6, 0)]},
+    **{g: {0: [(0, 0), (0, 1), (6, 0)]} for g in (14, 50, 55)},
+    12: {0: [(0, 0), (6, 0)]},
+    24: {0: [(0, v) for v in R(0, 5)] + [(6, 0)]},
+    26: {0: [(9, 0), (9, 1), (0, 2), (6, 0)]},
 }
 # pictures a touch area must cover: (group, list, id, value, sheet, texture, frame, x, y)
 COVERS = [
@@ -97,6 +101,13 @@ COVERS = [
     *[(49, 0, 0, a, "bg_menu_new", None, 36, 32, 114 + 77 * a) for a in range(4)],
     (64, 0, 0, 0, "bg_menu_new", None, 36, 32, 195), (64, 0, 0, 1, "bg_menu_new", None, 36, 32, 279),
     (7, 1, 0, 0, "in_game_res", None, 10, 32, 254), (7, 1, 0, 1, "in_game_res", None, 10, 32, 314),
+    *[(g, 0, 0, i, "menu_multiplayer", None, f + 2 * i if g != 14 else (15, 28)[i], 60, (155, 290)[i])
+      for g, f in ((14, 15), (50, 13), (55, 41)) for i in range(2)],
+    (12, 0, 0, 0, "menu_multiplayer", None, 33, 68, 356),
+    *[(24, 0, 0, k, "menu_multiplayer", None, 4, 34, 119 + 55 * k) for k in range(4)],
+    (24, 0, 0, 4, "menu_multiplayer", None, 1, 107, 356),
+    (26, 0, 9, 0, "bg_menu_new", None, 15, 31, 155), (26, 0, 9, 1, "bg_menu_new", None, 15, 31, 235),
+    (26, 0, 0, 2, "menu_multiplayer", None, 1, 107, 320),
 ]
 SLACK = 3  # pixels of a picture's soft shadow that may lie outside its area
 

@@ -356,7 +356,24 @@ def build_multiplayer(ctx):
     b.picture(row_button(184, 56, colour=D.GOOD), index=33)  # start, ready
     b.picture(row_button(184, 56, colour=D.hexc("5A6478")), index=36)  # start, waiting
     b.picture(big_panel(278, 236), index=59)  # the room list at (21, 112)
+    for colour in range(6):  # a seat's colour at (244, y - 19)
+        b.picture(D.badge(30, D.PIECE[colour]), index=17 + colour)
+    # a room's game mode at (240, y): four colours, two players of two colours, Bivo, two teams
+    for index, colours in ((65, (0, 1, 2, 3)), (64, (0, 1, 0, 1)), (63, (4, 5, 5, 4)), (66, (0, 1, 0, 1))):
+        b.picture(mode_mark(colours, index == 66), index=index)
     ctx.write_sheet("menu_multiplayer", b)
+
+
+def mode_mark(colours, teams):
+    """Four small tiles in a square; the teams' mark splits them with a bar."""
+    img = D.panel(40, 40, fill=D.hexc("1B2A4A", 220), border=D.hexc("4A5A80"), radius=6)
+    s = 13
+    for k, c in enumerate(colours):
+        x, y = 6 + (k % 2) * (s + 2), 6 + (k // 2) * (s + 2)
+        img.alpha_composite(D.tile(s, D.PIECE[c]), (x, y))
+    if teams:
+        ImageDraw.Draw(img).rectangle((6, 19, 34, 20), fill=D.TEXT)
+    return img
 
 
 def build(ctx):

@@ -10,7 +10,10 @@
 #include "GamePlay/TessimPlayerBase.h"
 #include "GameState/MatchServices.h"
 #include "Input.h"
+#include "Menu.h"
 #include "MenuFactory.h"
+#include "MenuHost.h"
+#include "menus/RoomSeats.h"
 #include "Sounds/ITessimSoundManagerInterface.h"
 #include "TessimApp.h"
 #include "ostrel/core/CMatrix4.h"
@@ -103,6 +106,37 @@ void ToMenu(int id)
 {
     if (CTessimApp* app = App()) app->SetState(CTessimApp::APPSTATE_MENU);
     ChangeMenu(id);
+}
+
+// The same room again: the host makes it anew, a guest joins the room of the old host's name (seat 0 of its
+// room) as soon as it is heard.
+void PlayLocalMatchAgain()
+{
+    CTessimApp* app = App();
+    CMenuFactory* factory = Root::Get() ? Root::Get()->m_pMenuFactory : nullptr;
+    if (app && factory && app->m_bHost)
+    {
+        factory->m_bAutoCreateRoom = 1;
+        ToMenu(MenuCreatRoom);
+        return;
+    }
+    if (factory)
+    {
+        CRoomPlayerInfo host;
+        factory->m_strAutoJoinName[0] = 0;
+        if (GetRoomSeats().GetRoomSeat(0, host))
+        {
+            unsigned short name[17];
+            for (int i = 0; i < 16; ++i)
+                name[i] = host.m_szName[i];
+            name[16] = 0;
+            CMenu::_ConvertUnicodeToUTF8(factory->m_strAutoJoinName, name,
+                                         static_cast<int>(sizeof(factory->m_strAutoJoinName)));
+        }
+        factory->m_bAutoJoinRoom = 1;
+        factory->m_nAutoJoinTime = static_cast<int>(GetMenuHost().GetCurMTime());
+    }
+    ToMenu(MenuMultiPlayerRoomList);
 }
 
 bool IsHuman(const CTessimPlayerBase* p)
@@ -656,8 +690,7 @@ void CSingleGSScore::ToMainMenuOrPlayAgain()
             m_pGame->ReStart();
         }
         else
-            // The room menus of a multiplayer match arrive with the network subsystem.
-            ToMenu(MenuMultiPlayerRoomList);
+            PlayLocalMatchAgain();
     }
     else if (chosen == 1)
         ToMenu(MenuMain);

@@ -1,6 +1,7 @@
 #include "Network/NetWorkSession.h"
 #include "Network/NetworkConnection.h"
 #include "Network/NetworkHost.h"
+#include "Network/bluetooth/UdpConnectionByBt.h"
 #include "Network/wifi/UdpConnectionByWifi.h"
 
 CNetWorkSession::CNetWorkSession() : m_eStyle(ENV::MULTI_PLAYER_STYLE_NONE), m_pTransport(nullptr) {}
@@ -24,7 +25,7 @@ void CNetWorkSession::Init(ENV::MULTI_PLAYER_STYLE style)
         transport = new CUdpConnectionByWifi(style);
         break;
     case ENV::MULTI_PLAYER_STYLE_BLUETOOTH:
-        NetWarning("No Bluetooth transport is available; the session has no transport.");
+        transport = new CUdpConnectionByBt();
         break;
     default:
         break;

@@ -21,6 +21,9 @@ public:
     virtual std::string GetRoomName() = 0;
     // Whether human seat 0 or 1 of this device exists, uses this connection and waits in its room state.
     virtual bool IsHumanClientInRoom(const CConnection* connection) = 0;
+    // Whether nearby devices may be connected and their requests accepted now: only while the player hosts
+    // or looks for a room, or plays a match over them. Without an application every device is welcome.
+    virtual bool IsNearbyPlayWelcome() { return true; }
 };
 
 // The installed host, never null. Passing null puts the idle host back.

@@ -4,6 +4,7 @@
 // in a quick game and in a career round.
 #include "../GLAppFixture.h"
 #include "GameState/SingleGSScore.h"
+#include "menus/RoomSeats.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -240,5 +241,69 @@ TEST_F(GLScoreScreen, CareerRoundsGoToTheAchievementsOnlyWhenOneWasEarned)
         Frame();
         EXPECT_EQ(app->m_nAppState, CTessimApp::APPSTATE_MENU);
         EXPECT_EQ(Root::Get()->m_pMenuFactory->GetMenuType(), earned ? MenuResultAchievement : MenuCareerOK);
+    }
+}
+
+namespace
+{
+struct NamedHostSeats : IRoomSeats
+{
+    NamedHostSeats() { SetRoomSeats(this); }
+    ~NamedHostSeats() override { SetRoomSeats(nullptr); }
+    void ClientStart() override {}
+    void ClientStartCpu() override {}
+    void ClientUpdate() override {}
+    void ClientShutdown() override {}
+    bool HasHuman(int) override { return false; }
+    bool IsHumanLinked(int) override { return false; }
+    void SetHostAddress(int, const MyIPAddress&) override {}
+    bool IsHumanInRoom() override { return false; }
+    bool HasHostLeft() override { return false; }
+    void SendClientLeave() override {}
+    bool GetRoomSeat(int seat, CRoomPlayerInfo& out) override
+    {
+        if (seat != 0) return false;
+        const char16_t name[] = u"Bj\u00f6rn";
+        for (int i = 0; i < 6; ++i)
+            out.m_szName[i] = static_cast<unsigned short>(name[i]);
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(GLScoreScreen, PlayingALocalMatchAgainOpensTheRoomAgainOrJoinsTheOldHost)
+{
+    NamedHostSeats seats;
+    for (int host = 1; host >= 0; --host)
+    {
+        EnterScores(GAMEMODE_FOUR_COLORS, PLAYTYPE_QUICK, {40, 60, 70, 55});
+        app->m_bSingleGame = 0; // the match was a local multiplayer one
+        app->m_bHost = static_cast<unsigned char>(host);
+        ShowAllRows();
+        TapAt(290, 450);
+        TapAt(290, 450);
+        ASSERT_TRUE(score->m_bButtons);
+        TapAt(160, 190); // play again
+        for (int i = 0; i < 20 && app->m_nAppState != CTessimApp::APPSTATE_MENU; ++i)
+            Frame();
+        Frames(3);
+        CMenuFactory* f = Root::Get()->m_pMenuFactory;
+        if (host)
+        {
+            // The room settings go on to the room by themselves.
+            EXPECT_EQ(f->GetMenuType(), MenuRoom);
+            EXPECT_EQ(f->m_bAutoCreateRoom, 0);
+            EXPECT_NE(app->m_pServer, nullptr);
+            app->ServerShutdown();
+        }
+        else
+        {
+            EXPECT_EQ(f->GetMenuType(), MenuMultiPlayerRoomList);
+            EXPECT_EQ(f->m_bAutoJoinRoom, 1);
+            EXPECT_STREQ(f->m_strAutoJoinName, "Bj\xc3\xb6rn");
+        }
+        f->m_bAutoJoinRoom = 0;
+        f->DoChangeMenu(MenuMain, 0);
+        app->m_bSingleGame = 1;
     }
 }

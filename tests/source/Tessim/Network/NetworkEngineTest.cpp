@@ -209,9 +209,9 @@ TEST(NetEngine, TheDeviceIsAvailableUnlessTheTransportSaysOtherwise)
     EXPECT_EQ(e.BroadcastServer(1, false), 0);
 }
 
-TEST(NetEngine, ABluetoothOrUnknownStyleStartsNoTransport)
+TEST(NetEngine, AnUnknownStyleStartsNoTransport)
 {
-    for (auto style : {ENV::MULTI_PLAYER_STYLE_BLUETOOTH, ENV::MULTI_PLAYER_STYLE_NONE})
+    for (auto style : {ENV::MULTI_PLAYER_STYLE_NONE})
     {
         CNetworkEngine e;
         e.InitNetwork(style);

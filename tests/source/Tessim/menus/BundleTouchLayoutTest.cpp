@@ -80,7 +80,22 @@ TEST(BundleTouchLayout, EveryAreaTheMenusUseIsThere)
         {MenuNewCon, 0, I, 1},
         {MenuNewCon, 0, B, 0},
         {MenuInfo, 0, B, 0},
+        {MenuCreatRoom, 0, P, 0},
+        {MenuCreatRoom, 0, P, 1},
+        {MenuCreatRoom, 0, I, 2},
+        {MenuCreatRoom, 0, B, 0},
+        {MenuRoom, 0, I, 0},
+        {MenuRoom, 0, B, 0},
+        {MenuMultiPlayerRoomList, 0, B, 0},
     };
+    for (int v = 0; v < 5; ++v)
+        needs.push_back({MenuMultiPlayerRoomList, 0, I, v});
+    for (int group : {MenuMPSetting, MenuWiFiOrBlueTooth, MenuMPHostJoin})
+    {
+        needs.push_back({group, 0, I, 0});
+        needs.push_back({group, 0, I, 1});
+        needs.push_back({group, 0, B, 0});
+    }
     for (int i = 0; i < 7; ++i)
         needs.push_back({MenuMain, 0, I, i});
     for (int v = 0; v < 4; ++v)

@@ -115,13 +115,10 @@ public:
 TEST(MainMenu, APendingInvitationGoesToMultiplayerWithinAFrame)
 {
     MainMenuApp m;
-    // Without the multiplayer menu the player stays on the main menu.
+    // A stand-in in the multiplayer menu's place, which stays put whatever is pending.
+    delete m.factory.m_pMenus[MenuMPSetting];
+    m.factory.m_pMenus[MenuMPSetting] = nullptr;
     m.app.m_nAutoStartMode = 1;
-    m.Open(MenuMain);
-    m.Idle();
-    m.Frame();
-    m.Frame();
-    EXPECT_EQ(m.factory.GetMenuType(), MenuMain);
     ASSERT_TRUE(m.factory.InstallMenu(MenuMPSetting, new PlainMenu(&m.factory)));
     m.Open(MenuMain);
     EXPECT_EQ(m.Menu<CMainMenu>(MenuMain)->m_nFadeInTime, -1);

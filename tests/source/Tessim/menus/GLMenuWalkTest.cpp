@@ -310,7 +310,7 @@ TEST_F(GLMenuWalk, OptionsInformationHelpAndCareer)
     EXPECT_EQ(Menu(), MenuMain);
 }
 
-// The main menu's ways into screens this build does not make (multiplayer, community) leave the player on the
+// The main menu's way into a screen this build does not make (community) leaves the player on the
 // main menu, which still answers.
 TEST_F(GLMenuWalk, UnbuiltScreensLeaveThePlayerOnTheMainMenu)
 {
@@ -322,7 +322,12 @@ TEST_F(GLMenuWalk, UnbuiltScreensLeaveThePlayerOnTheMainMenu)
     ASSERT_EQ(Menu(), MenuMain);
     app->m_OptionItems.m_szName[0] = 'A';
     app->m_nIcon = 1;
-    for (int item : {2, 3})
+    // Multiplayer is built: there and back.
+    Item(2);
+    EXPECT_EQ(Menu(), MenuMPSetting);
+    Back();
+    ASSERT_EQ(Menu(), MenuMain);
+    for (int item : {3})
     {
         Item(item);
         Frames(3);
