@@ -82,10 +82,9 @@ int PyrellRank::SendGetRankingAroundPlayer(int count)
 
 int PyrellRank::OnUpdateSuccess(int functionId)
 {
-    // The reply from the separator after its status on: its field 0 is empty and the service's own fields
-    // start at 1, as the parsers number them.
-    std::string reply = "|";
-    if (GetCursor()) reply.append(GetCursor(), static_cast<size_t>(GetRemainingLength()));
+    // The reply after its status, as a text of its own: the parsers split it by field number.
+    std::string reply;
+    if (GetCursor()) reply.assign(GetCursor(), static_cast<size_t>(GetRemainingLength()));
     switch (functionId)
     {
     case FN_RANKING + REPLY_OFFSET:
