@@ -122,21 +122,21 @@ public:
         LOBBY_AUTOMATCH_NONE = 16433,
     };
     // Sizes of the manager's texts and the caps on what the lobby and the service may fill.
-    static const int kNameSize = 64;
-    static const int kLobbyTagSize = 8;
-    static const int kUidSize = 128;
-    static const int kServerIpSize = 64;
-    static const int kRoomHostSize = 64;
+    static constexpr int kNameSize = 64;
+    static constexpr int kLobbyTagSize = 8;
+    static constexpr int kUidSize = 128;
+    static constexpr int kServerIpSize = 64;
+    static constexpr int kRoomHostSize = 64;
     // A player parameter blob keeps at most this many characters.
-    static const int kParamTextMax = 199;
+    static constexpr int kParamTextMax = 199;
     // No lobby reply or push is believed to hold more records than this.
-    static const int kMaxRecords = 255;
+    static constexpr int kMaxRecords = 255;
     // Rooms kept of a listing.
-    static const int kListedRooms = 4;
+    static constexpr int kListedRooms = 4;
     // The stored login's fields hold 15 bytes and a NUL; longer names and passwords are refused at entry.
-    static const int kLoginFieldMax = 15;
+    static constexpr int kLoginFieldMax = 15;
     // A friend-list reply keeps no more friends than this.
-    static const int kMaxFriends = 255;
+    static constexpr int kMaxFriends = 255;
 
     PyrellManager();
     ~PyrellManager() override;

@@ -32,7 +32,7 @@ public:
         UPLOAD_REFUSED = 2,
     };
     // Rows kept of one reply; the hub never asks for more than 100.
-    static const int kMaxRows = 255;
+    static constexpr int kMaxRows = 255;
 
     PyrellRank();
     ~PyrellRank() override;

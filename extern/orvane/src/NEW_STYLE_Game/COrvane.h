@@ -8,15 +8,15 @@ class COrvane
 public:
     // Sizes of the stored login: the header text with its NUL, then the remember flag, the 16-byte name and
     // password fields and an optional 4-byte login time stamp.
-    static const int kProfileHeaderSize = 31;
-    static const int kFieldSize = 16;
-    static const int kProfileSize = 64;
-    static const int kProfileSizeWithTime = 68;
+    static constexpr int kProfileHeaderSize = 31;
+    static constexpr int kFieldSize = 16;
+    static constexpr int kProfileSize = 64;
+    static constexpr int kProfileSizeWithTime = 68;
     // The trophy record: a 15-byte header, the bound account and one byte per trophy index.
-    static const int kTrophyHeaderSize = 15;
-    static const int kTrophyCount = 1005;
-    static const int kTrophyFileSize = 1024;
-    static const int kTrophyFlagsOffset = 19;
+    static constexpr int kTrophyHeaderSize = 15;
+    static constexpr int kTrophyCount = 1005;
+    static constexpr int kTrophyFileSize = 1024;
+    static constexpr int kTrophyFlagsOffset = 19;
     static const char kProfileHeader[kProfileHeaderSize + 1];
     static const char kTrophyHeader[kTrophyHeaderSize + 1];
     static constexpr const char* kProfileFile = "profile.sav";
@@ -39,5 +39,5 @@ public:
     // The full path of a file in that folder into out (1024 bytes); false when it does not fit or no folder
     // is known.
     static bool GetSaveFilePath(char* out, const char* fileName);
-    static const int kPathSize = 1024;
+    static constexpr int kPathSize = 1024;
 };
