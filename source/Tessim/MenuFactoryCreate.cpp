@@ -11,6 +11,8 @@
 #include "menus/LogoMenu.h"
 #include "menus/MainMenu.h"
 #include "menus/NewConMenu.h"
+#include "menus/OnlineGameEndMenu.h"
+#include "menus/OnlineUploadScoreMenu.h"
 #include "menus/OptionMenu.h"
 #include "menus/ProfileMenu.h"
 #include "menus/QuickGameSettingMenu.h"
@@ -84,6 +86,10 @@ CMenu* CMenuFactory::CreateMenu(Menus id)
         return new CCareerOKMenu(this);
     case MenuUnlockIcons:
         return new CUnlockIconMenu(this);
+    case MenuOnlineUploadScore:
+        return new COnlineUploadScoreMenu(this);
+    case MenuOnlineGameEnd:
+        return new COnlineGameEndMenu(this);
     default:
         return nullptr;
     }
