@@ -16,6 +16,7 @@
 #include "Media/MusicBox.h"
 #include "Media/SongListView.h"
 #include "Network/NetworkEngine.h"
+#include "Pyrell/PyrellManager.h"
 #include "Sounds/TessimSoundManager.h"
 #include "TessimAppHosts.h"
 #include "ostrel/scene/CSceneManager.h"
@@ -77,11 +78,29 @@ CTessimApp::CTessimApp()
     if (!g_pApp) g_pApp = this;
 }
 
+// The in-game menu's leave of an online match: out of the lobby, disconnected, the lobby login forgotten.
+void CTessimApp::LeaveOnlineLobby()
+{
+    Root* root = Root::Get();
+    PyrellManager* manager = root ? root->m_pOnlineManager : nullptr;
+    if (!manager) return;
+    if (manager->m_lobby)
+    {
+        manager->m_lobby->mpSendLeaveLobby();
+        manager->m_lobby->mpDisconnect();
+    }
+    manager->m_bLobbyLoggedIn = 0;
+}
+
 CTessimApp::~CTessimApp()
 {
     m_pHosts->Uninstall();
     // The match host leaves before the network engine it sends through.
     ServerShutdown();
+    if (CMenu::s_pLeaveOnlineLobby == &LeaveOnlineLobby) CMenu::s_pLeaveOnlineLobby = nullptr;
+    if (m_pRoot && m_pRoot->m_pOnlineManager == m_pOnlineManager) m_pRoot->m_pOnlineManager = nullptr;
+    delete m_pOnlineManager;
+    m_pOnlineManager = nullptr;
     delete[] m_pInviterName;
     m_pInviterName = nullptr;
     ReleasePieceData();
@@ -141,6 +160,9 @@ int CTessimApp::init(int width, int height)
     InitPieceData();
     m_pNetworkEngine = new CNetworkEngine();
     m_pRoot->m_pNetworkEngine = m_pNetworkEngine;
+    m_pOnlineManager = new PyrellManager();
+    m_pRoot->m_pOnlineManager = m_pOnlineManager;
+    CMenu::s_pLeaveOnlineLobby = &LeaveOnlineLobby;
 
     LoadStartupSprites();
     LoadGameResAndMenuRes();
@@ -376,6 +398,8 @@ void CTessimApp::Update()
     if (m_pSceneManager) m_pSceneManager->update(static_cast<float>(m_nFrameTime), false);
     if (m_pRoot && m_pRoot->m_pTouchpad) m_pRoot->m_pTouchpad->Update();
     if (m_pRoot && m_pRoot->m_pInput) m_pRoot->m_pInput->Update();
+    // Every reply of the online service and the lobby arrives from inside this call.
+    if (m_pOnlineManager) m_pOnlineManager->Update();
     // Packets received since the last frame reach their observers before the states run; what the states
     // queued leaves after them.
     if (m_pNetworkEngine) m_pNetworkEngine->Update();
