@@ -2,6 +2,7 @@
 // sub-state, keeps the room and list within their caps, the own record within the room, every text
 // terminated, and the match server's address within its room.
 #include "Common/CIPhoneSocket.h"
+#include "Common/ZP_API.h"
 #include "Common/TolvexSettings.h"
 #include "Multiplayer/DataPacket.h"
 #include "Pyrell/PyrellManager.h"
@@ -35,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         tolvex::settings().configDir = "/nonexistent-tessim-fuzz/";
         tolvex::settings().documentsDir = "/nonexistent-tessim-fuzz/";
         CIPhoneSocket::SetResolver(&NoResolver);
+        // The client's trace lines would cost more than the packets.
+        ZP_DEBUG_SET_OUTPUT(nullptr);
         return true;
     }();
     (void)once;
