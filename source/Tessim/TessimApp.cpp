@@ -17,6 +17,8 @@
 #include "Media/SongListView.h"
 #include "Network/NetworkEngine.h"
 #include "Pyrell/PyrellManager.h"
+#include "Common/ZP_API.h"
+#include "platform/Services.h"
 #include "Sounds/TessimSoundManager.h"
 #include "TessimAppHosts.h"
 #include "ostrel/scene/CSceneManager.h"
@@ -160,6 +162,10 @@ int CTessimApp::init(int width, int height)
     InitPieceData();
     m_pNetworkEngine = new CNetworkEngine();
     m_pRoot->m_pNetworkEngine = m_pNetworkEngine;
+    // The online client's trace lines are for whoever debugs the online service (TESSIM_ONLINE_TRACE=1);
+    // a player's console keeps to real warnings.
+    const char* trace = platform::processEnvironment()("TESSIM_ONLINE_TRACE");
+    if (!trace || !*trace || *trace == '0') ZP_DEBUG_SET_OUTPUT(nullptr);
     m_pOnlineManager = new PyrellManager();
     m_pRoot->m_pOnlineManager = m_pOnlineManager;
     CMenu::s_pLeaveOnlineLobby = &LeaveOnlineLobby;
