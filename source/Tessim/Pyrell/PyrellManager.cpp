@@ -326,9 +326,25 @@ int PyrellManager::GetClientNumber(int mode)
 
 // ---- configuration, login and web results
 
+void PyrellManager::ForgetStoredPassword()
+{
+    // A player who logs in without being remembered must not find an earlier password still on disk; a
+    // stored login without one is left as it is, and none is created.
+    char name[kNameSize] = {};
+    char password[kNameSize] = {};
+    if (CPackLive::ReadVnUserInfo(name, sizeof name, password, sizeof password, nullptr) && password[0])
+        CPackLive::SaveVnUserInfo(false, name, "");
+    volatile char* p = password;
+    for (size_t i = 0; i < sizeof password; ++i)
+        p[i] = 0;
+}
+
 void PyrellManager::OnLoginSuccess()
 {
-    if (m_bRemember) CPackLive::SaveVnUserInfo(true, m_szUserName, m_szPassword);
+    if (m_bRemember)
+        CPackLive::SaveVnUserInfo(true, m_szUserName, m_szPassword);
+    else
+        ForgetStoredPassword();
     std::memset(m_szUid, 0, sizeof m_szUid);
     CopyText(m_szUid, sizeof m_szUid, m_pLogin->GetUID());
     m_nGameId = m_pLogin->GetQVD();

@@ -275,6 +275,7 @@ private:
     void DropLobby();
     void ResetFlags();
     void WipePassword();
+    void ForgetStoredPassword();
     void ReadLobbyList(DataPacket* packet, bool full);
     void ReadPlayer(DataPacket* packet, _PLAYER* player);
     _PLAYER* FindPlayer(const char* name);

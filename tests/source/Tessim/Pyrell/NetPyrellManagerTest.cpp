@@ -101,6 +101,24 @@ TEST_F(NetPyrellManager, LoginSuccessAsksForTheLobbyBeforeSubStateEightAndSavesO
     }
 }
 
+TEST_F(NetPyrellManager, LoginWithoutRememberingDropsAStoredPassword)
+{
+    ASSERT_TRUE(CPackLive::SaveVnUserInfo(true, "alice", "secret"));
+    configured();
+    manager->m_bRemember = 0;
+    ASSERT_TRUE(manager->SetLoginCredentials("alice", "secret"));
+    ASSERT_EQ(manager->SendLogin(), 1);
+    ASSERT_TRUE(pump([&] { return manager->m_eSubState == PyrellManager::OSS_LOBBY; }));
+    const std::vector<unsigned char> bytes = tessim_test::readAll(documents.file("profile.sav"));
+    ASSERT_EQ(bytes.size(), 64u);
+    EXPECT_EQ(bytes[31], 0);
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 48, bytes.end()), std::vector<unsigned char>(16, 0));
+    char name[64] = {}, password[64] = {};
+    ASSERT_TRUE(CPackLive::ReadVnUserInfo(name, sizeof name, password, sizeof password, nullptr));
+    EXPECT_STREQ(name, "alice");
+    EXPECT_STREQ(password, "");
+}
+
 TEST_F(NetPyrellManager, LoginFailuresWipeThePasswordAndStoreNothing)
 {
     struct Case
