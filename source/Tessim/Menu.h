@@ -104,6 +104,9 @@ public:
     virtual void ResetChoosenItem() { m_nItem = -1; }
 
     void StartFadeIn() { m_nFadeInTime = 0; }
+    // The online menus' check of the lobby connection, once a frame: after the lobby login, a lost or
+    // refused connection ends the session and a panel leads back to the login menu.
+    void UpdateLobbyConnectionStatus();
     // Opens the message panel with a copy of a text of the current language; ignored while one is open.
     void PushPanelState(int textId);
     // The same with a text given directly (at most PANEL_TEXT_LEN - 1 units are kept).

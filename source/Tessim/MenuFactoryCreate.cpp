@@ -13,6 +13,8 @@
 #include "menus/MultiplayerSetupMenus.h"
 #include "menus/RoomMenus.h"
 #include "menus/NewConMenu.h"
+#include "menus/OnlineGameEndMenu.h"
+#include "menus/OnlineUploadScoreMenu.h"
 #include "menus/OptionMenu.h"
 #include "menus/ProfileMenu.h"
 #include "menus/QuickGameSettingMenu.h"
@@ -104,6 +106,10 @@ CMenu* CMenuFactory::CreateMenu(Menus id)
         return new CMultiPlayerRoomListMenu(this);
     case MenuRoom:
         return new CRoomMenu(this);
+    case MenuOnlineUploadScore:
+        return new COnlineUploadScoreMenu(this);
+    case MenuOnlineGameEnd:
+        return new COnlineGameEndMenu(this);
     default:
         return nullptr;
     }

@@ -19,6 +19,9 @@
 #include "Network/NetworkEngine.h"
 #include "Network/TessimClient.h"
 #include "Network/TessimGameClient.h"
+#include "Pyrell/PyrellManager.h"
+#include "Common/ZP_API.h"
+#include "platform/Services.h"
 #include "Sounds/TessimSoundManager.h"
 #include "TessimAppHosts.h"
 #include "ostrel/scene/CSceneManager.h"
@@ -80,6 +83,20 @@ CTessimApp::CTessimApp()
     if (!g_pApp) g_pApp = this;
 }
 
+// The in-game menu's leave of an online match: out of the lobby, disconnected, the lobby login forgotten.
+void CTessimApp::LeaveOnlineLobby()
+{
+    Root* root = Root::Get();
+    PyrellManager* manager = root ? root->m_pOnlineManager : nullptr;
+    if (!manager) return;
+    if (manager->m_lobby)
+    {
+        manager->m_lobby->mpSendLeaveLobby();
+        manager->m_lobby->mpDisconnect();
+    }
+    manager->m_bLobbyLoggedIn = 0;
+}
+
 CTessimApp::~CTessimApp()
 {
     m_pHosts->Uninstall();
@@ -87,6 +104,10 @@ CTessimApp::~CTessimApp()
     ClientShutdown();
     ServerShutdown();
     UninstallAppSeatHost(this);
+    if (CMenu::s_pLeaveOnlineLobby == &LeaveOnlineLobby) CMenu::s_pLeaveOnlineLobby = nullptr;
+    if (m_pRoot && m_pRoot->m_pOnlineManager == m_pOnlineManager) m_pRoot->m_pOnlineManager = nullptr;
+    delete m_pOnlineManager;
+    m_pOnlineManager = nullptr;
     delete[] m_pInviterName;
     m_pInviterName = nullptr;
     ReleasePieceData();
@@ -147,6 +168,13 @@ int CTessimApp::init(int width, int height)
     InitPieceData();
     m_pNetworkEngine = new CNetworkEngine();
     m_pRoot->m_pNetworkEngine = m_pNetworkEngine;
+    // The online client's trace lines are for whoever debugs the online service (TESSIM_ONLINE_TRACE=1);
+    // a player's console keeps to real warnings.
+    const char* trace = platform::processEnvironment()("TESSIM_ONLINE_TRACE");
+    if (!trace || !*trace || *trace == '0') ZP_DEBUG_SET_OUTPUT(nullptr);
+    m_pOnlineManager = new PyrellManager();
+    m_pRoot->m_pOnlineManager = m_pOnlineManager;
+    CMenu::s_pLeaveOnlineLobby = &LeaveOnlineLobby;
 
     LoadStartupSprites();
     LoadGameResAndMenuRes();
@@ -382,6 +410,8 @@ void CTessimApp::Update()
     if (m_pSceneManager) m_pSceneManager->update(static_cast<float>(m_nFrameTime), false);
     if (m_pRoot && m_pRoot->m_pTouchpad) m_pRoot->m_pTouchpad->Update();
     if (m_pRoot && m_pRoot->m_pInput) m_pRoot->m_pInput->Update();
+    // Every reply of the online service and the lobby arrives from inside this call.
+    if (m_pOnlineManager) m_pOnlineManager->Update();
     // Packets received since the last frame reach their observers before the states run; what the states
     // queued leaves after them.
     if (m_pNetworkEngine) m_pNetworkEngine->Update();

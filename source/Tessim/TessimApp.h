@@ -208,6 +208,8 @@ private:
     void LoadLanguage(int language);
     // Start-up: the language of the device's first preferred language, -1 for none of the eight.
     static int LanguageFromDevice();
+    // The in-game menu's leave of an online match (installed as CMenu's hook while the application lives).
+    static void LeaveOnlineLobby();
     // Start-up: takes the settings, career and achievements of a record just read, each checked; a block
     // that cannot be used gives the defaults (logged). True when any block was replaced; *settingsRead tells
     // whether the settings block was usable (without it the language comes from the device).

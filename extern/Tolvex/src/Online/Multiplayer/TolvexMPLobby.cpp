@@ -531,6 +531,7 @@ void TolvexMPLobby::HandleIncomingPacket(DataPacket* packet)
     case 38:
     case 41:
     case 47:
+    case 76:
     case 80:
         if (m_observer) m_observer->OnMPProcessPushMessages(packet, type);
         break;

@@ -1,0 +1,14 @@
+#pragma once
+// The game's holder of the community overlay. Its static helpers reach the overlay's stored login and trophy
+// record without an overlay object, so the online login and the achievement code use them at any time.
+
+class CPackLive
+{
+public:
+    // Stores the login with login time stamp 0; the password only when `remember` is set.
+    static bool SaveVnUserInfo(bool remember, const char* name, const char* password);
+    // Reads the stored login; the password comes back empty when it was stored without remembering it.
+    static bool ReadVnUserInfo(char* name, int nameSize, char* password, int passwordSize, int* loginTime);
+    // Marks the trophy of that index (0 to 1004) as earned.
+    static bool NotifyTrophy(int index);
+};
