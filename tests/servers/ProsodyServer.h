@@ -162,6 +162,8 @@ private:
           << "ssl = { key = \"" << Dir << "/server.key\"; certificate = \"" << Dir << "/server.pem\"; }\n"
           << "VirtualHost \"localhost\"\n"
           << "Component \"rooms.localhost\" \"muc\"\n"
+          // Rooms are listed by service discovery, as the chat's room search expects.
+          << "    muc_room_default_public = true\n"
           << "";
     }
 

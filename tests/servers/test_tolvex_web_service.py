@@ -56,6 +56,27 @@ class RequestTest(unittest.TestCase):
             svc.FUNCTIONS.pop(("g", 77), None)
             service.server.server_close()
 
+    def test_a_function_of_one_script_answers_only_there(self):
+        service = svc.WebService(0)
+        try:
+            @svc.function(79)
+            def shared(s, request):
+                return "shared|"
+
+            @svc.function(79, path="/ope/Other.php")
+            def own(s, request):
+                return "own|"
+
+            def ask(path):
+                return service.answer("GET", path + "?b=" + svc.pack(b"f|79|"), b"")
+
+            self.assertEqual(ask("/ope/Other.php"), "f|79|r|s|own|")
+            self.assertEqual(ask("/ope/Pyrell.php"), "f|79|r|s|shared|")
+        finally:
+            svc.FUNCTIONS.pop(("f", 79), None)
+            svc.FUNCTIONS.pop(("f", 79, "/ope/Other.php"), None)
+            service.server.server_close()
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -6,7 +6,7 @@ character, least significant bit first, in the alphabet below (the client's SSEn
 '<kind>|<number>|<key>|<value>|...|'; values are percent-escaped by the client ('%' as %25, '|' as %7C) and
 decoded here. Replies are '<kind>|<number>|r|s|<payload>' or '<kind>|<number>|r|e|<code>|...'.
 
-Functions are plain Python callables registered with @function(number[, kind]); each gets the service and the
+Functions are plain Python callables registered with @function(number[, kind][, path]); each gets the service and the
 decoded request and returns the payload text, or raises ServiceError(code, extra). Modules named
 tolvex_fn_*.py beside this file are imported at start, so later services add their functions there.
 
@@ -81,9 +81,11 @@ class ServiceError(Exception):
 FUNCTIONS = {}
 
 
-def function(number, kind="f"):
+def function(number, kind="f", path=None):
+    """path: the function answers only requests to that script (another client's endpoint); None: any."""
+
     def register(handler):
-        FUNCTIONS[(kind, number)] = handler
+        FUNCTIONS[(kind, number) if path is None else (kind, number, path)] = handler
         return handler
 
     return register
@@ -274,7 +276,8 @@ class WebService:
             canned = self.canned.get(request.number)
         if canned is not None:
             return canned
-        handler = FUNCTIONS.get((request.kind, request.number))
+        handler = FUNCTIONS.get((request.kind, request.number, parts.path)) or FUNCTIONS.get(
+            (request.kind, request.number))
         head = "%s|%d|r|" % (request.kind or "f", request.number)
         if handler is None:
             return head + "e|2|"

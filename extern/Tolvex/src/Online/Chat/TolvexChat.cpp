@@ -6,9 +6,29 @@
 #include <gloox/dataform.h>
 #include <gloox/disco.h>
 #include <gloox/rostermanager.h>
+#include <gloox/tlsdefault.h>
 
 #include <cstdlib>
 #include <vector>
+
+const char* const kTolvexSystemCaFile = "/etc/ssl/certs/ca-certificates.crt";
+
+bool TolvexUseVerifiedTls(gloox::Client* client, const gloox::StringList& caFiles)
+{
+    if (!client) return false;
+    // The certificate must name the XMPP domain, whichever host the connection goes to.
+    gloox::TLSDefault* tls = new gloox::TLSDefault(client, client->jid().server());
+    // The files go in only once the back-end is initialised (see the header).
+    if (!tls->init())
+    {
+        delete tls;
+        return false;
+    }
+    tls->setCACerts(caFiles.empty() ? gloox::StringList{kTolvexSystemCaFile} : caFiles);
+    client->setEncryptionImpl(tls);
+    client->setTls(gloox::TLSRequired);
+    return true;
+}
 
 // ---- room ----
 

@@ -13,6 +13,16 @@
 #include <list>
 #include <string>
 
+// Has the client verify the server's certificate against the given authority files (PEM), or against the
+// system's store (Debian's bundle) when the list is empty. The client's own setCACerts cannot be used: the
+// library hands that list to its TLS back-end before the back-end has credentials to load it into, so the
+// files are silently ignored and every chain reads as signed by an unknown authority. Installing a TLS object
+// whose files are loaded after its initialisation avoids that. Call before connect; the client owns the
+// object.
+bool TolvexUseVerifiedTls(gloox::Client* client, const gloox::StringList& caFiles);
+// The system's certificate store on Debian.
+extern const char* const kTolvexSystemCaFile;
+
 class TolvexChatObserver
 {
 public:

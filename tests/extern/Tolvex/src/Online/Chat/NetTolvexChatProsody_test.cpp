@@ -4,7 +4,7 @@
 #include "ProsodyServer.h"
 
 #include <gloox/rostermanager.h>
-#include <gloox/taghandler.h>
+#include <gloox/loghandler.h>
 
 namespace
 {
@@ -22,10 +22,13 @@ struct ChatEvents : TolvexChatObserver
     std::vector<std::string> requests;
 };
 
-// Keeps every message stanza as the library parsed it.
-struct MessageTags : gloox::TagHandler
+// Keeps every message stanza as it came off the wire.
+struct MessageTags : gloox::LogHandler
 {
-    void handleTag(gloox::Tag* tag) override { messages.push_back(tag->xml()); }
+    void handleLog(gloox::LogLevel, gloox::LogArea, const std::string& xml) override
+    {
+        if (xml.compare(0, 8, "<message") == 0) messages.push_back(xml);
+    }
     std::vector<std::string> messages;
 };
 
@@ -41,8 +44,7 @@ protected:
     {
         gloox::Client* c = new gloox::Client(gloox::JID(user + "@localhost/test"), password, xmpp.port());
         c->setServer("127.0.0.1");
-        c->setCACerts({xmpp.caFile()});
-        c->setTls(gloox::TLSRequired);
+        EXPECT_TRUE(TolvexUseVerifiedTls(c, {xmpp.caFile()}));
         c->setCompression(false);
         return c;
     }
@@ -71,16 +73,14 @@ protected:
     tessim_test::ProsodyServer xmpp{{{"alice", "secret"}, {"bob", "hunter2"}}};
 };
 
-// Not yet passing: Debian's gloox (1.0.24, GnuTLS) reports the test authority's chain as signer unknown
-// (status 3) although openssl verifies it, so the verified connection never completes. Enable it once the
-// library trusts the file given to setCACerts.
-TEST_F(NetTolvexChatProsody, DISABLED_ConnectsWithAVerifiedCertificateAndInvitesIntoARoom)
+TEST_F(NetTolvexChatProsody, ConnectsWithAVerifiedCertificateAndInvitesIntoARoom)
 {
     ChatEvents aliceEvents, bobEvents;
     gloox::Client* aliceClient = client("alice", "secret");
     gloox::Client* bobClient = client("bob", "hunter2");
     MessageTags bobMessages;
-    bobClient->registerTagHandler(&bobMessages, "message", gloox::XMLNS_CLIENT);
+    bobClient->logInstance().registerLogHandler(gloox::LogLevelDebug, gloox::LogAreaXmlIncoming,
+                                                &bobMessages);
     auto alice = chat(aliceEvents, aliceClient);
     auto bob = chat(bobEvents, bobClient);
     ASSERT_TRUE(aliceClient->connect(false));
@@ -91,16 +91,16 @@ TEST_F(NetTolvexChatProsody, DISABLED_ConnectsWithAVerifiedCertificateAndInvites
 
     std::unique_ptr<TolvexChatRoom> room(alice->CreateChatRoom("Cup7", "Alice"));
     EXPECT_EQ(room->GetRoomAddress(), "cup7@rooms.localhost");
-    ASSERT_TRUE(pump({aliceClient, bobClient}, [&] { return room->GetRoom()->joined(); }));
+    // The library counts the room as joined once the join is sent; the room's information reply carries its
+    // occupants only once the server made the room, and an invitation before that would be dropped.
+    ASSERT_TRUE(room->GetRoom()->joined());
+    room->GetRoom()->getRoomInfo();
+    ASSERT_TRUE(pump({aliceClient, bobClient}, [&] { return room->GetRoom()->occupants() == 1; }));
     room->Invite("bob", "play with me", "Alice A.");
     ASSERT_TRUE(pump({aliceClient, bobClient}, [&] { return !bobMessages.messages.empty(); }));
     const std::string& invitation = bobMessages.messages.back();
     EXPECT_TRUE(tolvex_test::contains(invitation, "cup7@rooms.localhost")) << invitation;
     EXPECT_TRUE(tolvex_test::contains(invitation, "<reason>play with me</reason>")) << invitation;
-
-    // The room's information reply carries its occupants.
-    room->GetRoom()->getRoomInfo();
-    ASSERT_TRUE(pump({aliceClient, bobClient}, [&] { return room->GetRoom()->occupants() == 1; }));
 
     // A subscription request with nothing pending reaches the observer with the bare address.
     bobClient->rosterManager()->subscribe(gloox::JID("alice@localhost"));
@@ -116,7 +116,7 @@ TEST_F(NetTolvexChatProsody, ACertificateFromAnUntrustedAuthorityIsRefused)
     ChatEvents events;
     gloox::Client* c = client("alice", "secret");
     // The system store does not know the test's authority.
-    c->setCACerts({});
+    EXPECT_TRUE(TolvexUseVerifiedTls(c, {}));
     auto alice = chat(events, c);
     ASSERT_TRUE(c->connect(false));
     ASSERT_TRUE(pump({c}, [&] { return events.disconnect != -1; }));

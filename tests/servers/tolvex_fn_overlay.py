@@ -1,0 +1,301 @@
+"""The community overlay's functions on the loopback web service. The overlay calls its own script,
+OVERLAY_PATH, whose replies follow the overlay's reading of the service (login, keep-alive, logout, password
+retrieval and the feed are the shared ones).
+
+Accounts are those of tolvex_fn_account (alice 77, bob 78). Requests that carry a password are accepted only
+in the body of a POST request (error 9 otherwise). Messages sent with function 77 are kept per recipient and
+listed by 75 (received) and 92 (sent)."""
+from tolvex_fn_account import ACCOUNTS
+from tolvex_web_service import ServiceError, function
+
+OVERLAY_PATH = "/ope/Orvane.php"
+NAMES = {"77": "alice", "78": "bob"}
+
+
+def overlay(number):
+    return function(number, path=OVERLAY_PATH)
+
+
+def _uid(request):
+    uid = request.get("u")
+    if not uid or not request.get("i"):
+        raise ServiceError(50)
+    return uid
+
+
+def _with_password(request):
+    if request.method != "POST":
+        raise ServiceError(9)
+    account = ACCOUNTS.get(request.get("u"))
+    if account is None or account[0] != request.get("p"):
+        raise ServiceError(3)
+    return account
+
+
+def _other(request, payload):
+    """Replies about another user begin 'n|<name>|'."""
+    name = request.get("n")
+    return ("n|%s|" % name if name else "") + payload
+
+
+@overlay(11)
+def register(service, request):
+    if request.method != "POST":
+        raise ServiceError(9)
+    name = request.get("u")
+    if not name or not request.get("e") or not request.get("c"):
+        raise ServiceError(12)
+    if name in ACCOUNTS:
+        raise ServiceError(48, "u|%s1|" % name)
+    uid = str(100 + len(ACCOUNTS))
+    ACCOUNTS[name] = (request.get("p"), uid)
+    return "u|%s|" % uid
+
+
+@overlay(14)
+def change_name(service, request):
+    _with_password(request)
+    if not request.get("nu"):
+        raise ServiceError(12)
+    return ""
+
+
+@overlay(50)
+def change_password(service, request):
+    account = _with_password(request)
+    if request.get("np") != request.get("vp"):
+        raise ServiceError(12)
+    ACCOUNTS[request.get("u")] = (request.get("np"), account[1])
+    return ""
+
+
+@overlay(63)
+def game_list(service, request):
+    _uid(request)
+    if request.get("n"):
+        return _other(request, "p1^Tessim^3|p2^Other^0|")
+    return "p1^Tessim^5|p2^Other^1|"
+
+
+@overlay(67)
+def reputation(service, request):
+    _uid(request)
+    return _other(request, "4.5,2,10|" if request.get("n") else "3.5,1,7|")
+
+
+@overlay(68)
+def point_reputation(service, request):
+    _uid(request)
+    if request.get("r") not in ("1", "5"):
+        raise ServiceError(12)
+    service.state.setdefault("points", []).append((request.get("n"), request.get("r")))
+    return ""
+
+
+@overlay(70)
+def photo(service, request):
+    _uid(request)
+    if request.get("n"):
+        return _other(request, "a|s1:2|x|suf|")
+    return "a|%s|x|me|" % service.state.get("avatar", "s7:9")
+
+
+@overlay(71)
+def upload_photo(service, request):
+    _uid(request)
+    service.state["avatar"] = request.get("d")
+    return ""
+
+
+@overlay(81)
+def profile(service, request):
+    uid = _uid(request)
+    name = request.get("n") or NAMES.get(uid, uid)
+    number = ACCOUNTS.get(name, ("", "0"))[1]
+    values = [("un", number), ("name", name), ("e", name + "@mail.loopback"), ("ef", "1"), ("c", "DE"),
+              ("a", "s1:2"), ("x", "suf"), ("r", "4"), ("f1", ""), ("f2", ""), ("f3", ""), ("f4", ""),
+              ("f5", ""), ("tt", "120")]
+    return _other(request, "".join("%s|%s|" % kv for kv in values))
+
+
+@overlay(82)
+def update_profile(service, request):
+    _uid(request)
+    service.state["profile"] = dict(request.fields)
+    return ""
+
+
+@overlay(84)
+def trophy_icon(service, request):
+    _uid(request)
+    return "t|%s|icon|aWNvbg==|" % request.get("t")
+
+
+@overlay(85)
+def award(service, request):
+    _uid(request)
+    service.state.setdefault("awarded", []).extend(request.get("t").split(","))
+    return ""
+
+
+@overlay(86)
+def game_trophies(service, request):
+    _uid(request)
+    return "1^10^First^Win once|2^20^Second^Win twice|"
+
+
+@overlay(87)
+def user_game_trophies(service, request):
+    _uid(request)
+    return _other(request, "1^10^First^Win once|")
+
+
+@overlay(90)
+def game_icon(service, request):
+    _uid(request)
+    return "i|aWNvbg==|t|png|v|3|"
+
+
+@overlay(98)
+def conditions(service, request):
+    if request.get("u") != "12345":
+        raise ServiceError(12)
+    return "Terms of use (%s)" % request.get("l")
+
+
+@overlay(99)
+def notice(service, request):
+    _uid(request)
+    return "Maintenance tonight|at ten|"
+
+
+@overlay(101)
+def download_avatar(service, request):
+    _uid(request)
+    return "d|%s|data|YXZhdGFy|" % request.get("d")
+
+
+@overlay(102)
+def delete_avatar(service, request):
+    _uid(request)
+    return ""
+
+
+@overlay(103)
+def avatar_list(service, request):
+    _uid(request)
+    return "s1:2^a^1|s3^b^0|c9^^2|"
+
+
+@overlay(61)
+def friends(service, request):
+    _uid(request)
+    rows = ["x^bob^DE^4.5,2,10^120^1^Tessim^3^DE^s1:2^x", "y^carol^FR^3.0,1,8^80^0^^0^FR^c5^"]
+    first = int(request.get("a", "0") or 0)
+    count = int(request.get("c", "0") or 0)
+    rows = rows[first:first + count]
+    return "x|%d|y|%s" % (len(rows), "".join(r + "|" for r in rows))
+
+
+@overlay(73)
+def friend_count(service, request):
+    _uid(request)
+    return "2|"
+
+
+@overlay(59)
+def add_friend(service, request):
+    _uid(request)
+    if not request.get("n"):
+        raise ServiceError(12)
+    service.state.setdefault("friend_requests", []).append((request.get("n"), request.get("m")))
+    return ""
+
+
+@overlay(60)
+def remove_friend(service, request):
+    _uid(request)
+    return ""
+
+
+@overlay(62)
+def confirm_friend(service, request):
+    _uid(request)
+    return ""
+
+
+def _mail(service):
+    return service.state.setdefault("overlay_mail", [])
+
+
+@overlay(77)
+def send_message(service, request):
+    sender = NAMES.get(_uid(request), request.get("u"))
+    if not request.get("n"):
+        raise ServiceError(12)
+    mail = _mail(service)
+    mail.append({"id": len(mail) + 1, "from": sender, "to": request.get("n"), "type": request.get("t"),
+                 "title": request.get("l"), "body": request.get("o"), "read": 0})
+    return "%d|" % len(mail)
+
+
+@overlay(74)
+def message_counts(service, request):
+    me = NAMES.get(_uid(request))
+    groups = []
+    for bit in (1, 2, 4, 8, 16, 32):
+        mine = [m for m in _mail(service) if m["to"] == me and m["type"] == str(bit)]
+        groups.append("%d^%d^%d^%d" % (bit, len(mine), sum(1 for m in mine if not m["read"]), 0))
+    return "|".join(groups) + "|"
+
+
+@overlay(75)
+def inbox(service, request):
+    me = NAMES.get(_uid(request))
+    rows = ["%d^%s^%s^%s^%s^2026-12-14 09:30:00^%d" % (m["id"], m["type"], m["title"], m["from"], "x", m["read"])
+            for m in _mail(service) if m["to"] == me]
+    return "x|%d|y|%s" % (len(rows), "".join(r + "|" for r in rows))
+
+
+@overlay(92)
+def sent(service, request):
+    me = NAMES.get(_uid(request))
+    rows = ["%d^%s^%s^%s^2026-12-14 09:30:00^%d" % (m["id"], m["title"], "x", m["to"], m["read"])
+            for m in _mail(service) if m["from"] == me]
+    return "x|%d|y|%s" % (len(rows), "".join(r + "|" for r in rows))
+
+
+def _read(service, request):
+    _uid(request)
+    for m in _mail(service):
+        if str(m["id"]) == request.get("m"):
+            m["read"] = 1
+            return m["body"]
+    raise ServiceError(14)
+
+
+@overlay(76)
+def read_message(service, request):
+    return _read(service, request)
+
+
+@overlay(93)
+def read_sent(service, request):
+    return _read(service, request)
+
+
+def _delete(service, request):
+    _uid(request)
+    mail = _mail(service)
+    mail[:] = [m for m in mail if str(m["id"]) != request.get("m")]
+    return ""
+
+
+@overlay(78)
+def delete_message(service, request):
+    return _delete(service, request)
+
+
+@overlay(94)
+def delete_sent(service, request):
+    return _delete(service, request)
