@@ -1,5 +1,6 @@
 #include "AppState/AppStates.h"
 #include "AppState/AppStateInit.h"
+#include "AppState/AppStateLive.h"
 #include "AppState/AppStateMenu.h"
 #include "AppState/AppStateSingleGame.h"
 #include "AppState/AppStateTradeMark.h"
@@ -7,7 +8,7 @@
 #include "GameState/TessimSingleGame.h"
 #include "TessimApp.h"
 
-// The multiplayer match (3), the promotion catalogue (6) and the community overlay (7) belong to
+// The multiplayer match (3) and the promotion catalogue (6) belong to
 // subsystems that are not part of this program yet; a request for them ends the current state.
 CStateBase* CreateAppState(CTessimApp* app, int id)
 {
@@ -23,6 +24,8 @@ CStateBase* CreateAppState(CTessimApp* app, int id)
         return new CAppStateTutorialGame(app);
     case CTessimApp::APPSTATE_TRADEMARK:
         return new CAppStateTradeMark(app);
+    case CTessimApp::APPSTATE_LIVE:
+        return new CAppStateLive(app);
     default:
         return nullptr;
     }
