@@ -7,6 +7,7 @@
 #include "System/OrvanePlatform.h"
 #include "platform/Platform.h"
 
+#include <GLES/gl.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -70,7 +71,7 @@ protected:
         options.width = 320;
         options.height = 480;
         options.documentsDir = docs.path();
-        options.bundleDir = dir.path();
+        options.bundleDir = Bundle();
         std::string error;
         screen = platform::Platform::create(options, &error);
         ASSERT_TRUE(screen) << error;
@@ -94,6 +95,7 @@ protected:
         orvane::g_ovnSavePath.clear();
         ResourceFolder::TearDown();
     }
+    virtual std::string Bundle() { return dir.path(); }
     ProbeScreen* Top() { return static_cast<ProbeScreen*>(host->GetCurState()); }
     // A touch at a point of the 480 x 320 layout, given as the portrait view reports it.
     void Touch(int x, int y, bool down) { host->handleTouch(320.0f - y, static_cast<float>(x), down); }
@@ -318,4 +320,63 @@ TEST_F(GLOverlayHost, TextEntryByTouchAndKeyboard)
         EXPECT_FALSE(host->WantsText());
         EXPECT_EQ(g_log.back(), "resumed first");
     }
+}
+
+namespace
+{
+// The host over the generated data bundle: its packs, fonts, sheets and texts.
+class GLOverlayHostBundle : public GLOverlayHost
+{
+protected:
+    std::string Bundle() override { return TESSIM_BUNDLE_DIR; }
+    // The colour at a point of the 480 x 320 layout, read from the portrait view.
+    std::vector<int> At(int x, int y)
+    {
+        unsigned char p[4];
+        glReadPixels(320 - y, 479 - x, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return {p[0], p[1], p[2]};
+    }
+};
+
+// The sheets are 16-colour pictures with a 16-bit palette: colours come back within a few steps.
+void ExpectNear(const std::vector<int>& got, const std::vector<int>& want, int tolerance)
+{
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(got[c], want[c], tolerance) << "channel " << c;
+}
+
+class BoxScreen : public ProbeScreen
+{
+public:
+    using ProbeScreen::ProbeScreen;
+    void Show(const char* title, const char* text) { m_pMessageBox = new COrvaneMessageBox(title, text); }
+    void Paint() override
+    {
+        m_pHandler->ClearScreen();
+        OrvaneState::Paint();
+        if (m_pMessageBox) m_pMessageBox->Repaint(m_pHandler);
+    }
+};
+} // namespace
+
+TEST_F(GLOverlayHostBundle, ButtonsAndMessageBoxDrawFromTheBundle)
+{
+    GetOrvaneScreenMakers().first = [](OrvaneStateHandler* h) { return new BoxScreen(h, "box"); };
+    host->Update();
+    BoxScreen* box = static_cast<BoxScreen*>(host->GetCurState());
+    // The back button takes its size from its picture.
+    EXPECT_EQ(box->GetMenu()->GetItem(0)->GetRect().w, 56);
+    EXPECT_STREQ(box->GetMenu()->GetItem(0)->GetTitle(), "Back");
+    host->Update();
+    const std::vector<int> black = {0, 0, 0};
+    const std::vector<int> button = {0x3C, 0x7B, 0xE0};
+    EXPECT_EQ(At(200, 200), black);
+    ExpectNear(At(12 + 28, 251 + 12), button, 8);
+    box->Show("Title", "Text");
+    host->Update();
+    const std::vector<int> panel = {0x25, 0x32, 0x4F};
+    ExpectNear(At(120, 200), panel, 8);
+    // The shade halves what lies outside the panel.
+    std::vector<int> shaded = At(12 + 28, 251 + 12);
+    ExpectNear(shaded, {button[0] / 2, button[1] / 2, button[2] / 2}, 8);
 }
