@@ -177,7 +177,7 @@ def build_fonts():
 # ---- the "menu" and "flag" sheets ----
 ORANGE = (0xF0, 0x8A, 0x24)
 PANEL_BORDER = (0x4A, 0x5A, 0x80)
-MENU_FRAMES = 208
+MENU_FRAMES = 240
 WHEEL_CENTRE = (240, 160)
 
 
@@ -208,7 +208,7 @@ def build_menu():
     """{record: bytes} of the "menu" sheet: frame 0 shades the whole 480 x 320 screen (one white block
     repeated, tinted by the caller), frame 195 is the whole loading wheel and frames 196 to 207 its twelve
     segments. Frames the screens still to come will draw are empty until their art is drawn."""
-    shelf = Shelf(256)
+    shelf = Shelf(512)
     block = Image.new("RGBA", (32, 32), (255, 255, 255, 255))
     modules = [shelf.add(block) + block.size]
     segments = []
@@ -218,12 +218,106 @@ def build_menu():
         modules.append(shelf.add(picture) + picture.size)
     frames = [[] for _ in range(MENU_FRAMES)]
     frames[0] = [(0, x, y, 0) for y in range(0, 320, 32) for x in range(0, 480, 32)]
+
+    def add(picture, frame, x=0, y=0):
+        modules.append(shelf.add(picture) + picture.size)
+        frames[frame].append((len(modules) - 1, x, y, 0))
+
+    # Back (8, 9) and go (10, 11): a round-cornered button with an arrow, pressed one step darker.
+    for frame, arrow, pressed in ((8, "back", False), (9, "back", True), (10, "go", False), (11, "go", True)):
+        add(_button(56, 56, arrow, pressed), frame)
+    # The message panels, placed where the boxes sit: kind 0 (20) and kind 1 with its buttons (132).
+    add(_panel(280, 150), 20, 99, 85)
+    add(_panel(280, 165), 132, 99, 75)
+    # The confirm box's yes (133, 134) and no (135, 136).
+    for frame, mark, pressed in ((133, "yes", False), (134, "yes", True), (135, "no", False), (136, "no", True)):
+        add(_button(63, 45, mark, pressed), frame)
+    # The avatar of a player without a picture (224) and the small wheel of one still loading (232-239).
+    add(_avatar(), 224)
+    for k in range(8):
+        add(_small_wheel(k), 232 + k, 16, 16)
     left, top = WHEEL_CENTRE[0] - 24, WHEEL_CENTRE[1] - 24
     frames[195] = [(m, left, top, 0) for m in segments]
     for k, m in enumerate(segments):
         frames[196 + k] = [(m, left, top, 0)]
     sheet = shelf.image()
     return {"menu.gtx": paletted_gtx(sheet), "menu.bsprite": ovnsprite.encode(modules, frames)}, sheet
+
+
+BUTTON_TOP = (0x3C, 0x7B, 0xE0)
+BUTTON_BOTTOM = (0x2A, 0x5C, 0xB8)
+PANEL_FILL = (0x25, 0x32, 0x4F)
+TEXT_LIGHT = (0xF5, 0xF7, 0xFA)
+
+
+def _button(w, h, mark, pressed):
+    """A primary button (pressed: one step darker and 1 px lower) with a white mark: an arrow back or
+    forward, a tick or a cross. Drawn 4x and reduced, then brought to the sheet's few colours."""
+    s = 4
+    big = Image.new("RGBA", (w * s, h * s), (0, 0, 0, 0))
+    d = ImageDraw.Draw(big)
+    fill = BUTTON_BOTTOM if pressed else BUTTON_TOP
+    top = s if pressed else 0
+    d.rounded_rectangle((0, top, w * s - 1, h * s - 1), radius=8 * s, fill=PANEL_BORDER + (255,))
+    d.rounded_rectangle((2 * s, top + 2 * s, w * s - 2 * s - 1, h * s - 2 * s - 1), radius=6 * s, fill=fill + (255,))
+    cx, cy, r = w * s // 2, (h * s + top) // 2, min(w, h) * s // 4
+    white = TEXT_LIGHT + (255,)
+    if mark == "back":
+        d.polygon([(cx - r, cy), (cx + r // 2, cy - r), (cx + r // 2, cy + r)], fill=white)
+    elif mark == "go":
+        d.polygon([(cx + r, cy), (cx - r // 2, cy - r), (cx - r // 2, cy + r)], fill=white)
+    elif mark == "yes":
+        d.line([(cx - r, cy), (cx - r // 3, cy + r * 2 // 3), (cx + r, cy - r * 2 // 3)], fill=white, width=3 * s)
+    else:
+        d.line([(cx - r * 2 // 3, cy - r * 2 // 3), (cx + r * 2 // 3, cy + r * 2 // 3)], fill=white, width=3 * s)
+        d.line([(cx - r * 2 // 3, cy + r * 2 // 3), (cx + r * 2 // 3, cy - r * 2 // 3)], fill=white, width=3 * s)
+    return _nearest_colours(big.resize((w, h), Image.BOX), [PANEL_BORDER, fill, TEXT_LIGHT])
+
+
+def _panel(w, h):
+    """A message panel: the house panel colour with its border, round corners."""
+    picture = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(picture)
+    d.rounded_rectangle((0, 0, w - 1, h - 1), radius=8, fill=PANEL_BORDER + (255,))
+    d.rounded_rectangle((2, 2, w - 3, h - 3), radius=7, fill=PANEL_FILL + (255,))
+    return picture
+
+
+def _avatar():
+    """A 64 x 64 grey-blue silhouette on the panel colour."""
+    s = 4
+    big = Image.new("RGBA", (64 * s, 64 * s), PANEL_BORDER + (255,))
+    d = ImageDraw.Draw(big)
+    d.ellipse((20 * s, 10 * s, 44 * s, 34 * s), fill=TEXT_LIGHT + (255,))
+    d.ellipse((8 * s, 36 * s, 56 * s, 80 * s), fill=TEXT_LIGHT + (255,))
+    return _nearest_colours(big.resize((64, 64), Image.BOX), [PANEL_BORDER, TEXT_LIGHT])
+
+
+def _small_wheel(k):
+    """A 32 x 32 wheel of eight dots, dot k bright and the others dim."""
+    import math
+
+    s = 4
+    big = Image.new("RGBA", (32 * s, 32 * s), (0, 0, 0, 0))
+    d = ImageDraw.Draw(big)
+    for i in range(8):
+        a = 2 * math.pi * i / 8
+        x, y = 16 * s + 11 * s * math.sin(a), 16 * s - 11 * s * math.cos(a)
+        colour = TEXT_LIGHT if i == k else PANEL_BORDER
+        d.ellipse((x - 3 * s, y - 3 * s, x + 3 * s, y + 3 * s), fill=colour + (255,))
+    return _nearest_colours(big.resize((32, 32), Image.BOX), [PANEL_BORDER, TEXT_LIGHT])
+
+
+def _nearest_colours(picture, colours):
+    """Opaque pixels (alpha at least half) take the nearest of the given colours; the rest is clear."""
+    out = Image.new("RGBA", picture.size, (0, 0, 0, 0))
+    for y in range(picture.height):
+        for x in range(picture.width):
+            r, g, b, a = picture.getpixel((x, y))
+            if a >= 128:
+                best = min(colours, key=lambda c: (c[0] - r) ** 2 + (c[1] - g) ** 2 + (c[2] - b) ** 2)
+                out.putpixel((x, y), best + (255,))
+    return out
 
 
 def build_flags():

@@ -2,6 +2,7 @@
 #include "AppState/AppStateGame.h"
 #include "AppState/AppStateIGP.h"
 #include "AppState/AppStateInit.h"
+#include "AppState/AppStateLive.h"
 #include "AppState/AppStateMenu.h"
 #include "AppState/AppStateSingleGame.h"
 #include "AppState/AppStateTradeMark.h"
@@ -9,8 +10,6 @@
 #include "GameState/TessimSingleGame.h"
 #include "TessimApp.h"
 
-// The community overlay (7) belongs to a subsystem that is not part of this program yet; a request for it
-// leaves the current state in place.
 CStateBase* CreateAppState(CTessimApp* app, int id)
 {
     switch (id)
@@ -29,6 +28,8 @@ CStateBase* CreateAppState(CTessimApp* app, int id)
         return new CAppStateTradeMark(app);
     case CTessimApp::APPSTATE_IGP:
         return new CAppStateIGP(app);
+    case CTessimApp::APPSTATE_LIVE:
+        return new CAppStateLive(app);
     default:
         return nullptr;
     }

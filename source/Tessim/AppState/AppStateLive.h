@@ -1,0 +1,46 @@
+#pragma once
+// The community overlay as application state 7: the holder through which the game makes, runs and closes
+// the overlay, and the two ways the overlay (and push notifications) lead back into the game.
+#include "AppState/AppStateBase.h"
+
+class CPackLive
+{
+public:
+    // The overlay language of each game language (Chinese and Korean fall back to English).
+    static int OverlayLanguage(int gameLanguage);
+
+    explicit CPackLive(int gameLanguage);
+    ~CPackLive();
+    CPackLive(const CPackLive&) = delete;
+    CPackLive& operator=(const CPackLive&) = delete;
+
+    // The overlay reported that it closed (cleared by reading).
+    bool Update();
+    // Runs and draws the overlay for this frame.
+    void Draw();
+    void End();
+
+private:
+    bool m_bDone = false;
+};
+
+class CAppStateLive : public CAppStateBase
+{
+public:
+    explicit CAppStateLive(CTessimApp* app);
+    ~CAppStateLive() override;
+    void Begin() override {}
+    void End() override;
+    void Pause() override {}
+    void Resume() override {}
+    void Update() override;
+    void Render() override;
+
+private:
+    CPackLive* m_pPack;
+};
+
+// Starts an online game from an invitation (mode 1 to 3 with the friend's name) by way of the menus.
+void autoStartGame(int mode, const char* name);
+// Opens the online ranking by way of the main menu and the login.
+void enterLeaderBoard();
