@@ -2,27 +2,7 @@
 // The community overlay as application state 7: the holder through which the game makes, runs and closes
 // the overlay, and the two ways the overlay (and push notifications) lead back into the game.
 #include "AppState/AppStateBase.h"
-
-class CPackLive
-{
-public:
-    // The overlay language of each game language (Chinese and Korean fall back to English).
-    static int OverlayLanguage(int gameLanguage);
-
-    explicit CPackLive(int gameLanguage);
-    ~CPackLive();
-    CPackLive(const CPackLive&) = delete;
-    CPackLive& operator=(const CPackLive&) = delete;
-
-    // The overlay reported that it closed (cleared by reading).
-    bool Update();
-    // Runs and draws the overlay for this frame.
-    void Draw();
-    void End();
-
-private:
-    bool m_bDone = false;
-};
+#include "PackLive/CPackLive.h"
 
 class CAppStateLive : public CAppStateBase
 {
