@@ -403,7 +403,7 @@ void CGUITable::breakText(const core::stringw& text, core::stringw& brokenText, 
     if (i == text.size())
         brokenText = line;
     else
-        brokenText = (beforeDotsTaken ? lineBeforeDots : line) + L"...";
+        brokenText = lineBeforeDots + L"...";
 }
 
 void CGUITable::sendEvent(s32 kind)
@@ -724,7 +724,9 @@ void CGUITable::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWri
 {
     IGUIElement::deserializeAttributes(in, options);
     Columns.clear();
-    const s32 columnCount = in->getInt("ColumnCount");
+    // Every column and cell written leaves attributes, which bounds what a damaged count can ask for.
+    const s32 attributeCount = in->getAttributeCount();
+    const s32 columnCount = std::min(in->getInt("ColumnCount"), attributeCount);
     for (s32 i = 0; i < columnCount; ++i)
     {
         const std::string base = "Column" + std::to_string(i);
@@ -737,7 +739,7 @@ void CGUITable::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWri
         Columns.push_back(column);
     }
     Rows.clear();
-    const s32 rowCount = in->getInt("RowCount");
+    const s32 rowCount = std::min(in->getInt("RowCount"), attributeCount);
     for (s32 i = 0; i < rowCount; ++i)
     {
         Row row;
