@@ -38,6 +38,7 @@ CGUIContextMenu::CGUIContextMenu(IGUIEnvironment* environment, IGUIElement* pare
     recalculateSize();
     if (getFocus && Environment) Environment->setFocus(this);
     setNotClipped(true);
+    updateAbsolutePosition();
 }
 
 CGUIContextMenu::~CGUIContextMenu()
