@@ -94,6 +94,8 @@ void CGUIComboBox::removeItem(u32 idx)
     if (idx >= Items.size()) return;
     if (static_cast<s32>(idx) == Selected) setSelected(-1);
     Items.erase(Items.begin() + idx);
+    // The selection stays on its item, whose text is the one shown.
+    if (static_cast<s32>(idx) < Selected) --Selected;
 }
 
 void CGUIComboBox::clear()
