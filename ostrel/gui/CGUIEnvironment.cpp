@@ -597,7 +597,8 @@ IGUITab* CGUIEnvironment::addTab(const core::rect<s32>& rectangle, IGUIElement* 
     return tab;
 }
 
-IGUIContextMenu* CGUIEnvironment::addContextMenu(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id)
+IGUIContextMenu* CGUIEnvironment::addContextMenu(const core::rect<s32>& rectangle, IGUIElement* parent,
+                                                 s32 id)
 {
     CGUIContextMenu* menu = new CGUIContextMenu(this, parent ? parent : this, id, rectangle, true, true);
     menu->drop();

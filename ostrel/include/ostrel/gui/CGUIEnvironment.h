@@ -90,7 +90,8 @@ public:
     IGUIContextMenu* addContextMenu(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
                                     s32 id = -1) override;
     IGUIContextMenu* addMenu(IGUIElement* parent = nullptr, s32 id = -1) override;
-    IGUIComboBox* addComboBox(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUIComboBox* addComboBox(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                              s32 id = -1) override;
     IGUITable* addTable(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
                         bool drawBackground = false) override;
     IGUIElementFactory* getDefaultGUIElementFactory() const override { return getGUIElementFactory(0); }
