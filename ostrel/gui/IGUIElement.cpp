@@ -347,10 +347,13 @@ void IGUIElement::deserializeAttributes(io::IAttributes* in, io::SAttributeReadW
     setMinSize(core::dimension2d<s32>(minSize.X, minSize.Y));
     NoClip = in->getBool("NoClip");
     IgnoreAllClipping = in->getBool("IgnoreAllClipping");
-    setEdgeAlignment(static_cast<EGUI_ALIGNMENT>(in->getEnum("LeftAlign", GUIAlignmentNames)),
-                     static_cast<EGUI_ALIGNMENT>(in->getEnum("RightAlign", GUIAlignmentNames)),
-                     static_cast<EGUI_ALIGNMENT>(in->getEnum("TopAlign", GUIAlignmentNames)),
-                     static_cast<EGUI_ALIGNMENT>(in->getEnum("BottomAlign", GUIAlignmentNames)));
+    // An edge whose alignment is missing or has no known name takes the default, upper-left.
+    auto alignment = [in](const char* name) {
+        const s32 value = in->getEnum(name, GUIAlignmentNames);
+        return value < 0 ? EGUIA_UPPERLEFT : static_cast<EGUI_ALIGNMENT>(value);
+    };
+    setEdgeAlignment(alignment("LeftAlign"), alignment("RightAlign"), alignment("TopAlign"),
+                     alignment("BottomAlign"));
     setRelativeRect(in->getRect("Rect"));
 }
 } // namespace gui

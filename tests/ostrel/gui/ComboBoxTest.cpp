@@ -232,3 +232,31 @@ TEST_F(GUIComboBox, Attributes)
     EXPECT_LE(copy->getItemCount(), 100u);
     EXPECT_EQ(env->addGUIElement("comboBox")->getType(), EGUIET_COMBO_BOX);
 }
+
+TEST_F(GUIComboBox, ThroughTheEnvironment)
+{
+    CGUIComboBox* c = combo({L"a", L"b", L"c"});
+    auto click = [this](s32 x, s32 y)
+    {
+        env->postEventFromUser(mouse(x, y));
+        env->postEventFromUser(mouse(x, y, EMIE_LMOUSE_PRESSED_DOWN));
+        env->postEventFromUser(mouse(x, y, EMIE_LMOUSE_LEFT_UP));
+        env->drawAll();
+    };
+    // On the field (its text, a part of the box) the list opens and takes the focus.
+    click(40, 20);
+    ASSERT_NE(c->getListBox(), nullptr);
+    EXPECT_EQ(env->getFocus(), c->getListBox());
+    // Row 2 of the list, below the box: chosen, closed, reported once.
+    click(40, 34 + 1 + 2 * 14 + 5);
+    EXPECT_EQ(c->getListBox(), nullptr);
+    EXPECT_EQ(c->getSelected(), 2);
+    EXPECT_EQ(parent->kinds, std::vector<s32>{EGET_COMBO_BOX_CHANGED});
+    // Open again, then a click elsewhere closes it without a choice.
+    click(40, 20);
+    ASSERT_NE(c->getListBox(), nullptr);
+    click(250, 300);
+    EXPECT_EQ(c->getListBox(), nullptr);
+    EXPECT_EQ(c->getSelected(), 2);
+    EXPECT_EQ(parent->kinds.size(), 1u);
+}

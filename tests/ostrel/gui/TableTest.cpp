@@ -349,6 +349,13 @@ TEST_F(GUITable, AttributesRoundTrip)
         EXPECT_EQ(static_cast<s32>(copy->getActiveColumnOrdering()), o.back) << o.clicks;
     }
 
+    // An alignment without a known name reads as the default.
+    t->setEdgeAlignment(EGUIA_LOWERRIGHT, EGUIA_LOWERRIGHT, EGUIA_UPPERLEFT, EGUIA_LOWERRIGHT);
+    roundTrip(t, copy,
+              [](io::IAttributes* a) { a->setAttribute("LeftAlign", "sideways", GUIAlignmentNames); });
+    EXPECT_EQ(copy->getAlignLeft(), EGUIA_UPPERLEFT);
+    EXPECT_EQ(copy->getAlignRight(), EGUIA_LOWERRIGHT);
+
     // A damaged row count asks for no more rows than the attributes could describe.
     roundTrip(t, copy, [](io::IAttributes* a) { a->setAttribute("RowCount", 2000000000); });
     EXPECT_LE(copy->getRowCount(), 100);

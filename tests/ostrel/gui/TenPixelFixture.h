@@ -17,9 +17,8 @@ public:
     }
     bool onEvent(const ostrel::SEvent& e) override
     {
-        if (e.EventType == ostrel::EET_GUI_EVENT &&
-            e.GUIEvent.EventType != ostrel::gui::EGET_ELEMENT_FOCUSED &&
-            e.GUIEvent.EventType != ostrel::gui::EGET_ELEMENT_FOCUS_LOST)
+        // Focus and hover news come from the environment, not from the element under test.
+        if (e.EventType == ostrel::EET_GUI_EVENT && e.GUIEvent.EventType > ostrel::gui::EGET_ELEMENT_LEFT)
         {
             kinds.push_back(e.GUIEvent.EventType);
             callers.push_back(e.GUIEvent.Caller);
