@@ -20,7 +20,9 @@ enum EGUI_COLUMN_ORDERING
 // The five ordering names, then a null entry.
 extern const char* const GUIColumnOrderingNames[];
 
-enum EGUI_ORDERING_MODE
+// Read back from attributes, descending (which has no name) comes back as -1, which draws and flips as
+// descending does: the type holds any int.
+enum EGUI_ORDERING_MODE : s32
 {
     EGOM_NONE = 0,
     EGOM_ASCENDING,
