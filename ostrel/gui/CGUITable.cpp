@@ -715,7 +715,9 @@ void CGUITable::serializeAttributes(io::IAttributes* out, io::SAttributeReadWrit
     out->addInt("CellWidthPadding", CellWidthPadding);
     out->addInt("CellHeightPadding", CellHeightPadding);
     out->addEnum("CurrentOrdering",
-                 CurrentOrdering < EGOM_DESCENDING ? GUIOrderingModeNames[CurrentOrdering] : "",
+                 CurrentOrdering >= EGOM_NONE && CurrentOrdering < EGOM_DESCENDING
+                     ? GUIOrderingModeNames[CurrentOrdering]
+                     : "",
                  GUIOrderingModeNames);
     out->addInt("DrawFlags", DrawFlags);
 }

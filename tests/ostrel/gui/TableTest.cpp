@@ -348,6 +348,9 @@ TEST_F(GUITable, AttributesRoundTrip)
         roundTrip(source, copy);
         EXPECT_EQ(static_cast<s32>(copy->getActiveColumnOrdering()), o.back) << o.clicks;
     }
+    // What read back as -1 is written again without a name.
+    roundTrip(copy, copy);
+    EXPECT_EQ(static_cast<s32>(copy->getActiveColumnOrdering()), -1);
 
     // An alignment without a known name reads as the default.
     t->setEdgeAlignment(EGUIA_LOWERRIGHT, EGUIA_LOWERRIGHT, EGUIA_UPPERLEFT, EGUIA_LOWERRIGHT);
