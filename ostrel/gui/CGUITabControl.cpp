@@ -437,7 +437,7 @@ void CGUITabControl::deserializeAttributes(io::IAttributes* in, io::SAttributeRe
     Border = in->getBool("Border");
     FillBackground = in->getBool("FillBackground");
     ActiveTab = -1;
-    setTabHeight(in->getInt("TabHeight"));
+    setTabHeight(std::min(in->getInt("TabHeight"), 1 << 16));
     IGUIElement::deserializeAttributes(in, options);
     setActiveTab(in->getInt("ActiveTab"));
     const s32 alignment = in->getEnum("TabVerticalAlignment", GUIAlignmentNames);

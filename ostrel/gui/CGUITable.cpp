@@ -735,7 +735,7 @@ void CGUITable::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWri
         Column column;
         column.Name = in->getStringW((base + "name").c_str());
         column.TextColor = in->getColor((base + "color").c_str());
-        column.Width = static_cast<u32>(std::max(0, in->getInt((base + "width").c_str())));
+        column.Width = static_cast<u32>(std::min(std::max(0, in->getInt((base + "width").c_str())), 1 << 20));
         const s32 mode = in->getEnum((base + "OrderingMode").c_str(), GUIColumnOrderingNames);
         column.OrderingMode = mode > 0 ? static_cast<EGUI_COLUMN_ORDERING>(mode) : EGCO_NONE;
         Columns.push_back(column);
@@ -766,8 +766,9 @@ void CGUITable::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWri
     CurrentResizedColumn = -1;
     ResizeStart = 0;
     Selected = -1;
-    CellWidthPadding = in->getInt("CellWidthPadding");
-    CellHeightPadding = in->getInt("CellHeightPadding");
+    // Paddings within a few thousand pixels keep every sum over them in range.
+    CellWidthPadding = std::min(std::max(in->getInt("CellWidthPadding"), -4096), 4096);
+    CellHeightPadding = std::min(std::max(in->getInt("CellHeightPadding"), -4096), 4096);
     ActiveTab = -1;
     Selecting = false;
     CurrentOrdering = static_cast<EGUI_ORDERING_MODE>(in->getEnum("CurrentOrdering", GUIOrderingModeNames));
