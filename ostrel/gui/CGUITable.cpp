@@ -22,7 +22,8 @@ CGUITable::CGUITable(IGUIEnvironment* environment, IGUIElement* parent, s32 id,
       HorizontalScrollBar(nullptr), Clip(clip), DrawBack(drawBack), MoveOverSelect(moveOverSelect),
       Selecting(false), CurrentResizedColumn(-1), ResizeStart(0), ResizableColumns(true), SelectColumn(false),
       ItemHeight(0), TotalItemHeight(0), TotalItemWidth(0), Selected(-1), SelectedColumn(-1),
-      CellHeightPadding(2), CellWidthPadding(5), ActiveTab(-1), CurrentOrdering(EGOM_NONE), DrawFlags(7)
+      CellHeightPadding(2), CellWidthPadding(5), ActiveTab(-1), CurrentOrdering(EGOM_NONE), DrawFlags(7),
+      OfferingToScrollBar(false)
 {
     if (Environment)
     {
@@ -501,12 +502,16 @@ void CGUITable::getRowColumn(u32 x, u32 y, s32& row, s32& column)
 
 bool CGUITable::dispatchToScrollBars(const SEvent& event)
 {
-    if (!Environment || !Environment->hasFocus(this)) return false;
+    // A bar that does not take the click hands it back to the table, which must not offer it again.
+    if (!Environment || !Environment->hasFocus(this) || OfferingToScrollBar) return false;
     const core::position2d<s32> p(event.MouseInput.X, event.MouseInput.Y);
+    bool consumed = false;
+    OfferingToScrollBar = true;
     for (IGUIScrollBar* bar : {VerticalScrollBar, HorizontalScrollBar})
-        if (bar && bar->isVisible() && bar->getAbsoluteRect().isPointInside(p) && bar->onEvent(event))
-            return true;
-    return false;
+        if (!consumed && bar && bar->isVisible() && bar->getAbsoluteRect().isPointInside(p))
+            consumed = bar->onEvent(event);
+    OfferingToScrollBar = false;
+    return consumed;
 }
 
 bool CGUITable::onEvent(const SEvent& event)

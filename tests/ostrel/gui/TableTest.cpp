@@ -239,6 +239,13 @@ TEST_F(GUITable, ScrollingAndHitTest)
     const s32 s = env->getSkin()->getSize(EGDS_SCROLLBAR_SIZE);
     EXPECT_EQ(v->getRelativeRect(), core::rect<s32>(300 - s, 1, 299, 199));
 
+    // A bar that refuses a click hands it back; the table takes it as a row click instead.
+    env->setFocus(t);
+    v->setEnabled(false);
+    EXPECT_TRUE(t->onEvent(mouse(305, 100, EMIE_LMOUSE_PRESSED_DOWN)));
+    EXPECT_TRUE(t->onEvent(mouse(305, 100, EMIE_LMOUSE_LEFT_UP)));
+    v->setEnabled(true);
+
     EXPECT_TRUE(t->onEvent(wheel(-2.f)));
     EXPECT_EQ(v->getPos(), 20);
     s32 row = -5, column = -5;

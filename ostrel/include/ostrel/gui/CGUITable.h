@@ -121,6 +121,7 @@ private:
     s32 ActiveTab;
     EGUI_ORDERING_MODE CurrentOrdering;
     s32 DrawFlags;
+    bool OfferingToScrollBar;
 };
 } // namespace gui
 } // namespace ostrel
