@@ -11,6 +11,10 @@
 #include "ostrel/gui/IGUISpinBox.h"
 #include "ostrel/gui/IGUIStaticText.h"
 #include "ostrel/gui/IGUIWindow.h"
+#include "ostrel/gui/IGUIComboBox.h"
+#include "ostrel/gui/IGUIContextMenu.h"
+#include "ostrel/gui/IGUITabControl.h"
+#include "ostrel/gui/IGUITable.h"
 #include "ostrel/video/ITexture.h"
 #include <cstring>
 
@@ -49,6 +53,18 @@ IGUIElement* CDefaultGUIElementFactory::addGUIElement(EGUI_ELEMENT_TYPE type, IG
         return Environment->addSpinBox(L"0.0", rectangle, parent, -1);
     case EGUIET_LIST_BOX:
         return Environment->addListBox(rectangle, parent, -1, false);
+    case EGUIET_COMBO_BOX:
+        return Environment->addComboBox(rectangle, parent, -1);
+    case EGUIET_CONTEXT_MENU:
+        return Environment->addContextMenu(rectangle, parent, -1);
+    case EGUIET_MENU:
+        return Environment->addMenu(parent, -1);
+    case EGUIET_TAB:
+        return Environment->addTab(rectangle, parent, -1);
+    case EGUIET_TAB_CONTROL:
+        return Environment->addTabControl(rectangle, parent, false, true, -1);
+    case EGUIET_TABLE:
+        return Environment->addTable(rectangle, parent, -1, false);
     default:
         // The other element types join as they are built.
         return nullptr;

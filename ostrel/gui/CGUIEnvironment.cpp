@@ -14,6 +14,10 @@
 #include "ostrel/gui/CGUISpriteBank.h"
 #include "ostrel/gui/CGUIEditBox.h"
 #include "ostrel/gui/CGUIListBox.h"
+#include "ostrel/gui/CGUIComboBox.h"
+#include "ostrel/gui/CGUIContextMenu.h"
+#include "ostrel/gui/CGUITabControl.h"
+#include "ostrel/gui/CGUITable.h"
 #include "ostrel/gui/CGUIScrollBar.h"
 #include "ostrel/gui/CGUISpinBox.h"
 #include "ostrel/gui/CGUIStaticText.h"
@@ -575,6 +579,54 @@ IGUISpinBox* CGUIEnvironment::addSpinBox(const wchar_t* text, const core::rect<s
     CGUISpinBox* box = new CGUISpinBox(text, this, parent ? parent : this, id, rectangle);
     box->drop();
     return box;
+}
+
+IGUITabControl* CGUIEnvironment::addTabControl(const core::rect<s32>& rectangle, IGUIElement* parent,
+                                               bool fillbackground, bool border, s32 id)
+{
+    CGUITabControl* control =
+        new CGUITabControl(this, parent ? parent : this, rectangle, fillbackground, border, id);
+    control->drop();
+    return control;
+}
+
+IGUITab* CGUIEnvironment::addTab(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id)
+{
+    CGUITab* tab = new CGUITab(-1, this, parent ? parent : this, rectangle, id);
+    tab->drop();
+    return tab;
+}
+
+IGUIContextMenu* CGUIEnvironment::addContextMenu(const core::rect<s32>& rectangle, IGUIElement* parent,
+                                                 s32 id)
+{
+    CGUIContextMenu* menu = new CGUIContextMenu(this, parent ? parent : this, id, rectangle, true, true);
+    menu->drop();
+    return menu;
+}
+
+IGUIContextMenu* CGUIEnvironment::addMenu(IGUIElement* parent, s32 id)
+{
+    if (!parent) parent = this;
+    const core::rect<s32> r(0, 0, parent->getAbsoluteRect().getWidth(), parent->getAbsoluteRect().getHeight());
+    CGUIMenu* menu = new CGUIMenu(this, parent, id, r);
+    menu->drop();
+    return menu;
+}
+
+IGUIComboBox* CGUIEnvironment::addComboBox(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id)
+{
+    CGUIComboBox* box = new CGUIComboBox(this, parent ? parent : this, id, rectangle);
+    box->drop();
+    return box;
+}
+
+IGUITable* CGUIEnvironment::addTable(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id,
+                                     bool drawBackground)
+{
+    CGUITable* table = new CGUITable(this, parent ? parent : this, id, rectangle, true, drawBackground, false);
+    table->drop();
+    return table;
 }
 
 IGUIListBox* CGUIEnvironment::addListBox(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id,

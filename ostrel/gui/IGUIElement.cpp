@@ -341,17 +341,26 @@ void IGUIElement::deserializeAttributes(io::IAttributes* in, io::SAttributeReadW
     IsTabStop = in->getBool("TabStop");
     IsTabGroup = in->getBool("TabGroup");
     TabOrder = in->getInt("TabOrder");
+    // Positions and sizes from a description stay within a million pixels, where their sums cannot
+    // overflow.
+    auto bounded = [](s32 v) { return std::min(std::max(v, -(1 << 20)), 1 << 20); };
     const core::position2di maxSize = in->getPosition2d("MaxSize");
-    setMaxSize(core::dimension2d<s32>(maxSize.X, maxSize.Y));
+    setMaxSize(core::dimension2d<s32>(bounded(maxSize.X), bounded(maxSize.Y)));
     const core::position2di minSize = in->getPosition2d("MinSize");
-    setMinSize(core::dimension2d<s32>(minSize.X, minSize.Y));
+    setMinSize(core::dimension2d<s32>(bounded(minSize.X), bounded(minSize.Y)));
     NoClip = in->getBool("NoClip");
     IgnoreAllClipping = in->getBool("IgnoreAllClipping");
-    setEdgeAlignment(static_cast<EGUI_ALIGNMENT>(in->getEnum("LeftAlign", GUIAlignmentNames)),
-                     static_cast<EGUI_ALIGNMENT>(in->getEnum("RightAlign", GUIAlignmentNames)),
-                     static_cast<EGUI_ALIGNMENT>(in->getEnum("TopAlign", GUIAlignmentNames)),
-                     static_cast<EGUI_ALIGNMENT>(in->getEnum("BottomAlign", GUIAlignmentNames)));
-    setRelativeRect(in->getRect("Rect"));
+    // An edge whose alignment is missing or has no known name takes the default, upper-left.
+    auto alignment = [in](const char* name)
+    {
+        const s32 value = in->getEnum(name, GUIAlignmentNames);
+        return value < 0 ? EGUIA_UPPERLEFT : static_cast<EGUI_ALIGNMENT>(value);
+    };
+    setEdgeAlignment(alignment("LeftAlign"), alignment("RightAlign"), alignment("TopAlign"),
+                     alignment("BottomAlign"));
+    const core::rect<s32> r = in->getRect("Rect");
+    setRelativeRect(core::rect<s32>(bounded(r.UpperLeftCorner.X), bounded(r.UpperLeftCorner.Y),
+                                    bounded(r.LowerRightCorner.X), bounded(r.LowerRightCorner.Y)));
 }
 } // namespace gui
 } // namespace ostrel

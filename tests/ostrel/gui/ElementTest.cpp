@@ -224,7 +224,7 @@ TEST_F(GUIElement, AttributesRoundTripAndMissingOnesReadAsDefaults)
     copy->deserializeAttributes(empty, nullptr);
     EXPECT_FALSE(copy->isVisible());
     EXPECT_EQ(copy->getMinSize(), core::dimension2d<s32>(1, 1));
-    EXPECT_EQ(static_cast<s32>(copy->getAlignLeft()), -1);
+    EXPECT_EQ(copy->getAlignLeft(), EGUIA_UPPERLEFT);
     EXPECT_EQ(copy->getRelativeRect(), core::rect<s32>(0, 0, 1, 1));
     empty->drop();
     out->drop();

@@ -37,6 +37,11 @@ class IGUIImage;
 class IGUIInOutFader;
 class IGUIMeshViewer;
 class IGUIWindow;
+class IGUITab;
+class IGUITabControl;
+class IGUIContextMenu;
+class IGUIComboBox;
+class IGUITable;
 
 // The GUI: the element tree with its root, focus, hover and tool tips, the skin, and the caches of
 // fonts and sprite banks. The count is shared with the root element's (a virtual base): the root is
@@ -120,6 +125,19 @@ public:
                                     IGUIElement* parent = nullptr, s32 id = -1) = 0;
     virtual IGUIListBox* addListBox(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
                                     bool drawBackground = false) = 0;
+    virtual IGUITabControl* addTabControl(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                          bool fillbackground = false, bool border = true, s32 id = -1) = 0;
+    // A page on its own, numbered -1 until a tab control takes it.
+    virtual IGUITab* addTab(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    // A pop-up that takes the focus and closes itself when it loses it.
+    virtual IGUIContextMenu* addContextMenu(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                            s32 id = -1) = 0;
+    // A menu bar across the top of the parent.
+    virtual IGUIContextMenu* addMenu(IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    virtual IGUIComboBox* addComboBox(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr,
+                                      s32 id = -1) = 0;
+    virtual IGUITable* addTable(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
+                                bool drawBackground = false) = 0;
     virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
     virtual void registerGUIElementFactory(IGUIElementFactory* factoryToAdd) = 0;
     virtual u32 getRegisteredGUIElementFactoryCount() const = 0;
