@@ -1,4 +1,5 @@
 #include "AppState/AppStateGame.h"
+#include "Pyrell/PyrellManager.h"
 #include "AppState/LoadingScreen.h"
 #include "Common/AnimObject2D.h"
 #include "Common/CFont.h"
@@ -48,6 +49,8 @@ CAppStateGame::~CAppStateGame()
     delete m_pLoading;
     m_pLoading = nullptr;
     m_pApp->DestroyMusicBox();
+    // Every match, online or not, ends the lobby login: the next online game logs in to the lobby again.
+    if (m_pApp->m_pOnlineManager) m_pApp->m_pOnlineManager->m_bLobbyLoggedIn = 0;
 }
 
 void CAppStateGame::Begin()

@@ -9,6 +9,7 @@
 #include "Network/TessimGame.h"
 #include "Network/TessimGameClient.h"
 #include "Network/TessimServer.h"
+#include "Pyrell/PyrellManager.h"
 
 namespace
 {
@@ -119,10 +120,13 @@ TEST_F(GLNetworkMatch, AHostedRoomWithComputersPlaysToTheScoreScreen)
         CTessimPlayerBase* h = server->GetGame()->m_players[i];
         EXPECT_EQ(Copy()->GetPlayerByColor(h->m_eColor)->m_nScore, h->m_nScore);
     }
-    // Leaving the match takes the seats and the host with it.
+    // Leaving the match takes the seats and the host with it, and ends a lobby login (every match does).
+    if (app->m_pOnlineManager) app->m_pOnlineManager->m_bLobbyLoggedIn = 1;
     app->SetState(CTessimApp::APPSTATE_MENU);
     Frames(2);
     EXPECT_EQ(app->GetServer(), nullptr);
     for (CTessimClient* c : app->m_pClients)
         EXPECT_EQ(c, nullptr);
+    ASSERT_NE(app->m_pOnlineManager, nullptr);
+    EXPECT_EQ(app->m_pOnlineManager->m_bLobbyLoggedIn, 0);
 }
