@@ -1,6 +1,9 @@
 // The shell's side of the promotion catalogue: it makes the catalogue with the platform's folders, country
 // and device, and hands it frames and touches through the GL view.
 #include "IGP.h"
+#include "IGPSendInfo.h"
+#include "IGPUtil.h"
+#include "iPhone/ShareLink.h"
 #include "iPhone/EAGLView.h"
 #include "platform/Platform.h"
 
@@ -67,4 +70,21 @@ void GNewIGP(int languageIndex)
     env.country = IGPCountryFromLocale(platform::processEnvironment());
     env.udid = env.device.machine + "-" + env.device.systemVersion;
     GNewIGP(new CatalogueOnView(env, languageIndex));
+}
+
+void GSendInstallInfo(int languageIndex)
+{
+    IGPInstallFacts facts;
+    if (platform::Platform* p = platform::Platform::current())
+    {
+        IGPSetFolders(p->services().bundleDir(), p->services().documentsDir());
+        const platform::DeviceInfo device = p->services().device();
+        facts.model = device.machine;
+        facts.firmware = device.systemVersion;
+    }
+    const std::string country = IGPCountryFromLocale(platform::processEnvironment());
+    facts.country = country == "XX" ? "" : country;
+    // The service learns of this installation only, never of the device it runs on.
+    facts.installId = ShareAnonymousId();
+    IGPSendInfo(facts).IGPSendGameInfo(languageIndex, "1.0.0");
 }
