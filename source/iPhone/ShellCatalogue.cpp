@@ -1,6 +1,8 @@
 // The shell's side of the promotion catalogue: it makes the catalogue with the platform's folders, country
 // and device, and hands it frames and touches through the GL view.
 #include "IGP.h"
+#include "IGPLinkGrabber.h"
+#include "IGPNetUpdater.h"
 #include "IGPSendInfo.h"
 #include "IGPUtil.h"
 #include "iPhone/ShareLink.h"
@@ -68,7 +70,11 @@ void GNewIGP(int languageIndex)
         env.device = p->services().device();
     }
     env.country = IGPCountryFromLocale(platform::processEnvironment());
-    env.udid = env.device.machine + "-" + env.device.systemVersion;
+    // Every request names this installation by its anonymous id, never the device.
+    env.udid = ShareAnonymousId();
+    const IGPDeviceFacts facts{env.device.machine, env.device.systemVersion, env.udid};
+    env.services.updater = [facts] { return IGPMakeNetUpdater(facts); };
+    env.services.linkGrabber = [] { return IGPMakeNetLinkGrabber(); };
     GNewIGP(new CatalogueOnView(env, languageIndex));
 }
 

@@ -3,7 +3,11 @@
 
 Prints "port N", then reads commands from standard input, answering each with "ok":
   root PATH   serve the files of PATH under /files/<name>
-  cue NAME    "probe-404" makes /empty.txt answer with a 404 page, "none" puts it back
+  cue NAME    "probe-404" makes /empty.txt answer with a 404 page; "404", "endless-head", "big", "drip" or
+              "drop" makes every file (configuration, data, demo) answer as that path does; "none" puts it back
+Files: /getAdvertisedGames140.php serves the file "config" of the root, /files/NAME and /IGPPackages/NAME the
+file NAME.
+  requests    print the request lines received so far
   quit        stop
 Paths: /empty.txt (empty 200), /files/NAME, /redirect/N (a chain of N 302s ending in /link),
 /relative (a 302 to a path), /link (a link body), /link5 (a 5-byte body), /short (a 4-byte body), /long (300 bytes), /missing (404 page),
@@ -19,6 +23,7 @@ import time
 
 ROOT = [None]
 CUE = ["none"]
+REQUESTS = []
 
 
 def reply(conn, status, body=b"", extra=()):
@@ -46,14 +51,30 @@ def handle(conn, port):
         if path.startswith("http://"):
             path = "/" + path.split("/", 3)[3] if path.count("/") >= 3 else "/"
         path = path.split("?", 1)[0]
+        REQUESTS.append(line)
+        route(conn, path, port)
+    except OSError:
+        pass
+    finally:
+        try:
+            conn.close()
+        except OSError:
+            pass
+
+
+def route(conn, path, port):
+    for _ in (0,):
         if path == "/empty.txt":
             if CUE[0] == "probe-404":
                 reply(conn, "404 Not Found", b"<html>no probe</html>")
             else:
                 reply(conn, "200 OK")
-        elif path.startswith("/files/") and ROOT[0]:
-            name = path[len("/files/"):]
-            full = os.path.join(ROOT[0], name)
+        elif path == "/getAdvertisedGames140.php" or path.startswith("/files/") or path.startswith("/IGPPackages/"):
+            if CUE[0] in ("404", "endless-head", "big", "drip", "drop"):
+                path = "/missing" if CUE[0] == "404" else "/" + CUE[0]
+                return route(conn, path, port)
+            name = "config" if path.startswith("/getAdv") else path.split("/", 2)[2]
+            full = os.path.join(ROOT[0] or "", name)
             if "/" in name or name in ("", ".", "..") or not os.path.isfile(full):
                 reply(conn, "404 Not Found", b"<html>not here</html>")
             else:
@@ -89,13 +110,6 @@ def handle(conn, port):
             conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n" + b"x" * 500)
         else:
             reply(conn, "404 Not Found", b"<html>no route</html>")
-    except OSError:
-        pass
-    finally:
-        try:
-            conn.close()
-        except OSError:
-            pass
 
 
 def main():
@@ -122,6 +136,9 @@ def main():
             ROOT[0] = words[1]
         if words[0] == "cue" and len(words) == 2:
             CUE[0] = words[1]
+        if words[0] == "requests":
+            for r in list(REQUESTS):
+                print(r, flush=True)
         print("ok", flush=True)
     listener.close()
 
