@@ -146,8 +146,8 @@ IGPHttpResult getOnce(const IGPUrl& u, Clock::time_point deadline, const IGPHttp
     const int fd = connectTo(u, deadline, o, result.error);
     if (fd < 0) return result;
     const std::string hostHeader = u.port == 80 ? u.host : u.host + ":" + std::to_string(u.port);
-    const std::string request =
-        "GET " + u.path + " HTTP/1.0\r\nHost: " + hostHeader + "\r\nAccept: */*\r\nConnection: close\r\n\r\n";
+    const std::string request = "GET " + u.path + " HTTP/1.0\r\nHost: " + hostHeader +
+                                "\r\nAccept: */*\r\nConnection: close\r\n" + o.extraHeaders + "\r\n";
     if (!sendAll(fd, request, deadline, o))
     {
         close(fd);

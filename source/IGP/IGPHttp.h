@@ -54,6 +54,7 @@ struct IGPHttpOptions
     size_t maxBody = IGP_MAX_BODY; // a longer body fails the request
     int maxRedirects = 0;          // how many 301/302/303/307/308 replies are followed
     const std::atomic<bool>* abort = nullptr;
+    std::string extraHeaders; // whole lines, each ended by CR LF (made by us, never from a reply)
 };
 
 struct IGPHttpResult

@@ -139,6 +139,7 @@ void IGPNetUpdater::initAndDownloadConfig()
             IGPHttpOptions o;
             o.timeoutMs = timeout;
             o.abort = &shared->abort;
+            o.extraHeaders = "From: IGPClient!\r\nUser-Agent: IGPClient\r\n";
             const IGPHttpResult r = IGPHttpGet(url, o);
             if (shared->abort)
             {
@@ -202,6 +203,7 @@ void IGPNetUpdater::UpdateGame(IGPGame* game)
                 IGPHttpOptions o;
                 o.timeoutMs = timeout;
                 o.abort = &shared->abort;
+                o.extraHeaders = "From: IGPClient!\r\nUser-Agent: IGPClient\r\n";
                 const IGPHttpResult r = IGPHttpGet(serverUrl(checked.path), o);
                 if (shared->abort)
                 {
@@ -248,6 +250,7 @@ void IGPNetUpdater::DownloadDemoFiles(IGPGame* game)
             IGPHttpOptions o;
             o.timeoutMs = timeout;
             o.abort = &shared->abort;
+            o.extraHeaders = "From: IGPClient!\r\nUser-Agent: IGPClient\r\n";
             for (int i = 0; i < 3 && plain; ++i)
             {
                 const IGPHttpResult r = IGPHttpGet(serverUrl("/IGPPackages/" + names[i]), o);
