@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 int IGPNetUpdater::s_gamesUpdatedInThisSession = 0;
 
@@ -192,6 +195,8 @@ void IGPNetUpdater::UpdateGame(IGPGame* game)
     m_download = std::thread(
         [shared = m_shared, url, fileName, md5, markerName, timeout]
         {
+            // Background data downloads give way to the catalogue's drawing.
+            setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
             bool saved = false;
             IGPUrl checked;
             // A name or URL from the configuration that could leave the Documents folder or add to a request
