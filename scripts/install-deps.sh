@@ -13,6 +13,8 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # ENet: only the multiplayer wire benchmark (bench/game/net_wire.cpp) links it, to compare with
   libenet-dev
+  # libcurl: only the catalogue download benchmark (bench/igp/igp_download.cpp) links it, to compare with
+  libcurl4-openssl-dev
   # window, GL ES 1.1 on Mesa through EGL
   libsdl2-dev libegl-dev libgles-dev libgles1 libegl-mesa0 libgl1-mesa-dri mesa-utils xvfb xauth
   # image, archive and compression libraries

@@ -847,3 +847,16 @@ void IGP::loadData()
     m_file = openFile("textures");
     trace(8, "Finished loading\n");
 }
+
+void IGP::GameDataArrived(IGPGame* game, int gamesUpdatedInSession)
+{
+    Reinit();
+    const bool listed = game && (game->m_priority[1] || game->m_priority[2] || game->m_priority[3]);
+    if (listed || m_reloadCount > 4 || gamesUpdatedInSession + 5 + m_reloadCount >= m_gameCount)
+    {
+        m_reloadCount = 0;
+        showActivity(true);
+        setState(IGP_STATE_REBUILD);
+    }
+    m_updateStep = -1;
+}

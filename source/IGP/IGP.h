@@ -83,6 +83,9 @@ public:
     void openUrl(const char* link, bool showOnly, int failTextId);
     int getCheatState() const { return m_linkCheck; }
     void Reinit() { ++m_reloadCount; }
+    // A game's new data file was saved (main thread): the lists are rebuilt at once when the game shows in
+    // the first lists or enough reloads piled up; otherwise with the next update check.
+    void GameDataArrived(IGPGame* game, int gamesUpdatedInSession);
     // Leaves the catalogue (the screens' quit buttons, and the way out of a catalogue that did not start).
     void Close();
 

@@ -1,4 +1,5 @@
 #include "iPhone/EAGLView.h"
+#include "AppState/AppStateIGP.h"
 #include "Common/Root.h"
 #include "Common/Touchpad.h"
 #include "iPhone/CustomControl.h"
@@ -85,6 +86,11 @@ bool EAGLView::initWithCoder(platform::Platform& platform)
         deleteApp();
         return false;
     }
+    // The install report goes out once per start, before any catalogue can open: it writes the install
+    // date a catalogue needs to start.
+    Root* root = Root::Get();
+    const int language = root ? static_cast<int>(root->m_eLanguage) : 0;
+    GSendInstallInfo(iLanguage[language >= 0 && language < 8 ? language : 0]);
     return true;
 }
 

@@ -80,6 +80,8 @@ extern int languageSelectedNumber;
 void GNewIGP(CatalogueView* catalogue);
 // Makes the promotion catalogue in the catalogue language given (ShellCatalogue.cpp).
 void GNewIGP(int languageIndex);
+// Reports the installation to the promotion service and writes the install date the catalogue needs.
+void GSendInstallInfo(int languageIndex);
 int GPaintIGP();
 void GDeleteIGP();
 void GNewOrvane(OverlayView* overlay);

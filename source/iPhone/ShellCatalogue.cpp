@@ -1,6 +1,11 @@
 // The shell's side of the promotion catalogue: it makes the catalogue with the platform's folders, country
 // and device, and hands it frames and touches through the GL view.
 #include "IGP.h"
+#include "IGPLinkGrabber.h"
+#include "IGPNetUpdater.h"
+#include "IGPSendInfo.h"
+#include "IGPUtil.h"
+#include "iPhone/ShareLink.h"
 #include "iPhone/EAGLView.h"
 #include "platform/Platform.h"
 
@@ -65,6 +70,27 @@ void GNewIGP(int languageIndex)
         env.device = p->services().device();
     }
     env.country = IGPCountryFromLocale(platform::processEnvironment());
-    env.udid = env.device.machine + "-" + env.device.systemVersion;
+    // Every request names this installation by its anonymous id, never the device.
+    env.udid = ShareAnonymousId();
+    const IGPDeviceFacts facts{env.device.machine, env.device.systemVersion, env.udid};
+    env.services.updater = [facts] { return IGPMakeNetUpdater(facts); };
+    env.services.linkGrabber = [] { return IGPMakeNetLinkGrabber(); };
     GNewIGP(new CatalogueOnView(env, languageIndex));
+}
+
+void GSendInstallInfo(int languageIndex)
+{
+    IGPInstallFacts facts;
+    if (platform::Platform* p = platform::Platform::current())
+    {
+        IGPSetFolders(p->services().bundleDir(), p->services().documentsDir());
+        const platform::DeviceInfo device = p->services().device();
+        facts.model = device.machine;
+        facts.firmware = device.systemVersion;
+    }
+    const std::string country = IGPCountryFromLocale(platform::processEnvironment());
+    facts.country = country == "XX" ? "" : country;
+    // The service learns of this installation only, never of the device it runs on.
+    facts.installId = ShareAnonymousId();
+    IGPSendInfo(facts).IGPSendGameInfo(languageIndex, "1.0.0");
 }

@@ -1,14 +1,19 @@
 // The game's view and delegate on the headless platform with the real application object: the view creates
 // and starts it, the frame driver follows the life cycle, a paused application draws no frames, and touches
 // reach the pad.
+#include "../../servers/LoopbackHttpServer.h"
 #include "Common/Root.h"
+#include "IGPHttp.h"
 #include "Common/Touchpad.h"
 #include "TessimApp.h"
 #include "TestSupport.h"
 #include "iPhone/EAGLView.h"
 #include "iPhone/GLESAppDelegate.h"
+#include "iPhone/ShareLink.h"
 #include "menus/ProfileMenu.h"
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 TEST(GLEAGLView, TheApplicationRunsWhileActiveAndTouchesReachThePad)
 {
@@ -94,4 +99,32 @@ TEST(GLEAGLView, TheProfileMenuTypesIntoARealTextField)
         menu.OnExit();
         EXPECT_TRUE(screen->shell().textFields().empty());
     }
+}
+
+// Creating the view reports the installation once and writes the install date that a catalogue needs to
+// start; the report names the installation by its anonymous id, never the device.
+TEST(GLEAGLView, CreatingTheViewReportsTheInstallAndWritesItsDate)
+{
+    tessim_test::LoopbackHttpServer service("HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n");
+    const IGPNetSettings saved = IGPGetNetSettings();
+    IGPGetNetSettings().promoHost = "127.0.0.1";
+    IGPGetNetSettings().promoPort = service.port();
+    tessim_test::TempDir docs;
+    platform::PlatformOptions options;
+    options.documentsDir = docs.path();
+    std::string error;
+    auto screen = platform::Platform::create(options, &error);
+    ASSERT_TRUE(screen) << error;
+    {
+        EAGLView view;
+        ASSERT_TRUE(view.initWithCoder(*screen));
+        for (int i = 0; i < 300 && service.requests().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    IGPGetNetSettings() = saved;
+    EXPECT_FALSE(tessim_test::readAll(docs.file("dateI")).empty());
+    ASSERT_EQ(service.requests().size(), 1u);
+    const std::string line = service.requests()[0];
+    EXPECT_EQ(line.rfind("GET /redir/iphoneloading.php?game=", 0), 0u) << line;
+    EXPECT_NE(line.find(std::string("&udid=") + ShareAnonymousId() + "&"), std::string::npos) << line;
 }
