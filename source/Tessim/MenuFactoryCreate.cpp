@@ -14,6 +14,7 @@
 #include "menus/RoomMenus.h"
 #include "menus/NewConMenu.h"
 #include "menus/OnlineGameEndMenu.h"
+#include "menus/OnlineLoginMenus.h"
 #include "menus/OnlineUploadScoreMenu.h"
 #include "menus/OptionMenu.h"
 #include "menus/ProfileMenu.h"
@@ -108,6 +109,10 @@ CMenu* CMenuFactory::CreateMenu(Menus id)
         return new CRoomMenu(this);
     case MenuOnlineUploadScore:
         return new COnlineUploadScoreMenu(this);
+    case MenuOrvaneLogin:
+        return new COnlineLoginMenu(this);
+    case MenuOnlineRetrievePassword:
+        return new COnlineRetrievePasswordMenu(this);
     case MenuOnlineGameEnd:
         return new COnlineGameEndMenu(this);
     default:
