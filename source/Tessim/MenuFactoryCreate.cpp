@@ -14,6 +14,7 @@
 #include "menus/RoomMenus.h"
 #include "menus/NewConMenu.h"
 #include "menus/OnlineGameEndMenu.h"
+#include "menus/OnlineHubMenus.h"
 #include "menus/OnlineLoginMenus.h"
 #include "menus/OnlineUploadScoreMenu.h"
 #include "menus/OptionMenu.h"
@@ -113,6 +114,10 @@ CMenu* CMenuFactory::CreateMenu(Menus id)
         return new COnlineLoginMenu(this);
     case MenuOnlineRetrievePassword:
         return new COnlineRetrievePasswordMenu(this);
+    case MenuOnlineItem:
+        return new COnlineItemMenu(this);
+    case MenuOnlineCreateJoin:
+        return new COnlineCreateJoinMenu(this);
     case MenuOnlineGameEnd:
         return new COnlineGameEndMenu(this);
     default:

@@ -8,7 +8,9 @@
 #include "Pyrell/PyrellManager.h"
 #include "TolvexLobbyServer.h"
 #include "TolvexWebService.h"
+#include "menus/OnlineHubMenus.h"
 #include "menus/OnlineLoginMenus.h"
+#include "Pyrell/PyrellRank.h"
 #include "menus/ProfileMenu.h"
 #include "platform/Clock.h"
 
@@ -337,5 +339,181 @@ TEST_F(NetOnlineLoginMenus, PasswordRetrievalSendsOnlyAValidNameAndReportsTheRes
     m->Tap(20, 450);
     m->Settle(14);
     EXPECT_EQ(m->factory.GetMenuType(), MenuOrvaneLogin);
+}
+
+class NetOnlineHubMenus : public NetOnlineLoginMenus
+{
+protected:
+    void SetUp() override
+    {
+        NetOnlineLoginMenus::SetUp();
+        std::strcpy(manager->m_szUid, "77");
+        std::strcpy(manager->m_szUserName, "alice");
+        for (int i = 0; i < 5; ++i)
+            m->Item(MenuOnlineItem, 0, i, i * 60, 360);
+        m->Area(MenuOnlineItem, 0, 10, 437, 50, 40, CMenu::AREA_BACK, 0);
+        m->Item(MenuOnlineCreateJoin, 0, 0, 60, 155);
+        m->Item(MenuOnlineCreateJoin, 0, 1, 60, 290);
+    }
+    COnlineItemMenu* hub() { return m->Menu<COnlineItemMenu>(MenuOnlineItem); }
+    bool Settled() { return !hub()->m_bRequestPending; }
+    void SetRows(int n)
+    {
+        PyrellRank* rank = manager->m_pRank;
+        rank->ClearRows();
+        for (int i = 0; i < n; ++i)
+        {
+            GameRankInfo* row = new GameRankInfo;
+            row->rank = i + 1;
+            std::snprintf(row->name, sizeof row->name, "p%d", i);
+            rank->m_rows.push_back(row);
+        }
+    }
+};
+
+TEST_F(NetOnlineHubMenus, FormatAmountGroupsByLanguage)
+{
+    struct Case
+    {
+        int n, language;
+        const char* text;
+    } cases[] = {
+        {1234, 0, "1,234"},        {1234, 1, "1234"},    {12345, 1, "12 345"},
+        {9999, 2, "9999"},         {999, 0, "999"},      {-999, 0, "-999"},
+        {1234567, 3, "1.234.567"}, {-1234, 0, "-1,234"}, {-12345, 1, "-12345"},
+        {1000000, 4, "1 000 000"}, {0, 0, "0"},
+    };
+    for (const Case& c : cases)
+    {
+        char buf[32];
+        COnlineItemMenu::FormatAmount(buf, sizeof buf, c.n, c.language);
+        EXPECT_STREQ(buf, c.text) << c.n << " " << c.language;
+    }
+    char small[4];
+    COnlineItemMenu::FormatAmount(small, sizeof small, 123456, 0);
+    EXPECT_STREQ(small, "123");
+}
+
+TEST_F(NetOnlineHubMenus, EntryAsksAroundThePlayerAndFallsBackToTheTop)
+{
+    m->Open(MenuOnlineItem);
+    EXPECT_TRUE(hub()->m_bRequestPending);
+    EXPECT_TRUE(hub()->m_bAroundMode);
+    // Without a score nobody is around the player: the top 100 are asked instead and drawn when they come.
+    ASSERT_TRUE(FramesUntil([&] { return Settled(); }, 500));
+    EXPECT_FALSE(hub()->m_bAroundMode);
+    EXPECT_TRUE(FramesUntil([&] { return Requests("g|112|") == 1; }, 300));
+    EXPECT_TRUE(hub()->m_bButtonsEnabled);
+    ASSERT_TRUE(FramesUntil([&] { return manager->m_pRank->m_rows.size() == 2; }, 500));
+    EXPECT_STREQ(manager->m_pRank->m_rows[0]->name, "ann");
+
+    // With a score: the player's row is the fifth shown, or the list starts at the top.
+    manager->m_pRank->SendUploadScore(250);
+    ASSERT_TRUE(FramesUntil([&] { return manager->m_pRank->m_nUploadState == PyrellRank::UPLOAD_ACCEPTED; }));
+    m->Tap(70, 370); // the around button
+    m->Settle(14);
+    EXPECT_FALSE(hub()->m_bButtonsEnabled);
+    ASSERT_TRUE(FramesUntil([&] { return Settled(); }, 500));
+    EXPECT_TRUE(hub()->m_bAroundMode);
+    ASSERT_NE(manager->m_pRank->m_pOwnRow, nullptr);
+    EXPECT_EQ(manager->m_pRank->m_pOwnRow->rank, 2);
+    EXPECT_EQ(hub()->m_nFirstRow, 0);
+}
+
+TEST_F(NetOnlineHubMenus, PagingStopsAtTheLastTenRows)
+{
+    m->Open(MenuOnlineItem);
+    ASSERT_TRUE(FramesUntil([&] { return Settled(); }, 500));
+    Frames(20);
+    SetRows(25);
+    const int firsts[] = {10, 15, 15};
+    for (int want : firsts)
+    {
+        m->Tap(190, 370); // page down
+        m->Settle(14);
+        EXPECT_EQ(hub()->m_nFirstRow, want);
+    }
+    m->Tap(130, 370); // page up
+    m->Settle(14);
+    EXPECT_EQ(hub()->m_nFirstRow, 5);
+    m->Tap(130, 370);
+    m->Settle(14);
+    EXPECT_EQ(hub()->m_nFirstRow, 0);
+}
+
+TEST_F(NetOnlineHubMenus, SlowReleaseFlipsOnlyPastTwoThirds)
+{
+    m->Open(MenuOnlineItem);
+    ASSERT_TRUE(FramesUntil([&] { return Settled(); }, 500));
+    struct Case
+    {
+        int distance, page; // page after the slide, from page 0
+    } cases[] = {{200, 0}, {213, 1}, {-200, 0}, {-213, 1}, {3, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.distance);
+        hub()->m_nPage = 0;
+        const int start = c.distance > 0 ? 50 : 280;
+        m->Down(start, 200);
+        m->Frame();
+        for (int k = 1; k <= 10; ++k)
+        {
+            m->Move(start + c.distance * k / 10, 200);
+            m->Frame();
+        }
+        // Held still: a slow release.
+        m->Move(start + c.distance, 200);
+        m->Frame();
+        m->Up();
+        m->Frame();
+        for (int k = 0; k < 200 && hub()->m_nDragState != COnlineItemMenu::DRAG_IDLE; ++k)
+            m->Settle(1);
+        EXPECT_EQ(hub()->m_nDragState, COnlineItemMenu::DRAG_IDLE);
+        EXPECT_EQ(hub()->m_nPage, c.page);
+        EXPECT_EQ(hub()->m_nPageOffset, 0);
+    }
+}
+
+TEST_F(NetOnlineHubMenus, StartModesGoOnToCreateOrJoinAndBackLeavesTheLobby)
+{
+    struct Case
+    {
+        int mode, host;
+    } cases[] = {{1, 1}, {2, 0}, {3, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        m->app.m_bHost = 1 - c.host;
+        m->app.m_nAutoStartMode = c.mode;
+        m->Open(MenuOnlineItem);
+        Frames(3);
+        EXPECT_EQ(m->app.m_bHost, c.host);
+        const int next = c.host ? MenuOnlineCreateRoom : MenuOnlineJoin;
+        if (m->factory.GetMenu(next))
+            EXPECT_EQ(m->factory.GetMenuType(), next);
+        else
+            EXPECT_EQ(m->factory.GetMenuType(), MenuOnlineCreateJoin);
+    }
+    m->app.m_nAutoStartMode = 0;
+    // Create and join by hand.
+    m->Open(MenuOnlineCreateJoin);
+    m->Tap(70, 300);
+    m->Settle(14);
+    EXPECT_EQ(m->app.m_bHost, 0);
+    m->Open(MenuOnlineCreateJoin);
+    m->Tap(70, 165);
+    m->Settle(14);
+    EXPECT_EQ(m->app.m_bHost, 1);
+    // Back from 29 to the hub; the hub's back goes to the multiplayer menu.
+    m->Open(MenuOnlineCreateJoin);
+    m->Tap(20, 450);
+    m->Settle(14);
+    m->Area(MenuOnlineCreateJoin, 0, 10, 437, 50, 40, CMenu::AREA_BACK, 0);
+    m->Tap(20, 450);
+    m->Settle(14);
+    EXPECT_EQ(m->factory.GetMenuType(), MenuOnlineItem);
+    m->Tap(20, 450);
+    m->Settle(14);
+    EXPECT_EQ(m->factory.GetMenuType(), MenuMPSetting);
 }
 } // namespace
