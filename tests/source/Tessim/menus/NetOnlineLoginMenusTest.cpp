@@ -516,4 +516,35 @@ TEST_F(NetOnlineHubMenus, StartModesGoOnToCreateOrJoinAndBackLeavesTheLobby)
     m->Settle(14);
     EXPECT_EQ(m->factory.GetMenuType(), MenuMPSetting);
 }
+
+TEST_F(NetOnlineHubMenus, LostLobbyOnTheHubShowsItsTextAndTheNextTapLeadsToTheLogin)
+{
+    struct Case
+    {
+        int error, text; // text 0: nothing happens
+    } cases[] = {{41, 425}, {-2, 425}, {16464, 412}, {50, 412}, {40, 412}, {16434, 412}, {0, 0}, {12, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        m->Open(MenuOnlineItem);
+        ASSERT_TRUE(FramesUntil([&] { return Settled(); }, 500));
+        manager->m_bLobbyLoggedIn = 1;
+        manager->m_nErrorCode = c.error;
+        m->Settle(2);
+        if (!c.text)
+        {
+            EXPECT_FALSE(hub()->m_bPanel);
+            EXPECT_TRUE(manager->m_bLobbyLoggedIn);
+            continue;
+        }
+        EXPECT_TRUE(PanelIs(hub(), c.text));
+        EXPECT_FALSE(manager->m_bLobbyLoggedIn);
+        EXPECT_EQ(manager->m_eSubState, PyrellManager::OSS_LOBBY);
+        m->host.now += 1100;
+        m->Tap(160, 240);
+        m->Settle(4);
+        EXPECT_EQ(m->factory.GetMenuType(), MenuOrvaneLogin);
+        m->Open(MenuMain);
+    }
+}
 } // namespace
