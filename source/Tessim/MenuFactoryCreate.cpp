@@ -16,6 +16,7 @@
 #include "menus/OnlineGameEndMenu.h"
 #include "menus/OnlineHubMenus.h"
 #include "menus/OnlineLoginMenus.h"
+#include "menus/OnlineRoomMenus.h"
 #include "menus/OnlineUploadScoreMenu.h"
 #include "menus/OptionMenu.h"
 #include "menus/ProfileMenu.h"
@@ -118,6 +119,8 @@ CMenu* CMenuFactory::CreateMenu(Menus id)
         return new COnlineItemMenu(this);
     case MenuOnlineCreateJoin:
         return new COnlineCreateJoinMenu(this);
+    case MenuOnlineCreateRoom:
+        return new COnlineCreatRoomMenu(this);
     case MenuOnlineGameEnd:
         return new COnlineGameEndMenu(this);
     default:

@@ -10,6 +10,7 @@
 #include "TolvexWebService.h"
 #include "menus/OnlineHubMenus.h"
 #include "menus/OnlineLoginMenus.h"
+#include "menus/OnlineRoomMenus.h"
 #include "Pyrell/PyrellRank.h"
 #include "menus/ProfileMenu.h"
 #include "platform/Clock.h"
@@ -546,5 +547,113 @@ TEST_F(NetOnlineHubMenus, LostLobbyOnTheHubShowsItsTextAndTheNextTapLeadsToTheLo
         EXPECT_EQ(m->factory.GetMenuType(), MenuOrvaneLogin);
         m->Open(MenuMain);
     }
+}
+
+int g_draws[8];
+int g_drawn;
+int Scripted(int a, int b)
+{
+    const int v = g_draws[g_drawn++ % 8];
+    return v < a ? a : v > b ? b : v;
+}
+
+TEST(OnlineRoomDescription, ColoursByModeAndTheDescriptionRoundTrip)
+{
+    struct Case
+    {
+        int mode;
+        int draws[3];
+        int colours[4];
+        const char* text;
+    } cases[] = {
+        {2, {0}, {5, 4, 255, 255}, "alice&2&0&fe``"},
+        {2, {1}, {4, 5, 255, 255}, "alice&2&0&ef``"},
+        {1, {1}, {1, 2, 3, 0}, "alice&1&0&bcda"},
+        {1, {3}, {3, 0, 1, 2}, "alice&1&0&dabc"},
+        // seat 3 takes pool[0] (pool becomes 3 1 2), seat 2 pool[2], seat 1 pool[0]: 1 3 2 0
+        {0, {0, 2, 0}, {1, 3, 2, 0}, "alice&0&0&bdca"},
+        {3, {3, 2, 1}, {0, 1, 2, 3}, "alice&3&0&abcd"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        g_drawn = 0;
+        for (int i = 0; i < 3; ++i)
+            g_draws[i] = c.draws[i];
+        int colours[4];
+        OnlineRoom::GenerateColor(c.mode, colours, Scripted);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(colours[i], c.colours[i]) << i;
+        char text[64];
+        ASSERT_TRUE(OnlineRoom::MakeDescription(text, sizeof text, "alice", c.mode, colours));
+        EXPECT_STREQ(text, c.text);
+        EXPECT_EQ(OnlineRoom::GetGameMode(text), c.mode);
+        EXPECT_EQ(OnlineRoom::GetLobbyVolume(text), c.mode == 1 || c.mode == 2 ? 2 : 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(OnlineRoom::GetPlayerColor(text, i) - 'a', c.colours[i] == 255 ? -1 : c.colours[i]);
+    }
+    // Every permutation drawn for the four-colour modes holds each colour once.
+    for (int seed = 0; seed < 24; ++seed)
+    {
+        g_drawn = 0;
+        g_draws[0] = seed % 4;
+        g_draws[1] = seed / 4 % 3;
+        g_draws[2] = seed / 12;
+        int colours[4];
+        OnlineRoom::GenerateColor(0, colours, Scripted);
+        int seen = 0;
+        for (int v : colours)
+            seen |= 1 << v;
+        EXPECT_EQ(seen, 15);
+    }
+    // What a guest reads of short or odd descriptions.
+    struct Read
+    {
+        const char* text;
+        int mode, volume, seat3;
+    } reads[] = {{"", -1, 0, -1},          {"bob", -1, 0, -1},           {"bob&&0&abcd", -1, 0, 'd'},
+                 {"bob&1&0&ab", 1, 2, -1}, {"bob&x&0&abcd", -1, 0, 'd'}, {"bob&3&0", 3, 4, -1}};
+    for (const Read& r : reads)
+    {
+        EXPECT_EQ(OnlineRoom::GetGameMode(r.text), r.mode) << r.text;
+        EXPECT_EQ(OnlineRoom::GetLobbyVolume(r.text), r.volume) << r.text;
+        EXPECT_EQ(OnlineRoom::GetPlayerColor(r.text, 3), r.seat3) << r.text;
+    }
+    EXPECT_EQ(OnlineRoom::GetGameMode(nullptr), -1);
+    char small[8];
+    int colours[4] = {0, 1, 2, 3};
+    EXPECT_FALSE(OnlineRoom::MakeDescription(small, sizeof small, "alice", 0, colours));
+}
+
+TEST_F(NetOnlineHubMenus, RoomSettingsCycleAndCreateTheRoomInTheLobby)
+{
+    ASSERT_TRUE(manager->SetLoginCredentials("alice", "secret"));
+    ASSERT_EQ(manager->SendLogin(), 1);
+    ASSERT_TRUE(FramesUntil([&] { return manager->m_bLobbyLoggedIn != 0; }, 3000));
+    m->Area(MenuOnlineCreateRoom, 0, 31, 155, 258, 62, CMenu::AREA_PRESS, 0);
+    m->Area(MenuOnlineCreateRoom, 0, 31, 235, 258, 62, CMenu::AREA_PRESS, 1);
+    m->Item(MenuOnlineCreateRoom, 0, 2, 107, 320);
+    ModeSetting& s = m->app.m_ModeSetting[PLAYTYPE_MULTI];
+    s.m_eGameMode = 1;
+    s.m_ePieceTimer = 6;
+    m->Open(MenuOnlineCreateRoom);
+    m->Tap(100, 250); // the turn time: 6 gives 1, never 0
+    m->Settle(2);
+    EXPECT_EQ(s.m_ePieceTimer, 1);
+    for (int want : {2, 3, 0, 1})
+    {
+        m->Tap(100, 170);
+        m->Settle(2);
+        EXPECT_EQ(s.m_eGameMode, want);
+    }
+    m->Tap(120, 330);
+    m->Settle(14);
+    auto* create = m->Menu<COnlineCreatRoomMenu>(MenuOnlineCreateRoom);
+    EXPECT_TRUE(create->m_bCreating);
+    ASSERT_TRUE(FramesUntil([&] { return !create->m_bCreating; }, 3000));
+    EXPECT_EQ(manager->m_nOwnSeat, 0);
+    // A two-player room of mode 1: the seats' colours are a rotation of the four.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(manager->m_nSeatColour[i], (manager->m_nSeatColour[0] + i) % 4);
 }
 } // namespace
