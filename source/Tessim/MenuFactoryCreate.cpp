@@ -121,6 +121,8 @@ CMenu* CMenuFactory::CreateMenu(Menus id)
         return new COnlineCreateJoinMenu(this);
     case MenuOnlineCreateRoom:
         return new COnlineCreatRoomMenu(this);
+    case MenuOnlineJoin:
+        return new COnlineJoinMenu(this);
     case MenuOnlineGameEnd:
         return new COnlineGameEndMenu(this);
     default:

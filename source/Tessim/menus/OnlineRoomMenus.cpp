@@ -1,6 +1,7 @@
 #include "menus/OnlineRoomMenus.h"
 
 #include "Common/GameMath.h"
+#include "MenuHost.h"
 #include "MenuPaint.h"
 #include "Multiplayer/TolvexMPLobby.h"
 #include "Network/NetworkEngine.h"
@@ -249,6 +250,247 @@ void COnlineCreatRoomMenu::DrawItems()
             MenuPaint::Frame(MenuPaint::SPRITE_MULTI, m_nItem == 2 || m_nHoverItem == 2 ? 0 : 1, 107, 320);
             MenuPaint::DrawTextId(0, 208, 160, 345, 3);
         }
+    }
+    CMenu::DrawItems();
+}
+
+// ---- menu 30
+
+COnlineJoinMenu::COnlineJoinMenu(CMenuFactory* factory)
+    : CMenu(factory), m_nSelectedRow(-1), m_nHighlightRow(-1), m_bWaitingList(0), m_bJoining(0), m_nDots(0),
+      m_nListTime(0), m_nJoinTries(0)
+{
+    m_nItemCount = 6;
+    m_bShowNext = 0;
+}
+
+_LOBBY* COnlineJoinMenu::RoomOfRow(int row) const
+{
+    PyrellManager* manager = Manager();
+    if (!manager || row < 0) return nullptr;
+    int r = 0;
+    for (_LOBBY* room : manager->m_lobbyList)
+    {
+        if (!room) continue;
+        if (room->players >= OnlineRoom::GetLobbyVolume(room->description)) continue;
+        if (r == row) return room;
+        if (++r >= kRows) break;
+    }
+    return nullptr;
+}
+
+void COnlineJoinMenu::GetLobbyList()
+{
+    PyrellManager* manager = Manager();
+    if (!manager) return;
+    manager->ClearLobbyInfoList();
+    if (!manager->IsAvailable() || !manager->m_lobby) return;
+    if (m_pApp->m_nAutoStartMode == 2)
+        manager->m_lobby->mpSendGetLobbyForNameWithGameParam(m_pApp->m_pInviterName ? m_pApp->m_pInviterName
+                                                                                    : "");
+    else
+        manager->m_lobby->mpSendGetLobbyListWithGameParam(manager->m_nListValue, 0, 100, nullptr, 1);
+    manager->SetOnlineSubState(PyrellManager::OSS_LOBBY);
+}
+
+void COnlineJoinMenu::Refresh()
+{
+    GetLobbyList();
+    m_bWaitingList = 1;
+    m_nListTime = GetMenuHost().GetCurMTime();
+    if (PyrellManager* manager = Manager()) manager->m_bListReceived = 0;
+    ShowIndicator(260, 210);
+}
+
+void COnlineJoinMenu::OnEnter()
+{
+    ++m_nEnterCount;
+    m_nItem = -1;
+    m_nSelectedRow = -1;
+    m_bNextSound = 0;
+    if (PyrellManager* manager = Manager())
+    {
+        manager->m_bHostLeft = 0;
+        manager->ClearLobbyList();
+    }
+    Refresh();
+    m_bJoining = 0;
+    m_nDots = 0;
+    m_nJoinTries = 0;
+}
+
+void COnlineJoinMenu::OnExit()
+{
+    if (m_nEnterCount > 0) --m_nEnterCount;
+    HideIndicator();
+}
+
+void COnlineJoinMenu::OnItemPressed()
+{
+    if (m_pApp->m_nAutoStartMode != 0) return;
+    m_nSelectedRow = m_nItem >= 0 && m_nItem < kRows ? m_nItem : -1;
+}
+
+void COnlineJoinMenu::GoNext()
+{
+    PyrellManager* manager = Manager();
+    if (!manager) return;
+    if (m_nItem == 5)
+    {
+        if (m_bWaitingList || m_bJoining) return;
+        Refresh();
+        Sfx(16);
+        return;
+    }
+    if (m_nItem != 4 || m_bJoining) return;
+    const bool invitation = m_pApp->m_nAutoStartMode == 2;
+    _LOBBY* room = invitation && !manager->m_lobbyList.empty() ? manager->m_lobbyList.front()
+                                                               : RoomOfRow(m_nSelectedRow);
+    if (!room || !manager->m_lobby) return;
+    char param[16];
+    std::snprintf(param, sizeof param, "%d", manager->m_nOwnParam);
+    if (invitation && m_nJoinTries++ > 1)
+    {
+        // An invitation gives up after two tries.
+        m_pApp->m_nAutoStartMode = 0;
+        return;
+    }
+    manager->m_lobby->mpSendJoinLobby(room->id, 2, param, 1);
+    m_bJoining = 1;
+    manager->m_nRoomCapacity = OnlineRoom::GetLobbyVolume(room->description);
+    const int mode = OnlineRoom::GetGameMode(room->description);
+    if (mode >= 0 && mode < 4) m_pApp->m_ModeSetting[PLAYTYPE_MULTI].m_eGameMode = mode;
+    for (int i = 0; i < 4; ++i)
+    {
+        const int letter = OnlineRoom::GetPlayerColor(room->description, i);
+        manager->m_nSeatColour[i] = letter < 0 ? -1 : letter - 'a';
+        if (manager->m_nSeatColour[i] < 0 || manager->m_nSeatColour[i] > 5) manager->m_nSeatColour[i] = -1;
+    }
+    std::snprintf(manager->m_szRoomHost, sizeof manager->m_szRoomHost, "%s", room->name ? room->name : "");
+    Sfx(16);
+}
+
+void COnlineJoinMenu::GoBack()
+{
+    if (m_bWaitingList || m_bJoining)
+    {
+        if (m_pApp->m_nAutoStartMode == 0) return;
+        m_bWaitingList = 0;
+        m_bJoining = 0;
+    }
+    m_pApp->m_nAutoStartMode = 0;
+    m_pFactory->DoChangeMenu(MenuOnlineCreateJoin, 0);
+}
+
+void COnlineJoinMenu::Update()
+{
+    PyrellManager* manager = Manager();
+    if (m_pApp->m_nAutoStartMode == 2)
+    {
+        m_nItem = 4;
+        if (manager && !manager->m_lobbyList.empty() && !m_bJoining) GoNext();
+    }
+    CMenu::Update();
+    UpdateLobbyConnectionStatus();
+    if (m_pFactory->GetCurMenu() != this || !manager) return;
+    m_nHighlightRow = m_nSelectedRow >= 0 && m_nSelectedRow < kRows ? m_nSelectedRow : -1;
+    if (m_bWaitingList || m_bJoining) ShowIndicator(260, 210);
+    if (GetMenuHost().GetCurMTime() - m_nListTime > kRefreshMs - 1)
+    {
+        manager->ClearLobbyList();
+        Refresh();
+    }
+    if (manager->m_bListReceived && m_bWaitingList)
+    {
+        if (manager->m_lobbyList.empty() && m_pApp->m_nAutoStartMode != 0)
+            Refresh();
+        else
+        {
+            if (manager->m_lobbyList.empty()) PushPanelState(418);
+            HideIndicator();
+            m_bWaitingList = 0;
+            m_nDots = 0;
+            manager->m_bListReceived = 0;
+        }
+    }
+    if (manager->m_bRoomJoined)
+    {
+        m_pFactory->DoChangeMenu(MenuOnlineJoinWait, 0);
+        m_bJoining = 0;
+        Sfx(14);
+        manager->m_bRoomJoined = 0;
+    }
+    if (manager->m_bJoinRefused)
+    {
+        PushPanelState(403);
+        Sfx(29);
+        Refresh();
+        m_bJoining = 0;
+        manager->m_bJoinRefused = 0;
+    }
+}
+
+void COnlineJoinMenu::DrawBG()
+{
+    CMenu::DrawBG();
+    MenuPaint::Frame(MenuPaint::SPRITE_MENU, 28, 230, 2);
+    MenuPaint::Frame(MenuPaint::SPRITE_MULTI, 45, 17, 94);
+}
+
+void COnlineJoinMenu::DrawTitle()
+{
+    MenuCommon::DrawTitleText(92);
+}
+
+void COnlineJoinMenu::DrawDialog(int textId)
+{
+    MenuPaint::Frame(MenuPaint::SPRITE_MENU, 30, 17, 120);
+    MenuPaint::DrawPage(0, MenuPaint::Text(textId), 226, 160, 171, 3);
+}
+
+void COnlineJoinMenu::DrawItems()
+{
+    static const int kModeFrame[4] = {65, 64, 63, 66};
+    MenuPaint::Frame(MenuPaint::SPRITE_MULTI, 59, 21, 112);
+    bool highlighted = false;
+    for (int r = 0; r < kRows; ++r)
+    {
+        const bool selected = m_nSelectedRow == r && !m_bWaitingList;
+        MenuPaint::Frame(MenuPaint::SPRITE_MULTI, selected ? 5 : 4, 34, 119 + 55 * r);
+        _LOBBY* room = RoomOfRow(r);
+        if (!room) continue;
+        if (r == m_nHighlightRow) highlighted = true;
+        char text[48];
+        const char* name = room->name ? room->name : "";
+        if (std::strlen(name) > 7)
+            std::snprintf(text, sizeof text, "%.7s... %d/%d", name, room->players,
+                          OnlineRoom::GetLobbyVolume(room->description));
+        else
+            std::snprintf(text, sizeof text, "%s %d/%d", name, room->players,
+                          OnlineRoom::GetLobbyVolume(room->description));
+        unsigned short wide[48];
+        _ConvertUTF8ToUnicode(wide, text, 48);
+        Root* root = Root::Get();
+        const int dy = root && static_cast<int>(root->m_eLanguage) == 5 ? -1 : 0;
+        MenuPaint::DrawText(0, wide, 175, 145 + 55 * r + dy, 3);
+        const int mode = OnlineRoom::GetGameMode(room->description);
+        if (mode >= 0 && mode < 4)
+            MenuPaint::Frame(MenuPaint::SPRITE_MULTI, kModeFrame[mode], 250, 120 + 55 * r);
+    }
+    const bool joinLit = m_nItem == 4 || m_nHoverItem == 4;
+    MenuPaint::Frame(MenuPaint::SPRITE_MULTI, !highlighted ? 39 : joinLit ? 38 : 37, 170, 360);
+    MenuPaint::DrawTextId(0, 209, 237, 388, 3);
+    PyrellManager* manager = Manager();
+    const bool listed = !m_bWaitingList;
+    MenuPaint::Frame(MenuPaint::SPRITE_MULTI, listed || m_nHoverItem == 5 ? 38 : 37, 19, 360);
+    MenuPaint::DrawTextId(0, 126, 86, 388, 3);
+    const bool noRooms = !manager || manager->m_lobbyList.empty();
+    if (m_pApp->m_nAutoStartMode != 0 && noRooms)
+        DrawDialog(240);
+    else if (m_pApp->m_nAutoStartMode == 0 && m_bWaitingList)
+    {
+        DrawDialog(240);
+        m_nDots = (m_nDots + 1) % 20;
     }
     CMenu::DrawItems();
 }

@@ -38,3 +38,40 @@ public:
 
     int m_bCreating;
 };
+
+struct _LOBBY;
+
+// Menu 30: the open rooms of the lobby, refreshed every 30 s or on request; a chosen room is joined.
+class COnlineJoinMenu : public CMenu
+{
+public:
+    static const int kRows = 4;
+    static const unsigned kRefreshMs = 30000;
+
+    explicit COnlineJoinMenu(CMenuFactory* factory);
+    void OnEnter() override;
+    void OnExit() override;
+    void OnItemPressed() override;
+    void Update() override;
+    void GoNext() override;
+    void GoBack() override;
+    void DrawBG() override;
+    void DrawTitle() override;
+    void DrawItems() override;
+
+    void GetLobbyList();
+    // The room drawn in row r (rooms that are not full, in list order); null when none.
+    _LOBBY* RoomOfRow(int row) const;
+
+    int m_nSelectedRow;
+    int m_nHighlightRow;
+    int m_bWaitingList;
+    int m_bJoining;
+    int m_nDots;
+    unsigned m_nListTime;
+    int m_nJoinTries;
+
+private:
+    void Refresh();
+    void DrawDialog(int textId);
+};

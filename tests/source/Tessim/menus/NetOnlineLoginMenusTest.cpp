@@ -656,4 +656,25 @@ TEST_F(NetOnlineHubMenus, RoomSettingsCycleAndCreateTheRoomInTheLobby)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(manager->m_nSeatColour[i], (manager->m_nSeatColour[0] + i) % 4);
 }
+
+TEST_F(NetOnlineHubMenus, RoomListWithoutRoomsSaysSoAndRefreshesEveryThirtySeconds)
+{
+    ASSERT_TRUE(manager->SetLoginCredentials("alice", "secret"));
+    ASSERT_EQ(manager->SendLogin(), 1);
+    ASSERT_TRUE(FramesUntil([&] { return manager->m_bLobbyLoggedIn != 0; }, 3000));
+    m->Open(MenuOnlineJoin);
+    auto* join = m->Menu<COnlineJoinMenu>(MenuOnlineJoin);
+    EXPECT_TRUE(join->m_bWaitingList);
+    ASSERT_TRUE(FramesUntil([&] { return !join->m_bWaitingList; }, 3000));
+    EXPECT_TRUE(PanelIs(join, 418));
+    EXPECT_EQ(join->RoomOfRow(0), nullptr);
+    const unsigned listed = join->m_nListTime;
+    m->host.now = listed + 29990;
+    Frames(1);
+    EXPECT_EQ(join->m_nListTime, listed);
+    m->host.now = listed + 30000;
+    Frames(1);
+    EXPECT_NE(join->m_nListTime, listed);
+    EXPECT_TRUE(join->m_bWaitingList);
+}
 } // namespace
