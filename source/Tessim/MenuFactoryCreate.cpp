@@ -14,6 +14,9 @@
 #include "menus/RoomMenus.h"
 #include "menus/NewConMenu.h"
 #include "menus/OnlineGameEndMenu.h"
+#include "menus/OnlineHubMenus.h"
+#include "menus/OnlineLoginMenus.h"
+#include "menus/OnlineRoomMenus.h"
 #include "menus/OnlineUploadScoreMenu.h"
 #include "menus/OptionMenu.h"
 #include "menus/ProfileMenu.h"
@@ -108,6 +111,18 @@ CMenu* CMenuFactory::CreateMenu(Menus id)
         return new CRoomMenu(this);
     case MenuOnlineUploadScore:
         return new COnlineUploadScoreMenu(this);
+    case MenuOrvaneLogin:
+        return new COnlineLoginMenu(this);
+    case MenuOnlineRetrievePassword:
+        return new COnlineRetrievePasswordMenu(this);
+    case MenuOnlineItem:
+        return new COnlineItemMenu(this);
+    case MenuOnlineCreateJoin:
+        return new COnlineCreateJoinMenu(this);
+    case MenuOnlineCreateRoom:
+        return new COnlineCreatRoomMenu(this);
+    case MenuOnlineJoin:
+        return new COnlineJoinMenu(this);
     case MenuOnlineGameEnd:
         return new COnlineGameEndMenu(this);
     default:

@@ -361,7 +361,45 @@ def build_multiplayer(ctx):
     # a room's game mode at (240, y): four colours, two players of two colours, Bivo, two teams
     for index, colours in ((65, (0, 1, 2, 3)), (64, (0, 1, 0, 1)), (63, (4, 5, 5, 4)), (66, (0, 1, 0, 1))):
         b.picture(mode_mark(colours, index == 66), index=index)
+    # the online login: its form at (22, 72) with the two fields' wells, the password request's smaller form,
+    # the wide buttons at (54, y), and the remember box at (25, 230), off and on
+    b.picture(login_form(276, 190, (45, 111)), index=60)
+    b.picture(login_form(276, 110, (45,)), index=62)
+    b.picture(row_button(212, 56), index=46)
+    b.picture(row_button(212, 56, pressed=True), index=47)
+    b.picture(check_box(False), index=31)
+    b.picture(check_box(True), index=32)
+    # the online hub: the ranking's header at (x + 10, 55), its list at (x + 10, 101), the own row's mark, the
+    # two ranking buttons at (36, 370) and (162, 370), the page arrows at (8, 375) and (287, 375), and the
+    # held look of the play button (33)
+    b.picture(heading(300, 40), index=49)
+    b.picture(D.panel(300, 246, fill=D.hexc("1B2A4A", 225), border=D.hexc("4A5A80"), radius=10), index=61)
+    b.picture(D.panel(290, 26, fill=D.hexc("3C6AB0", 170), border=D.hexc("8FB4F0"), radius=6), index=50)
+    b.picture(row_button(120, 50), index=56)
+    b.picture(row_button(120, 50, pressed=True), index=57)
+    b.picture(icon_button(26, 44, "arrow_left"), index=52)
+    b.picture(icon_button(26, 44, "arrow_left", pressed=True), index=53)
+    b.picture(icon_button(26, 44, "arrow_right"), index=54)
+    b.picture(icon_button(26, 44, "arrow_right", pressed=True), index=55)
+    b.picture(row_button(184, 56, pressed=True, colour=D.GOOD), index=34)
     ctx.write_sheet("menu_multiplayer", b)
+
+
+def login_form(w, h, wells):
+    """A panel with a dark well under each text field (the fields sit 45 and 111 points below its top)."""
+    img = D.panel(w, h, fill=D.hexc("25324F", 235), border=D.hexc("5A6C98"), radius=10)
+    for y in wells:
+        img.alpha_composite(D.panel(w - 30, 28, fill=D.hexc("0E1626", 240), border=D.hexc("4A5A80"), radius=5),
+                            (15, y - 2))
+    return img
+
+
+def check_box(on):
+    img = D.panel(36, 36, fill=D.hexc("0E1626", 240), border=D.hexc("6A86C0"), radius=6)
+    if on:
+        ic = D.icon("check", 26, D.GOOD)
+        img.alpha_composite(ic, (5, 5))
+    return img
 
 
 def mode_mark(colours, teams):

@@ -1,0 +1,147 @@
+// The online menus walked headless on Mesa with the generated bundle, by touches on the areas of the
+// bundle's "touch.txt", against the loopback web service and lobby server: the multiplayer menu's online
+// choice, the login form, the password request, the login itself, the hub with its ranking and the
+// create-or-join choice. Each menu's settled frame is compared with tests/golden/menus/<name>.png (every
+// channel within 3; TESSIM_UPDATE_GOLDEN=1 writes new references, which are checked by eye).
+#include "../GLAppFixture.h"
+#include "Common/GameMath.h"
+#include "Common/TolvexSereverConfig.h"
+#include "Common/TolvexSettings.h"
+#include "Menu.h"
+#include "NEW_STYLE_Game/COrvane.h"
+#include "Pyrell/PyrellManager.h"
+#include "Pyrell/PyrellRank.h"
+#include "TolvexLobbyServer.h"
+#include "TolvexWebService.h"
+#include "menus/OnlineHubMenus.h"
+#include "menus/OnlineLoginMenus.h"
+#include "menus/ProfileMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace
+{
+class GLOnlineMenus : public tessim_test::GLAppFixture
+{
+protected:
+    GLOnlineMenus()
+    {
+        Math::sbInit = true;
+        std::srand(1);
+        saved = tolvex::settings();
+        tolvex::settings().configHost = "127.0.0.1";
+        tolvex::settings().configPort = web.port();
+        tolvex::settings().configDir = bundle.path();
+        const char local[] = "QVD: 1234\r\n";
+        tessim_test::writeAll(bundle.file("oconf.bar"), local, sizeof local - 1);
+        TolvexSereverConfig::Reset();
+        web.command("reply 107 f|107|r|s|127.0.0.1|" + std::to_string(lobby.port()) + "|");
+    }
+    ~GLOnlineMenus() override
+    {
+        app.reset();
+        COrvane::SetSaveFolder(std::string());
+        TolvexSereverConfig::Reset();
+        tolvex::settings() = saved;
+    }
+    bool BundleReady() const
+    {
+        return std::ifstream(std::string(TESSIM_BUNDLE_DIR) + "/touch.txt").good() &&
+               std::ifstream(std::string(TESSIM_BUNDLE_DIR) + "/menu_multiplayer.bsprite").good();
+    }
+    void Back() { Tap(CMenu::AREA_BACK, 0); }
+    void Item(int v) { Tap(CMenu::AREA_ITEM, v); }
+    void Golden(const std::string& name)
+    {
+        if (CMenu* m = menus->GetCurMenu())
+        {
+            CMenu::m_nPosX1 = CMenu::m_nPosX2 = CMenu::m_nPosX3 = CMenu::m_nPosX4 = CMenu::m_nPosX5 = 0;
+            CMenu::m_sMosaicElapse = 0;
+            m->m_nMosaic1 = 11;
+            m->m_nMosaic2 = 22;
+            m->m_nFadeInTime = -1;
+            m->m_nPaintCount = 0;
+        }
+        Frames(1);
+        tessim_test::GoldenDiff diff;
+        ASSERT_NO_FATAL_FAILURE(DiffWithGolden(
+            name, std::string(TESSIM_SOURCE_DIR) + "/tests/golden/menus/" + name + ".png", 3, &diff));
+        EXPECT_LE(diff.worst, 3) << name;
+    }
+    bool FramesUntil(const std::function<bool()>& done, int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done())
+        {
+            if (std::chrono::steady_clock::now() > end) return false;
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    static void Type(IMenuTextField* box, const char16_t* text)
+    {
+        box->SetText(reinterpret_cast<const unsigned short*>(text));
+    }
+
+    tolvex::Settings saved;
+    tessim_test::TolvexWebService web;
+    tessim_test::TolvexLobbyServer lobby;
+    tessim_test::TempDir bundle;
+};
+} // namespace
+
+TEST_F(GLOnlineMenus, FromTheMultiplayerMenuThroughTheLoginToTheHubAndTheCreateOrJoinChoice)
+{
+    if (!BundleReady()) GTEST_SKIP() << "the bundle has no multiplayer sheet or touch.txt";
+    ASSERT_NO_FATAL_FAILURE(OpenScreen(Options(true), "en"));
+    ASSERT_NO_FATAL_FAILURE(StartApp());
+    Frames(170, 40);
+    TapAt(160, 240);
+    Frames(3);
+    ASSERT_EQ(Menu(), MenuMain);
+    const char16_t name[] = u"Ann";
+    for (int i = 0; i < 4; ++i)
+        app->m_OptionItems.m_szName[i] = static_cast<unsigned short>(name[i]);
+    app->m_nIcon = 2;
+    Item(2);
+    ASSERT_EQ(Menu(), MenuMPSetting);
+    Item(1);
+    ASSERT_EQ(Menu(), MenuOrvaneLogin);
+    auto* login = static_cast<COnlineLoginMenu*>(menus->GetCurMenu());
+    Golden("online_login");
+
+    Item(2);
+    ASSERT_EQ(Menu(), MenuOnlineRetrievePassword);
+    Golden("online_password");
+    Back();
+    ASSERT_EQ(Menu(), MenuOrvaneLogin);
+
+    Type(login->m_pNameBox, u"alice");
+    Type(login->m_pPasswordBox, u"secret");
+    Item(0);
+    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineItem; }, 8000));
+    auto* hub = static_cast<COnlineItemMenu*>(menus->GetCurMenu());
+    ASSERT_TRUE(FramesUntil(
+        [&] { return !hub->m_bRequestPending && app->m_pOnlineManager->m_pRank->m_rows.size() == 2; }, 5000));
+    Frames(5);
+    Golden("online_hub");
+    hub->m_nPage = 1;
+    Golden("online_hub_details");
+    hub->m_nPage = 0;
+
+    Item(4);
+    ASSERT_EQ(Menu(), MenuOnlineCreateJoin);
+    Golden("online_create_join");
+    Back();
+    ASSERT_EQ(Menu(), MenuOnlineItem);
+    Back();
+    ASSERT_EQ(Menu(), MenuMPSetting);
+}
