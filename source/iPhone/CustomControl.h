@@ -74,6 +74,7 @@ public:
     void UpdateOrientation(int o) override;
 
     void SetSecureMode(bool b);
+    bool IsSecureMode() const { return m_pField && m_pField->secure; }
     // The field's text as UTF-16 (the buffer keeps the last text when the field is empty).
     unsigned short* GetText();
     void SetText(const unsigned short* s);

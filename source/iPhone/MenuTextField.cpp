@@ -19,6 +19,8 @@ public:
     const unsigned short* GetText() override { return Box.GetText(); }
     bool IsEmpty() override { return Box.Field() ? Box.Field()->text().empty() : !Box.m_text[0]; }
     void SetOnReturn(std::function<void()> onReturn) override { Box.m_onReturn = std::move(onReturn); }
+    void SetSecure(bool secure) override { Box.SetSecureMode(secure); }
+    bool IsSecure() const override { return Box.IsSecureMode(); }
 
 private:
     CCustomEditBox Box;

@@ -36,9 +36,12 @@ public:
         m_szText[n] = 0;
     }
     const unsigned short* GetText() override { return m_szText; }
+    void SetSecure(bool secure) override { m_bSecure = secure; }
+    bool IsSecure() const override { return m_bSecure; }
 
 private:
     static const int kCap = 130;
+    bool m_bSecure = false;
     unsigned short m_szText[kCap] = {};
 };
 
@@ -94,6 +97,8 @@ COnlineLoginMenu::COnlineLoginMenu(CMenuFactory* factory)
     m_pPasswordBox->SetFrame(40, 183, 237, 18);
     m_pPasswordBox->SetEditFrame(40, 183, 237, 18);
     m_pPasswordBox->SetInputTextLengthMax(kFieldMax);
+    // The password is drawn as stars, never in the clear.
+    m_pPasswordBox->SetSecure(true);
 }
 
 COnlineLoginMenu::~COnlineLoginMenu()

@@ -25,6 +25,9 @@ public:
     }
     // What the field's Return key does besides ending the edit.
     virtual void SetOnReturn(std::function<void()> onReturn) { (void)onReturn; }
+    // A secure field shows a '*' for every character it holds (passwords).
+    virtual void SetSecure(bool secure) { (void)secure; }
+    virtual bool IsSecure() const { return false; }
 };
 
 class CProfileMenu : public CMenu

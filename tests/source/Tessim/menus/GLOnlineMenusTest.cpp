@@ -126,6 +126,9 @@ TEST_F(GLOnlineMenus, FromTheMultiplayerMenuThroughTheLoginToTheHubAndTheCreateO
 
     Type(login->m_pNameBox, u"alice");
     Type(login->m_pPasswordBox, u"secret");
+    // The password is drawn as stars; the name is not.
+    EXPECT_TRUE(login->m_pPasswordBox->IsSecure());
+    EXPECT_FALSE(login->m_pNameBox->IsSecure());
     Item(0);
     ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineItem; }, 8000));
     auto* hub = static_cast<COnlineItemMenu*>(menus->GetCurMenu());
