@@ -119,6 +119,17 @@ void PaintMenuFrame(OrvaneStateHandler* handler, int frame, int x, int y)
     if (sheet && handler->GetGraphics()) sheet->PaintFrame(handler->GetGraphics(), frame, x, y, 0);
 }
 
+// Frame 0 is a white block over the whole screen, tinted here to the pages' dark backdrop.
+void PaintBackdrop(OrvaneStateHandler* handler)
+{
+    orvane::COrvaneGraphics* g = handler->GetGraphics();
+    if (!g) return;
+    g->m_bUseColor = true;
+    g->m_color = 0xff2a3550;
+    PaintMenuFrame(handler, 0, 0, 0);
+    g->m_bUseColor = false;
+}
+
 void DrawFieldText(OrvaneStateHandler* handler, const char* text, int x, int y, int anchor, int width)
 {
     orvane::COrvaneFont* font = handler->GetFont(kFontSmall);
@@ -205,8 +216,9 @@ void OrvaneStateLogin::BuildLoginMenu()
     OrvaneMenuItem* reg = m_pLoginMenu->AddMenuItem(this, 258, orvane::GetString(15), {341, 249, 62, 65});
     reg->SetFont(kFontSmall, 0);
     reg->SetTitlePos(31, -3, 33, 0);
-    reg->SetPic(0, 27, 341 - 65, 249);
-    reg->SetSelPic(0, 28, 341 - 65, 249);
+    // Drawn over its own touch area: further left it would cover the log-in button.
+    reg->SetPic(0, 27, 341, 249);
+    reg->SetSelPic(0, 28, 341, 249);
     OrvaneMenuItem* forgot = m_pLoginMenu->AddMenuItem(this, 257, orvane::GetString(7), {406, 249, 62, 65});
     forgot->SetFont(kFontSmall, 0);
     forgot->SetTitlePos(31, -3, 33, 68);
@@ -1008,7 +1020,8 @@ unsigned char* OrvaneStateLogin::base64_decode(const char* text, int length, int
 
 void OrvaneStateLogin::PaintLogin()
 {
-    for (int frame : {0, 14, 31, 108})
+    PaintBackdrop(m_pHandler);
+    for (int frame : {14, 31, 108})
         PaintMenuFrame(m_pHandler, frame, 0, 0);
     OrvaneMenuItem* name = m_pLoginMenu->GetItemById(259);
     OrvaneMenuItem* password = m_pLoginMenu->GetItemById(260);
@@ -1023,7 +1036,8 @@ void OrvaneStateLogin::PaintLogin()
 
 void OrvaneStateLogin::PaintRegister()
 {
-    for (int frame : {0, 14, 31, 15})
+    PaintBackdrop(m_pHandler);
+    for (int frame : {14, 31, 15})
         PaintMenuFrame(m_pHandler, frame, 0, 0);
     struct
     {
@@ -1042,7 +1056,8 @@ void OrvaneStateLogin::PaintRegister()
 
 void OrvaneStateLogin::PaintForget()
 {
-    for (int frame : {0, 14, 31})
+    PaintBackdrop(m_pHandler);
+    for (int frame : {14, 31})
         PaintMenuFrame(m_pHandler, frame, 0, 0);
     const orvane::_TouchRect& r = m_pForgetMenu->GetItemById(768)->GetRect();
     PaintMenuFrame(m_pHandler, 83, r.x, r.y + 25);
@@ -1062,7 +1077,7 @@ void OrvaneStateLogin::PaintForget()
 void OrvaneStateLogin::PaintProtocol()
 {
     orvane::COrvaneGraphics* g = m_pHandler->GetGraphics();
-    PaintMenuFrame(m_pHandler, 0, 0, 0);
+    PaintBackdrop(m_pHandler);
     PaintMenuFrame(m_pHandler, 96, 0, 0);
     if (g)
     {
