@@ -985,7 +985,8 @@ unsigned char* OrvaneStateLogin::base64_decode(const char* text, int length, int
         return -1;
     };
     unsigned char* out = new unsigned char[static_cast<size_t>(length) / 4 * 3 + 3];
-    int n = 0, bits = 0, held = 0, pads = 0;
+    int n = 0, bits = 0, pads = 0;
+    unsigned held = 0;
     for (int i = 0; i < length; ++i)
     {
         char c = text[i];
@@ -1001,7 +1002,8 @@ unsigned char* OrvaneStateLogin::base64_decode(const char* text, int length, int
             delete[] out;
             return nullptr;
         }
-        held = (held << 6) | v;
+        // At most 12 bits are ever waiting: older ones were written out already.
+        held = ((held << 6) | static_cast<unsigned>(v)) & 0xfffu;
         bits += 6;
         if (bits >= 8)
         {
