@@ -156,9 +156,7 @@ OrvaneStateLogin::OrvaneStateLogin(OrvaneStateHandler* handler) : OrvaneState(ha
     }
     else
         Wipe(m_password);
-    // Ticked by default: a player who logs in usually wants to stay logged in. Nothing is stored before a
-    // login succeeds.
-    SetRememberMe(true);
+    // The box keeps the stored choice: a password is remembered only where the player asked for it.
     m_pConfirmMenu = COrvaneMessageBox::GenerateConfirmMenu(this);
     BuildProtocolMenu();
 }

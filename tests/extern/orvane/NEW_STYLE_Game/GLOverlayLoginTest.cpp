@@ -146,12 +146,12 @@ protected:
 };
 } // namespace
 
-TEST_F(GLOverlayLogin, FirstScreenStartsOnTheLoginPageWithRememberMeTickedAndNothingStored)
+TEST_F(GLOverlayLogin, FirstScreenStartsOnTheLoginPageWithRememberMeClearAndNothingStored)
 {
     Open();
     ASSERT_NE(Login(), nullptr);
     EXPECT_EQ(Login()->GetSubState(), OrvaneStateLogin::SUB_LOGIN);
-    EXPECT_TRUE(OrvaneState::m_bAutoLogin);
+    EXPECT_FALSE(OrvaneState::m_bAutoLogin);
     EXPECT_FALSE(Login()->IsRequestPending());
     Type(200, 110, "alice");
     Type(200, 170, "secret");
@@ -231,6 +231,8 @@ TEST_F(GLOverlayLogin, EmailOptionNeedsAnEmail)
 TEST_F(GLOverlayLogin, FirstLoginShowsTheTermsThenRunsTheChainAndEndsWithoutAHub)
 {
     Open();
+    Tap(70, 220); // remember me
+    EXPECT_TRUE(OrvaneState::m_bAutoLogin);
     Type(200, 110, "alice");
     Type(200, 170, "secret");
     Tap(250, 280);
@@ -296,7 +298,6 @@ TEST_F(GLOverlayLogin, RememberedLoginLogsInAtOnceAndALateReplyAfterTheTimeOutIs
 TEST_F(GLOverlayLogin, RememberMeOffStoresTheNameWithoutThePassword)
 {
     Open();
-    Tap(70, 220);
     EXPECT_FALSE(OrvaneState::m_bAutoLogin);
     Type(200, 110, "bob");
     Type(200, 170, "hunter2");
