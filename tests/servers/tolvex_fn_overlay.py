@@ -160,7 +160,7 @@ def game_icon(service, request):
 def conditions(service, request):
     if request.get("u") != "12345":
         raise ServiceError(12)
-    return "Terms of use (%s)" % request.get("l")
+    return "c|Terms of use (%s)|gct|g1|" % request.get("l")
 
 
 @overlay(99)

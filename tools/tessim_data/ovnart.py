@@ -236,12 +236,75 @@ def build_menu():
     add(_avatar(), 224)
     for k in range(8):
         add(_small_wheel(k), 232 + k, 16, 16)
+    _login_art(add)
     left, top = WHEEL_CENTRE[0] - 24, WHEEL_CENTRE[1] - 24
     frames[195] = [(m, left, top, 0) for m in segments]
     for k, m in enumerate(segments):
         frames[196 + k] = [(m, left, top, 0)]
     sheet = shelf.image()
     return {"menu.gtx": paletted_gtx(sheet), "menu.bsprite": ovnsprite.encode(modules, frames)}, sheet
+
+
+# The accept button's word for each picture set (English, German, French, Spanish, Italian).
+ACCEPT_WORDS = ("Accept", "Annehmen", "Accepter", "Aceptar", "Accetta")
+
+
+def _login_art(add):
+    """The login screen's pictures: the title bar (14), the community mark (31), the login (108) and
+    registration (15) forms' fields, the tick box (16 ticked, 17 clear, 18 pressed), the log-in (25, 26),
+    register (27, 28) and forgotten-password (29, 30) buttons, the reminder field (83), its send button
+    (84, 85), the terms panel (96) with its scroll track (95) and thumb (98), and the accept button in five
+    languages (209 + 3 L enabled, + 1 pressed, + 2 disabled)."""
+    from tessim_data import draw
+
+    palette = [PANEL_BORDER, PANEL_FILL, TEXT_LIGHT, BUTTON_TOP, BUTTON_BOTTOM, ORANGE]
+
+    def box(w, h, fill, border=PANEL_BORDER, radius=6):
+        picture = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+        d = ImageDraw.Draw(picture)
+        d.rounded_rectangle((0, 0, w - 1, h - 1), radius=radius, fill=border + (255,))
+        d.rounded_rectangle((2, 2, w - 3, h - 3), radius=max(radius - 1, 0), fill=fill + (255,))
+        return picture
+
+    def labelled(w, h, text, fill, size=14):
+        picture = box(w, h, fill)
+        d = ImageDraw.Draw(picture)
+        f = draw.font(size, bold=True)
+        l, t, r, b = d.textbbox((0, 0), text, font=f)
+        d.text(((w - (r - l)) // 2 - l, (h - (b - t)) // 2 - t), text, font=f, fill=TEXT_LIGHT + (255,))
+        return _nearest_colours(picture, palette)
+
+    add(box(480, 40, PANEL_FILL, radius=0), 14)
+    mark = Image.new("RGBA", (36, 36), (0, 0, 0, 0))
+    d = ImageDraw.Draw(mark)
+    d.ellipse((0, 0, 35, 35), fill=ORANGE + (255,))
+    d.ellipse((9, 9, 26, 26), fill=PANEL_FILL + (255,))
+    add(mark, 31, 222, 2)
+    for frame, fields in ((108, ((58, 92, 366, 53), (58, 149, 366, 53))),
+                          (15, ((36, 98, 200, 48), (243, 98, 200, 48), (35, 155, 200, 48), (243, 155, 200, 48)))):
+        for x, y, w, h in fields:
+            add(box(w, h, PANEL_FILL), frame, x, y)
+    for frame, ticked in ((16, True), (17, False)):
+        picture = box(25, 25, PANEL_FILL, radius=4)
+        if ticked:
+            ImageDraw.Draw(picture).line([(6, 12), (11, 18), (19, 6)], fill=ORANGE + (255,), width=3)
+        add(picture, frame)
+    pressed = Image.new("RGBA", (35, 35), (0, 0, 0, 0))
+    ImageDraw.Draw(pressed).rounded_rectangle((0, 0, 34, 34), radius=6, outline=ORANGE + (255,), width=2)
+    add(pressed, 18)
+    add(labelled(163, 63, "", BUTTON_TOP), 25)
+    add(labelled(163, 63, "", BUTTON_BOTTOM), 26)
+    for frame, mark_kind, down in ((27, "yes", False), (28, "yes", True), (29, "no", False), (30, "no", True),
+                                   (84, "go", False), (85, "go", True)):
+        add(_button(62 if frame < 84 else 56, 65 if frame < 84 else 56, mark_kind, down), frame)
+    add(box(366, 28, PANEL_FILL), 83)
+    add(box(440, 190, PANEL_FILL), 96, 20, 50)
+    add(box(8, 160, PANEL_BORDER, radius=3), 95)
+    add(box(20, 30, ORANGE, radius=5), 98)
+    for k, word in enumerate(ACCEPT_WORDS):
+        add(labelled(113, 28, word, BUTTON_TOP, 13), 209 + 3 * k)
+        add(labelled(113, 28, word, BUTTON_BOTTOM, 13), 210 + 3 * k)
+        add(labelled(113, 28, word, PANEL_BORDER, 13), 211 + 3 * k)
 
 
 BUTTON_TOP = (0x3C, 0x7B, 0xE0)

@@ -4,6 +4,7 @@
 #include "Gles/OrvaneASprite.h"
 #include "Gles/OrvaneFont.h"
 #include "NEW_STYLE_Game/OrvaneState.h"
+#include "NEW_STYLE_Game/OrvaneStateLogin.h"
 #include "NEW_STYLE_Game/OrvaneStateEdit.h"
 #include "Online/TolvexSocket.h"
 #include "System/OrvaneResFile.h"
@@ -236,14 +237,10 @@ void COrvane::Initialize()
 
     orvane::DisplayIndicator(m_pWindow, false);
 
+    // The login screen comes first unless something else was put in its place.
     const auto& makers = GetOrvaneScreenMakers();
-    if (makers.first)
-    {
-        OrvaneState* first = makers.first(this);
-        if (first && !PushOrvaneState(first)) delete first;
-    }
-    else
-        std::fprintf(stderr, "[Orvane] No first screen to show\n");
+    OrvaneState* first = makers.first ? makers.first(this) : new OrvaneStateLogin(this);
+    if (first && !PushOrvaneState(first)) delete first;
 }
 
 bool COrvane::Update()

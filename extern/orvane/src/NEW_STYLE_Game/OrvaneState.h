@@ -118,6 +118,9 @@ struct OrvaneScreenMakers
     std::function<OrvaneState*(OrvaneStateHandler*)> first;
     std::function<OrvaneState*(OrvaneStateHandler*, OrvaneState* last)> disconnect;
     std::function<OrvaneInvitationScreen*(OrvaneStateHandler*, OrvaneState* last)> invitation;
+    // The community hub and the profile screen the login opens; without a hub a login ends the overlay.
+    std::function<OrvaneState*(OrvaneStateHandler*)> hub;
+    std::function<OrvaneState*(OrvaneStateHandler*)> profile;
 };
 OrvaneScreenMakers& GetOrvaneScreenMakers();
 

@@ -7,6 +7,7 @@
 #include "../GLAppFixture.h"
 #include "AppState/AppStateIGP.h"
 #include "CareerMode.h"
+#include "NEW_STYLE_Game/COrvane.h"
 #include "Common/GameMath.h"
 #include "Menu.h"
 #include "iPhone/CustomControl.h"
@@ -310,8 +311,7 @@ TEST_F(GLMenuWalk, OptionsInformationHelpAndCareer)
     EXPECT_EQ(Menu(), MenuMain);
 }
 
-// The main menu's way into a screen this build does not make (community) leaves the player on the
-// main menu, which still answers.
+// The main menu's ways out: multiplayer and back, the community overlay and back, then the options.
 TEST_F(GLMenuWalk, UnbuiltScreensLeaveThePlayerOnTheMainMenu)
 {
     if (!BundleReady()) GTEST_SKIP() << "the bundle has no menu sheets or touch.txt";
@@ -327,14 +327,20 @@ TEST_F(GLMenuWalk, UnbuiltScreensLeaveThePlayerOnTheMainMenu)
     EXPECT_EQ(Menu(), MenuMPSetting);
     Back();
     ASSERT_EQ(Menu(), MenuMain);
-    for (int item : {3})
-    {
-        Item(item);
-        Frames(3);
-        EXPECT_EQ(app->m_nAppState, CTessimApp::APPSTATE_MENU) << "item " << item;
-        EXPECT_EQ(Menu(), MenuMain) << "item " << item;
-        EXPECT_NE(menus->GetCurMenu(), nullptr) << "item " << item;
-    }
+    // Community opens the overlay on its login screen; the login page's back button (at 12, 251 of the
+    // overlay's 480 x 320 layout, which the portrait view sees turned) brings the main menu back.
+    Item(3);
+    Frames(3);
+    EXPECT_EQ(app->m_nAppState, 7);
+    // The view hands the overlay its touches directly, past the game's touch pad.
+    ASSERT_NE(g_pOrvaneInstance, nullptr);
+    g_pOrvaneInstance->handleTouch(40, 40, true);
+    Frames(2);
+    g_pOrvaneInstance->handleTouch(40, 40, false);
+    Frames(20);
+    EXPECT_EQ(app->m_nAppState, CTessimApp::APPSTATE_MENU);
+    EXPECT_EQ(Menu(), MenuMain);
+    EXPECT_NE(menus->GetCurMenu(), nullptr);
     Item(6);
     EXPECT_EQ(Menu(), MenuOptions);
 }

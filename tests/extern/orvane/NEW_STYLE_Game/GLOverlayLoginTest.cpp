@@ -1,0 +1,454 @@
+// The login screen as the player meets it: the real host, touches in the 480 x 320 layout, typed keys into
+// the text entry, the loopback web service behind the overlay's services and an injected clock.
+#include "../Online/OnlineTestSupport.h"
+#include "../System/PackFixture.h"
+#include "NEW_STYLE_Game/COrvane.h"
+#include "NEW_STYLE_Game/OrvaneStateEdit.h"
+#include "NEW_STYLE_Game/OrvaneStateLogin.h"
+#include "Online/TolvexLogin.h"
+#include "Online/TolvexUser.h"
+#include "System/OrvanePlatform.h"
+#include "System/StringManager.h"
+#include "TolvexWebService.h"
+#include "platform/Clock.h"
+#include "platform/Platform.h"
+
+#include <GLES/gl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace
+{
+class GLOverlayLogin : public orvane_test::ResourceFolder
+{
+protected:
+    void SetUp() override
+    {
+        ResourceFolder::SetUp();
+        ASSERT_GT(service.port(), 0);
+        // The generated bundle, with the overlay's services pointed at the loopback web service.
+        for (const auto& entry : std::filesystem::directory_iterator(TESSIM_BUNDLE_DIR))
+            if (entry.path().filename() != "oconf.bar")
+                std::filesystem::create_symlink(entry.path(), dir.file(entry.path().filename().string()));
+        std::ofstream(dir.file("oconf.bar"), std::ios::binary) << orvane_test::overlayConfig(service.port());
+        platform::PlatformOptions options;
+        options.backend = platform::Backend::Headless;
+        options.width = 320;
+        options.height = 480;
+        options.documentsDir = docs.path();
+        options.bundleDir = dir.path();
+        std::string error;
+        screen = platform::Platform::create(options, &error);
+        ASSERT_TRUE(screen) << error;
+        context = screen->createContext(1);
+        ASSERT_TRUE(context && context->makeCurrent());
+        GetOrvaneScreenMakers() = OrvaneScreenMakers();
+        COrvane::SetSaveFolder(docs.path());
+        OrvaneState::m_bAutoLogin = false;
+    }
+    void TearDown() override
+    {
+        host.reset();
+        GetOrvaneScreenMakers() = OrvaneScreenMakers();
+        COrvane::SetSaveFolder("");
+        context.reset();
+        screen.reset();
+        orvane::g_ovnSavePath.clear();
+        ResourceFolder::TearDown();
+    }
+    void Open(int language = 0)
+    {
+        host.reset(new COrvane(nullptr, nullptr, nullptr, language, nullptr, true));
+        ASSERT_FALSE(host->Update());
+    }
+    OrvaneStateLogin* Login()
+    {
+        // The lowest screen of the stack.
+        for (int i = 0; i < COrvane::kStackSlots; ++i)
+            if (OrvaneState* s = host->GetSlot(i))
+                return s->State() == kOvnScreenLogin ? static_cast<OrvaneStateLogin*>(s) : nullptr;
+        return nullptr;
+    }
+    // A tap at a point of the 480 x 320 layout (the view reports it in portrait), held until it clicks.
+    void Tap(int x, int y)
+    {
+        host->handleTouch(320.0f - y, static_cast<float>(x), true);
+        host->Update();
+        host->handleTouch(320.0f - y, static_cast<float>(x), false);
+        for (int i = 0; i < OrvaneMenu::kClickDelay + 2; ++i)
+            host->Update();
+    }
+    void Drag(int x, int y, bool down)
+    {
+        host->handleTouch(320.0f - y, static_cast<float>(x), down);
+        host->Update();
+    }
+    // Taps a field, types the text and presses return.
+    void Type(int x, int y, const std::string& text)
+    {
+        Tap(x, y);
+        ASSERT_EQ(host->GetCurState()->State(), kOvnScreenTextEntry);
+        for (char c : text)
+        {
+            platform::KeyInput typed;
+            typed.character = static_cast<char32_t>(c);
+            host->handleKey(typed);
+        }
+        Press(platform::KeyReturn);
+        ASSERT_EQ(host->GetCurState()->State(), kOvnScreenLogin);
+    }
+    void Press(int key)
+    {
+        platform::KeyInput down;
+        down.key = key;
+        host->handleKey(down);
+        for (int i = 0; i < 3; ++i)
+            host->Update();
+    }
+    bool UpdateUntil(const std::function<bool()>& done)
+    {
+        return orvane_test::pumpUntil(
+            [&]()
+            {
+                if (host->Update()) return true;
+                return done();
+            });
+    }
+    std::string Requests()
+    {
+        std::string all;
+        for (const std::string& r : service.requests())
+            all += orvane_test::requestText(r) + "\n";
+        return all;
+    }
+    std::string MessageText()
+    {
+        const char* text = Login()->GetMessageBox()->GetText();
+        return text ? text : "";
+    }
+
+    tessim_test::TolvexWebService service;
+    tessim_test::TempDir docs;
+    std::unique_ptr<platform::Platform> screen;
+    std::unique_ptr<platform::GLContext> context;
+    std::unique_ptr<COrvane> host;
+};
+} // namespace
+
+TEST_F(GLOverlayLogin, FirstScreenStartsOnTheLoginPageWithRememberMeClearAndNothingStored)
+{
+    Open();
+    ASSERT_NE(Login(), nullptr);
+    EXPECT_EQ(Login()->GetSubState(), OrvaneStateLogin::SUB_LOGIN);
+    EXPECT_FALSE(OrvaneState::m_bAutoLogin);
+    EXPECT_FALSE(Login()->IsRequestPending());
+    Type(200, 110, "alice");
+    Type(200, 170, "secret");
+    EXPECT_STREQ(Login()->GetUserName(), "alice");
+    EXPECT_EQ(Login()->GetPasswordLength(), 6);
+    // Nothing typed reaches the disk before a login succeeds.
+    struct stat st;
+    EXPECT_NE(stat((docs.path() + "/profile.sav").c_str(), &st), 0);
+    // The back button on the login page ends the overlay.
+    Tap(30, 270);
+    EXPECT_TRUE(UpdateUntil([] { return false; }));
+}
+
+TEST_F(GLOverlayLogin, InputErrorsShowTheirTextsAndAReleaseReturnsToThePage)
+{
+    struct Case
+    {
+        const char* name;
+        const char* password;
+        const char* confirm;
+        const char* email;
+        int text;
+    };
+    const Case cases[] = {
+        {"", "", "", "", 138},           {"bob-1", "pw", "pw", "a@b", 190}, {"bob 1", "pw", "pw", "a@b", 190},
+        {"bob", "", "", "a@b", 140},     {"bob", "pw1", "pw2", "a@b", 149}, {"bob", "pw", "pw", "", 184},
+        {"bob", "pw", "pw", "a @b", 18},
+    };
+    Open();
+    // Straight to the registration form as the terms page leads there.
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Login()->SetSubState(OrvaneStateLogin::SUB_REGISTER);
+        if (*c.name) Type(130, 120, c.name);
+        if (*c.email) Type(340, 120, c.email);
+        if (*c.password) Type(130, 180, c.password);
+        if (*c.confirm) Type(340, 180, c.confirm);
+        Tap(430, 280);
+        ASSERT_EQ(Login()->GetSubState(), OrvaneStateLogin::SUB_MESSAGE);
+        EXPECT_EQ(MessageText(), orvane::GetString(c.text));
+        Drag(240, 160, true);
+        Drag(240, 160, false);
+        EXPECT_EQ(Login()->GetSubState(), OrvaneStateLogin::SUB_REGISTER);
+        Tap(30, 270); // back to the login page
+        ASSERT_EQ(Login()->GetSubState(), OrvaneStateLogin::SUB_LOGIN);
+    }
+    // The log-in button: no name, then no password.
+    Tap(250, 280);
+    EXPECT_EQ(MessageText(), orvane::GetString(138));
+    Drag(240, 160, true);
+    Drag(240, 160, false);
+    Type(200, 110, "alice");
+    Tap(250, 280);
+    EXPECT_EQ(MessageText(), orvane::GetString(139));
+    EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(GLOverlayLogin, EmailOptionNeedsAnEmail)
+{
+    Open();
+    Login()->SetSubState(OrvaneStateLogin::SUB_REGISTER);
+    Tap(60, 218);
+    EXPECT_FALSE(Login()->GetEmailFlag());
+    Type(340, 120, "a@b.test");
+    Tap(60, 218);
+    EXPECT_TRUE(Login()->GetEmailFlag());
+    // Emptying the address clears the option on the next frame.
+    Tap(340, 120);
+    for (int i = 0; i < 10; ++i)
+        Press(platform::KeyBack);
+    Press(platform::KeyReturn);
+    EXPECT_STREQ(Login()->GetEmail(), "");
+    EXPECT_FALSE(Login()->GetEmailFlag());
+}
+
+TEST_F(GLOverlayLogin, FirstLoginShowsTheTermsThenRunsTheChainAndEndsWithoutAHub)
+{
+    Open();
+    Tap(70, 220); // remember me
+    EXPECT_TRUE(OrvaneState::m_bAutoLogin);
+    Type(200, 110, "alice");
+    Type(200, 170, "secret");
+    Tap(250, 280);
+    ASSERT_TRUE(Login()->IsProcess());
+    // No terms file yet: the terms page comes.
+    ASSERT_TRUE(UpdateUntil([&] { return Login()->GetSubState() == OrvaneStateLogin::SUB_PROTOCOL; }));
+    EXPECT_TRUE(Login()->IsProtocolChanged());
+    // Accept works only once the box is ticked.
+    Tap(400, 290);
+    EXPECT_EQ(Login()->GetSubState(), OrvaneStateLogin::SUB_PROTOCOL);
+    Tap(100, 250);
+    EXPECT_TRUE(Login()->IsAgreed());
+    Tap(400, 290);
+    EXPECT_EQ(Login()->GetSubState(), OrvaneStateLogin::SUB_WAITING);
+    // The chat has no server configured, so the chain stops at the chat login with an error box; every
+    // request before it went out in order.
+    ASSERT_TRUE(UpdateUntil([&] { return Login()->GetSubState() == OrvaneStateLogin::SUB_MESSAGE; }));
+    const std::string sent = Requests();
+    size_t at = 0;
+    for (const char* f : {"f|15|", "f|98|", "f|99|", "f|73|", "f|74|", "f|86|", "f|81|", "f|101|", "f|88|"})
+    {
+        size_t next = sent.find(f, at);
+        EXPECT_NE(next, std::string::npos) << f << " in\n" << sent;
+        if (next != std::string::npos) at = next;
+    }
+    // The login was remembered, the password with it; the file is the player's alone.
+    struct stat st;
+    ASSERT_EQ(stat((docs.path() + "/profile.sav").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    char name[16], password[16];
+    int time = 0;
+    ASSERT_TRUE(COrvane::ReadUserInfo(name, 16, password, 16, &time));
+    EXPECT_STREQ(name, "alice");
+    EXPECT_STREQ(password, "secret");
+    // The accepted terms version is kept for the user.
+    std::ifstream terms(docs.path() + "/gctime_alice");
+    std::string version;
+    terms >> version;
+    EXPECT_EQ(version, "g1");
+}
+
+TEST_F(GLOverlayLogin, RememberedLoginLogsInAtOnceAndALateReplyAfterTheTimeOutIsIgnored)
+{
+    ASSERT_TRUE(COrvane::SaveUserInfo(true, "alice", "wonder", 5));
+    platform::FakeClock clock(0, 1000);
+    platform::ScopedClock scoped(clock);
+    Open();
+    EXPECT_EQ(Login()->GetSubState(), OrvaneStateLogin::SUB_WAITING);
+    EXPECT_TRUE(Login()->IsRequestPending());
+    clock.advance(OrvaneStateLogin::kRequestTimeoutMs + 1);
+    host->Update();
+    EXPECT_FALSE(Login()->IsRequestPending());
+    ASSERT_EQ(Login()->GetSubState(), OrvaneStateLogin::SUB_MESSAGE);
+    EXPECT_EQ(MessageText(), orvane::GetString(137));
+    // A reply that comes now changes nothing.
+    char reply[] = "un|alice|gct|g1|";
+    Login()->OnRequestSuccess(15, reply, sizeof(reply) - 1);
+    Login()->OnChatConnected();
+    EXPECT_EQ(Login()->GetSubState(), OrvaneStateLogin::SUB_MESSAGE);
+    EXPECT_EQ(host->GetStackDepth(), 1);
+}
+
+TEST_F(GLOverlayLogin, RememberMeOffStoresTheNameWithoutThePassword)
+{
+    Open();
+    EXPECT_FALSE(OrvaneState::m_bAutoLogin);
+    Type(200, 110, "bob");
+    Type(200, 170, "hunter2");
+    Tap(250, 280);
+    ASSERT_TRUE(UpdateUntil([&] { return !Login()->IsProcess(); }));
+    char name[16], password[16];
+    int time = 0;
+    ASSERT_TRUE(COrvane::ReadUserInfo(name, 16, password, 16, &time));
+    EXPECT_STREQ(name, "bob");
+    EXPECT_STREQ(password, "");
+    EXPECT_GT(time, 0);
+}
+
+TEST_F(GLOverlayLogin, TermsPageScrollsWithinItsTextAndSurvivesAnEmptyText)
+{
+    Open();
+    // An empty terms text: nothing to divide by.
+    char empty[] = "c||gct|g2|";
+    Tap(370, 280); // register asks for the terms
+    ASSERT_TRUE(UpdateUntil([&] { return Login()->GetSubState() == OrvaneStateLogin::SUB_PROTOCOL; }));
+    Login()->SetSubState(OrvaneStateLogin::SUB_LOGIN);
+    Login()->OnMenuItemClicked(258);
+    Login()->OnRequestSuccess(98, empty, sizeof(empty) - 1);
+    ASSERT_EQ(Login()->GetSubState(), OrvaneStateLogin::SUB_PROTOCOL);
+    host->Paint();
+    Drag(200, 100, true);
+    Drag(200, 80, true);
+    Drag(200, 80, false);
+    EXPECT_EQ(Login()->GetScrollY(), 0);
+}
+
+TEST(OverlayLoginText, XmlContentAndBase64)
+{
+    char out[16];
+    struct Case
+    {
+        const char* text;
+        const char* tag;
+        const char* want;
+    } cases[] = {
+        {"<item><title>Hi</title></item>", "title", "Hi"},
+        {"<titles>no</titles><title a=\"1\">yes</title>", "title", "yes"},
+        {"<title>open", "title", ""},
+        {"<title>a very long title indeed</title>", "title", "a very long tit"},
+        {"", "title", ""},
+    };
+    for (const Case& c : cases)
+    {
+        OrvaneStateLogin::getXMLContent(out, sizeof(out), c.text, c.tag);
+        EXPECT_STREQ(out, c.want) << c.text;
+    }
+    struct B64
+    {
+        const char* in;
+        const char* want; // null: refused
+    } b64[] = {
+        {"YXZhdGFy", "avatar"}, {"aWNvbg==", "icon"}, {"aQ=", "i"}, {"a$b=", nullptr}, {"YQ=a", nullptr}};
+    for (const B64& c : b64)
+    {
+        int n = 0;
+        std::unique_ptr<unsigned char[]> bytes(
+            OrvaneStateLogin::base64_decode(c.in, static_cast<int>(strlen(c.in)), &n));
+        if (!c.want)
+            EXPECT_EQ(bytes, nullptr) << c.in;
+        else
+        {
+            ASSERT_NE(bytes, nullptr) << c.in;
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes.get()), n), c.want);
+        }
+    }
+    OrvaneAdInfo ad = {};
+    OrvaneStateLogin::ReadAdvertisement(
+        "<rss><item><title>Sale</title><fileType>pngpngpngpng</fileType><width>64</width></item></rss>", ad);
+    EXPECT_STREQ(ad.title, "Sale");
+    EXPECT_STREQ(ad.fileType, "pngpngpng");
+    EXPECT_EQ(ad.width, 64);
+}
+
+namespace
+{
+class StandIn : public OrvaneState
+{
+public:
+    StandIn(OrvaneStateHandler* h, int id) : OrvaneState(h, false), m_id(id) {}
+    void SwitchState() override {}
+    int State() override { return m_id; }
+    bool IsProcess() override { return false; }
+
+private:
+    int m_id;
+};
+} // namespace
+
+TEST_F(GLOverlayLogin, ChatConnectedOpensTheHubOrEndsTheOverlayWithoutOne)
+{
+    ASSERT_TRUE(COrvane::SaveUserInfo(true, "alice", "secret", 5));
+    // Without a hub the overlay ends once the login is through.
+    Open();
+    ASSERT_TRUE(Login()->IsRequestPending());
+    Login()->OnChatConnected();
+    EXPECT_TRUE(host->Update());
+    host.reset();
+
+    // With one, the hub comes; after a fresh registration the profile follows on top of it.
+    GetOrvaneScreenMakers().hub = [](OrvaneStateHandler* h) { return new StandIn(h, kOvnScreenHub); };
+    GetOrvaneScreenMakers().profile = [](OrvaneStateHandler* h) { return new StandIn(h, kOvnScreenProfile); };
+    Open();
+    ASSERT_TRUE(Login()->IsRequestPending());
+    Login()->OnChatConnected();
+    EXPECT_FALSE(host->Update());
+    EXPECT_EQ(host->GetCurState()->State(), kOvnScreenHub);
+    EXPECT_EQ(Login()->GetSubState(), OrvaneStateLogin::SUB_LOGIN);
+    EXPECT_EQ(Login()->GetPasswordLength(), 0);
+}
+
+// The login page with a typed name and a starred password, drawn by the host from the generated bundle on
+// Mesa: tests/golden/ovn_login.png (TESSIM_UPDATE_GOLDEN=1 writes it anew, after checking it by eye).
+TEST_F(GLOverlayLogin, LoginPageMatchesItsReferencePicture)
+{
+    Open();
+    Type(200, 110, "alice");
+    Type(200, 170, "secret");
+    host->Paint();
+    std::vector<unsigned char> shot(320 * 480 * 4);
+    glReadPixels(0, 0, 320, 480, GL_RGBA, GL_UNSIGNED_BYTE, shot.data());
+    std::vector<unsigned char> top(shot.size());
+    for (int y = 0; y < 480; ++y) // GL reads bottom row first
+        std::memcpy(&top[y * 320 * 4], &shot[(479 - y) * 320 * 4], 320 * 4);
+    for (size_t i = 3; i < top.size(); i += 4)
+        top[i] = 255;
+    const std::string golden = std::string(TESSIM_GOLDEN_DIR) + "/ovn_login.png";
+    png_image image;
+    if (std::getenv("TESSIM_UPDATE_GOLDEN"))
+    {
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        image.width = 320;
+        image.height = 480;
+        image.format = PNG_FORMAT_RGBA;
+        ASSERT_TRUE(png_image_write_to_file(&image, golden.c_str(), 0, top.data(), 0, nullptr));
+    }
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, golden.c_str())) << golden;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> reference(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, reference.data(), 0, nullptr));
+    ASSERT_EQ(image.width, 320u);
+    ASSERT_EQ(image.height, 480u);
+    int worst = 0;
+    for (size_t i = 0; i < top.size(); ++i)
+        if (i % 4 != 3) worst = std::max(worst, std::abs(top[i] - reference[i]));
+    EXPECT_LE(worst, 8) << golden;
+}
