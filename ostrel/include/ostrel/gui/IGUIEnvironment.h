@@ -2,6 +2,7 @@
 #include "ostrel/IReferenceCounted.h"
 #include "ostrel/core/rect.h"
 #include "ostrel/gui/IGUISkin.h"
+#include "ostrel/io/IXMLReader.h"
 #include "ostrel/video/SColor.h"
 #include <boost/intrusive_ptr.hpp>
 
@@ -14,6 +15,8 @@ namespace io
 {
 class IFileSystem;
 class IReadFile;
+class IWriteFile;
+class IXMLWriter;
 } // namespace io
 namespace video
 {
@@ -144,6 +147,15 @@ public:
     virtual IGUIElementFactory* getGUIElementFactory(u32 index) const = 0;
     // The first element a factory makes for the type name, under the parent or the root.
     virtual IGUIElement* addGUIElement(const c8* elementName, IGUIElement* parent = nullptr) = 0;
+    // The tree from the start (the root when none) with the skin settings, as a GUI description file.
+    virtual bool saveGUI(const c8* filename, IGUIElement* start = nullptr) = 0;
+    virtual bool saveGUI(io::IWriteFile* file, IGUIElement* start = nullptr) = 0;
+    // Rebuilds the described elements under the parent (the root when none); a file whose elements
+    // cannot all be made loads what it can, with a log.
+    virtual bool loadGUI(const c8* filename, IGUIElement* parent = nullptr) = 0;
+    virtual bool loadGUI(io::IReadFile* file, IGUIElement* parent = nullptr) = 0;
+    virtual void writeGUIElement(io::IXMLWriter* writer, IGUIElement* node) = 0;
+    virtual void readGUIElement(io::IXMLReader* reader, IGUIElement* parent) = 0;
 };
 } // namespace gui
 } // namespace ostrel
