@@ -71,9 +71,9 @@ TEST_F(GUIFile, EveryTypeTheFactoryMakesComesBackWithItsAttributes)
 {
     IGUIElementFactory* factory = env->getDefaultGUIElementFactory();
     ASSERT_EQ(factory->getCreatableGUIElementTypeCount(), 22);
-    // The three dialog-like types that the factory cannot make yet are listed apart, so that the
-    // table shows what it does not cover.
-    const char* notYetMade[] = {"fileOpenDialog", "colorSelectDialog", "toolBar"};
+    // The two dialogs that the factory cannot make yet are listed apart, so that the table shows what
+    // it does not cover.
+    const char* notYetMade[] = {"fileOpenDialog", "colorSelectDialog"};
     for (s32 i = 0; i < 22; ++i)
     {
         const char* name = factory->getCreateableGUIElementTypeName(i);

@@ -94,6 +94,7 @@ public:
                               s32 id = -1) override;
     IGUITable* addTable(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
                         bool drawBackground = false) override;
+    IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) override;
     IGUIElementFactory* getDefaultGUIElementFactory() const override { return getGUIElementFactory(0); }
     void registerGUIElementFactory(IGUIElementFactory* factoryToAdd) override;
     u32 getRegisteredGUIElementFactoryCount() const override { return static_cast<u32>(Factories.size()); }

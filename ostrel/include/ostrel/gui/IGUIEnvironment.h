@@ -27,6 +27,7 @@ namespace gui
 {
 class IGUIElement;
 class IGUIElementFactory;
+class IGUIToolBar;
 class IGUIFont;
 class IGUISpriteBank;
 class IGUIStaticText;
@@ -141,6 +142,8 @@ public:
                                       s32 id = -1) = 0;
     virtual IGUITable* addTable(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
                                 bool drawBackground = false) = 0;
+    // A tool bar across the top of the parent (the root when none), under the bars already there.
+    virtual IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) = 0;
     virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
     virtual void registerGUIElementFactory(IGUIElementFactory* factoryToAdd) = 0;
     virtual u32 getRegisteredGUIElementFactoryCount() const = 0;
