@@ -15,6 +15,7 @@
 #include "ostrel/gui/IGUIContextMenu.h"
 #include "ostrel/gui/IGUITabControl.h"
 #include "ostrel/gui/IGUITable.h"
+#include "ostrel/gui/IGUIToolBar.h"
 #include "ostrel/video/ITexture.h"
 #include <cstring>
 
@@ -65,6 +66,8 @@ IGUIElement* CDefaultGUIElementFactory::addGUIElement(EGUI_ELEMENT_TYPE type, IG
         return Environment->addTabControl(rectangle, parent, false, true, -1);
     case EGUIET_TABLE:
         return Environment->addTable(rectangle, parent, -1, false);
+    case EGUIET_TOOL_BAR:
+        return Environment->addToolBar(parent, -1);
     default:
         // The other element types join as they are built.
         return nullptr;

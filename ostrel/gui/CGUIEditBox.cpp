@@ -909,8 +909,11 @@ void CGUIEditBox::deserializeAttributes(io::IAttributes* in, io::SAttributeReadW
     setAutoScroll(in->getBool("AutoScroll"));
     const core::stringw ch = in->getStringW("PasswordChar");
     setPasswordBox(in->getBool("PasswordBox"), ch.empty() ? L'*' : ch[0]);
-    setTextAlignment(static_cast<EGUI_ALIGNMENT>(in->getEnum("HTextAlign", GUIAlignmentNames)),
-                     static_cast<EGUI_ALIGNMENT>(in->getEnum("VTextAlign", GUIAlignmentNames)));
+    // An alignment name the table does not hold keeps the alignment as it was.
+    const s32 h = in->getEnum("HTextAlign", GUIAlignmentNames),
+              v = in->getEnum("VTextAlign", GUIAlignmentNames);
+    setTextAlignment(h < 0 ? HAlign : static_cast<EGUI_ALIGNMENT>(h),
+                     v < 0 ? VAlign : static_cast<EGUI_ALIGNMENT>(v));
 }
 } // namespace gui
 } // namespace ostrel

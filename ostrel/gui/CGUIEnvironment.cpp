@@ -2,6 +2,7 @@
 #include "ostrel/IOSOperator.h"
 #include "ostrel/SEvent.h"
 #include "ostrel/gui/CDefaultGUIElementFactory.h"
+#include "ostrel/gui/CGUIToolBar.h"
 #include "ostrel/gui/CGUIButton.h"
 #include "ostrel/gui/CGUICheckBox.h"
 #include "ostrel/gui/CGUIImage.h"
@@ -627,6 +628,13 @@ IGUITable* CGUIEnvironment::addTable(const core::rect<s32>& rectangle, IGUIEleme
     CGUITable* table = new CGUITable(this, parent ? parent : this, id, rectangle, true, drawBackground, false);
     table->drop();
     return table;
+}
+
+IGUIToolBar* CGUIEnvironment::addToolBar(IGUIElement* parent, s32 id)
+{
+    CGUIToolBar* bar = new CGUIToolBar(this, parent ? parent : this, id, core::rect<s32>(0, 0, 10, 10));
+    bar->drop();
+    return bar;
 }
 
 IGUIListBox* CGUIEnvironment::addListBox(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id,

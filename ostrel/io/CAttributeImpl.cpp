@@ -1,10 +1,12 @@
 #include "ostrel/io/CAttributeImpl.h"
 #include "ostrel/core/fast_atof.h"
 #include <cinttypes>
+#include <cfloat>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <strings.h>
 
 namespace ostrel
@@ -222,7 +224,27 @@ s32 CFloatAttribute::getInt() const
 
 void CFloatAttribute::setString(const char* text)
 {
-    Value = text ? core::fast_atof(text) : 0.0f;
+    Value = 0.0f;
+    if (!text) return;
+    const c8* rest = core::fast_atof_move(text, Value);
+    // The text this attribute writes for large and tiny magnitudes ("3.40282e+38", "1e-07") has an
+    // exponent the engine's number reader stops at; without this, a saved range or scale came back
+    // as its mantissa.
+    // Only that signed form is taken further: the reader's own results for other texts stand.
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const bool exponentLeft =
+        rest != text && ((*rest == 'e' && (rest[1] == '+' || rest[1] == '-') && digit(rest[2])) ||
+                         (*rest == '+' && rest[-1] == 'e' && digit(rest[1])));
+    if (!exponentLeft) return;
+    char* end = nullptr;
+    const double wide = std::strtod(text, &end);
+    if (end <= rest) return;
+    if (wide > FLT_MAX)
+        Value = std::numeric_limits<f32>::infinity();
+    else if (wide < -FLT_MAX)
+        Value = -std::numeric_limits<f32>::infinity();
+    else
+        Value = static_cast<f32>(wide);
 }
 
 // ---- text

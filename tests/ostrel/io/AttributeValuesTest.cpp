@@ -122,6 +122,15 @@ TEST(AttributeValues, FloatReadsWithTheFastReaderAndWritesLikeAStream)
     {
         f->setFloat(c.value);
         EXPECT_EQ(f->getStringW(), c.text) << c.value;
+        // What is written reads back as the value it was written from.
+        f->setString(f->getString().c_str());
+        EXPECT_NEAR(f->getFloat(), c.value, std::fabs(c.value) * 1e-5f) << c.value;
+    }
+    for (float big : {3.4028235e38f, -3.4028235e38f, 1.5e-30f})
+    {
+        f->setFloat(big);
+        f->setString(f->getString().c_str());
+        EXPECT_NEAR(f->getFloat() / big, 1.0f, 1e-5f) << big;
     }
     f->setFloat(0.1f);
     EXPECT_EQ(f->getInt(), 0);

@@ -94,11 +94,18 @@ public:
                               s32 id = -1) override;
     IGUITable* addTable(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
                         bool drawBackground = false) override;
+    IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) override;
     IGUIElementFactory* getDefaultGUIElementFactory() const override { return getGUIElementFactory(0); }
     void registerGUIElementFactory(IGUIElementFactory* factoryToAdd) override;
     u32 getRegisteredGUIElementFactoryCount() const override { return static_cast<u32>(Factories.size()); }
     IGUIElementFactory* getGUIElementFactory(u32 index) const override;
     IGUIElement* addGUIElement(const c8* elementName, IGUIElement* parent = nullptr) override;
+    bool saveGUI(const c8* filename, IGUIElement* start = nullptr) override;
+    bool saveGUI(io::IWriteFile* file, IGUIElement* start = nullptr) override;
+    bool loadGUI(const c8* filename, IGUIElement* parent = nullptr) override;
+    bool loadGUI(io::IReadFile* file, IGUIElement* parent = nullptr) override;
+    void writeGUIElement(io::IXMLWriter* writer, IGUIElement* node) override;
+    void readGUIElement(io::IXMLReader* reader, IGUIElement* parent) override;
 
     // As the root element: events that no element consumed go to the user receiver.
     bool onEvent(const SEvent& event) override;
@@ -151,6 +158,7 @@ private:
     SToolTip ToolTip;
     IGUISkin* CurrentSkin;
     IEventReceiver* UserReceiver;
+    u32 GUIFileDepth = 0;
 };
 } // namespace gui
 } // namespace ostrel

@@ -2,6 +2,7 @@
 #include "ostrel/IReferenceCounted.h"
 #include "ostrel/core/rect.h"
 #include "ostrel/gui/IGUISkin.h"
+#include "ostrel/io/IXMLReader.h"
 #include "ostrel/video/SColor.h"
 #include <boost/intrusive_ptr.hpp>
 
@@ -14,6 +15,8 @@ namespace io
 {
 class IFileSystem;
 class IReadFile;
+class IWriteFile;
+class IXMLWriter;
 } // namespace io
 namespace video
 {
@@ -24,6 +27,7 @@ namespace gui
 {
 class IGUIElement;
 class IGUIElementFactory;
+class IGUIToolBar;
 class IGUIFont;
 class IGUISpriteBank;
 class IGUIStaticText;
@@ -138,12 +142,23 @@ public:
                                       s32 id = -1) = 0;
     virtual IGUITable* addTable(const core::rect<s32>& rectangle, IGUIElement* parent = nullptr, s32 id = -1,
                                 bool drawBackground = false) = 0;
+    // A tool bar across the top of the parent (the root when none), under the bars already there.
+    virtual IGUIToolBar* addToolBar(IGUIElement* parent = nullptr, s32 id = -1) = 0;
     virtual IGUIElementFactory* getDefaultGUIElementFactory() const = 0;
     virtual void registerGUIElementFactory(IGUIElementFactory* factoryToAdd) = 0;
     virtual u32 getRegisteredGUIElementFactoryCount() const = 0;
     virtual IGUIElementFactory* getGUIElementFactory(u32 index) const = 0;
     // The first element a factory makes for the type name, under the parent or the root.
     virtual IGUIElement* addGUIElement(const c8* elementName, IGUIElement* parent = nullptr) = 0;
+    // The tree from the start (the root when none) with the skin settings, as a GUI description file.
+    virtual bool saveGUI(const c8* filename, IGUIElement* start = nullptr) = 0;
+    virtual bool saveGUI(io::IWriteFile* file, IGUIElement* start = nullptr) = 0;
+    // Rebuilds the described elements under the parent (the root when none); a file whose elements
+    // cannot all be made loads what it can, with a log.
+    virtual bool loadGUI(const c8* filename, IGUIElement* parent = nullptr) = 0;
+    virtual bool loadGUI(io::IReadFile* file, IGUIElement* parent = nullptr) = 0;
+    virtual void writeGUIElement(io::IXMLWriter* writer, IGUIElement* node) = 0;
+    virtual void readGUIElement(io::IXMLReader* reader, IGUIElement* parent) = 0;
 };
 } // namespace gui
 } // namespace ostrel
