@@ -259,8 +259,11 @@ void CGUIStaticText::deserializeAttributes(io::IAttributes* in, io::SAttributeRe
     enableOverrideColor(in->getBool("OverrideColorEnabled"));
     setWordWrap(in->getBool("WordWrap"));
     Background = in->getBool("Background");
-    setTextAlignment(static_cast<EGUI_ALIGNMENT>(in->getEnum("HTextAlign", GUIAlignmentNames)),
-                     static_cast<EGUI_ALIGNMENT>(in->getEnum("VTextAlign", GUIAlignmentNames)));
+    // An alignment name the table does not hold keeps the alignment as it was.
+    const s32 h = in->getEnum("HTextAlign", GUIAlignmentNames),
+              v = in->getEnum("VTextAlign", GUIAlignmentNames);
+    setTextAlignment(h < 0 ? HAlign : static_cast<EGUI_ALIGNMENT>(h),
+                     v < 0 ? VAlign : static_cast<EGUI_ALIGNMENT>(v));
 }
 } // namespace gui
 } // namespace ostrel
