@@ -188,8 +188,9 @@ int IGPcStr::LoadTexts(int language)
     int result = 0;
     const int textBytes = lib->EntrySize(info.entry);
     const int indexBytes = lib->EntrySize(info.entry + 1);
-    // The table fixes how much each language may take; an entry beyond it is not read into the buffers.
-    if (textBytes > 0 && textBytes <= info.textBytes && textBytes / 2 <= MaxChars && indexBytes >= 2 &&
+    // The table fixes how much each language may take; an entry beyond it is not read into the buffers, and
+    // one too short to hold a single character holds no text.
+    if (textBytes >= 2 && textBytes <= info.textBytes && textBytes / 2 <= MaxChars && indexBytes >= 2 &&
         indexBytes <= info.indexBytes)
     {
         char* text = nullptr;
@@ -204,6 +205,8 @@ int IGPcStr::LoadTexts(int language)
                                              (static_cast<unsigned char>(index[1]) << 8));
             if (count > (indexBytes - 2) / 2) count = (indexBytes - 2) / 2;
             if (count > MaxStrings) count = MaxStrings;
+            // A negative count (the word is signed) names no text.
+            if (count < 0) count = 0;
             int previous = 0;
             int wrap = 0;
             for (int k = 0; k < count; ++k)
