@@ -4,6 +4,7 @@
 #include "System/OrvaneStream.h"
 
 #include <cstdio>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -319,7 +320,14 @@ void TolvexWebComponent::OnUpdateParse()
         if (m_observer) m_observer->OnNetworkError();
         return;
     }
-    const int id = GetNextResponseIntToken() + (g ? 500 : 0);
+    // Game functions are numbered from 500 on; a number no function can have is a broken reply.
+    const int number = GetNextResponseIntToken();
+    if (g && number > INT_MAX - 500)
+    {
+        if (m_observer) m_observer->OnNetworkError();
+        return;
+    }
+    const int id = number + (g ? 500 : 0);
     if (!IsNextResponseStringToken("r"))
     {
         if (m_observer) m_observer->OnNetworkError();

@@ -54,6 +54,8 @@ TEST_F(NetOverlayWeb, TheReplyHeadDecidesTheObserverCall)
         {15, "x|15|r|s|", "network"},
         {15, "f|15|q|s|", "network"},
         {15, "<html>busy</html>", "network"},
+        // A game function number past what an id can hold is a broken reply.
+        {1, "g|9000000000|r|s|", "network"},
     };
     for (const Case& c : cases)
     {
