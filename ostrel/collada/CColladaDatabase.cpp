@@ -60,12 +60,15 @@ void CColladaDatabase::release()
     if (!File) return;
     CResFile* file = File;
     File = nullptr;
-    const core::stringc name = file->getName();
+    // Every node of a scene holds the file through its own copy of the database: only the last of them
+    // looks the file up in the cache (by absolute path, which costs system calls), and only then may the
+    // file be unused but for the cache.
+    const bool lastUser = file->getReferenceCount() == 2;
+    const core::stringc name = lastUser ? file->getName() : core::stringc();
     file->drop();
     CResFileManager* manager = CResFileManager::Inst;
     // Only the cache holds it now: a file nothing uses goes.
-    if (manager && manager->getAutoUnload() && manager->get(name.c_str(), false) == file &&
-        file->getReferenceCount() == 1)
+    if (lastUser && manager && manager->getAutoUnload() && manager->get(name.c_str(), false) == file)
         manager->unload(name.c_str(), false);
 }
 

@@ -37,8 +37,9 @@ public:
     enum : u32
     {
         MaxNodeDepth = 64,
-        // Most nodes built for one node record and everything below it.
-        MaxTreeNodes = 65536
+        // Most nodes built for one node record and everything below it (the game's scenes hold a few
+        // hundred; a file naming a subtree over and over must not build without end).
+        MaxTreeNodes = 8192
     };
 
     CColladaDatabase() : File(nullptr), Factory(nullptr) {}
