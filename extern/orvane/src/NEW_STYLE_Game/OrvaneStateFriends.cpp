@@ -160,15 +160,16 @@ OrvaneStateFriends::OrvaneStateFriends(OrvaneStateHandler* handler, char* pickNa
     }
     m_pAddButton = new OrvaneMenu(0, 0);
     OrvaneMenuItem* add = m_pAddButton->AddMenuItem(this, 1280, nullptr, {406, 0, 62, 65});
-    add->SetPic(0, 128, 406, 0);
-    add->SetSelPic(0, 129, 406, 0);
+    // The add picture is the one the mailbox shows at its addressee button, moved onto this one.
+    add->SetPic(0, 128, -2, -35);
+    add->SetSelPic(0, 129, -2, -35);
 
     const int lang = LANG_PIC_MAP[std::max(0, std::min(5, orvane::GetHostLanguage()))];
     m_pDetailButtons = new OrvaneMenu(0, 0);
     OrvaneMenuItem* del =
         m_pDetailButtons->AddMenuItem(this, 1536, orvane::GetString(219), {400, 20, 69, 71});
-    del->SetPic(0, 77, 400, 20);
-    del->SetSelPic(0, 78, 400, 20);
+    del->SetPic(0, 77, -8, -15);
+    del->SetSelPic(0, 78, -8, -15);
     del->SetFont(3, 0);
     del->SetTitlePos(69 / 2, 71, 17, 0);
     const orvane::_TouchRect rects[4] = {
@@ -507,6 +508,8 @@ void OrvaneStateFriends::OnRequestFailure(int request, int error)
         StartGame();
         return;
     }
+    // A request this screen replaced with a newer one ends nothing.
+    if (error == orvane::TOLVEX_ERROR_REPLACED) return;
     // Pictures that do not come are skipped without a box.
     if (request == 90)
     {
