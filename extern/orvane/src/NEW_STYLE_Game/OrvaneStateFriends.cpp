@@ -24,6 +24,15 @@
 
 namespace
 {
+// Frame 0 is a white block over the whole screen, tinted to the pages' dark backdrop.
+void PaintBackdrop(orvane::COrvaneGraphics* g, orvane::COrvaneASprite* sheet)
+{
+    g->m_bUseColor = true;
+    g->m_color = 0xff2a3550;
+    sheet->PaintFrame(g, 0, 0, 0, 0);
+    g->m_bUseColor = false;
+}
+
 bool SameName(const char* a, const char* b)
 {
     return a && b && !strcasecmp(a, b);
@@ -1095,7 +1104,7 @@ void OrvaneStateFriends::PaintList()
     orvane::COrvaneASprite* sheet = m_pHandler->GetASprite(0);
     orvane::COrvaneASprite* flags = m_pHandler->GetASprite(1);
     if (!g || !sheet) return;
-    sheet->PaintFrame(g, 0, 0, 0, 0);
+    PaintBackdrop(g, sheet);
     sheet->PaintFrame(g, 93, 1, -1, 0);
     if (orvane::COrvaneFont* f = m_pHandler->GetFont(1)) f->DrawString(g, orvane::GetString(29), 65, 39, 6);
     if (!m_pPickName) m_pAddButton->Repaint(m_pHandler);
@@ -1140,7 +1149,7 @@ void OrvaneStateFriends::PaintDetail()
     orvane::COrvaneASprite* flags = m_pHandler->GetASprite(1);
     if (!g || !sheet) return;
     const int i = m_iFriend;
-    sheet->PaintFrame(g, 0, 0, 0, 0);
+    PaintBackdrop(g, sheet);
     sheet->PaintFrame(g, 80, 0, 0, 0);
     orvane::CGLImage* avatar = GetAvatar(i);
     if (avatar && !avatar->GetTexture())
@@ -1246,7 +1255,7 @@ void OrvaneStateFriends::PaintCompare()
     orvane::COrvaneFont* f6 = m_pHandler->GetFont(6);
     orvane::COrvaneFont* f11 = m_pHandler->GetFont(11);
     if (!g || !sheet || !f3 || !f6 || !f11) return;
-    sheet->PaintFrame(g, 0, 0, 0, 0);
+    PaintBackdrop(g, sheet);
     sheet->PaintFrame(g, 2, 0, 0, 0);
     if (orvane::COrvaneFont* f = m_pHandler->GetFont(2))
         f->DrawString(g, orvane::GetString(235), 180, 27, 20);
@@ -1309,7 +1318,7 @@ void OrvaneStateFriends::PaintCompareDetail()
     orvane::COrvaneFont* f12 = m_pHandler->GetFont(12);
     const OrvaneGameEntry* game = GetCommonGame(m_iSelected);
     if (!g || !sheet || !f3 || !f6 || !f11 || !f12 || !game) return;
-    sheet->PaintFrame(g, 0, 0, 0, 0);
+    PaintBackdrop(g, sheet);
     sheet->PaintFrame(g, 2, 0, 0, 0);
     if (orvane::COrvaneFont* f = m_pHandler->GetFont(2))
         f->DrawString(g, orvane::GetString(235), 180, 27, 20);

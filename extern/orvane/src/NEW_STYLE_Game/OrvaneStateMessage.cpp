@@ -18,6 +18,15 @@ bool (*OrvaneStateMessage::s_openLink)(const char* url) = orvane::OVNGoToLink;
 
 namespace
 {
+// Frame 0 is a white block over the whole screen, tinted to the pages' dark backdrop.
+void PaintBackdrop(orvane::COrvaneGraphics* g, orvane::COrvaneASprite* sheet)
+{
+    g->m_bUseColor = true;
+    g->m_color = 0xff2a3550;
+    sheet->PaintFrame(g, 0, 0, 0, 0);
+    g->m_bUseColor = false;
+}
+
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Cuts a name into a 16-byte field.
@@ -810,7 +819,7 @@ void OrvaneStateMessage::PaintHeader(int title)
     orvane::COrvaneGraphics* g = m_pHandler->GetGraphics();
     if (orvane::COrvaneASprite* sheet = m_pHandler->GetASprite(0))
     {
-        sheet->PaintFrame(g, 0, 0, 0, 0);
+        PaintBackdrop(g, sheet);
         sheet->PaintFrame(g, 127, 0, 0, 0);
     }
     if (orvane::COrvaneFont* f = Font(2)) f->DrawString(g, orvane::GetString(title), 65, 28, 20);
