@@ -248,16 +248,24 @@ void OrvaneStateFriends::UpdateFriendAvatar()
 {
     m_bAvatarsDone = false;
     m_bAvatarDownloading = false;
+    // A request refused at once reports its failure from within the send: the loop moves on itself
+    // rather than through that report, so a long list never nests one call per friend.
+    m_bSending = true;
     for (size_t i = 0; i < m_avatars.size(); ++i)
     {
         if (m_avatars[i]) continue;
         m_iAvatarIndex = static_cast<int>(i);
         m_avatars[i] = LoadPicFromLocal(m_vn_userFriend->GetAvatarId(m_iAvatarIndex));
         if (m_avatars[i]) continue;
-        m_bAvatarDownloading = true;
-        m_vn_user->sendDownloadAvatar(m_vn_userFriend->GetAvatarId(m_iAvatarIndex));
-        return;
+        if (m_vn_user->sendDownloadAvatar(m_vn_userFriend->GetAvatarId(m_iAvatarIndex)))
+        {
+            m_bAvatarDownloading = true;
+            m_bSending = false;
+            return;
+        }
+        m_avatars[i] = new orvane::CGLImage;
     }
+    m_bSending = false;
     m_bAvatarsDone = true;
 }
 
@@ -517,8 +525,10 @@ void OrvaneStateFriends::OnRequestFailure(int request, int error)
         StartGame();
         return;
     }
-    // A request this screen replaced with a newer one ends nothing.
+    // A request this screen replaced with a newer one ends nothing; a picture refused while the loop that
+    // asked for it runs is skipped by that loop.
     if (error == orvane::TOLVEX_ERROR_REPLACED) return;
+    if (m_bSending && (request == 84 || request == 90 || request == 101)) return;
     // Pictures that do not come are skipped without a box.
     if (request == 90)
     {
@@ -987,8 +997,10 @@ void OrvaneStateFriends::LoadGameIcon()
         if (game.icon) continue;
         game.icon = LoadCached(GameIconFile(game.gameId));
         if (game.icon) continue;
-        m_vn_user->sendGetGameIcon(game.gameId);
-        return;
+        m_bSending = true;
+        const bool sent = m_vn_user->sendGetGameIcon(game.gameId) != 0;
+        m_bSending = false;
+        if (sent) return;
     }
 }
 
@@ -1029,8 +1041,10 @@ void OrvaneStateFriends::LoadTrophyIcon()
         if (t.pic || !(IsEarned(m_iSelected, t.id, true) || IsEarned(m_iSelected, t.id, false))) continue;
         t.pic = LoadCached(TrophyIconFile(t.id));
         if (t.pic) continue;
-        m_vn_user->sendGetTrophyIcon(t.id);
-        return;
+        m_bSending = true;
+        const bool sent = m_vn_user->sendGetTrophyIcon(t.id) != 0;
+        m_bSending = false;
+        if (sent) return;
     }
 }
 

@@ -208,6 +208,8 @@ private:
     bool m_bLoggingOut = false;
     char m_szFriendName[kNameSize] = {};
     bool m_bDragThumb = false;
+    // A picture request is being sent by one of the loops that fetch them.
+    bool m_bSending = false;
 };
 
 // Fills the makers of the friends and messages screens that nothing else has set.
