@@ -650,6 +650,7 @@ TEST_F(NetOverlayFriends, AFriendRequestIsAnsweredYesAndTheListIsFetchedAgain)
 {
     Canned(75, "f|75|r|s|x|1|y|9^4^Friend request^erin^x^2026-12-14 09:30:00^0|");
     Canned(76, "f|76|r|s|erin wants to be your friend");
+    Canned(62, "f|62|r|s|");
     auto* m = new OrvaneStateMessage(&stack, nullptr);
     stack.PushOrvaneState(m);
     m->OnMenuItemClicked(2052);
@@ -680,4 +681,30 @@ TEST_F(NetOverlayFriends, ChoosingTheAddresseeOpensTheFriendsPicker)
     auto* picker = static_cast<OrvaneStateFriends*>(stack.states.back());
     Tap(picker, 200, 58 + 50 + 10);
     EXPECT_STREQ(m->GetRecipient(), "carol");
+}
+
+TEST_F(NetOverlayFriends, AnAddedFriendIsListedAsARequestThatCannotBeOpened)
+{
+    service.command("reply 61"); // the service's own friend world
+    OrvaneStateFriends* s = OpenFriends();
+    std::strcpy(s->GetAddName(), "erin");
+    s->UpdateAnimation();
+    ASSERT_TRUE(orvane_test::pumpUntil(
+        [&]
+        {
+            s->UpdateAnimation();
+            return !s->IsProcess() && s->GetCount(OrvaneStateFriends::kFriendList) == 3;
+        }));
+    EXPECT_STREQ(OrvaneState::m_vn_userFriend->GetName(2), "erin");
+    EXPECT_EQ(OrvaneState::m_vn_userFriend->GetState(2), 4);
+    Tap(s, 200, 58 + 2 * 50 + 10);
+    EXPECT_EQ(s->GetSubState(), OrvaneStateFriends::SUB_LIST);
+    // Asking again for a listed name is refused before anything is sent.
+    std::strcpy(s->GetAddName(), "dave");
+    s->UpdateAnimation();
+    Settle(s);
+    std::strcpy(s->GetAddName(), "dave");
+    s->UpdateAnimation();
+    EXPECT_EQ(s->GetSubState(), OrvaneStateFriends::SUB_BOX);
+    EXPECT_STREQ(s->GetMessageBox()->GetText(), OrvaneState::GetErrorString(1005));
 }
