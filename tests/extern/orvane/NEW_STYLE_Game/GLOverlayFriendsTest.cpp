@@ -228,3 +228,47 @@ TEST_F(GLOverlayFriends, MailboxListAndReadPageMatchTheirReferencePictures)
     OrvaneStateMessage::s_openLink = orvane::OVNGoToLink;
     EXPECT_EQ(opened, "http://tessim.example/board");
 }
+
+TEST_F(GLOverlayFriends, ComparisonPagesMatchTheirReferencePicturesAndCacheTheIcons)
+{
+    std::ifstream file(docs.path() + "/c5.png", std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    char* encoded = nullptr;
+    int n = 0;
+    OrvaneStateMessage::base64_encode(png.data(), static_cast<int>(png.size()), encoded, n);
+    const std::string icon = encoded;
+    delete[] encoded;
+    service.command("reply 63 f|63|r|s|5^Tessim^40|7^Solo^1|9^Quadro^25|");
+    service.command("reply 87 f|87|r|s|1^First win^a^10^x|3^Corner master^c^30^x|");
+    service.command(
+        "reply 86 f|86|r|s|1^First win^a^10^x|2^Second^b^20^x|3^Corner master^c^30^x|4^Last^d^5^x|");
+    service.command("reply 90 f|90|r|s|i|" + icon + "|t|png");
+    service.command("reply 84 f|84|r|s|" + icon);
+    OrvaneStateFriends* friends = nullptr;
+    Open(
+        [&](OrvaneStateHandler* h)
+        {
+            friends = new OrvaneStateFriends(h, nullptr);
+            return friends;
+        });
+    friends->OnRequestSuccess(61, nullptr, 0);
+    Tap(200, 58 + 10);
+    Tap(360, 270); // compare
+    ASSERT_TRUE(UpdateUntil([&] { return friends->GetSubState() == OrvaneStateFriends::SUB_COMPARE; }));
+    ASSERT_TRUE(UpdateUntil(
+        [&]
+        {
+            for (int i = 0; i < friends->GetCommonCount(); ++i)
+                if (!friends->GetCommonGame(i)->icon) return false;
+            return true;
+        }));
+    ExpectPicture("ovn_compare.png");
+    for (int id : {5, 7, 9})
+        EXPECT_TRUE(std::filesystem::exists(docs.path() + "/game-" + std::to_string(id) + ".png")) << id;
+    Tap(200, 169 + 5);
+    ASSERT_EQ(friends->GetSubState(), OrvaneStateFriends::SUB_COMPARE_DETAIL);
+    ASSERT_TRUE(UpdateUntil([&] { return std::filesystem::exists(docs.path() + "/trophy-3.png"); }));
+    for (int i = 0; i < 20; ++i)
+        host->Update();
+    ExpectPicture("ovn_compare_game.png");
+}
