@@ -44,7 +44,7 @@ public:
     void setMsgTitle(int i, const char* text, size_t length);
     void setMsgBody(const char* text, size_t length);
     // A body is kept up to this many bytes (a written one holds 179, Base64 a third more).
-    static const size_t kMaxBody = 4096;
+    static constexpr size_t kMaxBody = 4096;
     // The entry's UTC creation time in the device's local time as "%F %T", in one buffer the next call
     // overwrites; null when there is no such entry.
     const char* getMsgCreatedTime(int i) const;

@@ -132,6 +132,8 @@ protected:
     }
     void ExpectPicture(const char* name)
     {
+        // Waiting wheels turn with the frame count: every picture shows their first step.
+        OrvaneState::m_frameCount = 0;
         host->Paint();
         std::vector<unsigned char> shot(320 * 480 * 4);
         glReadPixels(0, 0, 320, 480, GL_RGBA, GL_UNSIGNED_BYTE, shot.data());
