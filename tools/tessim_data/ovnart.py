@@ -177,7 +177,7 @@ def build_fonts():
 # ---- the "menu" and "flag" sheets ----
 ORANGE = (0xF0, 0x8A, 0x24)
 PANEL_BORDER = (0x4A, 0x5A, 0x80)
-MENU_FRAMES = 240
+MENU_FRAMES = 300
 WHEEL_CENTRE = (240, 160)
 
 
@@ -237,6 +237,9 @@ def build_menu():
     for k in range(8):
         add(_small_wheel(k), 232 + k, 16, 16)
     _login_art(add)
+    from tessim_data.ovnart_friends import friends_art
+
+    friends_art(add)
     left, top = WHEEL_CENTRE[0] - 24, WHEEL_CENTRE[1] - 24
     frames[195] = [(m, left, top, 0) for m in segments]
     for k, m in enumerate(segments):

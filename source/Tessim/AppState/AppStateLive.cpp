@@ -3,6 +3,7 @@
 #include "Common/Root.h"
 #include "MenuFactory.h"
 #include "NEW_STYLE_Game/COrvane.h"
+#include "NEW_STYLE_Game/OrvaneState.h"
 #include "System/OrvanePlatform.h"
 #include "System/OrvaneStream.h"
 #include "TessimApp.h"
@@ -66,6 +67,8 @@ int CPackLive::OverlayLanguage(int gameLanguage)
 CPackLive::CPackLive(int gameLanguage)
 {
     orvane::g_ovnResourcePath = "live_Data/";
+    // The friends screen starts a game with a friend through the same call as a push invitation.
+    if (!GetOrvaneScreenMakers().startGame) GetOrvaneScreenMakers().startGame = autoStartGame;
     GNewOrvane(new OrvaneOverlayView(OverlayLanguage(gameLanguage)));
 }
 

@@ -6,6 +6,7 @@
 #include "NEW_STYLE_Game/OrvaneState.h"
 #include "NEW_STYLE_Game/OrvaneStateLogin.h"
 #include "NEW_STYLE_Game/OrvaneStateEdit.h"
+#include "NEW_STYLE_Game/OrvaneStateFriends.h"
 #include "Online/TolvexSocket.h"
 #include "System/OrvaneResFile.h"
 #include "System/StringManager.h"
@@ -237,6 +238,7 @@ void COrvane::Initialize()
 
     orvane::DisplayIndicator(m_pWindow, false);
 
+    RegisterFriendsScreens(GetOrvaneScreenMakers());
     // The login screen comes first unless something else was put in its place.
     const auto& makers = GetOrvaneScreenMakers();
     OrvaneState* first = makers.first ? makers.first(this) : new OrvaneStateLogin(this);

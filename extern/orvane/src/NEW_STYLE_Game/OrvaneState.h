@@ -15,6 +15,7 @@ class TolvexMessage;
 class TolvexUser;
 class TolvexUserFriend;
 class TolvexChat;
+class TolvexChatRoom;
 class TolvexWebComponent;
 class CGLImage;
 } // namespace orvane
@@ -121,6 +122,14 @@ struct OrvaneScreenMakers
     // The community hub and the profile screen the login opens; without a hub a login ends the overlay.
     std::function<OrvaneState*(OrvaneStateHandler*)> hub;
     std::function<OrvaneState*(OrvaneStateHandler*)> profile;
+    // The friends screen; with a 16-byte buffer it is a picker that writes the chosen name there and pops.
+    std::function<OrvaneState*(OrvaneStateHandler*, char* pickName)> friends;
+    // The mailbox; with a name it opens on a message to that user and closes once it is sent.
+    std::function<OrvaneState*(OrvaneStateHandler*, char* writeTo)> messages;
+    // The chat screen on a room the chat client has made.
+    std::function<OrvaneState*(OrvaneStateHandler*, orvane::TolvexChatRoom* room)> chat;
+    // Back into the game: start mode 1 (invite the named player) or 3 (invite, then set up a room).
+    std::function<void(int mode, const char* name)> startGame;
 };
 OrvaneScreenMakers& GetOrvaneScreenMakers();
 

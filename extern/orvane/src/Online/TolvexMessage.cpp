@@ -3,6 +3,7 @@
 #include "Online/TolvexReply.h"
 #include "Online/ZP_API.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -117,7 +118,7 @@ void TolvexMessage::ReadReply(int functionId, const char* text, size_t length)
     }
     case 76:
     case 93:
-        m_body.assign(text ? text : "", text ? length : 0);
+        m_body.assign(text ? text : "", text ? std::min(length, kMaxBody) : 0);
         break;
     default:
         break;
@@ -128,6 +129,17 @@ void TolvexMessage::OnUpdateSuccess(int functionId)
 {
     ReadReply(functionId, m_cursor, static_cast<size_t>(GetRemainingLength()));
     TolvexWebComponent::OnUpdateSuccess(functionId);
+}
+
+void TolvexMessage::setMsgTitle(int i, const char* text, size_t length)
+{
+    if (i < 0 || i >= getMsgListCount() || !text) return;
+    m_list[static_cast<size_t>(i)].title.assign(text, std::min(length, static_cast<size_t>(255)));
+}
+
+void TolvexMessage::setMsgBody(const char* text, size_t length)
+{
+    if (text) m_body.assign(text, std::min(length, kMaxBody));
 }
 
 const TolvexMessage::Header* TolvexMessage::at(int i) const

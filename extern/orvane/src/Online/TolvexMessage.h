@@ -40,6 +40,11 @@ public:
     // The index of the last read message in the list, -1 when it is not there.
     int getCurrentMsgPosition() const;
     int getLastReadId() const { return m_lastReadId; }
+    // The mailbox decodes titles and bodies in place (at most the sizes the reader keeps).
+    void setMsgTitle(int i, const char* text, size_t length);
+    void setMsgBody(const char* text, size_t length);
+    // A body is kept up to this many bytes (a written one holds 179, Base64 a third more).
+    static constexpr size_t kMaxBody = 4096;
     // The entry's UTC creation time in the device's local time as "%F %T", in one buffer the next call
     // overwrites; null when there is no such entry.
     const char* getMsgCreatedTime(int i) const;

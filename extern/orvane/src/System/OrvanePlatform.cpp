@@ -189,7 +189,20 @@ bool OVNGoToLink(const char* url)
     return p->shell().openURL(url);
 }
 
-void changeIconBadgeNumber(int) {}
+namespace
+{
+int g_iconBadgeNumber = 0;
+}
+
+void changeIconBadgeNumber(int count)
+{
+    g_iconBadgeNumber = count < 0 ? 0 : count;
+}
+
+int OVNIconBadgeNumber()
+{
+    return g_iconBadgeNumber;
+}
 
 // ---- the photo picker ----
 namespace

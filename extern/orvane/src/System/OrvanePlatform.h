@@ -79,7 +79,10 @@ void SetPhotoChooser(PhotoChooser chooser);
 // The picture file scaled to w x h and encoded as PNG; empty when it does not decode.
 std::vector<unsigned char> OVNPictureFileToPNG(const std::string& file, int w, int h);
 
-void changeIconBadgeNumber(int);
+// The application icon's badge: the number of unread messages. A desktop has no icon badge, so the number
+// is kept for whoever shows it (a window title, a tray).
+void changeIconBadgeNumber(int count);
+int OVNIconBadgeNumber();
 
 // The input record handed to screens, in 480 x 320 layout coordinates.
 struct _event

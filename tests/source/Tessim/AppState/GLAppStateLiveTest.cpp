@@ -95,3 +95,15 @@ TEST_F(GLCommunityHolder, RunsTheOverlayUntilItsLastScreenCloses)
     EXPECT_EQ(g_pOrvaneInstance, nullptr);
     EXPECT_EQ(screen->keyboardListener(), nullptr);
 }
+
+TEST_F(GLCommunityHolder, TheOverlayCanStartAGameAndOpenTheFriendsAndMessagesScreens)
+{
+    GetOrvaneScreenMakers().first = [](OrvaneStateHandler* h) { return new ClosingScreen(h, false); };
+    CPackLive pack(0);
+    pack.Draw();
+    const OrvaneScreenMakers& makers = GetOrvaneScreenMakers();
+    EXPECT_TRUE(makers.startGame);
+    EXPECT_TRUE(makers.friends);
+    EXPECT_TRUE(makers.messages);
+    pack.End();
+}

@@ -1,0 +1,276 @@
+// The friends screen, the game comparison and the mailbox drawn by the real host from the generated bundle
+// on Mesa, driven by touches against the loopback web service. Reference pictures: tests/golden/ovn_*.png
+// (TESSIM_UPDATE_GOLDEN=1 writes them anew, after checking them by eye).
+#include "../Online/OnlineTestSupport.h"
+#include "../System/PackFixture.h"
+#include "NEW_STYLE_Game/COrvane.h"
+#include "NEW_STYLE_Game/OrvaneStateFriends.h"
+#include "NEW_STYLE_Game/OrvaneStateMessage.h"
+#include "Online/TolvexLogin.h"
+#include "Online/TolvexMessage.h"
+#include "Online/TolvexUser.h"
+#include "Online/TolvexUserFriend.h"
+#include "System/OrvanePlatform.h"
+#include "TolvexWebService.h"
+#include "platform/Platform.h"
+
+#include <GLES/gl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace
+{
+std::string B64(const char* text)
+{
+    char* out = nullptr;
+    int n = 0;
+    OrvaneStateMessage::base64_encode(text, static_cast<int>(std::strlen(text)), out, n);
+    std::string s = out;
+    delete[] out;
+    return s;
+}
+
+class GLOverlayFriends : public orvane_test::ResourceFolder
+{
+protected:
+    void SetUp() override
+    {
+        ResourceFolder::SetUp();
+        ASSERT_GT(service.port(), 0);
+        for (const auto& entry : std::filesystem::directory_iterator(TESSIM_BUNDLE_DIR))
+            if (entry.path().filename() != "oconf.bar")
+                std::filesystem::create_symlink(entry.path(), dir.file(entry.path().filename().string()));
+        std::ofstream(dir.file("oconf.bar"), std::ios::binary) << orvane_test::overlayConfig(service.port());
+        platform::PlatformOptions options;
+        options.backend = platform::Backend::Headless;
+        options.width = 320;
+        options.height = 480;
+        options.documentsDir = docs.path();
+        options.bundleDir = dir.path();
+        std::string error;
+        screen = platform::Platform::create(options, &error);
+        ASSERT_TRUE(screen) << error;
+        context = screen->createContext(1);
+        ASSERT_TRUE(context && context->makeCurrent());
+        GetOrvaneScreenMakers() = OrvaneScreenMakers();
+        COrvane::SetSaveFolder(docs.path());
+        OrvaneState::m_bAutoLogin = false;
+        // bob's picture is in the cache: an orange square with a dark frame.
+        std::vector<unsigned char> pixels(64 * 64 * 4);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                const bool edge = x < 4 || y < 4 || x > 59 || y > 59;
+                unsigned char* p = &pixels[(y * 64 + x) * 4];
+                p[0] = edge ? 40 : 240;
+                p[1] = edge ? 50 : 138;
+                p[2] = edge ? 80 : 36;
+                p[3] = 255;
+            }
+        png_image image;
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        image.width = image.height = 64;
+        image.format = PNG_FORMAT_RGBA;
+        ASSERT_TRUE(
+            png_image_write_to_file(&image, (docs.path() + "/c5.png").c_str(), 0, pixels.data(), 0, nullptr));
+        service.command("reply 61 f|61|r|s|" + std::string(kFriends));
+    }
+    void TearDown() override
+    {
+        host.reset();
+        GetOrvaneScreenMakers() = OrvaneScreenMakers();
+        COrvane::SetSaveFolder("");
+        context.reset();
+        screen.reset();
+        orvane::g_ovnSavePath.clear();
+        ResourceFolder::TearDown();
+    }
+    // Opens the host on the given first screen, logged in as alice with the friend list known.
+    void Open(const std::function<OrvaneState*(OrvaneStateHandler*)>& first)
+    {
+        GetOrvaneScreenMakers().first = [&](OrvaneStateHandler* h)
+        {
+            OrvaneState* s = first(h);
+            for (orvane::TolvexComponent* c : std::initializer_list<orvane::TolvexComponent*>{
+                     OrvaneState::m_vn_login, OrvaneState::m_vn_message, OrvaneState::m_vn_user,
+                     OrvaneState::m_vn_userFriend})
+                c->SetUID("77");
+            const char me[] = "un|77|name|alice|";
+            OrvaneState::m_vn_user->ReadReply(81, me, sizeof me - 1);
+            OrvaneState::m_vn_userFriend->ReadReply(61, kFriends, std::strlen(kFriends));
+            return s;
+        };
+        host.reset(new COrvane(nullptr, nullptr, nullptr, 0, nullptr, true));
+        ASSERT_FALSE(host->Update());
+    }
+    void Tap(int x, int y)
+    {
+        host->handleTouch(320.0f - y, static_cast<float>(x), true);
+        host->Update();
+        host->handleTouch(320.0f - y, static_cast<float>(x), false);
+        for (int i = 0; i < OrvaneMenu::kClickDelay + 2; ++i)
+            host->Update();
+    }
+    bool UpdateUntil(const std::function<bool()>& done)
+    {
+        return orvane_test::pumpUntil(
+            [&]()
+            {
+                if (host->Update()) return true;
+                return done();
+            });
+    }
+    void ExpectPicture(const char* name)
+    {
+        // Waiting wheels turn with the frame count: every picture shows their first step.
+        OrvaneState::m_frameCount = 0;
+        host->Paint();
+        std::vector<unsigned char> shot(320 * 480 * 4);
+        glReadPixels(0, 0, 320, 480, GL_RGBA, GL_UNSIGNED_BYTE, shot.data());
+        std::vector<unsigned char> top(shot.size());
+        for (int y = 0; y < 480; ++y)
+            std::memcpy(&top[y * 320 * 4], &shot[(479 - y) * 320 * 4], 320 * 4);
+        for (size_t i = 3; i < top.size(); i += 4)
+            top[i] = 255;
+        const std::string golden = std::string(TESSIM_GOLDEN_DIR) + "/" + name;
+        png_image image;
+        if (std::getenv("TESSIM_UPDATE_GOLDEN"))
+        {
+            std::memset(&image, 0, sizeof image);
+            image.version = PNG_IMAGE_VERSION;
+            image.width = 320;
+            image.height = 480;
+            image.format = PNG_FORMAT_RGBA;
+            ASSERT_TRUE(png_image_write_to_file(&image, golden.c_str(), 0, top.data(), 0, nullptr));
+        }
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, golden.c_str())) << golden;
+        image.format = PNG_FORMAT_RGBA;
+        std::vector<unsigned char> reference(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, reference.data(), 0, nullptr));
+        ASSERT_EQ(image.width, 320u);
+        ASSERT_EQ(image.height, 480u);
+        int worst = 0;
+        for (size_t i = 0; i < top.size(); ++i)
+            if (i % 4 != 3) worst = std::max(worst, std::abs(top[i] - reference[i]));
+        EXPECT_LE(worst, 8) << golden;
+    }
+
+    static constexpr const char* kFriends = "x|3|y|b^bob^DE^2.5,1,4^120^2^^0^DE^c5^|"
+                                            "c^carol^FR^4.0,0,9^80^3^Tessim^0^FR^^|"
+                                            "d^dave^US^0,0,0^0^4^^0^EN^^|";
+    tessim_test::TolvexWebService service;
+    tessim_test::TempDir docs;
+    std::unique_ptr<platform::Platform> screen;
+    std::unique_ptr<platform::GLContext> context;
+    std::unique_ptr<COrvane> host;
+};
+} // namespace
+
+TEST_F(GLOverlayFriends, FriendListAndDetailPageMatchTheirReferencePictures)
+{
+    OrvaneStateFriends* friends = nullptr;
+    Open(
+        [&](OrvaneStateHandler* h)
+        {
+            friends = new OrvaneStateFriends(h, nullptr);
+            return friends;
+        });
+    // The list arrived after the screen was made: as a reply, it brings the pictures.
+    friends->OnRequestSuccess(61, nullptr, 0);
+    ASSERT_EQ(friends->GetSubState(), OrvaneStateFriends::SUB_LIST);
+    ExpectPicture("ovn_friends.png");
+    Tap(200, 58 + 10);
+    ASSERT_EQ(friends->GetSubState(), OrvaneStateFriends::SUB_DETAIL);
+    ExpectPicture("ovn_friend_detail.png");
+}
+
+TEST_F(GLOverlayFriends, MailboxListAndReadPageMatchTheirReferencePictures)
+{
+    const std::string body = "Hello alice,\nthe new board is up: http://tessim.example/board\nSee you!";
+    service.command("reply 75 f|75|r|s|x|2|y|4^2^" + B64("Game tonight?") +
+                    "^bob^x^2026-03-07 09:05:02^0|5^4^Friend request^erin^x^2026-11-23 18:45:30^1|");
+    service.command("reply 76 f|76|r|s|" + B64(body.c_str()));
+    OrvaneStateMessage* mail = nullptr;
+    Open(
+        [&](OrvaneStateHandler* h)
+        {
+            mail = new OrvaneStateMessage(h, nullptr);
+            return mail;
+        });
+    Tap(437, 30); // fetch the list
+    ASSERT_TRUE(UpdateUntil([&] { return mail->GetSubState() == OrvaneStateMessage::SUB_RECEIVED; }));
+    ExpectPicture("ovn_mailbox.png");
+    Tap(200, 60);
+    ASSERT_TRUE(UpdateUntil([&] { return mail->GetSubState() == OrvaneStateMessage::SUB_READ; }));
+    host->Update(); // the first paint places the link
+    host->Paint();
+    mail->ChangeOffset(0);
+    ExpectPicture("ovn_mail_read.png");
+    // Touching the underlined link opens it through the platform's opener.
+    static std::string opened;
+    OrvaneStateMessage::s_openLink = [](const char* url)
+    {
+        opened = url;
+        return true;
+    };
+    const int* at = mail->GetLinkPos();
+    Tap(at[0] + 20, at[1] + 5);
+    OrvaneStateMessage::s_openLink = orvane::OVNGoToLink;
+    EXPECT_EQ(opened, "http://tessim.example/board");
+}
+
+TEST_F(GLOverlayFriends, ComparisonPagesMatchTheirReferencePicturesAndCacheTheIcons)
+{
+    std::ifstream file(docs.path() + "/c5.png", std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    char* encoded = nullptr;
+    int n = 0;
+    OrvaneStateMessage::base64_encode(png.data(), static_cast<int>(png.size()), encoded, n);
+    const std::string icon = encoded;
+    delete[] encoded;
+    service.command("reply 63 f|63|r|s|5^Tessim^40|7^Solo^1|9^Quadro^25|");
+    service.command("reply 87 f|87|r|s|1^First win^a^10^x|3^Corner master^c^30^x|");
+    service.command(
+        "reply 86 f|86|r|s|1^First win^a^10^x|2^Second^b^20^x|3^Corner master^c^30^x|4^Last^d^5^x|");
+    service.command("reply 90 f|90|r|s|i|" + icon + "|t|png");
+    service.command("reply 84 f|84|r|s|" + icon);
+    OrvaneStateFriends* friends = nullptr;
+    Open(
+        [&](OrvaneStateHandler* h)
+        {
+            friends = new OrvaneStateFriends(h, nullptr);
+            return friends;
+        });
+    friends->OnRequestSuccess(61, nullptr, 0);
+    Tap(200, 58 + 10);
+    Tap(360, 270); // compare
+    ASSERT_TRUE(UpdateUntil([&] { return friends->GetSubState() == OrvaneStateFriends::SUB_COMPARE; }));
+    ASSERT_TRUE(UpdateUntil(
+        [&]
+        {
+            for (int i = 0; i < friends->GetCommonCount(); ++i)
+                if (!friends->GetCommonGame(i)->icon) return false;
+            return true;
+        }));
+    ExpectPicture("ovn_compare.png");
+    for (int id : {5, 7, 9})
+        EXPECT_TRUE(std::filesystem::exists(docs.path() + "/game-" + std::to_string(id) + ".png")) << id;
+    Tap(200, 169 + 5);
+    ASSERT_EQ(friends->GetSubState(), OrvaneStateFriends::SUB_COMPARE_DETAIL);
+    ASSERT_TRUE(UpdateUntil([&] { return std::filesystem::exists(docs.path() + "/trophy-3.png"); }));
+    for (int i = 0; i < 20; ++i)
+        host->Update();
+    ExpectPicture("ovn_compare_game.png");
+}

@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""The loopback service's friend world: requests, confirmations, removals and votes change what the lists
+report, for both users."""
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tolvex_web_service as svc  # noqa: E402
+
+svc.load_function_modules()
+import tolvex_fn_friends as friends  # noqa: E402
+
+
+def call(service, number, uid, **fields):
+    text = "f|%d|i|1|u|%s|" % (number, uid) + "".join("%s|%s|" % kv for kv in fields.items())
+    request = svc.Request("GET", friends.overlay_fns.OVERLAY_PATH, "2.1", text)
+    handler = svc.FUNCTIONS[("f", number, friends.overlay_fns.OVERLAY_PATH)]
+    try:
+        return handler(service, request)
+    except svc.ServiceError as e:
+        return "error %d" % e.code
+
+
+def names(reply):
+    rows = reply.split("|")[3:-1]
+    return {r.split("^")[1]: int(r.split("^")[5]) for r in rows}
+
+
+class FriendWorldTest(unittest.TestCase):
+    def setUp(self):
+        self.service = svc.WebService(0)
+
+    def tearDown(self):
+        self.service.server.server_close()
+
+    def test_request_confirm_and_remove(self):
+        s = self.service
+        self.assertEqual(names(call(s, 61, "77")), {"bob": 1, "carol": 0})
+        self.assertEqual(call(s, 59, "77", n="bob"), "error 1005")
+        self.assertEqual(call(s, 59, "77", n="erin", m="hi"), "")
+        self.assertEqual(names(call(s, 61, "77"))["erin"], 4)
+        # erin finds the request in her mailbox and accepts it.
+        mail = [m for m in friends.overlay_fns._mail(s) if m["to"] == "erin"]
+        self.assertEqual((mail[0]["type"], mail[0]["from"], mail[0]["body"]), ("4", "alice", "hi"))
+        self.assertEqual(call(s, 62, "erin", n="alice", c="1"), "")
+        self.assertIsNone(s.state["friend_lists"]["alice"]["erin"])
+        self.assertIn("alice", names(call(s, 61, "erin")))
+        self.assertEqual(call(s, 62, "erin", n="alice", c="1"), "error 12")
+        self.assertEqual(call(s, 60, "77", n="erin"), "")
+        self.assertNotIn("erin", names(call(s, 61, "77")))
+        self.assertNotIn("alice", names(call(s, 61, "erin")))
+
+    def test_refused_request_and_votes(self):
+        s = self.service
+        call(s, 59, "77", n="dave")
+        self.assertEqual(call(s, 62, "dave", n="alice", c="0"), "")
+        self.assertNotIn("dave", names(call(s, 61, "77")))
+        self.assertEqual(call(s, 67, "77", n="bob"), "n|bob|4.5,2,10|")
+        self.assertEqual(call(s, 68, "77", n="bob", r="5"), "")
+        self.assertEqual(call(s, 68, "77", n="bob", r="3"), "error 12")
+        self.assertEqual(call(s, 67, "77", n="bob"), "n|bob|4.5,2,11|")
+
+
+if __name__ == "__main__":
+    unittest.main()
