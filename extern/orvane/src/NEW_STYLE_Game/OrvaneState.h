@@ -15,6 +15,7 @@ class TolvexMessage;
 class TolvexUser;
 class TolvexUserFriend;
 class TolvexChat;
+class TolvexChatRoom;
 class TolvexWebComponent;
 class CGLImage;
 } // namespace orvane
@@ -121,7 +122,24 @@ struct OrvaneScreenMakers
     // The community hub and the profile screen the login opens; without a hub a login ends the overlay.
     std::function<OrvaneState*(OrvaneStateHandler*)> hub;
     std::function<OrvaneState*(OrvaneStateHandler*)> profile;
+    // The screens the hub opens: the chat screen of a room (the screen takes the room), the friends and
+    // messages screens (of the named player, null for the user's own) and the trophy screen.
+    std::function<OrvaneState*(OrvaneStateHandler*, orvane::TolvexChatRoom* room)> chat;
+    std::function<OrvaneState*(OrvaneStateHandler*, const char* name)> friends;
+    std::function<OrvaneState*(OrvaneStateHandler*, const char* name)> messages;
+    std::function<OrvaneState*(OrvaneStateHandler*)> trophy;
 };
 OrvaneScreenMakers& GetOrvaneScreenMakers();
+// Sets the makers of the screens this library builds (the game does so before it opens the overlay).
+void InstallOrvaneScreens();
+
+// The game's side of the overlay: the two ways back into the game. The overlay never links the game, so
+// the game fills these in; an empty one does nothing.
+struct OrvaneGameCalls
+{
+    std::function<void()> enterLeaderBoard;
+    std::function<void(int mode, const char* name)> autoStartGame;
+};
+OrvaneGameCalls& GetOrvaneGameCalls();
 
 extern orvane::CGLImage* g_pAvatarImage;

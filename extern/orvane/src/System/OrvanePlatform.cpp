@@ -189,7 +189,20 @@ bool OVNGoToLink(const char* url)
     return p->shell().openURL(url);
 }
 
-void changeIconBadgeNumber(int) {}
+namespace
+{
+int g_badgeNumber = 0;
+}
+
+void changeIconBadgeNumber(int number)
+{
+    g_badgeNumber = number < 0 ? 0 : number;
+}
+
+int getIconBadgeNumber()
+{
+    return g_badgeNumber;
+}
 
 // ---- the photo picker ----
 namespace

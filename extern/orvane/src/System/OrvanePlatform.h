@@ -79,7 +79,10 @@ void SetPhotoChooser(PhotoChooser chooser);
 // The picture file scaled to w x h and encoded as PNG; empty when it does not decode.
 std::vector<unsigned char> OVNPictureFileToPNG(const std::string& file, int w, int h);
 
+// The application icon's badge. The desktop has no icon badge, so the number is only kept (and read back by
+// whoever shows it).
 void changeIconBadgeNumber(int);
+int getIconBadgeNumber();
 
 // The input record handed to screens, in 480 x 320 layout coordinates.
 struct _event
