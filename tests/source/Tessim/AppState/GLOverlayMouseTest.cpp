@@ -15,6 +15,7 @@
 #include "TolvexWebService.h"
 #include "iPhone/EAGLView.h"
 #include "iPhone/GLESAppDelegate.h"
+#include "platform/Clock.h"
 #include "platform/Platform.h"
 
 #include <SDL.h>
@@ -31,6 +32,8 @@ TEST(GLOverlayMouse, TypedLoginReachesTheHubAndLogOutLeadsBackToTheGame)
 {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no X server";
+    // The game changes into its bundle folder; the picture of the hub is kept where the test started.
+    const std::string shot = (std::filesystem::current_path() / "overlay_hub_window.png").string();
     tessim_test::ProsodyServer xmpp{{{"alice", "secret"}}};
     if (!xmpp.ok()) GTEST_SKIP() << xmpp.error();
     tessim_test::TolvexWebService web;
@@ -58,6 +61,9 @@ TEST(GLOverlayMouse, TypedLoginReachesTheHubAndLogOutLeadsBackToTheGame)
     // The terms were accepted before.
     std::ofstream(docs.file("gctime_alice")) << "g1";
 
+    // The game's frames run on a clock of their own; the services answer in real time.
+    platform::FakeClock clock(1700000000000LL, 0);
+    platform::ScopedClock scoped(clock);
     platform::PlatformOptions options;
     options.backend = platform::Backend::Sdl;
     options.documentsDir = docs.path();
@@ -73,10 +79,14 @@ TEST(GLOverlayMouse, TypedLoginReachesTheHubAndLogOutLeadsBackToTheGame)
         screen->setRootView(&view);
         screen->setDelegate(&delegate);
         screen->launch();
+        g_pApp->SetYieldHook([&] { clock.advance(1); });
         auto steps = [&](int n)
         {
             for (int i = 0; i < n; ++i)
+            {
+                clock.advance(40);
                 screen->step();
+            }
         };
         // Frames until the condition holds, for at most a few real seconds (the services answer in real
         // time).
@@ -84,7 +94,10 @@ TEST(GLOverlayMouse, TypedLoginReachesTheHubAndLogOutLeadsBackToTheGame)
         {
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
             while (!done() && std::chrono::steady_clock::now() < end)
+            {
+                clock.advance(5);
                 screen->step();
+            }
             return done();
         };
         auto mouse = [&](int x, int y, bool down)
@@ -129,14 +142,11 @@ TEST(GLOverlayMouse, TypedLoginReachesTheHubAndLogOutLeadsBackToTheGame)
                        : -1;
         };
         CMenuFactory* menus = Root::Get()->m_pMenuFactory;
-        // The logo waits a while and a tap.
-        ASSERT_TRUE(until(
-            [&]
-            {
-                click(160, 240);
-                return menus->GetMenuType() == MenuMain;
-            },
-            30));
+        // The logo waits six seconds and a tap.
+        steps(170);
+        click(160, 240);
+        steps(3);
+        ASSERT_EQ(menus->GetMenuType(), MenuMain);
         g_pApp->m_OptionItems.m_szName[0] = 'A';
         g_pApp->m_OptionItems.m_szName[1] = 0;
         g_pApp->m_nIcon = 1;
@@ -161,7 +171,7 @@ TEST(GLOverlayMouse, TypedLoginReachesTheHubAndLogOutLeadsBackToTheGame)
             10));
         steps(3);
         // Kept beside the test run for a look.
-        EXPECT_TRUE(screen->captureFrame("overlay_hub_window.png", &error)) << error;
+        EXPECT_TRUE(screen->captureFrame(shot, &error)) << error;
 
         clickOverlay(434, 45); // log out
         ASSERT_TRUE(until([&] { return top() == kOvnScreenLogin; }, 10));
