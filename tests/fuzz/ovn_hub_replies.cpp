@@ -58,13 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1) return 0;
     Folder();
     const bool messages = data[0] & 1;
-    // No account bound, or another one: both questions are formatted.
-    COrvane::BindTrophyAccount((data[0] & 2) ? 5 : -1);
-    std::vector<char> reply(reinterpret_cast<const char*>(data) + 1, reinterpret_cast<const char*>(data) + size);
+    // No account bound, or another one: both questions are formatted. The file is written only on a change.
+    static int bound = -2;
+    const int account = (data[0] & 2) ? 5 : -1;
+    if (account != bound) COrvane::BindTrophyAccount(bound = account);
+    std::vector<char> reply(reinterpret_cast<const char*>(data) + 1,
+                            reinterpret_cast<const char*>(data) + size);
     const int length = static_cast<int>(reply.size());
     reply.push_back(0);
-    NoScreen screen;
-    OrvaneStateMenu* hub = new OrvaneStateMenu(&screen);
+    // One hub for every input, as it lives on the stack: the online objects it shares are made once.
+    static NoScreen screen;
+    static OrvaneStateMenu* hub = new OrvaneStateMenu(&screen);
     if (messages)
     {
         OrvaneState::m_vn_message->ReadReply(75, reply.data(), reply.size() - 1);
@@ -82,6 +86,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const char* text = hub->GetMessageBox()->GetText();
         check(hub->GetHubState() == OrvaneStateMenu::HUB_TROPHY_ASK && text != nullptr);
     }
-    delete hub;
     return 0;
 }
