@@ -110,7 +110,9 @@ def upload_photo(service, request):
 @overlay(81)
 def profile(service, request):
     uid = _uid(request)
-    name = request.get("n") or NAMES.get(uid, uid)
+    # Accounts registered while the service runs are known by their number too.
+    registered = [n for n, account in ACCOUNTS.items() if account[1] == uid]
+    name = request.get("n") or NAMES.get(uid) or (registered[0] if registered else uid)
     number = ACCOUNTS.get(name, ("", "0"))[1]
     values = [("un", number), ("name", name), ("e", name + "@mail.loopback"), ("ef", "1"), ("c", "DE"),
               ("a", "s1:2"), ("x", "suf"), ("r", "4"), ("f1", ""), ("f2", ""), ("f3", ""), ("f4", ""),

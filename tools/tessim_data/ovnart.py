@@ -240,6 +240,14 @@ def build_menu():
     from tessim_data.ovnart_friends import friends_art
 
     friends_art(add)
+    # Screens share frames (the reputation panel and its marks, the stars): a frame is drawn once.
+    drawn = {i for i, f in enumerate(frames) if f}
+
+    def add_once(picture, frame, x=0, y=0):
+        if frame not in drawn:
+            add(picture, frame, x, y)
+
+    _hub_art(add_once, shelf, modules, frames)
     left, top = WHEEL_CENTRE[0] - 24, WHEEL_CENTRE[1] - 24
     frames[195] = [(m, left, top, 0) for m in segments]
     for k, m in enumerate(segments):
@@ -308,6 +316,129 @@ def _login_art(add):
         add(labelled(113, 28, word, BUTTON_TOP, 13), 209 + 3 * k)
         add(labelled(113, 28, word, BUTTON_BOTTOM, 13), 210 + 3 * k)
         add(labelled(113, 28, word, PANEL_BORDER, 13), 211 + 3 * k)
+
+
+# The hub's buttons: (left, top) of each, and the icon drawn on it.
+HUB_BUTTONS = (((252, 10), "profile", 115), ((326, 10), "trophy", 116), ((400, 10), "logout", 117),
+               ((252, 96), "chat", 118), ((326, 96), "friends", 119), ((400, 96), "messages", 120))
+# "No photo" on the empty avatar, by picture set (English, German, French, Spanish, Italian).
+NO_PHOTO_WORDS = ("No photo", "Kein Foto", "Pas de photo", "Sin foto", "Nessuna foto")
+
+
+def _icon(kind, size, colour):
+    """A white-ish pictogram of the hub: a person, a cup, a door with an arrow, a speech bubble, two people,
+    an envelope, a star (filled), a plus or a minus. Drawn 4x and reduced to one colour."""
+    s = 4
+    n = size * s
+    m = Image.new("L", (n, n), 0)
+    d = ImageDraw.Draw(m)
+    u = n / 32.0
+
+    def r(x0, y0, x1, y1):
+        return (x0 * u, y0 * u, x1 * u, y1 * u)
+
+    if kind == "profile":
+        d.ellipse(r(10, 3, 22, 15), fill=255)
+        d.pieslice(r(4, 17, 28, 41), 180, 360, fill=255)
+    elif kind == "friends":
+        d.ellipse(r(4, 5, 14, 15), fill=255)
+        d.pieslice(r(0, 17, 18, 35), 180, 360, fill=255)
+        d.ellipse(r(17, 3, 28, 14), fill=255)
+        d.pieslice(r(13, 16, 32, 36), 180, 360, fill=255)
+    elif kind == "trophy":
+        d.pieslice(r(6, -6, 26, 18), 0, 180, fill=255)
+        d.rectangle(r(6, 2, 26, 6), fill=255)
+        d.ellipse(r(1, 3, 10, 12), outline=255, width=int(2 * u))
+        d.ellipse(r(22, 3, 31, 12), outline=255, width=int(2 * u))
+        d.rectangle(r(14, 17, 18, 24), fill=255)
+        d.rectangle(r(9, 24, 23, 29), fill=255)
+    elif kind == "logout":
+        d.rectangle(r(4, 3, 17, 29), outline=255, width=int(3 * u))
+        d.rectangle(r(13, 14, 25, 18), fill=255)
+        d.polygon([r(23, 9, 0, 0)[:2], r(31, 16, 0, 0)[:2], r(23, 23, 0, 0)[:2]], fill=255)
+    elif kind == "chat":
+        d.rounded_rectangle(r(2, 4, 30, 22), radius=5 * u, fill=255)
+        d.polygon([r(8, 20, 0, 0)[:2], r(8, 29, 0, 0)[:2], r(16, 20, 0, 0)[:2]], fill=255)
+    elif kind == "messages":
+        d.rectangle(r(2, 7, 30, 26), fill=255)
+        d.line([r(2, 7, 0, 0)[:2], r(16, 18, 0, 0)[:2], r(30, 7, 0, 0)[:2]], fill=0, width=int(2.5 * u))
+    elif kind == "star":
+        import math
+
+        points = []
+        for i in range(10):
+            a = -math.pi / 2 + i * math.pi / 5
+            radius = 15 if i % 2 == 0 else 6.5
+            points.append((16 * u + radius * u * math.cos(a), 17 * u + radius * u * math.sin(a)))
+        d.polygon(points, fill=255)
+    elif kind == "plus":
+        d.rectangle(r(13, 4, 19, 28), fill=255)
+        d.rectangle(r(4, 13, 28, 19), fill=255)
+    elif kind == "minus":
+        d.rectangle(r(4, 13, 28, 19), fill=255)
+    m = m.resize((size, size), Image.BOX)
+    out = Image.new("RGBA", (size, size), colour + (255,))
+    out.putalpha(m.point(lambda v: 255 if v >= 128 else 0))
+    return out
+
+
+def _hub_art(add, shelf, modules, frames):
+    """The hub: its backdrop with the profile and news panels and the six buttons (114), their pressed looks
+    (115-120), the news heading rule (111), the advertisement's frame (292), stars (113 full, 82 empty), the
+    trophy mark (112), the unread-messages notice (122 panel, 121 envelope), the reputation detail (32 panel,
+    33 and 34 the good and bad marks), the empty avatar with "no photo" in five sets (225-229) and the
+    leaderboards button (230, 231 pressed)."""
+    from tessim_data import draw
+
+    def box(w, h, fill, border=PANEL_BORDER, radius=6):
+        picture = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+        d = ImageDraw.Draw(picture)
+        d.rounded_rectangle((0, 0, w - 1, h - 1), radius=radius, fill=border + (255,))
+        d.rounded_rectangle((2, 2, w - 3, h - 3), radius=max(radius - 1, 0), fill=fill + (255,))
+        return picture
+
+    def once(picture):
+        modules.append(shelf.add(picture) + picture.size)
+        return len(modules) - 1
+
+    def square(kind, fill):
+        picture = box(69, 71, fill, radius=8)
+        picture.alpha_composite(_icon(kind, 36, TEXT_LIGHT), (16, 12))
+        return picture
+
+    add(box(232, 120, PANEL_FILL), 114, 10, 20)
+    add(box(287, 94, PANEL_FILL), 114, 192, 182)
+    badge = Image.new("RGBA", (22, 22), (0, 0, 0, 0))
+    ImageDraw.Draw(badge).ellipse((0, 0, 21, 21), fill=ORANGE + (255,))
+    badge_module = once(badge)
+    for (x, y), kind, pressed in HUB_BUTTONS:
+        add(square(kind, BUTTON_TOP), 114, x, y)
+        add(square(kind, BUTTON_BOTTOM), pressed)
+    for x in (372, 446):
+        frames[114].append((badge_module, x, 144, 0))
+    rule = Image.new("RGBA", (270, 2), ORANGE + (255,))
+    add(rule, 111, 200, 208)
+    ring = Image.new("RGBA", (200, 146), (0, 0, 0, 0))
+    ImageDraw.Draw(ring).rectangle((0, 0, 199, 145), outline=PANEL_BORDER + (255,), width=3)
+    add(ring, 292)
+    add(_icon("star", 18, ORANGE), 113)
+    add(_icon("star", 18, PANEL_BORDER), 82)
+    add(_icon("trophy", 16, ORANGE), 112)
+    add(box(282, 200, PANEL_FILL), 122, 99, 64)
+    add(_icon("messages", 56, ORANGE), 121, 212, 118)
+    add(box(280, 180, PANEL_FILL), 32, 100, 70)
+    add(_icon("plus", 40, ORANGE), 33, 162, 148)
+    add(_icon("minus", 40, PANEL_BORDER), 34, 278, 148)
+    for k, word in enumerate(NO_PHOTO_WORDS):
+        picture = box(97, 97, PANEL_BORDER, radius=4)
+        picture.alpha_composite(_icon("profile", 48, TEXT_LIGHT), (24, 8))
+        d = ImageDraw.Draw(picture)
+        f = draw.font(11, bold=True)
+        l, t, rr, b = d.textbbox((0, 0), word, font=f)
+        d.text(((97 - (rr - l)) // 2 - l, 72 - t), word, font=f, fill=TEXT_LIGHT + (255,))
+        add(_nearest_colours(picture, [PANEL_BORDER, PANEL_FILL, TEXT_LIGHT]), 225 + k)
+    add(box(185, 28, BUTTON_TOP), 230)
+    add(box(185, 28, BUTTON_BOTTOM), 231)
 
 
 BUTTON_TOP = (0x3C, 0x7B, 0xE0)
@@ -428,17 +559,18 @@ def ad_pack(picture):
 
 
 def ad_picture():
-    """A 128 x 64 banner of the game: the menu gradient, four piece tiles and the game's name."""
+    """A 200 x 146 banner of the game, the size of the hub's advertisement area: the menu gradient, four
+    piece tiles and the game's name."""
     from tessim_data import draw
 
-    w, h = 128, 64
+    w, h = 200, 146
     picture = draw.shrink(draw.vgradient(w, h, draw.hexc("1B2A4A"), draw.hexc("0E1628")))
     for i, colour in enumerate(("2F6FDB", "F2C12E", "E0413A", "3DAA4E")):
-        tile = draw.tile(14, draw.hexc(colour))
-        picture.alpha_composite(tile, (8 + (i % 2) * 15, 10 + (i // 2) * 15 + 8))
-    face = ImageFont.truetype(glyphs.DEJAVU_BOLD, 18)
+        tile = draw.tile(24, draw.hexc(colour))
+        picture.alpha_composite(tile, (70 + (i % 2) * 26, 20 + (i // 2) * 26))
+    face = ImageFont.truetype(glyphs.DEJAVU_BOLD, 26)
     text = glyphs.text_picture(face, "Tessim", glyphs.WHITE)
-    picture.alpha_composite(text, (44, (h - text.height) // 2))
+    picture.alpha_composite(text, ((w - text.width) // 2, 86))
     return picture
 
 

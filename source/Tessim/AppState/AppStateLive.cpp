@@ -2,6 +2,8 @@
 
 #include "Common/Root.h"
 #include "MenuFactory.h"
+#include "Account/TolvexLogin.h"
+#include "Pyrell/PyrellManager.h"
 #include "NEW_STYLE_Game/COrvane.h"
 #include "NEW_STYLE_Game/OrvaneState.h"
 #include "System/OrvanePlatform.h"
@@ -55,7 +57,16 @@ CMenuFactory* Factory()
 
 CTessimApp* App()
 {
+    if (Root::Get() && Root::Get()->m_pApp) return Root::Get()->m_pApp;
     return g_pEAGLView && g_pEAGLView->app() ? dynamic_cast<CTessimApp*>(g_pEAGLView->app()) : nullptr;
+}
+
+// Logged in to the service and connected to the lobby: an invitation needs no login menu.
+bool OnlineReady()
+{
+    PyrellManager* online = Root::Get() ? Root::Get()->m_pOnlineManager : nullptr;
+    return online && online->m_pLogin && online->m_pLogin->IsLoggedIn() && online->m_lobby &&
+           online->m_lobby->GetLobbyStatus() > 1;
 }
 } // namespace
 
@@ -67,8 +78,9 @@ int CPackLive::OverlayLanguage(int gameLanguage)
 CPackLive::CPackLive(int gameLanguage)
 {
     orvane::g_ovnResourcePath = "live_Data/";
-    // The friends screen starts a game with a friend through the same call as a push invitation.
-    if (!GetOrvaneScreenMakers().startGame) GetOrvaneScreenMakers().startGame = autoStartGame;
+    InstallOrvaneScreens();
+    GetOrvaneGameCalls().enterLeaderBoard = [] { enterLeaderBoard(); };
+    GetOrvaneGameCalls().autoStartGame = [](int mode, const char* name) { autoStartGame(mode, name); };
     GNewOrvane(new OrvaneOverlayView(OverlayLanguage(gameLanguage)));
 }
 
@@ -145,9 +157,12 @@ void autoStartGame(int mode, const char* name)
     if (n) std::memcpy(app->m_pInviterName, name, n);
     app->m_pInviterName[n] = 0;
     if (CGamePlayDataBase* game = app->GetCurGame(0)) game->EndFireWork();
-    // Straight to the hub needs a logged-in online session; this program has no online manager yet, so the
-    // way always leads through the main menu and the login.
     CMenuFactory* menus = Factory();
+    if (OnlineReady() && app->IsMenuState())
+    {
+        if (menus) menus->DoChangeMenu(MenuOnlineItem, 0);
+        return;
+    }
     if (!app->IsMenuState())
     {
         const int menu = menus ? menus->GetMenuType() : -1;

@@ -20,7 +20,9 @@ private:
     CPackLive* m_pPack;
 };
 
-// Starts an online game from an invitation (mode 1 to 3 with the friend's name) by way of the menus.
+// Starts an online game from an invitation (mode 1 to 3 with the friend's name): straight to the online hub
+// when logged in and connected to the lobby while in the menus, else by way of the main menu and the login.
 void autoStartGame(int mode, const char* name);
-// Opens the online ranking by way of the main menu and the login.
+// Opens the online ranking by way of the main menu and the login (which logs in by itself when a login is
+// stored).
 void enterLeaderBoard();

@@ -147,8 +147,10 @@ std::vector<unsigned char> DecodePictureForTexture(const char* data, int length,
     std::vector<unsigned char> pixels(static_cast<size_t>(f) * f * 4, 0);
     for (int y = 0; y < h; ++y)
     {
-        // Drawing coordinates start at the bottom-left corner, and rows go up first row first.
-        unsigned char* row = pixels.data() + static_cast<size_t>(h - 1 - y) * f * 4;
+        // The picture is drawn at the bottom-left corner of a bitmap whose first row in memory is its top,
+        // and that row is uploaded first: picture row y lands on texture row f - h + y. Against ".gtx"
+        // pictures it lies upside down, which the screens' vertical mirror undoes.
+        unsigned char* row = pixels.data() + static_cast<size_t>(f - h + y) * f * 4;
         for (int x = 0; x < w; ++x)
         {
             const video::SColor c = image->getPixel(x, y);

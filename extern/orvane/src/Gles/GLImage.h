@@ -32,7 +32,7 @@ struct GtxTexture
 };
 
 // Decodes a picture held in memory (PNG or JPEG) into a new f x f RGBA texture, f = 64 doubled until the
-// picture fits, and reports f as width and height. The picture fills texture rows 0 to h - 1 bottom row
+// picture fits, and reports f as width and height. The picture fills the last h texture rows, top row
 // first, with premultiplied alpha: it lies upside down against ".gtx" pictures, so screens draw it mirrored.
 // 0 (no texture) for bytes that do not decode.
 unsigned GenTextureFromPNGBuf(const char* data, int length, int& width, int& height);

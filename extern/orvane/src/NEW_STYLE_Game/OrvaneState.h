@@ -128,9 +128,20 @@ struct OrvaneScreenMakers
     std::function<OrvaneState*(OrvaneStateHandler*, char* writeTo)> messages;
     // The chat screen on a room the chat client has made.
     std::function<OrvaneState*(OrvaneStateHandler*, orvane::TolvexChatRoom* room)> chat;
-    // Back into the game: start mode 1 (invite the named player) or 3 (invite, then set up a room).
-    std::function<void(int mode, const char* name)> startGame;
+    // The trophy screen.
+    std::function<OrvaneState*(OrvaneStateHandler*)> trophy;
 };
 OrvaneScreenMakers& GetOrvaneScreenMakers();
+// Sets the makers of the screens this library builds (the game does so before it opens the overlay).
+void InstallOrvaneScreens();
+
+// The game's side of the overlay: the two ways back into the game. The overlay never links the game, so
+// the game fills these in; an empty one does nothing.
+struct OrvaneGameCalls
+{
+    std::function<void()> enterLeaderBoard;
+    std::function<void(int mode, const char* name)> autoStartGame;
+};
+OrvaneGameCalls& GetOrvaneGameCalls();
 
 extern orvane::CGLImage* g_pAvatarImage;

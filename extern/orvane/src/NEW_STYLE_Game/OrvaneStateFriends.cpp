@@ -373,10 +373,10 @@ void OrvaneStateFriends::OnMenuItemClicked(int id)
 
 void OrvaneStateFriends::StartGame()
 {
-    const auto& makers = GetOrvaneScreenMakers();
     const char* name = m_vn_userFriend->GetName(m_iFriend);
-    if (makers.startGame)
-        makers.startGame(m_iPlayMode, name ? name : m_szFriendName);
+    // Back into the game: start mode 1 (invite the named player) or 3 (invite, then set up a room).
+    if (GetOrvaneGameCalls().autoStartGame)
+        GetOrvaneGameCalls().autoStartGame(m_iPlayMode, name ? name : m_szFriendName);
     else
         std::printf("[OrvaneStateFriends] no game to start\n");
     m_pHandler->TerminateGame();

@@ -63,6 +63,9 @@ public:
     static unsigned char* base64_decode(const char* text, int length, int* outLength);
     // The advertisement record from the text of an advertisement reply.
     static void ReadAdvertisement(const char* text, struct OrvaneAdInfo& ad);
+    // Sends the trophies earned offline found in a trophy-list reply: their points, or -1 when none went.
+    // The hub uses it too, once the user binds the trophy record to the account.
+    static int UploadTrophyData(const char* data, int length);
 
 private:
     void BuildLoginMenu();
@@ -86,8 +89,6 @@ private:
     void ClearSecrets();
     void SaveProtocolTime();
     bool ProtocolChangedForUser() const;
-    // Sends the trophies earned offline found in a trophy-list reply: their points, or -1 when none went.
-    int UploadTrophyData(const char* data, int length);
 
     char m_userName[kNameSize] = {};
     char m_password[kNameSize] = {};

@@ -207,4 +207,10 @@ const char* TolvexMessage::getMsgCreatedTime(int i) const
     if (std::strftime(buffer, sizeof buffer, "%F %T", &local) == 0) buffer[0] = 0;
     return buffer;
 }
+
+void TolvexMessage::setMsgTitle(int i, const char* title)
+{
+    if (i < 0 || i >= getMsgListCount()) return;
+    m_list[static_cast<size_t>(i)].title = title ? title : "";
+}
 } // namespace orvane

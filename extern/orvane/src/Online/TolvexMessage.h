@@ -30,6 +30,8 @@ public:
     int getMsgListCount() const { return static_cast<int>(m_list.size()); }
     int getMsgID(int i) const;
     const char* getMsgTitle(int i) const;
+    // Replaces the title of entry i (the screens decode titles that travel encoded); nothing without one.
+    void setMsgTitle(int i, const char* title);
     const char* getMsgFourthText(int i) const;
     const char* getMsgSender(int i) const;
     int getMsgReadState(int i) const;

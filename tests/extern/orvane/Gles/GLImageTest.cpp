@@ -220,7 +220,7 @@ std::string avatarPng(GtxFiles& files, tessim_test::TempDir& dir)
 }
 } // namespace
 
-TEST_F(GtxFiles, PicturesInMemoryFillASquarePowerOfTwoBottomUp)
+TEST_F(GtxFiles, PicturesInMemoryFillASquarePowerOfTwoUpsideDownAtTheTop)
 {
     const std::string png = avatarPng(*this, dir);
     ASSERT_FALSE(png.empty());
@@ -233,11 +233,13 @@ TEST_F(GtxFiles, PicturesInMemoryFillASquarePowerOfTwoBottomUp)
         return std::vector<int>(pixels.begin() + (row * 128 + x) * 4,
                                 pixels.begin() + (row * 128 + x) * 4 + 4);
     };
-    EXPECT_EQ(at(0, 39), (std::vector<int>{255, 0, 0, 255})); // the picture's top row is texture row 39
-    EXPECT_EQ(at(0, 0), (std::vector<int>{0, 128, 0, 128}));  // premultiplied
-    EXPECT_EQ(at(99, 20), (std::vector<int>{0, 128, 0, 128}));
-    EXPECT_EQ(at(100, 20), (std::vector<int>{0, 0, 0, 0}));
-    EXPECT_EQ(at(0, 40), (std::vector<int>{0, 0, 0, 0}));
+    // The picture fills the last 40 rows, its top row first: drawn from the texture's top with a vertical
+    // mirror, it stands upright.
+    EXPECT_EQ(at(0, 88), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(at(0, 127), (std::vector<int>{0, 128, 0, 128})); // premultiplied
+    EXPECT_EQ(at(99, 100), (std::vector<int>{0, 128, 0, 128}));
+    EXPECT_EQ(at(100, 100), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(at(0, 87), (std::vector<int>{0, 0, 0, 0}));
 
     for (const std::string& bad : {std::string(), std::string("not a picture"), png.substr(0, 60)})
     {
@@ -255,13 +257,13 @@ TEST_F(GLOrvaneImage, PicturesInMemoryBecomeTextures)
     EXPECT_EQ(image.m_width, 128);
     EXPECT_EQ(image.m_height, 128);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    // The quad's bottom-left is texture row 0: the picture's bottom row. Its green is premultiplied (128)
-    // and the probe blends by source alpha once more: a quarter of green over half of the blue.
-    const std::vector<int> probe = drawAndProbe(image.m_texture, 0, 0);
+    // The picture fills the top of the texture (the quad's top): its green is premultiplied (128) and the
+    // probe blends by source alpha once more, a quarter of green over half of the blue.
+    const std::vector<int> probe = drawAndProbe(image.m_texture, 0, 63);
     EXPECT_NEAR(probe[1], 64, 2);
     EXPECT_NEAR(probe[2], 127, 2);
-    // The unused top of the texture is clear: the blue stays.
-    EXPECT_EQ(drawAndProbe(image.m_texture, 32, 63), (std::vector<int>{0, 0, 255}));
+    // The unused bottom of the texture is clear: the blue stays.
+    EXPECT_EQ(drawAndProbe(image.m_texture, 32, 0), (std::vector<int>{0, 0, 255}));
     EXPECT_TRUE(CGLImage("junk", 4).IsNull());
 }
 

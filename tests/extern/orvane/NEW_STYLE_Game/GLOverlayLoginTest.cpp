@@ -5,10 +5,14 @@
 #include "NEW_STYLE_Game/COrvane.h"
 #include "NEW_STYLE_Game/OrvaneStateEdit.h"
 #include "NEW_STYLE_Game/OrvaneStateLogin.h"
+#include "NEW_STYLE_Game/OrvaneStateMenu.h"
+#include "Online/TolvexChat.h"
 #include "Online/TolvexLogin.h"
 #include "Online/TolvexUser.h"
 #include "System/OrvanePlatform.h"
 #include "System/StringManager.h"
+#include "Online/ZP_API.h"
+#include "ProsodyServer.h"
 #include "TolvexWebService.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
@@ -411,6 +415,91 @@ TEST_F(GLOverlayLogin, ChatConnectedOpensTheHubOrEndsTheOverlayWithoutOne)
     EXPECT_EQ(host->GetCurState()->State(), kOvnScreenHub);
     EXPECT_EQ(Login()->GetSubState(), OrvaneStateLogin::SUB_LOGIN);
     EXPECT_EQ(Login()->GetPasswordLength(), 0);
+}
+
+TEST_F(GLOverlayLogin, PasswordReminderRepliesAndReturns)
+{
+    struct Case
+    {
+        const char* name;
+        int text;
+        int page; // where a press on the message leads
+    } cases[] = {{"bob", 186, OrvaneStateLogin::SUB_LOGIN},
+                 {"nobody", OrvaneState::ErrorTextId(4), OrvaneStateLogin::SUB_FORGET}};
+    Open();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Tap(435, 280);
+        ASSERT_EQ(Login()->GetSubState(), OrvaneStateLogin::SUB_FORGET);
+        Type(200, 145, c.name);
+        Tap(430, 275);
+        ASSERT_TRUE(UpdateUntil([&] { return Login()->GetSubState() == OrvaneStateLogin::SUB_MESSAGE; }));
+        EXPECT_EQ(MessageText(), orvane::GetString(c.text));
+        Drag(240, 160, true);
+        Drag(240, 160, false);
+        EXPECT_EQ(Login()->GetSubState(), c.page);
+        if (c.page == OrvaneStateLogin::SUB_LOGIN)
+        {
+            EXPECT_STREQ(Login()->GetUserName(), "");
+        }
+        if (Login()->GetSubState() != OrvaneStateLogin::SUB_LOGIN) Tap(30, 270);
+    }
+    EXPECT_NE(Requests().find("f|52|"), std::string::npos);
+}
+
+// The whole road of a new player against the real chat server: terms, registration, the offer to log in,
+// the login chain with its chat login, and the hub with the profile on top.
+TEST_F(GLOverlayLogin, RegistrationConfirmedLogsInThroughTheChatToTheHub)
+{
+    tessim_test::ProsodyServer xmpp{{{"carol", "pw3"}}};
+    if (!xmpp.ok()) GTEST_SKIP() << xmpp.error();
+    struct Restore
+    {
+        ~Restore() { orvane::onlineSettings() = orvane::OnlineSettings(); }
+    } restore;
+    orvane::onlineSettings().chatPort = xmpp.port();
+    orvane::onlineSettings().chatCaFiles = {xmpp.caFile()};
+    std::ofstream(dir.file("oconf.bar"), std::ios::binary) << orvane_test::overlayConfig(
+        service.port(), "ChatServer:127.0.0.1\nChatDomian:localhost\nChatRoomDomian:rooms.localhost\n");
+    InstallOrvaneScreens();
+    GetOrvaneScreenMakers().profile = [](OrvaneStateHandler* h) { return new StandIn(h, kOvnScreenProfile); };
+    Open();
+    Tap(370, 280);
+    ASSERT_TRUE(UpdateUntil([&] { return Login()->GetSubState() == OrvaneStateLogin::SUB_PROTOCOL; }));
+    Tap(100, 250);
+    Tap(400, 290);
+    ASSERT_EQ(Login()->GetSubState(), OrvaneStateLogin::SUB_REGISTER);
+    Type(130, 120, "carol");
+    Type(340, 120, "carol@mail.test");
+    Type(130, 180, "pw3");
+    Type(340, 180, "pw3");
+    Tap(430, 280);
+    ASSERT_TRUE(UpdateUntil([&] { return Login()->GetSubState() == OrvaneStateLogin::SUB_MESSAGE; }));
+    EXPECT_EQ(MessageText(), orvane::GetString(205));
+    Tap(300, 200); // yes, log in now
+    const bool arrived = orvane_test::pumpUntil(
+        [&] { return host->Update() || host->GetCurState()->State() == kOvnScreenProfile; }, 20);
+    ASSERT_TRUE(arrived) << "see " << xmpp.folder() << " top " << host->GetCurState()->State() << " page "
+                         << Login()->GetSubState() << " error " << Login()->GetErrorCode() << "\n"
+                         << Requests();
+    ASSERT_EQ(host->GetCurState()->State(), kOvnScreenProfile);
+    EXPECT_TRUE(OrvaneState::m_vn_chat->m_connected);
+    EXPECT_EQ(OrvaneState::m_vn_chat->m_client->jid().bare(), "carol@localhost");
+    const std::string sent = Requests();
+    EXPECT_LT(sent.find("f|11|"), sent.find("f|15|"));
+
+    // Back on the hub, its log-out leaves the chat and returns to the login page.
+    host->PopOrvaneState(true);
+    ASSERT_TRUE(UpdateUntil(
+        [&]
+        {
+            auto* hub = static_cast<OrvaneStateMenu*>(host->GetCurState());
+            return hub->State() == kOvnScreenHub && hub->GetHubState() == OrvaneStateMenu::HUB_MAIN;
+        }));
+    Tap(434, 45);
+    ASSERT_TRUE(UpdateUntil([&] { return host->GetCurState()->State() == kOvnScreenLogin; }));
+    EXPECT_FALSE(OrvaneState::m_vn_chat->m_connected);
 }
 
 // The login page with a typed name and a starred password, drawn by the host from the generated bundle on

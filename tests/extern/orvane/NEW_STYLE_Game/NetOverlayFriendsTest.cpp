@@ -112,6 +112,7 @@ protected:
         stack.Clear();
         keeper.reset();
         GetOrvaneScreenMakers() = OrvaneScreenMakers();
+        GetOrvaneGameCalls() = OrvaneGameCalls();
         orvane::g_ovnSavePath.clear();
         folder.reset();
     }
@@ -284,7 +285,7 @@ TEST_F(NetOverlayFriends, GameInvitationLogsOutThenStartsTheChosenModeEvenWhenTh
         SCOPED_TRACE(logoutFails);
         int mode = 0;
         std::string name;
-        GetOrvaneScreenMakers().startGame = [&](int m, const char* n)
+        GetOrvaneGameCalls().autoStartGame = [&](int m, const char* n)
         {
             mode = m;
             name = n;

@@ -50,6 +50,7 @@ protected:
     void TearDown() override
     {
         GetOrvaneScreenMakers() = OrvaneScreenMakers();
+        GetOrvaneGameCalls() = OrvaneGameCalls();
         GDeleteOrvane();
         context.reset();
         screen.reset();
@@ -78,6 +79,10 @@ TEST_F(GLCommunityHolder, RunsTheOverlayUntilItsLastScreenCloses)
     ASSERT_NE(g_pOrvane, nullptr);
     ASSERT_NE(g_pOrvaneInstance, nullptr);
     EXPECT_EQ(g_pOrvaneInstance->GetLanguage(), 2);
+    // The game's overlay opens the real hub and lost-connection screens and leads back to the rankings.
+    EXPECT_TRUE(GetOrvaneScreenMakers().hub);
+    EXPECT_TRUE(GetOrvaneScreenMakers().disconnect);
+    EXPECT_TRUE(GetOrvaneGameCalls().enterLeaderBoard);
     // The keyboard goes to the overlay while it runs.
     EXPECT_NE(screen->keyboardListener(), nullptr);
     for (int i = 0; i < 3; ++i)
@@ -102,7 +107,7 @@ TEST_F(GLCommunityHolder, TheOverlayCanStartAGameAndOpenTheFriendsAndMessagesScr
     CPackLive pack(0);
     pack.Draw();
     const OrvaneScreenMakers& makers = GetOrvaneScreenMakers();
-    EXPECT_TRUE(makers.startGame);
+    EXPECT_TRUE(GetOrvaneGameCalls().autoStartGame);
     EXPECT_TRUE(makers.friends);
     EXPECT_TRUE(makers.messages);
     pack.End();

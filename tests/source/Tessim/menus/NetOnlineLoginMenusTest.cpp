@@ -8,6 +8,7 @@
 #include "Pyrell/PyrellManager.h"
 #include "TolvexLobbyServer.h"
 #include "TolvexWebService.h"
+#include "AppState/AppStateLive.h"
 #include "menus/OnlineHubMenus.h"
 #include "menus/OnlineLoginMenus.h"
 #include "menus/OnlineRoomMenus.h"
@@ -171,6 +172,32 @@ TEST_F(NetOnlineLoginMenus, TypedLoginReachesTheLobbySetsTheUserStateAndOpensThe
     char name[64] = {}, password[64] = {};
     ASSERT_TRUE(CPackLive::ReadVnUserInfo(name, sizeof name, password, sizeof password, nullptr));
     EXPECT_STREQ(name, "alice");
+}
+
+TEST_F(NetOnlineLoginMenus, InvitationGoesStraightToTheHubOnlyWhenLoggedInToTheLobby)
+{
+    m->app.m_nAppState = CTessimApp::APPSTATE_MENU;
+    m->app.m_bMenuResLoaded = 1;
+    // Not logged in: by way of the main menu.
+    m->Open(MenuOrvaneLogin);
+    autoStartGame(2, "bob");
+    m->Idle();
+    EXPECT_EQ(m->factory.GetMenuType(), MenuMain);
+    EXPECT_EQ(m->app.m_nAutoStartMode, 2);
+    EXPECT_STREQ(m->app.m_pInviterName, "bob");
+    m->app.m_nAutoStartMode = 0;
+
+    m->Open(MenuOrvaneLogin);
+    Type(u"alice", u"secret");
+    PressLogin();
+    ASSERT_TRUE(FramesUntil([&] { return Reached(MenuOnlineItem); }));
+    ASSERT_TRUE(manager->m_bLobbyLoggedIn);
+    m->Open(MenuMain);
+    autoStartGame(2, "bob");
+    m->Idle();
+    EXPECT_EQ(m->factory.GetMenuType(), MenuOnlineItem);
+    EXPECT_EQ(m->app.m_nAutoStartMode, 2);
+    m->app.m_nAutoStartMode = 0;
 }
 
 TEST_F(NetOnlineLoginMenus, StoredLoginAndStartModesProceedWithoutATouchAndOnlyInvitationsSendAMessage)
