@@ -3,6 +3,7 @@
 #include "Common/Root.h"
 #include "MenuFactory.h"
 #include "NEW_STYLE_Game/COrvane.h"
+#include "NEW_STYLE_Game/OrvaneStateChat.h"
 #include "System/OrvanePlatform.h"
 #include "System/OrvaneStream.h"
 #include "TessimApp.h"
@@ -66,6 +67,7 @@ int CPackLive::OverlayLanguage(int gameLanguage)
 CPackLive::CPackLive(int gameLanguage)
 {
     orvane::g_ovnResourcePath = "live_Data/";
+    RegisterOrvaneChatScreens(autoStartGame);
     GNewOrvane(new OrvaneOverlayView(OverlayLanguage(gameLanguage)));
 }
 

@@ -38,6 +38,12 @@ OrvaneScreenMakers& GetOrvaneScreenMakers()
     return makers;
 }
 
+OrvaneGameHooks& GetOrvaneGameHooks()
+{
+    static OrvaneGameHooks hooks;
+    return hooks;
+}
+
 namespace
 {
 const char k_country[83][3] = {

@@ -15,6 +15,7 @@ class TolvexMessage;
 class TolvexUser;
 class TolvexUserFriend;
 class TolvexChat;
+class TolvexChatRoom;
 class TolvexWebComponent;
 class CGLImage;
 } // namespace orvane
@@ -107,7 +108,8 @@ class OrvaneInvitationScreen : public OrvaneState
 {
 public:
     using OrvaneState::OrvaneState;
-    virtual void PushInvitation(const char* room, const char* name, const char* reason, const char* from) = 0;
+    // False when the queue is full and the invitation was dropped.
+    virtual bool PushInvitation(const char* room, const char* name, const char* reason, const char* from) = 0;
     virtual void SetLastState(OrvaneState* last) = 0;
 };
 
@@ -121,7 +123,19 @@ struct OrvaneScreenMakers
     // The community hub and the profile screen the login opens; without a hub a login ends the overlay.
     std::function<OrvaneState*(OrvaneStateHandler*)> hub;
     std::function<OrvaneState*(OrvaneStateHandler*)> profile;
+    // The chat screen with its first room (joined or being joined), and the friends screen picking one
+    // friend, whose name it writes into the given 16-byte buffer.
+    std::function<OrvaneState*(OrvaneStateHandler*, orvane::TolvexChatRoom* room)> chat;
+    std::function<OrvaneState*(OrvaneStateHandler*, char* pickedName)> friendPicker;
 };
 OrvaneScreenMakers& GetOrvaneScreenMakers();
+
+// What the overlay asks of the game; the game fills it in when it makes the overlay. Unset: nothing happens.
+struct OrvaneGameHooks
+{
+    // Starts an online game from an invitation (mode 2: join the named player's room).
+    std::function<void(int mode, const char* name)> autoStartGame;
+};
+OrvaneGameHooks& GetOrvaneGameHooks();
 
 extern orvane::CGLImage* g_pAvatarImage;
