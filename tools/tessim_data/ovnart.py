@@ -569,8 +569,9 @@ def _argb(value):
 
 def _bubble_parts(fill):
     """A message bubble 300 wide in three parts: the top (9 rows, round corners), the middle (9 rows of the
-    sides, placed 9 rows down so that the top keeps its corners) and the bottom (27 rows with round corners at
-    both ends, clear where the middle shows through, and the whole bubble of a one-line message)."""
+    sides, placed 9 rows down so that the top keeps its corners) and the bottom (27 rows: 9 clear, so that
+    whatever was drawn above shows, 9 of the sides and 9 with the round corners; on its own with the top it
+    is the whole bubble of a one-line message)."""
     w = 300
     top = Image.new("RGBA", (w, 9), (0, 0, 0, 0))
     d = ImageDraw.Draw(top)
@@ -578,10 +579,10 @@ def _bubble_parts(fill):
     d.rounded_rectangle((1, 1, w - 2, 20), radius=5, fill=fill + (255,))
     middle = Image.new("RGBA", (w, 9), BUBBLE_BORDER + (255,))
     ImageDraw.Draw(middle).rectangle((1, 0, w - 2, 8), fill=fill + (255,))
-    bottom = Image.new("RGBA", (w, 27), (0, 0, 0, 0))
+    bottom = Image.new("RGBA", (w, 18), (0, 0, 0, 0))
     d = ImageDraw.Draw(bottom)
-    d.rounded_rectangle((0, 0, w - 1, 26), radius=6, fill=BUBBLE_BORDER + (255,))
-    d.rounded_rectangle((1, 1, w - 2, 25), radius=5, fill=fill + (255,))
+    d.rounded_rectangle((0, -12, w - 1, 17), radius=6, fill=BUBBLE_BORDER + (255,))
+    d.rounded_rectangle((1, -12, w - 2, 16), radius=5, fill=fill + (255,))
     return top, middle, bottom
 
 
@@ -639,7 +640,7 @@ def _chat_art(add, frames):
         top, middle, bottom = _bubble_parts(fill)
         put(top, base, 76, 0)
         put(middle, base + 4, 76, 9)
-        put(bottom, base + 2, 76, 0)
+        put(bottom, base + 2, 76, 9)
     if not frames[102]:
         tiles.box(102, 90, 75, 300, 200, PANEL_FILL, PANEL_BORDER)
     put(_box(51, 51, PANEL_BORDER, ORANGE, 4), 103, 115, 90)
