@@ -195,7 +195,8 @@ def friends(service, request):
     rows = ["x^bob^DE^4.5,2,10^120^1^Tessim^3^DE^s1:2^x", "y^carol^FR^3.0,1,8^80^0^^0^FR^c5^"]
     first = int(request.get("a", "0") or 0)
     count = int(request.get("c", "0") or 0)
-    rows = rows[first:first + count]
+    # A count of 0 asks for the whole list from the first record on.
+    rows = rows[first:first + count] if count else rows[first:]
     return "x|%d|y|%s" % (len(rows), "".join(r + "|" for r in rows))
 
 

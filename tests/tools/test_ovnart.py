@@ -40,6 +40,16 @@ class Textures(unittest.TestCase):
         self.assertNotEqual(palette[1], gtx.TRANSPARENT)
 
 
+    def test_more_than_sixteen_colours_take_an_eight_bit_palette(self):
+        im = Image.new("RGBA", (20, 1))
+        for x in range(20):
+            im.putpixel((x, 0), (x * 12, 0, 0, 255))
+        data = ovnart.paletted_gtx(im)
+        fmt, _, w, h, _ = struct.unpack_from("<HHHHI", data, 0)
+        self.assertEqual((fmt, w, h), (gtx.PALETTE8, 20, 1))
+        self.assertEqual(data[12 + 512:], bytes(range(1, 21)))
+
+
 class Fonts(unittest.TestCase):
     @classmethod
     def setUpClass(cls):

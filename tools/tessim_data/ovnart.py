@@ -121,7 +121,8 @@ class Shelf:
 
 
 def paletted_gtx(sheet):
-    """The sheet as a 4-bit paletted ".gtx", rows bottom first; clear pixels become the magenta key."""
+    """The sheet as a paletted ".gtx" (4-bit up to 16 colours, else 8-bit), rows bottom first; clear pixels
+    become the magenta key."""
     colours = [gtx.TRANSPARENT]
     index_of = {}
     indices = []
@@ -138,8 +139,8 @@ def paletted_gtx(sheet):
                 index_of[key] = len(colours)
                 colours.append(key)
             indices.append(index_of[key])
-    if len(colours) > 16:
-        raise ValueError("%d colours do not fit a 4-bit palette" % len(colours))
+    if len(colours) > 256:
+        raise ValueError("%d colours do not fit an 8-bit palette" % len(colours))
     return gtx.encode_paletted(sheet.width, sheet.height, colours, indices)
 
 
@@ -248,6 +249,7 @@ def build_menu():
             add(picture, frame, x, y)
 
     _hub_art(add_once, shelf, modules, frames)
+    _chat_art(add, frames)
     left, top = WHEEL_CENTRE[0] - 24, WHEEL_CENTRE[1] - 24
     frames[195] = [(m, left, top, 0) for m in segments]
     for k, m in enumerate(segments):
@@ -608,3 +610,174 @@ def string_tables(folder):
         top = max(texts) if texts else 0
         tables[prefix] = [texts.get(i, "") for i in range(top + 1)]
     return tables
+
+
+# ---- the chat screen and the chat invitations ----
+# The message colours of the chat, as the chat screen draws its texts (0xAARRGGBB).
+CHAT_COLOURS = (0xFF692500, 0xFF00167E, 0xFF005483, 0xFF006A0E, 0xFF928000, 0xFF810259, 0xFF000000, 0xFFA30001)
+LIST_FILL = (0xE9, 0xEE, 0xF5)
+OWN_BUBBLE = (0xCF, 0xE2, 0xFA)
+OTHER_BUBBLE = (0xFF, 0xFF, 0xFF)
+BUBBLE_BORDER = (0x9A, 0xAC, 0xC8)
+BACKGROUND = (0x14, 0x1E, 0x36)
+
+
+def _box(w, h, fill, border=PANEL_BORDER, radius=6, width=2):
+    picture = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(picture)
+    d.rounded_rectangle((0, 0, w - 1, h - 1), radius=radius, fill=border + (255,))
+    d.rounded_rectangle((width, width, w - 1 - width, h - 1 - width), radius=max(radius - 1, 0), fill=fill + (255,))
+    return picture
+
+
+class _Tiles:
+    """Large plain boxes drawn from a few small repeated modules (a fill block and border strips), so that
+    they cost the sheet almost nothing."""
+
+    def __init__(self, add, frames):
+        self.add, self.frames, self.cache = add, frames, {}
+
+    def module(self, size, colour):
+        key = (size, colour)
+        if key not in self.cache:
+            self.add(Image.new("RGBA", size, colour + (255,)), 1)  # frame 1 only parks the module
+            self.cache[key] = self.frames[1].pop()[0]
+        return self.cache[key]
+
+    @staticmethod
+    def steps(start, length, step):
+        out = list(range(start, start + length - step + 1, step))
+        if not out or out[-1] != start + length - step:
+            out.append(start + length - step)
+        return out
+
+    def box(self, frame, x, y, w, h, fill, border, bw=2):
+        tw, th = min(64, w - 2 * bw), min(64, h - 2 * bw)
+        block = self.module((tw, th), fill)
+        for yy in self.steps(y + bw, h - 2 * bw, th):
+            for xx in self.steps(x + bw, w - 2 * bw, tw):
+                self.frames[frame].append((block, xx, yy, 0))
+        across = self.module((min(64, w), bw), border)
+        down = self.module((bw, min(64, h)), border)
+        for xx in self.steps(x, w, min(64, w)):
+            self.frames[frame].append((across, xx, y, 0))
+            self.frames[frame].append((across, xx, y + h - bw, 0))
+        for yy in self.steps(y, h, min(64, h)):
+            self.frames[frame].append((down, x, yy, 0))
+            self.frames[frame].append((down, x + w - bw, yy, 0))
+
+
+def _tool_button(w, h, mark, pressed):
+    """A tool button of the chat: the primary button with a white mark drawn 4x and reduced."""
+    s = 4
+    big = Image.new("RGBA", (w * s, h * s), (0, 0, 0, 0))
+    d = ImageDraw.Draw(big)
+    fill = BUTTON_BOTTOM if pressed else BUTTON_TOP
+    top = s if pressed else 0
+    d.rounded_rectangle((0, top, w * s - 1, h * s - 1), radius=8 * s, fill=PANEL_BORDER + (255,))
+    d.rounded_rectangle((2 * s, top + 2 * s, w * s - 2 * s - 1, h * s - 2 * s - 1), radius=6 * s, fill=fill + (255,))
+    cx, cy, r = w * s // 2, (h * s + top) // 2, min(w, h) * s // 4
+    white = TEXT_LIGHT + (255,)
+    if mark == "invite":  # a person with a plus
+        d.ellipse((cx - r, cy - r, cx - r // 4, cy - r // 4), fill=white)
+        d.pieslice((cx - r * 3 // 2, cy - r // 8, cx + r // 4, cy + r * 3 // 2), 180, 360, fill=white)
+        d.rectangle((cx + r // 3, cy - s, cx + r + r // 3, cy + s), fill=white)
+        d.rectangle((cx + r * 5 // 6 - s, cy - r // 2, cx + r * 5 // 6 + s, cy + r // 2), fill=white)
+    elif mark == "room":  # a tab with a plus
+        d.rectangle((cx - r, cy - r // 2, cx + r, cy + r), outline=white, width=2 * s)
+        d.rectangle((cx - r, cy - r, cx, cy - r // 2), fill=white)
+        d.rectangle((cx - r // 2, cy + r // 4 - s, cx + r // 2, cy + r // 4 + s), fill=white)
+        d.rectangle((cx - s, cy - r // 4, cx + s, cy + r * 3 // 4), fill=white)
+    elif mark == "leave":  # an arrow out of a door
+        d.rectangle((cx - r, cy - r, cx - r // 3, cy + r), outline=white, width=2 * s)
+        d.rectangle((cx - r // 3, cy - s, cx + r * 2 // 3, cy + s), fill=white)
+        d.polygon([(cx + r, cy), (cx + r // 3, cy - r // 2), (cx + r // 3, cy + r // 2)], fill=white)
+    else:  # a cross: leave the chat
+        d.line([(cx - r * 2 // 3, cy - r * 2 // 3), (cx + r * 2 // 3, cy + r * 2 // 3)], fill=white, width=3 * s)
+        d.line([(cx - r * 2 // 3, cy + r * 2 // 3), (cx + r * 2 // 3, cy - r * 2 // 3)], fill=white, width=3 * s)
+    return _nearest_colours(big.resize((w, h), Image.BOX), [PANEL_BORDER, fill, TEXT_LIGHT])
+
+
+def _argb(value):
+    return ((value >> 16) & 255, (value >> 8) & 255, value & 255)
+
+
+def _bubble_parts(fill):
+    """A message bubble 300 wide in three parts: the top (9 rows, round corners), the middle (9 rows of the
+    sides, placed 9 rows down so that the top keeps its corners) and the bottom (27 rows: 9 clear, so that
+    whatever was drawn above shows, 9 of the sides and 9 with the round corners; on its own with the top it
+    is the whole bubble of a one-line message)."""
+    w = 300
+    top = Image.new("RGBA", (w, 9), (0, 0, 0, 0))
+    d = ImageDraw.Draw(top)
+    d.rounded_rectangle((0, 0, w - 1, 20), radius=6, fill=BUBBLE_BORDER + (255,))
+    d.rounded_rectangle((1, 1, w - 2, 20), radius=5, fill=fill + (255,))
+    middle = Image.new("RGBA", (w, 9), BUBBLE_BORDER + (255,))
+    ImageDraw.Draw(middle).rectangle((1, 0, w - 2, 8), fill=fill + (255,))
+    bottom = Image.new("RGBA", (w, 18), (0, 0, 0, 0))
+    d = ImageDraw.Draw(bottom)
+    d.rounded_rectangle((0, -12, w - 1, 17), radius=6, fill=BUBBLE_BORDER + (255,))
+    d.rounded_rectangle((1, -12, w - 2, 16), radius=5, fill=fill + (255,))
+    return top, middle, bottom
+
+
+def _chat_art(add, frames):
+    """The chat screen's pictures: the background (2) and its panels (181), the tool buttons (169 to 176 and
+    the colour button 166, 167), the tab separator (168), the cursor (177), the text field (178), the scroll
+    track (182), the mark of someone who is not a friend (241), the colour picker (284, the ring 259 and the
+    swatches 260 to 267) and the message bubbles (285 to 290); and the invitation card (102, 103) with its
+    refuse (104, 105) and accept (106, 107) buttons. A frame another screen has already drawn is kept."""
+
+    def put(picture, frame, x=0, y=0):
+        if not frames[frame]:
+            add(picture, frame, x, y)
+
+    block = Image.new("RGBA", (32, 32), BACKGROUND + (255,))
+    put(block, 2)
+    if len(frames[2]) == 1:
+        module = frames[2][0][0]
+        frames[2] = [(module, x, y, 0) for y in range(0, 320, 32) for x in range(0, 480, 32)]
+    tiles = _Tiles(add, frames)
+    for x, y, w, h, fill, border in ((0, 78, 60, 240, PANEL_FILL, PANEL_BORDER),
+                                     (136, 18, 344, 34, PANEL_BORDER, PANEL_FILL),
+                                     (64, 60, 318, 212, LIST_FILL, BUBBLE_BORDER),
+                                     (394, 60, 86, 212, PANEL_FILL, PANEL_BORDER),
+                                     (58, 272, 344, 40, PANEL_FILL, PANEL_BORDER)):
+        tiles.box(181, x, y, w, h, fill, border)
+    for frame, mark in ((169, "invite"), (171, "room"), (173, "leave"), (175, "close")):
+        put(_tool_button(42, 44, mark, False), frame)
+        put(_tool_button(42, 44, mark, True), frame + 1)
+    for frame, pressed in ((166, False), (167, True)):
+        picture = _box(46, 34, BUTTON_BOTTOM if pressed else BUTTON_TOP)
+        d = ImageDraw.Draw(picture)
+        for k, value in enumerate(CHAT_COLOURS[:4]):
+            x0 = 7 + k * 8
+            d.rectangle((x0, 11 + (1 if pressed else 0), x0 + 6, 21 + (1 if pressed else 0)), fill=_argb(value) + (255,))
+        put(picture, frame)
+    put(Image.new("RGBA", (2, 33), PANEL_FILL + (255,)), 168)
+    put(Image.new("RGBA", (2, 22), (0x30, 0x40, 0x60, 255)), 177)
+    put(_box(336, 30, (0xFA, 0xFB, 0xFD), BUBBLE_BORDER, 5), 178)
+    put(_box(8, 190, PANEL_BORDER, PANEL_FILL, 3, 1), 182)
+    mark = Image.new("RGBA", (16, 16), (0, 0, 0, 0))
+    d = ImageDraw.Draw(mark)
+    d.ellipse((0, 0, 15, 15), fill=ORANGE + (255,))
+    d.rectangle((7, 3, 8, 12), fill=TEXT_LIGHT + (255,))
+    d.rectangle((3, 7, 12, 8), fill=TEXT_LIGHT + (255,))
+    put(mark, 241)
+    if not frames[284]:
+        tiles.box(284, 100, 59, 282, 198, PANEL_FILL, PANEL_BORDER)
+    ring = Image.new("RGBA", (47, 45), (0, 0, 0, 0))
+    ImageDraw.Draw(ring).rounded_rectangle((0, 0, 46, 44), radius=6, outline=ORANGE + (255,), width=3)
+    put(ring, 259)
+    for i, value in enumerate(CHAT_COLOURS):
+        put(_box(35, 35, _argb(value), TEXT_LIGHT, 4, 2), 260 + i)
+    for base, fill in ((285, OWN_BUBBLE), (286, OTHER_BUBBLE)):
+        top, middle, bottom = _bubble_parts(fill)
+        put(top, base, 76, 0)
+        put(middle, base + 4, 76, 9)
+        put(bottom, base + 2, 76, 9)
+    if not frames[102]:
+        tiles.box(102, 90, 75, 300, 200, PANEL_FILL, PANEL_BORDER)
+    put(_box(51, 51, PANEL_BORDER, ORANGE, 4), 103, 115, 90)
+    for frame, mark_kind, down in ((104, "no", False), (105, "no", True), (106, "yes", False), (107, "yes", True)):
+        put(_button(63, 45, mark_kind, down), frame)

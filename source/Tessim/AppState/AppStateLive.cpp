@@ -6,6 +6,7 @@
 #include "Pyrell/PyrellManager.h"
 #include "NEW_STYLE_Game/COrvane.h"
 #include "NEW_STYLE_Game/OrvaneState.h"
+#include "NEW_STYLE_Game/OrvaneStateChat.h"
 #include "System/OrvanePlatform.h"
 #include "System/OrvaneStream.h"
 #include "TessimApp.h"
@@ -80,7 +81,8 @@ CPackLive::CPackLive(int gameLanguage)
     orvane::g_ovnResourcePath = "live_Data/";
     InstallOrvaneScreens();
     GetOrvaneGameCalls().enterLeaderBoard = [] { enterLeaderBoard(); };
-    GetOrvaneGameCalls().autoStartGame = [](int mode, const char* name) { autoStartGame(mode, name); };
+    // Sets the game calls' autoStartGame as well.
+    RegisterOrvaneChatScreens([](int mode, const char* name) { autoStartGame(mode, name); });
     GNewOrvane(new OrvaneOverlayView(OverlayLanguage(gameLanguage)));
 }
 

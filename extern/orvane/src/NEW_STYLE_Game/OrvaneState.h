@@ -108,7 +108,8 @@ class OrvaneInvitationScreen : public OrvaneState
 {
 public:
     using OrvaneState::OrvaneState;
-    virtual void PushInvitation(const char* room, const char* name, const char* reason, const char* from) = 0;
+    // False when the queue is full and the invitation was dropped.
+    virtual bool PushInvitation(const char* room, const char* name, const char* reason, const char* from) = 0;
     virtual void SetLastState(OrvaneState* last) = 0;
 };
 

@@ -216,10 +216,16 @@ void TolvexChatRoom::Invite(const char* user, const char* reason, const char* in
 void TolvexChatRoom::Decline(const char* roomAddress, const char* inviter, const char*)
 {
     if (!m_chat || !m_chat->m_client || !roomAddress || !inviter) return;
-    gloox::Message* decline = gloox::MUCRoom::declineInvitation(gloox::JID(roomAddress), gloox::JID(inviter));
-    if (!decline) return;
-    m_chat->m_client->send(*decline);
-    delete decline;
+    // Built here rather than by the library, which keeps only the bare address of the inviter: in a room
+    // that hides real addresses the inviter is known only as the room's address with a nickname, and the
+    // room passes the refusal on only when that nickname is there.
+    gloox::Tag* message = new gloox::Tag("message");
+    message->addAttribute("to", gloox::JID(roomAddress).bare());
+    gloox::Tag* x = new gloox::Tag(message, "x");
+    x->setXmlns(kMucUser);
+    gloox::Tag* decline = new gloox::Tag(x, "decline");
+    decline->addAttribute("to", gloox::JID(inviter).full());
+    m_chat->m_client->send(message);
 }
 
 void TolvexChatRoom::OnParticipantPresence(const char* nick, int state)

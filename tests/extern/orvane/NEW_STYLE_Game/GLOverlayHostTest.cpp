@@ -42,9 +42,10 @@ public:
         g_log.push_back(m_name + " clicked " + std::to_string(id));
         if (id == 0) m_pHandler->PopOrvaneState(true);
     }
-    void PushInvitation(const char* room, const char* name, const char*, const char*) override
+    bool PushInvitation(const char* room, const char* name, const char*, const char*) override
     {
         invitations.push_back(std::string(room) + "/" + name);
+        return true;
     }
     void SetLastState(OrvaneState* last) override { lastState = last; }
     // A touch button over the whole bottom-left corner of the layout.
