@@ -121,6 +121,7 @@ struct OrvaneScreenMakers
     // The community hub and the profile screen the login opens; without a hub a login ends the overlay.
     std::function<OrvaneState*(OrvaneStateHandler*)> hub;
     std::function<OrvaneState*(OrvaneStateHandler*)> profile;
+    std::function<OrvaneState*(OrvaneStateHandler*)> trophy;
 };
 OrvaneScreenMakers& GetOrvaneScreenMakers();
 
