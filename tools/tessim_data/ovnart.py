@@ -11,7 +11,7 @@ import struct
 
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
-from tessim_data import glyphs, gtx, ovnpak, ovnsprite
+from tessim_data import glyphs, gtx, ovnart_profile, ovnpak, ovnsprite
 
 GLYPH_COUNT = 219
 UNKNOWN = 160
@@ -177,7 +177,7 @@ def build_fonts():
 # ---- the "menu" and "flag" sheets ----
 ORANGE = (0xF0, 0x8A, 0x24)
 PANEL_BORDER = (0x4A, 0x5A, 0x80)
-MENU_FRAMES = 240
+MENU_FRAMES = 280
 WHEEL_CENTRE = (240, 160)
 
 
@@ -305,6 +305,7 @@ def _login_art(add):
         add(labelled(113, 28, word, BUTTON_TOP, 13), 209 + 3 * k)
         add(labelled(113, 28, word, BUTTON_BOTTOM, 13), 210 + 3 * k)
         add(labelled(113, 28, word, PANEL_BORDER, 13), 211 + 3 * k)
+    ovnart_profile.add_profile_art(add, palette, box, labelled)
 
 
 BUTTON_TOP = (0x3C, 0x7B, 0xE0)
@@ -386,7 +387,7 @@ def _nearest_colours(picture, colours):
 def build_flags():
     """{record: bytes} of the "flag" sheet: frame 0 is the flag shown for a player without a country (a
     plain bordered pennant); the countries' flags come with the country selection."""
-    shelf = Shelf(64)
+    shelf = Shelf(512)
     big = Image.new("RGBA", (96, 64), (0, 0, 0, 0))
     d = ImageDraw.Draw(big)
     d.rectangle((0, 0, 95, 63), fill=PANEL_BORDER + (255,))
@@ -394,8 +395,13 @@ def build_flags():
     d.polygon([(6, 6), (89, 32), (6, 57)], fill=(0x3C, 0x7B, 0xE0, 255))
     picture = _threshold_colours(big.resize((24, 16), Image.BOX))
     modules = [shelf.add(picture) + picture.size]
+    frames = [[(0, 0, 0, 0)]]
+    for flag in ovnart_profile.country_flags():
+        flag = _threshold_colours(flag)
+        modules.append(shelf.add(flag) + flag.size)
+        frames.append([(len(modules) - 1, 0, 0, 0)])
     sheet = shelf.image()
-    return {"flag.gtx": paletted_gtx(sheet), "flag.bsprite": ovnsprite.encode(modules, [[(0, 0, 0, 0)]])}, sheet
+    return {"flag.gtx": paletted_gtx(sheet), "flag.bsprite": ovnsprite.encode(modules, frames)}, sheet
 
 
 def _threshold_colours(picture):
