@@ -23,6 +23,9 @@ bool OrvaneStateProfile::isAvatarChanged = false;
 
 namespace
 {
+// The row labels fit the space before the values in this font.
+constexpr int kLabelFont = 4;
+
 enum
 {
     kAvatarButton = 2560,
@@ -52,6 +55,17 @@ void Text(OrvaneStateHandler* handler, int font, const char* text, int x, int y,
         f->DrawString(g, text, x, y, anchor, width);
     else
         f->DrawString(g, text, x, y, anchor);
+}
+
+// Frame 0 is a white block over the whole screen, tinted to the pages' dark backdrop.
+void Backdrop(OrvaneStateHandler* handler)
+{
+    orvane::COrvaneGraphics* g = handler->GetGraphics();
+    if (!g) return;
+    g->m_bUseColor = true;
+    g->m_color = 0xff2a3550;
+    Frame(handler, 0, 0, 0);
+    g->m_bUseColor = false;
 }
 
 void Copy(char* dst, size_t size, const char* src)
@@ -115,7 +129,8 @@ void OrvaneStateProfile::RegisterMaker()
 {
     OrvaneScreenMakers& makers = GetOrvaneScreenMakers();
     if (!makers.profile)
-        makers.profile = [](OrvaneStateHandler* handler) -> OrvaneState* { return new OrvaneStateProfile(handler); };
+        makers.profile = [](OrvaneStateHandler* handler) -> OrvaneState*
+        { return new OrvaneStateProfile(handler); };
 }
 
 OrvaneStateProfile::OrvaneStateProfile(OrvaneStateHandler* handler) : OrvaneState(handler, false)
@@ -175,7 +190,8 @@ void OrvaneStateProfile::BuildMainMenu()
         item->SetPic(0, 137 + lang, b.x, b.y);
         item->SetSelPic(0, 142 + lang, b.x - 7, b.y - 7);
     }
-    OrvaneMenuItem* option = m_pMainMenu->AddMenuItem(this, kEmailOption, orvane::GetString(14), {120, 250, 280, 32});
+    OrvaneMenuItem* option =
+        m_pMainMenu->AddMenuItem(this, kEmailOption, orvane::GetString(14), {120, 250, 280, 32});
     option->SetFont(3, 0);
     option->SetTitlePos(30, 13, 6, 250);
     option->SetSelPic(0, 18, 115, 245);
@@ -198,12 +214,14 @@ void OrvaneStateProfile::BuildPasswordMenu()
     } fields[] = {{kOldPassword, 74, 48}, {kNewPassword, 130, 49}, {kRepeatPassword, 186, 50}};
     for (const auto& f : fields)
     {
-        OrvaneMenuItem* item = m_pPasswordMenu->AddMenuItem(this, f.id, orvane::GetString(f.text), {56, f.y, 368, 54});
+        OrvaneMenuItem* item =
+            m_pPasswordMenu->AddMenuItem(this, f.id, orvane::GetString(f.text), {56, f.y, 368, 54});
         item->SetFont(6, 0);
         item->SetTitlePos(8, 5, 20, 0);
         item->SetPic(0, 83, 56, f.y + 22);
     }
-    OrvaneMenuItem* submit = m_pPasswordMenu->AddMenuItem(this, kSubmitPassword, orvane::GetString(51), {368, 277, 113, 38});
+    OrvaneMenuItem* submit =
+        m_pPasswordMenu->AddMenuItem(this, kSubmitPassword, orvane::GetString(51), {368, 277, 113, 38});
     submit->SetFont(5, 0);
     submit->SetPic(0, 99, 368, 277);
     submit->SetSelPic(0, 100, 368, 277);
@@ -239,7 +257,8 @@ void OrvaneStateProfile::Wait(int returnTo)
 
 void OrvaneStateProfile::PushEntry(int title, char* buffer, bool password, int limit)
 {
-    OrvaneState* entry = new OrvaneStateEdit(m_pHandler, orvane::GetString(title), buffer, password, limit, false);
+    OrvaneState* entry =
+        new OrvaneStateEdit(m_pHandler, orvane::GetString(title), buffer, password, limit, false);
     if (!m_pHandler->PushOrvaneState(entry)) delete entry;
 }
 
@@ -264,13 +283,14 @@ void OrvaneStateProfile::SendNextChange(int step)
     const char* name = m_vn_user->getUserName();
     if (step <= 1 && std::strcmp(m_userName, name ? name : "") != 0)
     {
-        m_vn_user->sendChangeUserName(name ? name : "", m_vn_user->getPassword() ? m_vn_user->getPassword() : "",
-                                      m_userName);
+        m_vn_user->sendChangeUserName(name ? name : "",
+                                      m_vn_user->getPassword() ? m_vn_user->getPassword() : "", m_userName);
         return;
     }
     const char* email = m_vn_user->getEmail();
-    if (step <= 2 && (std::strcmp(m_email, email ? email : "") != 0 || m_bEmailFlag != m_vn_user->getEmailFlag() ||
-                      m_countryIndex != CountryToIndex(m_vn_user->getCountry())))
+    if (step <= 2 &&
+        (std::strcmp(m_email, email ? email : "") != 0 || m_bEmailFlag != m_vn_user->getEmailFlag() ||
+         m_countryIndex != CountryToIndex(m_vn_user->getCountry())))
     {
         m_vn_user->sendUpdateUserInfo(m_email, m_bEmailFlag ? 1 : 0, IndexToCountry(m_countryIndex), nullptr,
                                       nullptr, -1, nullptr);
@@ -523,7 +543,8 @@ void OrvaneStateProfile::OnRequestSuccess(int request, char* data, int length)
         // The picture's Base64 follows the reply's first character, up to the end or the next '|'.
         const char* text = length > 1 ? data + 1 : "";
         const void* bar = length > 1 ? std::memchr(text, '|', static_cast<size_t>(length - 1)) : nullptr;
-        const int n = length > 1 ? (bar ? static_cast<int>(static_cast<const char*>(bar) - text) : length - 1) : 0;
+        const int n =
+            length > 1 ? (bar ? static_cast<int>(static_cast<const char*>(bar) - text) : length - 1) : 0;
         int size = 0;
         unsigned char* bytes = n > 0 ? OrvaneStateLogin::base64_decode(text, n, &size) : nullptr;
         if (bytes && size > 0)
@@ -554,6 +575,14 @@ void OrvaneStateProfile::OnRequestFailure(int request, int error)
 {
     if (request != 16 && request != 101)
         ShowError(error, m_lastState >= PAGE_MAIN && m_lastState <= PAGE_PASSWORD ? m_lastState : PAGE_MAIN);
+    if (m_bSending) return;
+    if (request == 101 && m_downloadIndex >= 0 && m_downloadIndex < m_avatarCount)
+    {
+        // A picture that failed is shown without one for as long as the screen is open; asking for it
+        // again at once would repeat the failure without end.
+        delete m_avatarPics[m_downloadIndex];
+        m_avatarPics[m_downloadIndex] = new orvane::CGLImage;
+    }
     if (request == 101) m_downloadIndex = -1;
     DownloadNextAvatar();
     m_bUploading = false;
@@ -602,13 +631,18 @@ void OrvaneStateProfile::ReloadAvatarPictures()
 
 void OrvaneStateProfile::DownloadNextAvatar()
 {
-    if (m_downloadIndex >= 0) return;
+    if (m_downloadIndex >= 0 || m_bSending) return;
     for (int i = 0; i < m_avatarCount; ++i)
         if (!m_avatarPics[i])
         {
             m_downloadIndex = i;
-            m_vn_user->sendDownloadAvatar(m_vn_user->getUserAvatarId(i));
-            return;
+            m_bSending = true;
+            const bool sent = m_vn_user->sendDownloadAvatar(m_vn_user->getUserAvatarId(i)) != 0;
+            m_bSending = false;
+            if (sent) return;
+            // Refused at once: shown without a picture instead of being asked for again and again.
+            m_avatarPics[i] = new orvane::CGLImage;
+            m_downloadIndex = -1;
         }
 }
 
@@ -869,6 +903,7 @@ bool OrvaneStateProfile::HandleGrid(const orvane::_event& event)
         {
             g.dragging = false;
             g.cellPressed = false;
+            if (std::abs(x - g.pressX) > 1) g.moved = true;
             const int start = -g.page * g.pageWidth;
             if (g.slowFrames > 0)
             {
@@ -910,10 +945,13 @@ void OrvaneStateProfile::UpdateGrid()
         g.speed = g.scroll - g.prevScroll;
         g.prevScroll = g.scroll;
         if (std::abs(g.speed) <= 2) ++g.slowFrames;
-        if (m_state == PAGE_AVATAR && g.cellPressed && !g.moved && !g.editMode && ++g.pressFrames > kEditPressFrames)
+        if (m_state == PAGE_AVATAR && g.cellPressed && !g.moved && !g.editMode &&
+            ++g.pressFrames > kEditPressFrames)
         {
             g.editMode = true;
             g.cellPressed = false;
+            // The press that opened edit mode is not also a tap.
+            g.moved = true;
         }
     }
     else
@@ -1101,7 +1139,7 @@ void OrvaneStateProfile::PaintFlag(int index, int x, int y, float sx, float sy)
 
 void OrvaneStateProfile::PaintMain()
 {
-    Frame(m_pHandler, 0, 0, 0);
+    Backdrop(m_pHandler);
     Frame(m_pHandler, 2, 0, 0);
     Text(m_pHandler, 1, orvane::GetString(135), 180, 35, 6);
     orvane::CGLImage* avatar = m_chosenIndex >= 0 ? GetAvatarPicture(m_chosenIndex) : nullptr;
@@ -1109,9 +1147,9 @@ void OrvaneStateProfile::PaintMain()
     PaintFlag(m_countryIndex, 320, 80, 0.5f, 26.0f / 53.0f);
     for (int y : {135, 169, 203, 237})
         Frame(m_pHandler, 94, 0, y);
-    Text(m_pHandler, 6, orvane::GetString(44), 23, 154, 6);
-    Text(m_pHandler, 6, orvane::GetString(45), 23, 188, 6);
-    Text(m_pHandler, 6, orvane::GetString(43), 23, 222, 6);
+    Text(m_pHandler, kLabelFont, orvane::GetString(44), 23, 154, 6, 95);
+    Text(m_pHandler, kLabelFont, orvane::GetString(45), 23, 188, 6, 95);
+    Text(m_pHandler, kLabelFont, orvane::GetString(43), 23, 222, 6, 95);
     Text(m_pHandler, 0, m_userName, 120, 154, 6, 255);
     const char* password = m_vn_user->getPassword();
     Text(m_pHandler, 6, std::string(password ? std::strlen(password) : 0, '*').c_str(), 120, 188, 6, 255);
@@ -1122,7 +1160,7 @@ void OrvaneStateProfile::PaintMain()
 
 void OrvaneStateProfile::PaintChangePwd()
 {
-    Frame(m_pHandler, 0, 0, 0);
+    Backdrop(m_pHandler);
     Frame(m_pHandler, 2, 0, 0);
     Text(m_pHandler, 2, orvane::GetString(47), 180, 35, 6);
     m_pPasswordMenu->Repaint(m_pHandler);
@@ -1130,7 +1168,8 @@ void OrvaneStateProfile::PaintChangePwd()
     {
         int id;
         const char* text;
-    } fields[] = {{kOldPassword, m_oldPassword}, {kNewPassword, m_newPassword}, {kRepeatPassword, m_repeatPassword}};
+    } fields[] = {
+        {kOldPassword, m_oldPassword}, {kNewPassword, m_newPassword}, {kRepeatPassword, m_repeatPassword}};
     for (const auto& f : fields)
     {
         const orvane::_TouchRect& r = m_pPasswordMenu->GetItemById(f.id)->GetRect();
@@ -1176,7 +1215,8 @@ void OrvaneStateProfile::PaintSelAvatar()
 {
     orvane::COrvaneGraphics* g = m_pHandler->GetGraphics();
     const Grid& grid = m_grid;
-    for (int frame : {0, 2, 1})
+    Backdrop(m_pHandler);
+    for (int frame : {2, 1})
         Frame(m_pHandler, frame, 0, 0);
     Text(m_pHandler, 2, orvane::GetString(236), 180, 35, 6);
     const int entry = grid.highlight - 1;
@@ -1195,12 +1235,13 @@ void OrvaneStateProfile::PaintSelAvatar()
             if (x + grid.cell < grid.originX - 8 || x > grid.originX + grid.width) continue;
             PaintListAvatar(i, x, y);
         }
-        g->LoadClip();
+        // Scaled pictures keep a clip of their own: the whole screen comes back explicitly.
+        g->ResetClip();
         if (grid.flying && grid.flyItem > 0)
         {
             const int size = static_cast<int>(64 * grid.flyScale);
-            PaintAvatar(m_avatarPics[grid.flyItem - 1], static_cast<int>(grid.flyX), static_cast<int>(grid.flyY),
-                        size, size);
+            PaintAvatar(m_avatarPics[grid.flyItem - 1], static_cast<int>(grid.flyX),
+                        static_cast<int>(grid.flyY), size, size);
         }
     }
     PaintGridChrome();
@@ -1211,7 +1252,8 @@ void OrvaneStateProfile::PaintSelCountry()
 {
     orvane::COrvaneGraphics* g = m_pHandler->GetGraphics();
     const Grid& grid = m_grid;
-    for (int frame : {0, 2, 1})
+    Backdrop(m_pHandler);
+    for (int frame : {2, 1})
         Frame(m_pHandler, frame, 0, 0);
     Text(m_pHandler, 2, orvane::GetString(237), 180, 35, 6);
     PaintFlag(grid.highlight + 1, m_countryPreviewX, m_countryPreviewY, 36.0f / 52.0f, 36.0f / 53.0f);
@@ -1228,10 +1270,11 @@ void OrvaneStateProfile::PaintSelCountry()
             if (x + grid.cell < grid.originX || x > grid.originX + grid.width) continue;
             PaintFlag(i + 1, x, y, grid.cellScale, grid.cellScale);
         }
-        g->LoadClip();
+        // Scaled pictures keep a clip of their own: the whole screen comes back explicitly.
+        g->ResetClip();
         if (grid.flying)
-            PaintFlag(grid.flyItem + 1, static_cast<int>(grid.flyX), static_cast<int>(grid.flyY), grid.flyScale,
-                      grid.flyScale);
+            PaintFlag(grid.flyItem + 1, static_cast<int>(grid.flyX), static_cast<int>(grid.flyY),
+                      grid.flyScale, grid.flyScale);
     }
     PaintGridChrome();
     OrvaneState::Paint();

@@ -163,4 +163,5 @@ private:
     int m_askedEntry = -1;
     int m_replaceX = 0, m_replaceY = 0;
     bool m_replacePressed = false;
+    bool m_bSending = false;
 };

@@ -147,7 +147,8 @@ void OrvaneStateTrophy::RegisterMaker()
 {
     OrvaneScreenMakers& makers = GetOrvaneScreenMakers();
     if (!makers.trophy)
-        makers.trophy = [](OrvaneStateHandler* handler) -> OrvaneState* { return new OrvaneStateTrophy(handler); };
+        makers.trophy = [](OrvaneStateHandler* handler) -> OrvaneState*
+        { return new OrvaneStateTrophy(handler); };
 }
 
 int OrvaneStateTrophy::GameOfSlot(int slot, int games)
@@ -244,11 +245,8 @@ void OrvaneStateTrophy::LoadGameIcon()
         GameRecord& game = m_earned[m_iconGame];
         if (game.icon) continue;
         game.icon = LoadCached("Game", game.id);
-        if (!game.icon)
-        {
-            m_vn_user->sendGetGameIcon(game.id);
-            return;
-        }
+        // A request refused at once is skipped here rather than through its failure report.
+        if (!game.icon && Send([&] { return m_vn_user->sendGetGameIcon(game.id); })) return;
     }
     m_iconGame = 0;
     m_listGame = 0;
@@ -266,14 +264,18 @@ void OrvaneStateTrophy::LoadCurTrophyIcon()
             TrophyInfo& t = game.list[m_iconTrophy];
             if (t.pic) continue;
             t.pic = LoadCached("Trophy", t.id);
-            if (!t.pic)
-            {
-                m_vn_user->sendGetTrophyIcon(t.id);
-                return;
-            }
+            if (!t.pic && Send([&] { return m_vn_user->sendGetTrophyIcon(t.id); })) return;
         }
     }
     m_fetchDone = true;
+}
+
+bool OrvaneStateTrophy::Send(const std::function<int()>& send)
+{
+    m_sending = true;
+    const bool sent = send() != 0;
+    m_sending = false;
+    return sent;
 }
 
 void OrvaneStateTrophy::NextTrophyIcon()
@@ -299,8 +301,9 @@ void OrvaneStateTrophy::OnRequestSuccess(int request, char* data, int length)
         delete game.icon;
         // The picture is the reply's second field, taken by its own extent, never past the reply.
         const char* icon = m_vn_user->getGameIconData();
-        game.icon = length > 0 && icon ? DecodeAndCache(icon, static_cast<int>(std::strlen(icon)), "Game", game.id)
-                                       : new orvane::CGLImage;
+        game.icon = length > 0 && icon
+                        ? DecodeAndCache(icon, static_cast<int>(std::strlen(icon)), "Game", game.id)
+                        : new orvane::CGLImage;
         ++m_iconGame;
         LoadGameIcon();
         break;
@@ -352,6 +355,7 @@ void OrvaneStateTrophy::OnRequestSuccess(int request, char* data, int length)
 
 void OrvaneStateTrophy::OnRequestFailure(int request, int error)
 {
+    if (m_sending && (request == 90 || request == 84)) return;
     if (m_gameCount > 0 && request == 90 && m_iconGame < m_gameCount)
     {
         ++m_iconGame;
@@ -409,7 +413,8 @@ bool OrvaneStateTrophy::HandleEvent(orvane::_event event)
         switch (event.kind)
         {
         case 1:
-            if (event.newPress && ((y < 250 && x >= 0 && x < 480) || (y >= 250 && y < 320 && x >= 70 && x < 480)))
+            if (event.newPress &&
+                ((y < 250 && x >= 0 && x < 480) || (y >= 250 && y < 320 && x >= 70 && x < 480)))
             {
                 m_touchX = x;
                 m_touchY = y;
@@ -497,7 +502,14 @@ bool OrvaneStateTrophy::HandleEvent(orvane::_event event)
 void OrvaneStateTrophy::Paint()
 {
     m_pHandler->ClearScreen();
-    Frame(m_pHandler, 0, 0, 0);
+    if (orvane::COrvaneGraphics* g = m_pHandler->GetGraphics())
+    {
+        // Frame 0 is a white block over the whole screen, tinted to the screens' dark backdrop.
+        g->m_bUseColor = true;
+        g->m_color = 0xff2a3550;
+        Frame(m_pHandler, 0, 0, 0);
+        g->m_bUseColor = false;
+    }
     for (int slot : {-3, 3, -2, 2, -1, 1, 0})
         PaintCard(slot);
     if (orvane::COrvaneGraphics* g = m_pHandler->GetGraphics()) g->SetClip(0, 0, 480, 320);
@@ -560,7 +572,8 @@ void OrvaneStateTrophy::PaintCard(int a)
             else
                 font->DrawString(g, t.name, X + 72, 70, 20);
         }
-        if (orvane::COrvaneFont* font = m_pHandler->GetFont(13)) font->DrawNumber(g, t.points, X + 298, 72, 24);
+        if (orvane::COrvaneFont* font = m_pHandler->GetFont(13))
+            font->DrawNumber(g, t.points, X + 298, 72, 24);
         Frame(m_pHandler, 268, X + 301, 64);
         if (orvane::COrvaneFont* font = m_pHandler->GetFont(3))
         {
@@ -568,7 +581,8 @@ void OrvaneStateTrophy::PaintCard(int a)
             font->DrawPage(g, t.desc, X + 10, 106, 6, 2);
         }
         g->SetClip(X, 130, 480, 148);
-        Frame(m_pHandler, 148, X + 14 + kCellStep * (selected % 4), 138 + scroll + kCellStep * (selected / 4));
+        Frame(m_pHandler, 148, X + 14 + kCellStep * (selected % 4),
+              138 + scroll + kCellStep * (selected / 4));
     }
 
     if (a == 0 || IconsLoaded(game))

@@ -4,6 +4,7 @@
 // user earned show their icon. It also owns the reader of the service's trophy lists.
 #include "NEW_STYLE_Game/OrvaneState.h"
 
+#include <functional>
 #include <vector>
 
 // One trophy of a game. The texts and the picture belong to the record.
@@ -78,6 +79,8 @@ private:
     void LoadGameIcon();
     void LoadCurTrophyIcon();
     void NextTrophyIcon();
+    // Runs a send; true when the request went out.
+    bool Send(const std::function<int()>& send);
     void PaintCard(int slot);
     int Rows(int game) const;
     bool IconsLoaded(int game) const;
@@ -105,4 +108,5 @@ private:
     bool m_started = false;
     bool m_fetchDone = false;
     bool m_fetchingLists = false;
+    bool m_sending = false;
 };
