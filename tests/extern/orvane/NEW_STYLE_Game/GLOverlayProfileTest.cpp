@@ -1,7 +1,10 @@
 // The profile screen as the player meets it: its pages driven by touches and typed keys over the real host,
 // the change chain and the avatar requests answered by the loopback web service.
 #include "NEW_STYLE_Game/OrvaneStateProfile.h"
+#include "Online/TolvexChat.h"
+#include "Online/ZP_API.h"
 #include "OverlayScreenFixture.h"
+#include "ProsodyServer.h"
 
 #include <sys/stat.h>
 
@@ -98,6 +101,26 @@ TEST_F(GLOverlayProfile, NameAndEmailChangesAreSentInOrderAndTheLoginFollowsTheN
     std::ifstream(docs.file("gctime_alice")) >> left;
     EXPECT_EQ(moved, "g1");
     EXPECT_EQ(left, "g");
+}
+
+TEST_F(GLOverlayProfile, ANewNameLogsTheChatInAgainBeforeTheScreenCloses)
+{
+    tessim_test::ProsodyServer xmpp{{{"alice", "secret"}, {"alicia", "secret"}}};
+    if (!xmpp.ok()) GTEST_SKIP() << xmpp.error();
+    orvane::onlineSettings().chatPort = xmpp.port();
+    orvane::onlineSettings().chatCaFiles = {xmpp.caFile()};
+    orvane::TolvexChat* chat = OrvaneState::m_vn_chat;
+    chat->SetDomains("localhost", "rooms.localhost", "127.0.0.1");
+    Open();
+    Type(420, 151, "alicia", 5);
+    Tap(430, 280);
+    // The user information came back: the screen waits for the chat.
+    ASSERT_TRUE(UpdateUntil([&] { return orvane_test::contains(Sent(), "81"); }));
+    EXPECT_EQ(host->GetCurState(), profile);
+    ASSERT_TRUE(UpdateUntil([&] { return host->GetCurState()->State() == kOvnScreenHub; }, 8));
+    EXPECT_EQ(Sent(), "14 81");
+    chat->Logout();
+    orvane::onlineSettings() = orvane::OnlineSettings();
 }
 
 TEST_F(GLOverlayProfile, MainPageChecksShowTheirTextsAndSendNothing)
