@@ -11,7 +11,7 @@ import struct
 
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
-from tessim_data import glyphs, gtx, ovnpak, ovnsprite
+from tessim_data import glyphs, gtx, ovnart_profile, ovnpak, ovnsprite
 
 GLYPH_COUNT = 219
 UNKNOWN = 160
@@ -240,15 +240,19 @@ def build_menu():
     _login_art(add)
     from tessim_data.ovnart_friends import friends_art
 
-    friends_art(add)
-    # Screens share frames (the reputation panel and its marks, the stars): a frame is drawn once.
-    drawn = {i for i, f in enumerate(frames) if f}
+    # Screens share frames (the reputation panel and its marks, the stars, the list arrows): a frame is
+    # drawn by the first screen that has it.
+    def add_once():
+        drawn = {i for i, f in enumerate(frames) if f}
 
-    def add_once(picture, frame, x=0, y=0):
-        if frame not in drawn:
-            add(picture, frame, x, y)
+        def add_new(picture, frame, x=0, y=0):
+            if frame not in drawn:
+                add(picture, frame, x, y)
 
-    _hub_art(add_once, shelf, modules, frames)
+        return add_new
+
+    friends_art(add_once())
+    _hub_art(add_once(), shelf, modules, frames)
     _chat_art(add, frames)
     left, top = WHEEL_CENTRE[0] - 24, WHEEL_CENTRE[1] - 24
     frames[195] = [(m, left, top, 0) for m in segments]
@@ -318,6 +322,7 @@ def _login_art(add):
         add(labelled(113, 28, word, BUTTON_TOP, 13), 209 + 3 * k)
         add(labelled(113, 28, word, BUTTON_BOTTOM, 13), 210 + 3 * k)
         add(labelled(113, 28, word, PANEL_BORDER, 13), 211 + 3 * k)
+    ovnart_profile.add_profile_art(add, palette, box, labelled)
 
 
 # The hub's buttons: (left, top) of each, and the icon drawn on it.
@@ -522,7 +527,7 @@ def _nearest_colours(picture, colours):
 def build_flags():
     """{record: bytes} of the "flag" sheet: frame 0 is the flag shown for a player without a country (a
     plain bordered pennant); the countries' flags come with the country selection."""
-    shelf = Shelf(64)
+    shelf = Shelf(512)
     big = Image.new("RGBA", (96, 64), (0, 0, 0, 0))
     d = ImageDraw.Draw(big)
     d.rectangle((0, 0, 95, 63), fill=PANEL_BORDER + (255,))
@@ -530,8 +535,13 @@ def build_flags():
     d.polygon([(6, 6), (89, 32), (6, 57)], fill=(0x3C, 0x7B, 0xE0, 255))
     picture = _threshold_colours(big.resize((24, 16), Image.BOX))
     modules = [shelf.add(picture) + picture.size]
+    frames = [[(0, 0, 0, 0)]]
+    for flag in ovnart_profile.country_flags():
+        flag = _threshold_colours(flag)
+        modules.append(shelf.add(flag) + flag.size)
+        frames.append([(len(modules) - 1, 0, 0, 0)])
     sheet = shelf.image()
-    return {"flag.gtx": paletted_gtx(sheet), "flag.bsprite": ovnsprite.encode(modules, [[(0, 0, 0, 0)]])}, sheet
+    return {"flag.gtx": paletted_gtx(sheet), "flag.bsprite": ovnsprite.encode(modules, frames)}, sheet
 
 
 def _threshold_colours(picture):

@@ -484,8 +484,12 @@ void COrvaneGraphicsGL::BeginDraw3D()
     GLfloat m[16] = {};
     m[0] = f / (2.0f / 3.0f);
     m[5] = f;
-    m[10] = -1;
+    // Depth from 1 to 4096 units: without a depth term every point would land on the far plane, where
+    // rounding clips parts of a shape away.
+    const float n = 1.0f, fa = 4096.0f;
+    m[10] = -(fa + n) / (fa - n);
     m[11] = -1;
+    m[14] = -2.0f * fa * n / (fa - n);
     glMultMatrixf(m);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();

@@ -7,6 +7,8 @@
 #include "NEW_STYLE_Game/OrvaneStateLogin.h"
 #include "NEW_STYLE_Game/OrvaneStateEdit.h"
 #include "NEW_STYLE_Game/OrvaneStateFriends.h"
+#include "NEW_STYLE_Game/OrvaneStateProfile.h"
+#include "NEW_STYLE_Game/OrvaneStateTrophy.h"
 #include "Online/TolvexSocket.h"
 #include "System/OrvaneResFile.h"
 #include "System/StringManager.h"
@@ -36,6 +38,8 @@ COrvane::COrvane(void* application, void* window, void* view, int language, char
     orvane::DisplayIndicator(m_pWindow, true);
     orvane::checkLocal();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    OrvaneStateProfile::RegisterMaker();
+    OrvaneStateTrophy::RegisterMaker();
 }
 
 COrvane::~COrvane()

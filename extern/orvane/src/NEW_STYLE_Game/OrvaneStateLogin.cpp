@@ -1,4 +1,5 @@
 #include "NEW_STYLE_Game/OrvaneStateLogin.h"
+#include "NEW_STYLE_Game/OrvaneStateTrophy.h"
 
 #include "Gles/GLImage.h"
 #include "Gles/OrvaneASprite.h"
@@ -774,8 +775,12 @@ void OrvaneStateLogin::OnRequestSuccess(int request, char* data, int length)
         m_vn_user->sendGetGameTrophyList(-1);
         break;
     case 86:
-        if (UploadTrophyData(data, length) < 0) m_vn_user->sendGetUserInfo(nullptr);
+    {
+        int count = 0;
+        TrophyInfo* list = OrvaneStateTrophy::processTrophyList(data, length, count);
+        if (UploadTrophyData(list, count) < 0) m_vn_user->sendGetUserInfo(nullptr);
         break;
+    }
     case 85:
         m_vn_user->sendGetUserInfo(nullptr);
         break;
@@ -838,24 +843,20 @@ void OrvaneStateLogin::OnRequestSuccess(int request, char* data, int length)
     }
 }
 
-int OrvaneStateLogin::UploadTrophyData(const char* data, int length)
+int OrvaneStateLogin::UploadTrophyData(TrophyInfo*& list, int count)
 {
-    // The game's trophies, one "id^points^name^text" entry per '|'-separated field; flag byte j of the
-    // account's record tells whether entry j was earned while offline.
+    unsigned char* flags = COrvane::LoadTrophyData(m_vn_user->getUserNumber());
     std::vector<int> ids;
     int points = 0;
-    unsigned char* flags = COrvane::LoadTrophyData(m_vn_user->getUserNumber());
-    if (!flags) return -1;
-    for (int j = 0; data && j < COrvane::kTrophyCount; ++j)
+    // The record holds kTrophyCount flags: a longer list is read no further than that.
+    for (int j = 0; flags && list && j < count && j < COrvane::kTrophyCount; ++j)
     {
-        std::string entry = ReplyField(data, length, j);
-        if (entry.empty()) break;
         if (!flags[j]) continue;
-        ids.push_back(std::atoi(entry.c_str()));
-        size_t mark = entry.find('^');
-        if (mark != std::string::npos) points += std::atoi(entry.c_str() + mark + 1);
+        ids.push_back(list[j].id);
+        points += list[j].points;
     }
     delete[] flags;
+    OrvaneStateTrophy::FreeTrophyList(list, count);
     if (ids.empty()) return -1;
     m_vn_user->sendAwardTrophy(ids.data(), static_cast<int>(ids.size()));
     return points;

@@ -63,9 +63,10 @@ public:
     static unsigned char* base64_decode(const char* text, int length, int* outLength);
     // The advertisement record from the text of an advertisement reply.
     static void ReadAdvertisement(const char* text, struct OrvaneAdInfo& ad);
-    // Sends the trophies earned offline found in a trophy-list reply: their points, or -1 when none went.
-    // The hub uses it too, once the user binds the trophy record to the account.
-    static int UploadTrophyData(const char* data, int length);
+    // Sends the trophies of a game's list that the account earned while offline (flag byte j of its record
+    // for list entry j; entries past the record's flags have none): their points, or -1 when none went. The
+    // list is freed in every case.
+    static int UploadTrophyData(struct TrophyInfo*& list, int count);
 
 private:
     void BuildLoginMenu();

@@ -6,6 +6,7 @@
 #include "Gles/OrvaneGraphics.h"
 #include "NEW_STYLE_Game/COrvane.h"
 #include "NEW_STYLE_Game/OrvaneStateLogin.h"
+#include "NEW_STYLE_Game/OrvaneStateTrophy.h"
 #include "Online/TolvexChat.h"
 #include "Online/TolvexComponent.h"
 #include "Online/TolvexLogin.h"
@@ -368,9 +369,12 @@ void OrvaneStateMenu::OnRequestSuccess(int request, char* data, int length)
             std::fprintf(stderr, "[OrvaneStateMenu] No messages screen in this build\n");
         break;
     case 86:
-        if (OrvaneStateLogin::UploadTrophyData(data, data ? length : 0) < 0)
-            m_vn_user->sendGetUserGameList(nullptr, 0, 0);
+    {
+        int count = 0;
+        TrophyInfo* list = OrvaneStateTrophy::processTrophyList(data, data ? length : 0, count);
+        if (OrvaneStateLogin::UploadTrophyData(list, count) < 0) m_vn_user->sendGetUserGameList(nullptr, 0, 0);
         break;
+    }
     case 85:
         m_bOpenTrophy = true;
         m_vn_user->sendGetUserInfo(nullptr);

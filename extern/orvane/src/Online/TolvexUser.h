@@ -71,6 +71,7 @@ public:
     const char* getNotice() const { return text(m_notice); }
     void setUserNumber(const char* number);
     void setPassword(const char* password);
+    void setAvatarId(const char* id) { m_avatarId = id ? id : ""; }
 
 private:
     struct Game

@@ -1,0 +1,212 @@
+#pragma once
+// A logged-in overlay for the screens after the login: the real host on Mesa with the generated bundle, the
+// overlay's services on the loopback web service, a stand-in hub at the bottom of the stack, touches in the
+// 480 x 320 layout and typed keys, and the reference-picture check.
+#include "../Online/OnlineTestSupport.h"
+#include "../System/PackFixture.h"
+#include "NEW_STYLE_Game/COrvane.h"
+#include "NEW_STYLE_Game/OrvaneStateEdit.h"
+#include "Online/TolvexUser.h"
+#include "System/OrvanePlatform.h"
+#include "System/StringManager.h"
+#include "TolvexWebService.h"
+#include "platform/Platform.h"
+
+#include <GLES/gl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace orvane_test
+{
+class StandInScreen : public OrvaneState
+{
+public:
+    StandInScreen(OrvaneStateHandler* h, int id) : OrvaneState(h, false), m_id(id) {}
+    void SwitchState() override { RegisterOnlineObject(); }
+    int State() override { return m_id; }
+    bool IsProcess() override { return false; }
+
+private:
+    int m_id;
+};
+
+class OverlayScreen : public ResourceFolder
+{
+protected:
+    void SetUp() override
+    {
+        ResourceFolder::SetUp();
+        ASSERT_GT(service.port(), 0);
+        for (const auto& entry : std::filesystem::directory_iterator(TESSIM_BUNDLE_DIR))
+            if (entry.path().filename() != "oconf.bar")
+                std::filesystem::create_symlink(entry.path(), dir.file(entry.path().filename().string()));
+        std::ofstream(dir.file("oconf.bar"), std::ios::binary) << overlayConfig(service.port());
+        platform::PlatformOptions options;
+        options.backend = platform::Backend::Headless;
+        options.width = 320;
+        options.height = 480;
+        options.documentsDir = docs.path();
+        options.bundleDir = dir.path();
+        std::string error;
+        screen = platform::Platform::create(options, &error);
+        ASSERT_TRUE(screen) << error;
+        context = screen->createContext(1);
+        ASSERT_TRUE(context && context->makeCurrent());
+        GetOrvaneScreenMakers() = OrvaneScreenMakers();
+        GetOrvaneScreenMakers().first = [](OrvaneStateHandler* h)
+        { return new StandInScreen(h, kOvnScreenHub); };
+        COrvane::SetSaveFolder(docs.path());
+        OrvaneState::m_bAutoLogin = true;
+        host.reset(new COrvane(nullptr, nullptr, nullptr, 0, nullptr, true));
+        ASSERT_FALSE(host->Update());
+        // Logged in as alice (uid 77) with her information read from a user-information reply.
+        orvane::TolvexUser* user = OrvaneState::m_vn_user;
+        user->SetUID("77");
+        user->setPassword("secret");
+        const std::string info = "un|77|name|alice|e|alice@mail.loopback|ef|1|c|DE|a|s3|x|b|r|4|";
+        user->ReadReply(81, info.data(), info.size());
+    }
+    void TearDown() override
+    {
+        host.reset();
+        GetOrvaneScreenMakers() = OrvaneScreenMakers();
+        COrvane::SetSaveFolder("");
+        OrvaneState::m_bAutoLogin = false;
+        orvane::SetPhotoChooser(nullptr);
+        context.reset();
+        screen.reset();
+        orvane::g_ovnSavePath.clear();
+        ResourceFolder::TearDown();
+    }
+    void Push(OrvaneState* s) { ASSERT_TRUE(host->PushOrvaneState(s)); }
+    void Tap(int x, int y)
+    {
+        Touch(x, y, true);
+        host->handleTouch(320.0f - y, static_cast<float>(x), false);
+        for (int i = 0; i < OrvaneMenu::kClickDelay + 2; ++i)
+            host->Update();
+    }
+    void Touch(int x, int y, bool down)
+    {
+        host->handleTouch(320.0f - y, static_cast<float>(x), down);
+        host->Update();
+    }
+    // A press, a move to (x2, y) in steps and a release there.
+    void Swipe(int x1, int x2, int y)
+    {
+        Touch(x1, y, true);
+        const int step = x2 > x1 ? 60 : -60;
+        for (int x = x1; (step > 0 ? x < x2 : x > x2); x += step)
+            Touch(x, y, true);
+        Touch(x2, y, true);
+        Touch(x2, y, false);
+        for (int i = 0; i < 25; ++i)
+            host->Update();
+    }
+    void Type(int x, int y, const std::string& text, int backspaces = 0)
+    {
+        Tap(x, y);
+        ASSERT_EQ(host->GetCurState()->State(), kOvnScreenTextEntry);
+        platform::KeyInput back;
+        back.key = platform::KeyBack;
+        for (int i = 0; i < backspaces; ++i)
+            host->handleKey(back);
+        for (char c : text)
+        {
+            platform::KeyInput typed;
+            typed.character = static_cast<char32_t>(c);
+            host->handleKey(typed);
+        }
+        Key(platform::KeyReturn);
+    }
+    void Key(int key)
+    {
+        platform::KeyInput down;
+        down.key = key;
+        host->handleKey(down);
+        for (int i = 0; i < 3; ++i)
+            host->Update();
+    }
+    bool UpdateUntil(const std::function<bool()>& done, int seconds = 5)
+    {
+        return pumpUntil(
+            [&]()
+            {
+                if (host->Update()) return true;
+                return done();
+            },
+            seconds);
+    }
+    // The function numbers of the requests so far, in order ("14 82 81").
+    std::string Sent()
+    {
+        std::string all;
+        for (const std::string& r : service.requests())
+        {
+            const std::string text = requestText(r);
+            const size_t bar = text.find('|', 2);
+            if (text.size() > 2 && bar != std::string::npos)
+                all += (all.empty() ? "" : " ") + text.substr(2, bar - 2);
+        }
+        return all;
+    }
+    std::string AllRequests()
+    {
+        std::string all;
+        for (const std::string& r : service.requests())
+            all += r + "\n";
+        return all;
+    }
+    // Paints and compares with tests/golden/<name> (TESSIM_UPDATE_GOLDEN=1 writes it anew, after checking
+    // it by eye).
+    void ExpectPicture(const std::string& name)
+    {
+        host->Paint();
+        std::vector<unsigned char> shot(320 * 480 * 4);
+        glReadPixels(0, 0, 320, 480, GL_RGBA, GL_UNSIGNED_BYTE, shot.data());
+        std::vector<unsigned char> top(shot.size());
+        for (int y = 0; y < 480; ++y)
+            std::memcpy(&top[y * 320 * 4], &shot[(479 - y) * 320 * 4], 320 * 4);
+        for (size_t i = 3; i < top.size(); i += 4)
+            top[i] = 255;
+        const std::string golden = std::string(TESSIM_GOLDEN_DIR) + "/" + name;
+        png_image image;
+        if (std::getenv("TESSIM_UPDATE_GOLDEN"))
+        {
+            std::memset(&image, 0, sizeof image);
+            image.version = PNG_IMAGE_VERSION;
+            image.width = 320;
+            image.height = 480;
+            image.format = PNG_FORMAT_RGBA;
+            ASSERT_TRUE(png_image_write_to_file(&image, golden.c_str(), 0, top.data(), 0, nullptr));
+        }
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, golden.c_str())) << golden;
+        image.format = PNG_FORMAT_RGBA;
+        std::vector<unsigned char> reference(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, reference.data(), 0, nullptr));
+        ASSERT_EQ(image.width, 320u);
+        ASSERT_EQ(image.height, 480u);
+        int worst = 0;
+        for (size_t i = 0; i < top.size(); ++i)
+            if (i % 4 != 3) worst = std::max(worst, std::abs(top[i] - reference[i]));
+        EXPECT_LE(worst, 8) << golden;
+    }
+
+    tessim_test::TolvexWebService service;
+    tessim_test::TempDir docs;
+    std::unique_ptr<platform::Platform> screen;
+    std::unique_ptr<platform::GLContext> context;
+    std::unique_ptr<COrvane> host;
+};
+} // namespace orvane_test
