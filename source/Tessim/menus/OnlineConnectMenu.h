@@ -10,10 +10,10 @@
 class CTestServerJoinRoomMenu : public CMenu, public CConnectionEventHandler
 {
 public:
-    static const unsigned kTimeLimitMs = 40000;
-    static const unsigned kAnnounceEveryMs = 6000;
+    static constexpr unsigned kTimeLimitMs = 40000;
+    static constexpr unsigned kAnnounceEveryMs = 6000;
     // Marks the ready record in its second int.
-    static const int kReadyMark = 973;
+    static constexpr int kReadyMark = 973;
 
     explicit CTestServerJoinRoomMenu(CMenuFactory* factory);
     ~CTestServerJoinRoomMenu() override;

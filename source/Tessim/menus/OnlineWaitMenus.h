@@ -50,8 +50,8 @@ class COnlineJoinWaitMenu : public CMenu
 {
 public:
     // The guest becomes ready by himself: armed this long after entering, sent this long after arming.
-    static const unsigned kArmMs = 60000;
-    static const unsigned kAutoReadyMs = 5000;
+    static constexpr unsigned kArmMs = 60000;
+    static constexpr unsigned kAutoReadyMs = 5000;
 
     explicit COnlineJoinWaitMenu(CMenuFactory* factory);
     void OnEnter() override;
@@ -83,9 +83,9 @@ public:
         SEND_DONE = 2,
         SEND_FAILED = 3,
     };
-    static const int kPerPage = 4;
+    static constexpr int kPerPage = 4;
     // How long the result of an invitation stays on screen.
-    static const unsigned kResultMs = 5000;
+    static constexpr unsigned kResultMs = 5000;
 
     explicit COnlineInviteFriendMenu(CMenuFactory* factory);
     void OnEnter() override;
