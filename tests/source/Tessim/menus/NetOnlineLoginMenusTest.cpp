@@ -474,8 +474,16 @@ TEST(OnlineRoomDescription, ColoursByModeAndTheDescriptionRoundTrip)
     {
         const char* text;
         int mode, volume, seat3;
-    } reads[] = {{"", -1, 0, -1},          {"bob", -1, 0, -1},           {"bob&&0&abcd", -1, 0, 'd'},
-                 {"bob&1&0&ab", 1, 2, -1}, {"bob&x&0&abcd", -1, 0, 'd'}, {"bob&3&0", 3, 4, -1}};
+    } reads[] = {{"", -1, 0, -1},
+                 {"bob", -1, 0, -1},
+                 {"bob&&0&abcd", -1, 0, 'd'},
+                 {"bob&1&0&ab", 1, 2, -1},
+                 {"bob&x&0&abcd", -1, 0, 'd'},
+                 {"bob&3&0", 3, 4, -1},
+                 // A sign or a space is no mode (a negative one would pass for the "none" of -1 and below).
+                 {"bob&-5&0&abcd", -1, 0, 'd'},
+                 {"bob& 2&0&ab", -1, 0, -1},
+                 {"bob&+1&0&ab", -1, 0, -1}};
     for (const Read& r : reads)
     {
         EXPECT_EQ(OnlineRoom::GetGameMode(r.text), r.mode) << r.text;
