@@ -10,6 +10,7 @@
 #include "Sounds/ITessimSoundManagerInterface.h"
 #include "TessimApp.h"
 #include "menus/MenuCommon.h"
+#include "menus/OnlineLoginMenus.h"
 
 #include <cstdio>
 #include <cstring>
@@ -516,13 +517,6 @@ COnlineInviteFriendMenu::COnlineInviteFriendMenu(CMenuFactory* factory)
     m_bShowNext = 0;
 }
 
-void COnlineInviteFriendMenu::FormatInvitation(char* dst, int dstSize, const char* inviter, const char* game)
-{
-    if (!dst || dstSize <= 0) return;
-    std::snprintf(dst, static_cast<size_t>(dstSize), "%s invite you to play %s", inviter ? inviter : "",
-                  game ? game : "");
-}
-
 int COnlineInviteFriendMenu::PageCount() const
 {
     PyrellManager* manager = Manager();
@@ -574,7 +568,7 @@ void COnlineInviteFriendMenu::GoNext()
     if (const unsigned short* t = MenuPaint::Text(0)) _ConvertUnicodeToUTF8(game, t, sizeof game);
     if (!game[0]) std::snprintf(game, sizeof game, "%s", "Tessim");
     char body[256];
-    FormatInvitation(body, sizeof body, manager->m_szUserName, game);
+    COnlineLoginMenu::FormatInvitation(body, sizeof body, manager->m_szUserName, game);
     manager->m_bMessageSent = 0;
     // A code left by an earlier request would read as this invitation's failure.
     manager->m_nErrorCode = 0;

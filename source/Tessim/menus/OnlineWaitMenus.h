@@ -99,8 +99,6 @@ public:
     void DrawTitle() override;
     void DrawItems() override;
 
-    // The invitation's body: who invites, to which game.
-    static void FormatInvitation(char* dst, int dstSize, const char* inviter, const char* game);
     int PageCount() const;
 
     int m_nSendState;
