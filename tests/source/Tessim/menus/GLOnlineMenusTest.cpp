@@ -184,6 +184,8 @@ TEST_F(GLOnlineMenus, RoomSettingsWaitingRoomsFriendsRoomListAndTheConnectScreen
     app->m_ModeSetting[PLAYTYPE_MULTI].m_eGameMode = 0;
     Tap(CMenu::AREA_PRESS, 1);
     Golden("online_room_settings");
+    // The seats' colours are drawn at random, after however many frames the services took: the same each run.
+    std::srand(1);
     Item(2);
     ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineCreateWait; }, 5000));
     lobby.command("push 17 0003626f620003424f4203000130");
@@ -206,6 +208,8 @@ TEST_F(GLOnlineMenus, RoomSettingsWaitingRoomsFriendsRoomListAndTheConnectScreen
     ASSERT_EQ(Menu(), MenuOnlineJoin);
     auto* list = static_cast<COnlineJoinMenu*>(menus->GetCurMenu());
     ASSERT_TRUE(FramesUntil([&] { return !list->m_bWaitingList && list->RoomOfRow(0); }, 5000));
+    // However long the lobby took on this clock, the list is not asked for again before the picture.
+    list->m_nListTime = CTessimApp::GetCurMTime();
     Tap(CMenu::AREA_PRESS, 0);
     Frames(2);
     Golden("online_room_list");
