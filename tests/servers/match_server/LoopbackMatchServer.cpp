@@ -135,7 +135,7 @@ void CLoopbackMatchServer::Announced(const MyIPAddress& from, const DMessageType
     if (SDevice* known = FindDevice(from))
     {
         // An announcement repeated while the handshake is under way; the handshake goes on by itself.
-        if (!known->greeted && m_pEngine && !m_pEngine->IsConnection(from)) m_pEngine->Connection(from);
+        if (!known->greeted && m_pEngine && !IsPeerUp(from)) m_pEngine->Connection(from);
         return;
     }
     if (m_bStarted || static_cast<int>(m_Devices.size()) >= DeviceLimit())
@@ -312,7 +312,7 @@ void CLoopbackMatchServer::Update()
 {
     if (!m_pHost) return;
     for (SDevice& d : m_Devices)
-        if (!d.greeted && m_pEngine && m_pEngine->IsConnection(d.address)) Greet(d);
+        if (!d.greeted && IsPeerUp(d.address)) Greet(d);
     int seated = 0;
     for (SDevice& d : m_Devices)
     {

@@ -76,6 +76,13 @@ public:
     size_t GetDeviceCount() const { return m_Devices.size(); }
     int GetRoomCount() const { return m_nRooms; }
 
+protected:
+    // Whether the reliable peer of a device is connected (the engine's view).
+    virtual bool IsPeerUp(const MyIPAddress& address) const
+    {
+        return m_pEngine && m_pEngine->IsConnection(address);
+    }
+
 private:
     struct SDevice
     {
