@@ -1,11 +1,11 @@
 // The loopback match server fed client records and game messages from four devices. The input is chunks,
 // each a control byte and its bytes: the low two bits name the device; bits 2-3 the kind: 0 an announcement
-// (six bytes: players, GameMode, piece timer, creator flag and two colours), 1 the ready record (one byte: the
-// creator flag), 2 a client record as raw bytes (a length byte, then the bytes after the packet type), 3 a
-// 43-byte game message arriving on the link of seat (control bits 4-5), when one exists; bit 7 runs five
+// (six bytes: players, GameMode, piece timer, creator flag and two colours), 1 the ready record (one byte:
+// the creator flag), 2 a client record as raw bytes (a length byte, then the bytes after the packet type), 3
+// a 43-byte game message arriving on the link of seat (control bits 4-5), when one exists; bit 7 runs five
 // server frames after the chunk instead of one. Every device's reliable peer counts as connected. Whatever
 // arrives, the server keeps at most four devices, seats links only under the connection ids of the room's
-// GameMode, and never crashes.
+// GameMode (0 or -1 for a device's one link), and never crashes.
 #include "../servers/match_server/LoopbackMatchServer.cpp"
 
 #include <cstdint>
@@ -48,7 +48,7 @@ void Check(const FuzzServer& server)
         const CConnection* c = host->GetConnection(s);
         if (!c || c->GetConnectionType() != CConnection::CONNECTION_SOCKET) continue;
         const int id = c->GetConnectionId();
-        if (server.GetMode() == GAMEMODE_TWO_PLAYERS ? id != s : id != 0) __builtin_trap();
+        if (server.GetMode() == GAMEMODE_TWO_PLAYERS ? id != s : (id != 0 && id != -1)) __builtin_trap();
     }
 }
 } // namespace

@@ -12,21 +12,56 @@
 #include <algorithm>
 #include <cstdio>
 
+// A link to a device that keeps the placements the host tells it of. A device with one link numbers it 0 or
+// leaves it at -1 (both are seen); until the device's first message shows which, every message goes out
+// under both ids and the device's link takes the one that is its own.
 class CLoopbackMatchServer::CRecordingLink : public CSocketConnection
 {
 public:
-    CRecordingLink(const MyIPAddress& peer, CNetworkEngine* engine) : CSocketConnection(peer, engine) {}
+    CRecordingLink(const MyIPAddress& peer, CNetworkEngine* engine, bool learnsId)
+        : CSocketConnection(peer, engine), m_bLearning(learnsId)
+    {
+    }
     void SendData(SMessageData* msg, int len, bool urgent) override
     {
-        if (msg && (msg->id == MSG_PUT_PIECE_S1 || msg->id == MSG_PUT_PIECE_OTHER_S1))
+        if (!msg) return;
+        if (msg->id == MSG_PUT_PIECE_S1 || msg->id == MSG_PUT_PIECE_OTHER_S1)
         {
             SMsgPutPiece p;
             p.Read(msg->payload);
             placements.push_back(p);
         }
-        CSocketConnection::SendData(msg, len, urgent);
+        if (!m_bLearning)
+        {
+            CSocketConnection::SendData(msg, len, urgent);
+            return;
+        }
+        for (int id : {0, -1})
+        {
+            SMessageData copy = *msg;
+            SetConnectionId(id);
+            CSocketConnection::SendData(&copy, len, urgent);
+        }
+        SetConnectionId(0);
     }
+    void OnReceivePacket(ContentDataPacket* packet) override
+    {
+        if (!packet || packet->getAddr() != m_Address) return;
+        SMessageData msg;
+        if (!ReadMessage(packet, msg)) return;
+        const int id = static_cast<signed char>(msg.connectionId);
+        if (m_bLearning && (id == 0 || id == -1))
+        {
+            SetConnectionId(id);
+            m_bLearning = false;
+        }
+        if (id == m_nConnectionId) PushMessage(msg);
+    }
+    bool IsLearning() const { return m_bLearning; }
     std::vector<SMsgPutPiece> placements;
+
+private:
+    bool m_bLearning;
 };
 
 CLoopbackMatchServer::CLoopbackMatchServer(CNetworkEngine* engine)
@@ -199,7 +234,7 @@ void CLoopbackMatchServer::Greet(SDevice& device)
 
 bool CLoopbackMatchServer::SeatLink(const SDevice& device, int connectionId)
 {
-    CRecordingLink* link = new CRecordingLink(device.address, m_pEngine);
+    CRecordingLink* link = new CRecordingLink(device.address, m_pEngine, m_nMode != GAMEMODE_TWO_PLAYERS);
     link->SetConnectionId(connectionId);
     const bool seated = device.creator ? m_pHost->AddDirectionConnectionHuman(link, connectionId)
                                        : m_pHost->AddServerConnection(link, connectionId);

@@ -8,10 +8,11 @@
 // - Once its peer is connected, the device gets one game message whose payload byte 0 is the GameMode and
 //   whose byte 42 is 255, the connection id of a device's first link.
 // - The device answers with the ready record (int 1 -1, int 2 973). Its links are then seated under the
-//   connection ids the device gave them: 0 in every GameMode but 1; in GameMode 1, 0 and 2 on the room's
-//   creator and 1 and 3 on the other device. From there the match host's own protocol runs (seat ids, room
-//   records, the start handshake, the match), with computer seats in the seats no device takes in GameMode 0
-//   and 3.
+//   connection ids the device gave them: in GameMode 1, 0 and 2 on the room's creator and 1 and 3 on the
+//   other device; in the other modes the device's one link keeps -1 or becomes 0, which the server learns
+//   from the device's first message (until then it speaks under both). From there the match host's own
+//   protocol runs (seat ids, room records, the start handshake, the match), with computer seats in the seats
+//   no device takes in GameMode 0 and 3.
 // One room at a time; when every device has gone it is forgotten and the next announcement opens a new one.
 // Main thread only.
 #include "Network/Connection.h"

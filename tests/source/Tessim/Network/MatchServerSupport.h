@@ -94,7 +94,7 @@ public:
     void HandOver()
     {
         const int gameMode = first.payload[0];
-        int ids[2] = {0, -1};
+        int ids[2] = {soleId, -2};
         if (gameMode == GAMEMODE_TWO_PLAYERS)
         {
             ids[0] = creator ? 0 : 1;
@@ -102,7 +102,7 @@ public:
         }
         for (int k = 0; k < 2; ++k)
         {
-            if (ids[k] < 0) continue;
+            if (ids[k] < -1) continue;
             CConnection* c = k == 0 ? link.release() : new CSocketConnection(server, &engine);
             seats.emplace_back(new seat_test::RecordingSeat);
             seat_test::RecordingSeat& s = *seats.back();
@@ -122,6 +122,8 @@ public:
     int players;
     int mode;
     int pieceTimer = 1;
+    // The connection id of the one link outside GameMode 1: 0, or -1 as the link was made.
+    int soleId = 0;
     // The test sends the ready record itself (HandOver) once it looked at the greeting.
     bool holdReady = false;
     MyIPAddress server;

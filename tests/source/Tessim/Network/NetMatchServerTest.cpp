@@ -185,11 +185,19 @@ TEST_F(NetMatchServer, GreetsEachDeviceWithByte42At255ThenSeatsTheConnectionIdsT
     EXPECT_EQ(seats, 4);
 }
 
-TEST_F(NetMatchServer, AWholeGameModeOneMatchOfTwoDevicesThroughTheServer)
+// GameMode 1 (two seats a device, connection ids 0 and 2 against 1 and 3) and GameMode 2 (one link a device,
+// numbered 0 on one device and left at -1 on the other).
+class NetMatchServerWhole : public NetMatchServer, public ::testing::WithParamInterface<int>
 {
+};
+
+TEST_P(NetMatchServerWhole, AMatchOfTwoDevicesThroughTheServerToTheScoreScreen)
+{
+    const int mode = GetParam();
     ASSERT_GT(server.port(), 0);
-    Add(engineA, true, GAMEMODE_TWO_PLAYERS);
-    Add(engineB, false, GAMEMODE_TWO_PLAYERS);
+    Add(engineA, true, mode).soleId = -1;
+    Add(engineB, false, mode).soleId = 0;
+    const size_t seatCount = mode == GAMEMODE_TWO_PLAYERS ? 4 : 2;
     std::map<int, std::string> seen[4];
     auto allSeats = [&]
     {
@@ -203,7 +211,7 @@ TEST_F(NetMatchServer, AWholeGameModeOneMatchOfTwoDevicesThroughTheServer)
     auto step = [&]
     {
         const std::vector<RecordingSeat*> seats = allSeats();
-        bool ended = seats.size() == 4, atScore = seats.size() == 4;
+        bool ended = seats.size() == seatCount, atScore = seats.size() == seatCount;
         for (RecordingSeat* s : seats)
         {
             CTessimGameClient* copy = s->GetGame();
@@ -223,7 +231,8 @@ TEST_F(NetMatchServer, AWholeGameModeOneMatchOfTwoDevicesThroughTheServer)
         return scored;
     };
     EXPECT_TRUE(RunUntil(step, 150)) << "every seat reached the score screen";
-    ASSERT_NE(server.stateLine("room 1 mode 1 timer 1 players 2 started 1 ended 1"), "");
+    ASSERT_NE(
+        server.stateLine("room 1 mode " + std::to_string(mode) + " timer 1 players 2 started 1 ended 1"), "");
 
     // Each board a seat showed is the server's board with as many squares, and the last ones are equal.
     std::map<int, std::string> hostBoards;
@@ -235,8 +244,8 @@ TEST_F(NetMatchServer, AWholeGameModeOneMatchOfTwoDevicesThroughTheServer)
         in >> b >> count >> board;
         hostBoards[count] = board;
     }
-    ASSERT_GT(hostBoards.size(), 40u);
-    for (int seat = 0; seat < 4; ++seat)
+    ASSERT_GT(hostBoards.size(), 20u);
+    for (int seat = 0; seat < static_cast<int>(seatCount); ++seat)
     {
         ASSERT_FALSE(seen[seat].empty());
         for (const auto& b : seen[seat])
@@ -258,3 +267,6 @@ TEST_F(NetMatchServer, AWholeGameModeOneMatchOfTwoDevicesThroughTheServer)
     const std::vector<unsigned char> check = tessim_test::readAll(dir.file("check.txt"));
     EXPECT_EQ(std::string(check.begin(), check.end()), "ok: 1 matches\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, NetMatchServerWhole,
+                         ::testing::Values(GAMEMODE_TWO_PLAYERS, GAMEMODE_SMALL_BOARD));
