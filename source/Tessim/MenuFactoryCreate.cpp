@@ -13,11 +13,13 @@
 #include "menus/MultiplayerSetupMenus.h"
 #include "menus/RoomMenus.h"
 #include "menus/NewConMenu.h"
+#include "menus/OnlineConnectMenu.h"
 #include "menus/OnlineGameEndMenu.h"
 #include "menus/OnlineHubMenus.h"
 #include "menus/OnlineLoginMenus.h"
 #include "menus/OnlineRoomMenus.h"
 #include "menus/OnlineUploadScoreMenu.h"
+#include "menus/OnlineWaitMenus.h"
 #include "menus/OptionMenu.h"
 #include "menus/ProfileMenu.h"
 #include "menus/QuickGameSettingMenu.h"
@@ -125,6 +127,14 @@ CMenu* CMenuFactory::CreateMenu(Menus id)
         return new COnlineJoinMenu(this);
     case MenuOnlineGameEnd:
         return new COnlineGameEndMenu(this);
+    case MenuOnlineCreateWait:
+        return new COnlineCreateWaitMenu(this);
+    case MenuOnlineJoinWait:
+        return new COnlineJoinWaitMenu(this);
+    case MenuOnlineInviteFriend:
+        return new COnlineInviteFriendMenu(this);
+    case MenuTestServerJoinRoom:
+        return new CTestServerJoinRoomMenu(this);
     default:
         return nullptr;
     }

@@ -20,7 +20,8 @@ def friends(service, request):
     _uid(request)
     first = int(request.get("a", "0") or 0)
     count = int(request.get("c", "0") or 0)
-    rows = FRIENDS[first:first + count]
+    # A count of 0 asks for every friend from the first.
+    rows = FRIENDS[first:first + count] if count > 0 else FRIENDS[first:]
     return "x|%d|y|%s" % (len(rows), "".join(r + "|" for r in rows))
 
 

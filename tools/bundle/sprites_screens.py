@@ -239,6 +239,8 @@ def build_menu_new(ctx):
     b.picture(ornament(), index=28)
     b.picture(big_panel(286, 210), index=29)
     b.picture(big_panel(280, 140), index=30)
+    # the waiting room's invite button at (230, 435), its word centred 42 points in
+    b.picture(row_button(84, 44, colour=D.SECONDARY), index=3)
     # the round's goal mark at (98, 165), between the upper and the lower rounds
     goal = D.new(124, 62)
     goal.alpha_composite(D.icon("star", 44, D.WARN, box=(4, 4, 40, 40)), (40, 9))
@@ -325,6 +327,9 @@ def build_vertical(ctx):
         b.picture(mosaic(320, 60, k, 14), index=k)
     for k in range(22, 32):
         b.picture(mosaic(308, 60, k, 14), index=k)
+    # the add-friend mark of a waiting room's player row at (34, y), then its held look
+    b.picture(D.badge(28, D.SECONDARY, "people"), index=32)
+    b.picture(D.badge(28, D.lighter(D.SECONDARY, 0.25), "people"), index=33)
     ctx.write_sheet("bg_vertical", b)
 
 
@@ -382,6 +387,12 @@ def build_multiplayer(ctx):
     b.picture(icon_button(26, 44, "arrow_right"), index=54)
     b.picture(icon_button(26, 44, "arrow_right", pressed=True), index=55)
     b.picture(row_button(184, 56, pressed=True, colour=D.GOOD), index=34)
+    # the wide buttons of the room list and the waiting rooms (join, refresh, launch): normal, held or lit,
+    # and not available; the small button's spent look (ready sent, no page that way)
+    b.picture(row_button(134, 56), index=37)
+    b.picture(row_button(134, 56, pressed=True, colour=D.GOOD), index=38)
+    b.picture(row_button(134, 56, colour=D.hexc("5A6478")), index=39)
+    b.picture(row_button(106, 50, colour=D.hexc("5A6478")), index=25)
     ctx.write_sheet("menu_multiplayer", b)
 
 

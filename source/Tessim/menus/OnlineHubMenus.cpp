@@ -382,7 +382,8 @@ void COnlineItemMenu::DrawPage(int x, int page)
 {
     const int dy = kOffsetY[m_nLanguage >= 0 && m_nLanguage < 8 ? m_nLanguage : 0];
     MenuPaint::Frame(MenuPaint::SPRITE_MULTI, 49, x + 10, 55);
-    static const int kHeads[2][3] = {{279, 285, 280}, {281, 282, 283}};
+    // The ranking's own header words: rank, player and score, then level, trend and title.
+    static const int kHeads[2][3] = {{428, 429, 430}, {431, 432, 433}};
     static const int kHeadX[3] = {55, 146, 252};
     for (int k = 0; k < 3; ++k)
         MenuPaint::DrawTextId(0, kHeads[page][k], x + kHeadX[k], 67 + dy, 1);

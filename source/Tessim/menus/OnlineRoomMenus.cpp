@@ -100,12 +100,14 @@ int GetGameMode(const char* description)
     const char* p;
     int n;
     if (!Field(description, 1, &p, &n) || n <= 0 || n > 9) return -1;
-    char digits[10];
-    std::memcpy(digits, p, static_cast<size_t>(n));
-    digits[n] = 0;
-    char* end = nullptr;
-    const long v = std::strtol(digits, &end, 10);
-    return end && *end == 0 ? static_cast<int>(v) : -1;
+    // Digits only: a sign or a space from another player's description is no mode.
+    int v = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        if (p[i] < '0' || p[i] > '9') return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
 }
 
 int GetLobbyVolume(const char* description)

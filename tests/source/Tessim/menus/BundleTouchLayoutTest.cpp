@@ -112,6 +112,24 @@ TEST(BundleTouchLayout, EveryAreaTheMenusUseIsThere)
         needs.push_back({MenuLanguage, 0, I, i});
     for (int i = 0; i < 4; ++i)
         needs.push_back({MenuInfo, 0, I, i});
+    // The online waiting rooms by seat layout (four seats, two-colour players, small board) and the friends.
+    for (int list = 0; list < 3; ++list)
+    {
+        for (int v = 0; v < 2; ++v)
+            needs.push_back({MenuOnlineCreateWait, list, I, v});
+        for (int v = 2; v <= (list == 0 ? 4 : 2); ++v)
+            needs.push_back({MenuOnlineCreateWait, list, P, v});
+        needs.push_back({MenuOnlineJoinWait, list, I, 0});
+        for (int v = 1; v <= (list == 0 ? 4 : 2); ++v)
+            needs.push_back({MenuOnlineJoinWait, list, P, v});
+        needs.push_back({MenuOnlineCreateWait, list, B, 0});
+        needs.push_back({MenuOnlineJoinWait, list, B, 0});
+    }
+    for (int i = 0; i < 4; ++i)
+        needs.push_back({MenuOnlineInviteFriend, 0, I, i});
+    needs.push_back({MenuOnlineInviteFriend, 0, CMenu::AREA_LEFT, 0});
+    needs.push_back({MenuOnlineInviteFriend, 0, CMenu::AREA_RIGHT, 0});
+    needs.push_back({MenuOnlineInviteFriend, 0, B, 0});
     for (const Need& n : needs)
         EXPECT_TRUE(Has(f, n)) << "group " << n.group << " list " << n.list << " id " << n.id << " value "
                                << n.value;

@@ -15,6 +15,7 @@
 #include "TolvexWebService.h"
 #include "menus/OnlineHubMenus.h"
 #include "menus/OnlineLoginMenus.h"
+#include "menus/OnlineRoomMenus.h"
 #include "menus/ProfileMenu.h"
 
 #include <gtest/gtest.h>
@@ -147,4 +148,75 @@ TEST_F(GLOnlineMenus, FromTheMultiplayerMenuThroughTheLoginToTheHubAndTheCreateO
     ASSERT_EQ(Menu(), MenuOnlineItem);
     Back();
     ASSERT_EQ(Menu(), MenuMPSetting);
+}
+
+TEST_F(GLOnlineMenus, RoomSettingsWaitingRoomsFriendsRoomListAndTheConnectScreen)
+{
+    if (!BundleReady()) GTEST_SKIP() << "the bundle has no multiplayer sheet or touch.txt";
+    ASSERT_NO_FATAL_FAILURE(OpenScreen(Options(true), "en"));
+    ASSERT_NO_FATAL_FAILURE(StartApp());
+    Frames(170, 40);
+    TapAt(160, 240);
+    Frames(3);
+    ASSERT_EQ(Menu(), MenuMain);
+    const char16_t name[] = u"Ann";
+    for (int i = 0; i < 4; ++i)
+        app->m_OptionItems.m_szName[i] = static_cast<unsigned short>(name[i]);
+    app->m_nIcon = 2;
+    Item(2);
+    ASSERT_EQ(Menu(), MenuMPSetting);
+    Item(1);
+    ASSERT_EQ(Menu(), MenuOrvaneLogin);
+    auto* login = static_cast<COnlineLoginMenu*>(menus->GetCurMenu());
+    Type(login->m_pNameBox, u"alice");
+    Type(login->m_pPasswordBox, u"secret");
+    Item(0);
+    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineItem; }, 8000));
+    PyrellManager* manager = app->m_pOnlineManager;
+    ASSERT_TRUE(FramesUntil(
+        [&] { return !static_cast<COnlineItemMenu*>(menus->GetCurMenu())->m_bRequestPending; }, 5000));
+    Item(4);
+    ASSERT_EQ(Menu(), MenuOnlineCreateJoin);
+
+    // The room's settings, then the host's room with a ready guest.
+    Item(0);
+    ASSERT_EQ(Menu(), MenuOnlineCreateRoom);
+    app->m_ModeSetting[PLAYTYPE_MULTI].m_eGameMode = 0;
+    Tap(CMenu::AREA_PRESS, 1);
+    Golden("online_room_settings");
+    Item(2);
+    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineCreateWait; }, 5000));
+    lobby.command("push 17 0003626f620003424f4203000130");
+    ASSERT_TRUE(FramesUntil([&] { return manager->m_roomPlayers.size() == 2; }, 5000));
+    Frames(2);
+    Golden("online_host_room");
+
+    // The friends, then back through the room to the choice.
+    Item(0);
+    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineInviteFriend; }, 5000));
+    Frames(2);
+    Golden("online_friends");
+    Back();
+    ASSERT_EQ(Menu(), MenuOnlineCreateWait);
+    Back();
+    ASSERT_EQ(Menu(), MenuOnlineCreateJoin);
+
+    // The room list holds the room just left; joining it leads to a guest's room.
+    Item(1);
+    ASSERT_EQ(Menu(), MenuOnlineJoin);
+    auto* list = static_cast<COnlineJoinMenu*>(menus->GetCurMenu());
+    ASSERT_TRUE(FramesUntil([&] { return !list->m_bWaitingList && list->RoomOfRow(0); }, 5000));
+    Tap(CMenu::AREA_PRESS, 0);
+    Frames(2);
+    Golden("online_room_list");
+    Item(4);
+    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineJoinWait; }, 5000));
+    Frames(2);
+    Golden("online_guest_room");
+
+    // The connect screen while the match server is silent.
+    menus->DoChangeMenu(MenuTestServerJoinRoom, 0);
+    Frames(2);
+    CMenu::HideIndicator();
+    Golden("online_connect");
 }
