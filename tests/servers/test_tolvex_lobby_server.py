@@ -76,14 +76,17 @@ class WorldTest(unittest.TestCase):
         self.b.answer(15, srv.Reader(struct.pack(">i", 1001) + b"\x02" + srv.s16("")))
         self.assertEqual(self.a.conn.pushes(), [(17, srv.player(b"ben", b"BENTAGGED", 0, b"1"))])
         self.assertEqual(self.b.conn.pushes(), [])
+        self.b.answer(39, srv.Reader(b"\x03"))
+        self.assertEqual(self.a.conn.pushes()[1:], [(41, srv.s16("ben") + srv.s16("") + b"\x03")])
+        self.a.conn.sent = b""
         # Without a match server a launch is only answered.
         self.a.answer(42, srv.Reader(b""))
         self.a.launched()
-        self.assertEqual(len(self.a.conn.pushes()), 1)
+        self.assertEqual(self.a.conn.pushes(), [])
         self.world.match_server = srv.parse_host_port("127.0.0.1:40000")
         self.a.launched()
         address = (50, srv.s16("127.0.0.1") + struct.pack(">hHi", 0, 40000, 0))
-        self.assertEqual(self.a.conn.pushes()[1:], [address])
+        self.assertEqual(self.a.conn.pushes(), [address])
         self.assertEqual(self.b.conn.pushes(), [(44, b""), address])
         with self.assertRaises(ValueError):
             srv.parse_host_port("127.0.0.1:70000")

@@ -18,7 +18,8 @@ line, and answers each with its output lines and "ok":
   clear                forgets the recorded requests
   match-server HOST:PORT  the match server that launched games are sent to (as --match-server)
   quit
-A player who joins a lobby is announced to the players already in it (push 17). With a match server set, a
+A player who joins a lobby is announced to the players already in it (push 17), and a player's new status
+(39) to the others (push 41). With a match server set, a
 launch (42) is answered and then the lobby's other players hear that the game starts (push 44), and every
 player of the lobby gets the match server's address (push 50).
 Run by hand: tolvex_lobby_server.py --port 9000, and give the game socket://127.0.0.1:9000 as the lobby.
@@ -166,7 +167,14 @@ class Client:
                     self.lobby["players"].remove(self)
                 self.lobby = None
             return b""
-        if kind in (36, 39):
+        if kind == 36:
+            return b""
+        if kind == 39:
+            status = r.byte()
+            with lobby_server.lock:
+                others = [p for p in self.lobby["players"] if p is not self] if self.lobby else []
+            for other in others:
+                other.send(packet(41, s16(self.name) + s16("") + bytes([status])))
             return b""
         if kind == 42:
             self.after_reply = self.launched

@@ -1,12 +1,13 @@
 // Two game processes play an online match on one machine against the loopback web service, lobby server and
 // match server, which the test starts. Each process is the whole application on a headless screen: its
 // online manager logs in and reaches the lobby, one player creates a room and the other finds it in the room
-// list and joins, the creator launches, the lobby hands both the match server's address, and the connect
-// screen (menu 36) announces the device, takes the server's greeting, makes the seats (GameMode 1: two a
-// device, with the creator's and the guest's connection ids) and sends the ready record; the match state
-// then plays to the end, where a tap opens the score screen. The computer plays the devices' colours. Every
-// board a process showed must be the match server's board with as many squares, both processes end on the
-// same board, and every placement passes the independent rules checker.
+// list and joins; in the waiting rooms the guest declares ready by itself and the creator touches the launch
+// button, the lobby hands both the match server's address, and the connect screen (menu 36) announces the
+// device, takes the server's greeting, makes the seats (GameMode 1: two a device, with the creator's and the
+// guest's connection ids) and sends the ready record; the match state then plays to the end, where a tap
+// opens the score screen. The computer plays the devices' colours. Every board a process showed must be the
+// match server's board with as many squares, both processes end on the same board, and every placement passes
+// the independent rules checker.
 #include "../GLAppFixture.h"
 #include "AppState/AppStateGame.h"
 #include "Common/TolvexSettings.h"
@@ -15,6 +16,7 @@
 #include "Network/TessimClient.h"
 #include "Network/TessimGameClient.h"
 #include "Pyrell/PyrellManager.h"
+#include "menus/OnlineWaitMenus.h"
 #include "SeatMatchSupport.h"
 #include "TolvexLobbyServer.h"
 #include "TolvexMatchServer.h"
@@ -105,10 +107,10 @@ TEST_F(GLOnlineMatchDevice, Device)
                                                  0, nullptr),
                   1);
         ASSERT_TRUE(Until([&] { return pm->m_bRoomCreated != 0; }));
-        // The guest joins; then the creator launches.
-        ASSERT_TRUE(Until([&] { return pm->GetGamePlayerNum() == 2; }, 60));
-        pm->m_bPlayRequested = 1;
-        ASSERT_EQ(pm->m_lobby->mpSendLaunchLobbyGame(), 1);
+        // The host's waiting room: once the guest is in and ready, a touch on the launch button.
+        menus->DoChangeMenu(MenuOnlineCreateWait, 0);
+        ASSERT_TRUE(Until([&] { return COnlineCreateWaitMenu::CanLaunch(); }, 90));
+        Tap(CMenu::AREA_ITEM, 1);
     }
     else
     {
@@ -126,12 +128,13 @@ TEST_F(GLOnlineMatchDevice, Device)
             60));
         ASSERT_EQ(pm->m_lobby->mpSendJoinLobby(pm->m_lobbyList.front()->id, 0, "", 0), 1);
         ASSERT_TRUE(Until([&] { return pm->m_bRoomJoined != 0; }));
-        pm->m_bPlayRequested = 1;
+        // The guest's waiting room declares ready by itself after its wait; nobody touches it.
+        menus->DoChangeMenu(MenuOnlineJoinWait, 0);
     }
-    // The lobby's push 50 hands the match server to the engine; the connect screen takes over.
-    ASSERT_TRUE(Until([&] { return pm->m_bMatchReady != 0; }, 30));
-    ASSERT_EQ(app->m_pNetworkEngine->m_bMatchServerSet, 1);
-    menus->DoChangeMenu(MenuTestServerJoinRoom, 0);
+    // The lobby's push 50 hands the match server to the engine, and the waiting room opens the connect
+    // screen.
+    ASSERT_TRUE(Until([&] { return Menu() == MenuTestServerJoinRoom; }, 120));
+    EXPECT_EQ(app->m_pNetworkEngine->m_bMatchServerSet, 1);
     // The seats appear when the server greets the device; the computer plays them.
     ASSERT_TRUE(Until(
         [&]
