@@ -67,6 +67,9 @@ class WorldTest(unittest.TestCase):
         self.assertIn(b"ben", joined)
         listed = self.b.answer(96, srv.Reader(b""))
         self.assertEqual(struct.unpack(">ii", listed[:8]), (1, 1001))
+        by_name = lambda name: self.b.answer(97, srv.Reader(struct.pack(">ibi", 0, 0, 0) + srv.s16(name)))
+        self.assertEqual(struct.unpack(">ii", by_name("room")[:8]), (1, 1001))
+        self.assertEqual(by_name("nobody"), struct.pack(">i", 0))
         with self.assertRaises(LookupError):
             self.b.answer(15, srv.Reader(struct.pack(">i", 5) + b"\x02" + srv.s16("")))
 

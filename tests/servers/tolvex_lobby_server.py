@@ -19,7 +19,7 @@ line, and answers each with its output lines and "ok":
   match-server HOST:PORT  the match server that launched games are sent to (as --match-server)
   quit
 A player who joins a lobby is announced to the players already in it (push 17), and a player's new status
-(39) to the others (push 41). With a match server set, a
+(39) to the others (push 41). A room search by name (97) lists that player's rooms only. With a match server set, a
 launch (42) is answered and then the lobby's other players hear that the game starts (push 44), and every
 player of the lobby gets the match server's address (push 50).
 Run by hand: tolvex_lobby_server.py --port 9000, and give the game socket://127.0.0.1:9000 as the lobby.
@@ -185,6 +185,11 @@ class Client:
         if kind in (96, 97):
             with lobby_server.lock:
                 lobbies = list(lobby_server.lobbies)
+            if kind == 97:
+                # The rooms of one player, by name.
+                r.i32(), r.byte(), r.i32()
+                wanted = r.text()
+                lobbies = [l for l in lobbies if l["name"] == wanted]
             out = struct.pack(">i", len(lobbies))
             for l in lobbies:
                 out += (struct.pack(">i", l["id"]) + s16(l["name"]) + s16("") + bytes([0, 0, 0, 0]) +

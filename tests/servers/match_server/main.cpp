@@ -97,11 +97,11 @@ class StderrLogger : public ostrel::CLogger
 public:
     void log(const char* text, ostrel::ELOG_LEVEL level) override
     {
-        if (level >= LogLevel) std::fprintf(stderr, "match server: %s\n", text);
+        if (level >= LogLevel) std::fprintf(stderr, "%s\n", text);
     }
     void log(const char* text, const char* hint, ostrel::ELOG_LEVEL level) override
     {
-        if (level >= LogLevel) std::fprintf(stderr, "match server: %s %s\n", text, hint);
+        if (level >= LogLevel) std::fprintf(stderr, "%s %s\n", text, hint);
     }
 };
 

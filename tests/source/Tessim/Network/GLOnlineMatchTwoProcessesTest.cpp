@@ -1,16 +1,18 @@
 // Two game processes play an online match on one machine against the loopback web service, lobby server and
-// match server, which the test starts. Each process is the whole application on a headless screen: its
-// online manager logs in and reaches the lobby, one player creates a room and the other finds it in the room
-// list and joins; in the waiting rooms the guest declares ready by itself and the creator touches the launch
-// button, the lobby hands both the match server's address, and the connect screen (menu 36) announces the
-// device, takes the server's greeting, makes the seats (GameMode 1: two a device, with the creator's and the
-// guest's connection ids) and sends the ready record; the match state then plays to the end, where a tap
-// opens the score screen. The computer plays the devices' colours. Every board a process showed must be the
-// match server's board with as many squares, both processes end on the same board, and every placement passes
-// the independent rules checker.
+// match server, which the test starts. Each process is the whole application on a headless screen, started
+// by an invitation as the community overlay starts it: from the main menu the menus go on by themselves, the
+// login menu logs in with the stored login, one player creates a room and the other finds it by the
+// inviter's name and joins; in the waiting rooms the guest declares ready by itself and the creator touches
+// the launch button, the lobby hands both the match server's address, and the connect screen (menu 36)
+// announces the device, takes the server's greeting, makes the seats (GameMode 1: two a device, with the
+// creator's and the guest's connection ids) and sends the ready record; the match state then plays to the
+// end, where a tap opens the score screen. The computer plays the devices' colours. Every board a process
+// showed must be the match server's board with as many squares, both processes end on the same board, and
+// every placement passes the independent rules checker.
 #include "../GLAppFixture.h"
 #include "AppState/AppStateGame.h"
 #include "Common/TolvexSettings.h"
+#include "PackLive/CPackLive.h"
 #include "Multiplayer/TolvexMPLobby.h"
 #include "Network/NetworkEngine.h"
 #include "Network/TessimClient.h"
@@ -89,67 +91,100 @@ TEST_F(GLOnlineMatchDevice, Device)
     ASSERT_NE(pm, nullptr);
     ASSERT_TRUE(Until([&] { return pm->m_nConfigState == 2; }));
 
-    // The online manager logs in to the service and the lobby.
     ASSERT_TRUE(pm->SetLoginCredentials(name, creator ? "secret" : "hunter2"));
-    ASSERT_EQ(pm->SendLogin(), 1);
-    ASSERT_TRUE(Until([&] { return pm->m_bLobbyLoggedIn != 0; }));
-    // Online play, as the multiplayer kind menu starts it; GameMode 1 as the room's settings give it.
-    app->m_pNetworkEngine->InitNetwork(ENV::MULTI_PLAYER_STYLE_ONLINE);
-    app->m_bHost = creator ? 1 : 0;
-    app->m_nPlayType = PLAYTYPE_MULTI;
-    app->m_ModeSetting[PLAYTYPE_MULTI].m_eGameMode = GAMEMODE_TWO_PLAYERS;
-    app->m_ModeSetting[PLAYTYPE_MULTI].m_ePieceTimer = 1;
-
+    const bool invitation =
+        std::string(std::getenv("TESSIM_E2E_FLOW") ? std::getenv("TESSIM_E2E_FLOW") : "") == "invitation";
+    if (invitation)
+    {
+        // The stored login is there; an invitation starts each game: the creator invites bob into a new room
+        // (start mode 1), bob joins alice's room (start mode 2). The menus go on by themselves: multiplayer
+        // kind (which sets GameMode 0), login, hub, create or join, the new room or the room search by
+        // name, the waiting rooms.
+        // The stored login of an earlier visit, with "remember" on.
+        ASSERT_TRUE(CPackLive::SaveVnUserInfo(true, name, creator ? "secret" : "hunter2"));
+        // What the overlay's invitation call does in the menus (this fixture's application has no GL view
+        // that owns it, where the call finds it).
+        app->m_nAutoStartMode = creator ? 1 : 2;
+        delete[] app->m_pInviterName;
+        app->m_pInviterName = new char[16];
+        std::snprintf(app->m_pInviterName, 16, "%s", creator ? "bob" : "alice");
+        menus->DoChangeMenu(MenuMain, 0);
+    }
+    else
+    {
+        // The online manager logs in and makes or joins a GameMode 1 room as the login and room menus do.
+        ASSERT_EQ(pm->SendLogin(), 1);
+        ASSERT_TRUE(Until([&] { return pm->m_bLobbyLoggedIn != 0; }));
+        app->m_pNetworkEngine->InitNetwork(ENV::MULTI_PLAYER_STYLE_ONLINE);
+        app->m_bHost = creator ? 1 : 0;
+        app->m_nPlayType = PLAYTYPE_MULTI;
+        app->m_ModeSetting[PLAYTYPE_MULTI].m_eGameMode = GAMEMODE_TWO_PLAYERS;
+        app->m_ModeSetting[PLAYTYPE_MULTI].m_ePieceTimer = 1;
+        if (creator)
+        {
+            const char description[] = "alice&1&2&dabc";
+            ASSERT_EQ(pm->m_lobby->mpSendCreateLobby(name, 1, 1, 2, description, sizeof description - 1,
+                                                     nullptr, 0, nullptr),
+                      1);
+            ASSERT_TRUE(Until([&] { return pm->m_bRoomCreated != 0; }));
+            menus->DoChangeMenu(MenuOnlineCreateWait, 0);
+        }
+        else
+        {
+            // The room list until the creator's room is in it, then a join.
+            ASSERT_TRUE(Until(
+                [&]
+                {
+                    if (pm->m_bListReceived && !pm->m_lobbyList.empty()) return true;
+                    pm->m_bListReceived = 0;
+                    pm->m_lobby->mpSendGetLobbyListWithGameParam(0, 0, 100, nullptr, 0);
+                    for (int i = 0; i < 10 && !pm->m_bListReceived; ++i)
+                        Frame();
+                    return pm->m_bListReceived && !pm->m_lobbyList.empty();
+                },
+                60));
+            ASSERT_EQ(pm->m_lobby->mpSendJoinLobby(pm->m_lobbyList.front()->id, 0, "", 0), 1);
+            ASSERT_TRUE(Until([&] { return pm->m_bRoomJoined != 0; }));
+            menus->DoChangeMenu(MenuOnlineJoinWait, 0);
+        }
+    }
     if (creator)
     {
-        const char description[] = "alice&1&2&0,1,2,3";
-        ASSERT_EQ(pm->m_lobby->mpSendCreateLobby(name, 1, 1, 2, description, sizeof description - 1, nullptr,
-                                                 0, nullptr),
-                  1);
-        ASSERT_TRUE(Until([&] { return pm->m_bRoomCreated != 0; }));
-        // The host's waiting room: once the guest is in and ready, a touch on the launch button.
-        menus->DoChangeMenu(MenuOnlineCreateWait, 0);
-        ASSERT_TRUE(Until([&] { return COnlineCreateWaitMenu::CanLaunch(); }, 90));
+        ASSERT_TRUE(Until([&] { return Menu() == MenuOnlineCreateWait; }, 60))
+            << "menu " << Menu() << ", online state " << pm->m_eSubState << ", error " << pm->m_nErrorCode;
+        EXPECT_EQ(app->m_bHost, 1);
+        // Once the guest is in and ready, a touch on the launch button.
+        ASSERT_TRUE(Until([&] { return COnlineCreateWaitMenu::CanLaunch(); }, 120));
         Tap(CMenu::AREA_ITEM, 1);
     }
     else
     {
-        // The room list until the creator's room is in it, then a join.
-        ASSERT_TRUE(Until(
-            [&]
-            {
-                if (pm->m_bListReceived && !pm->m_lobbyList.empty()) return true;
-                pm->m_bListReceived = 0;
-                pm->m_lobby->mpSendGetLobbyListWithGameParam(0, 0, 100, nullptr, 0);
-                for (int i = 0; i < 10 && !pm->m_bListReceived; ++i)
-                    Frame();
-                return pm->m_bListReceived && !pm->m_lobbyList.empty();
-            },
-            60));
-        ASSERT_EQ(pm->m_lobby->mpSendJoinLobby(pm->m_lobbyList.front()->id, 0, "", 0), 1);
-        ASSERT_TRUE(Until([&] { return pm->m_bRoomJoined != 0; }));
-        // The guest's waiting room declares ready by itself after its wait; nobody touches it.
-        menus->DoChangeMenu(MenuOnlineJoinWait, 0);
+        // The guest's waiting room declares ready by itself after its wait.
+        ASSERT_TRUE(Until([&] { return Menu() == MenuOnlineJoinWait; }, 90))
+            << "menu " << Menu() << ", online state " << pm->m_eSubState << ", error " << pm->m_nErrorCode;
+        EXPECT_EQ(app->m_bHost, 0);
     }
+    EXPECT_TRUE(pm->m_bLobbyLoggedIn);
     // The lobby's push 50 hands the match server to the engine, and the waiting room opens the connect
     // screen.
     ASSERT_TRUE(Until([&] { return Menu() == MenuTestServerJoinRoom; }, 120));
     EXPECT_EQ(app->m_pNetworkEngine->m_bMatchServerSet, 1);
-    // The seats appear when the server greets the device; the computer plays them.
-    ASSERT_TRUE(Until(
-        [&]
-        {
-            CTessimClient* a = app->GetHumanClient(0);
-            CTessimClient* b = app->GetHumanClient(1);
-            return a && b && a != b;
-        },
-        30));
-    CTessimClient* seats[2] = {app->GetHumanClient(0), app->GetHumanClient(1)};
+    // The seats appear when the server greets the device (two in GameMode 1); the computer plays them.
+    ASSERT_TRUE(Until([&] { return app->GetHumanClient(0) != nullptr; }, 30));
+    const int mode = app->m_ModeSetting[PLAYTYPE_MULTI].m_eGameMode;
+    EXPECT_EQ(mode, invitation ? GAMEMODE_FOUR_COLORS : GAMEMODE_TWO_PLAYERS);
+    std::vector<CTessimClient*> seats = {app->GetHumanClient(0)};
+    if (mode == GAMEMODE_TWO_PLAYERS)
+    {
+        ASSERT_NE(app->GetHumanClient(1), nullptr);
+        ASSERT_NE(app->GetHumanClient(1), app->GetHumanClient(0));
+        seats.push_back(app->GetHumanClient(1));
+        EXPECT_EQ(seats[0]->GetConnection()->GetConnectionId(), creator ? 0 : 1);
+        EXPECT_EQ(seats[1]->GetConnection()->GetConnectionId(), creator ? 2 : 3);
+    }
     for (CTessimClient* s : seats)
         s->SetPlayerType(1);
     ASSERT_TRUE(Until([&] { return app->m_nAppState == CTessimApp::APPSTATE_GAME; }, 30));
-    EXPECT_EQ(seats[0]->GetConnection()->GetConnectionId(), creator ? 0 : 1);
-    EXPECT_EQ(seats[1]->GetConnection()->GetConnectionId(), creator ? 2 : 3);
 
     // The match; each seat's board is kept as it changes, turned back to the server's orientation.
     std::map<int, std::string> boards;
@@ -188,8 +223,17 @@ TEST_F(GLOnlineMatchDevice, Device)
     f << (scored ? "scored\n" : "not scored\n");
 }
 
-TEST(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughTheMatchServer)
+// "invitation": both games start from an invitation and go through the menus by themselves (GameMode 0, the
+// match server's computers in the two other seats); "lobby": the online managers make and join a GameMode 1
+// room, then the waiting rooms and the connect screen.
+class GLOnlineMatchTwoProcesses : public ::testing::TestWithParam<const char*>
 {
+};
+
+TEST_P(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughTheMatchServer)
+{
+    const std::string flow = GetParam();
+    const int mode = flow == "invitation" ? GAMEMODE_FOUR_COLORS : GAMEMODE_TWO_PLAYERS;
     tessim_test::TolvexWebService web;
     tessim_test::TolvexLobbyServer lobby;
     tessim_test::TolvexMatchServer matchServer;
@@ -212,6 +256,7 @@ TEST(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughTheMa
         {
             setenv("TESSIM_E2E_OUT", dir.file(std::string(roles[k]) + ".txt").c_str(), 1);
             setenv("TESSIM_E2E_ROLE", roles[k], 1);
+            setenv("TESSIM_E2E_FLOW", flow.c_str(), 1);
             setenv("TESSIM_ONLINE_HOST", ("127.0.0.1:" + std::to_string(web.port())).c_str(), 1);
             setenv("TESSIM_NET_PORT", std::to_string(port).c_str(), 1);
             setenv("TESSIM_NET_DISCOVERY_PORT", std::to_string(discovery).c_str(), 1);
@@ -231,7 +276,7 @@ TEST(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughTheMa
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "a game process's checks failed (its output is above)";
     }
-    ASSERT_NE(matchServer.stateLine("room 1 mode 1 "), "");
+    ASSERT_NE(matchServer.stateLine("room 1 mode " + std::to_string(mode) + " "), "");
     EXPECT_NE(matchServer.stateLine("room 1 ").find("started 1 ended 1"), std::string::npos);
 
     // Each process's boards against the match server's with as many squares; both end on its last one.
@@ -284,3 +329,5 @@ TEST(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughTheMa
     const std::vector<unsigned char> check = tessim_test::readAll(dir.file("check.txt"));
     EXPECT_EQ(std::string(check.begin(), check.end()), "ok: 1 matches\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Flows, GLOnlineMatchTwoProcesses, ::testing::Values("invitation", "lobby"));
