@@ -330,4 +330,4 @@ TEST_P(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughThe
     EXPECT_EQ(std::string(check.begin(), check.end()), "ok: 1 matches\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Flows, GLOnlineMatchTwoProcesses, ::testing::Values("invitation", "lobby"));
+INSTANTIATE_TEST_SUITE_P(GLFlows, GLOnlineMatchTwoProcesses, ::testing::Values("invitation", "lobby"));

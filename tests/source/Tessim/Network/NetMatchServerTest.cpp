@@ -268,5 +268,5 @@ TEST_P(NetMatchServerWhole, AMatchOfTwoDevicesThroughTheServerToTheScoreScreen)
     EXPECT_EQ(std::string(check.begin(), check.end()), "ok: 1 matches\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, NetMatchServerWhole,
+INSTANTIATE_TEST_SUITE_P(NetModes, NetMatchServerWhole,
                          ::testing::Values(GAMEMODE_TWO_PLAYERS, GAMEMODE_SMALL_BOARD));
