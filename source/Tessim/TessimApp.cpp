@@ -20,6 +20,7 @@
 #include "Network/TessimClient.h"
 #include "Network/TessimGameClient.h"
 #include "Pyrell/PyrellManager.h"
+#include "menus/MultiplayerSetupMenus.h"
 #include "Common/ZP_API.h"
 #include "platform/Services.h"
 #include "Sounds/TessimSoundManager.h"
@@ -97,6 +98,17 @@ void CTessimApp::LeaveOnlineLobby()
     manager->m_bLobbyLoggedIn = 0;
 }
 
+namespace
+{
+// Whether an invitation may go on from the multiplayer kind menu to the online login: the online manager has
+// its configuration (asking for it when it has none yet).
+bool OnlineManagerAvailable()
+{
+    Root* root = Root::Get();
+    return root && root->m_pOnlineManager && root->m_pOnlineManager->IsAvailable();
+}
+} // namespace
+
 CTessimApp::~CTessimApp()
 {
     m_pHosts->Uninstall();
@@ -105,6 +117,8 @@ CTessimApp::~CTessimApp()
     ServerShutdown();
     UninstallAppSeatHost(this);
     if (CMenu::s_pLeaveOnlineLobby == &LeaveOnlineLobby) CMenu::s_pLeaveOnlineLobby = nullptr;
+    if (CMPSettingMenu::s_pOnlineAvailable == &OnlineManagerAvailable)
+        CMPSettingMenu::s_pOnlineAvailable = nullptr;
     if (m_pRoot && m_pRoot->m_pOnlineManager == m_pOnlineManager) m_pRoot->m_pOnlineManager = nullptr;
     delete m_pOnlineManager;
     m_pOnlineManager = nullptr;
@@ -175,6 +189,7 @@ int CTessimApp::init(int width, int height)
     m_pOnlineManager = new PyrellManager();
     m_pRoot->m_pOnlineManager = m_pOnlineManager;
     CMenu::s_pLeaveOnlineLobby = &LeaveOnlineLobby;
+    CMPSettingMenu::s_pOnlineAvailable = &OnlineManagerAvailable;
 
     LoadStartupSprites();
     LoadGameResAndMenuRes();

@@ -23,6 +23,12 @@ class ScriptedServer
 {
 public:
     explicit ScriptedServer(const char* scriptName)
+        : ScriptedServer(std::vector<std::string>{pythonCommand(), "-u",
+                                                  std::string(TESSIM_SOURCE_DIR) + "/tests/servers/" + scriptName})
+    {
+    }
+    // Any program that keeps to the same conversation (the first word is the program, found on the PATH).
+    explicit ScriptedServer(const std::vector<std::string>& command)
     {
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0) return;
@@ -31,11 +37,11 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        const std::string python = pythonCommand();
-        const std::string script = std::string(TESSIM_SOURCE_DIR) + "/tests/servers/" + scriptName;
-        std::vector<char*> argv = {const_cast<char*>(python.c_str()), const_cast<char*>("-u"),
-                                   const_cast<char*>(script.c_str()), nullptr};
-        if (posix_spawnp(&Pid, python.c_str(), &actions, nullptr, argv.data(), environ) != 0) Pid = -1;
+        std::vector<char*> argv;
+        for (const std::string& word : command)
+            argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        if (command.empty() || posix_spawnp(&Pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) Pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(in[0]);
         close(out[1]);

@@ -30,13 +30,30 @@ class FakeServer:
         self.lock = threading.Lock()
         self.lobbies = []
         self.next_id = 1000
+        self.match_server = None
+
+
+class FakeConnection:
+    def __init__(self):
+        self.sent = b""
+
+    def sendall(self, data):
+        self.sent += data
+
+    def pushes(self):
+        out, data = [], self.sent
+        while data:
+            length = struct.unpack(">H", data[:2])[0]
+            out.append((struct.unpack(">i", data[4:8])[0], data[8:2 + length]))
+            data = data[2 + length:]
+        return out
 
 
 class WorldTest(unittest.TestCase):
     def setUp(self):
         self.world = FakeServer()
-        self.a = srv.Client(self.world, None)
-        self.b = srv.Client(self.world, None)
+        self.a = srv.Client(self.world, FakeConnection())
+        self.b = srv.Client(self.world, FakeConnection())
         self.a.answer(5, srv.Reader(struct.pack(">i", 1) + srv.s16("ann") + b"\x00"))
         self.b.answer(5, srv.Reader(struct.pack(">i", 2) + srv.s16("ben") + b"\x00"))
 
@@ -50,8 +67,32 @@ class WorldTest(unittest.TestCase):
         self.assertIn(b"ben", joined)
         listed = self.b.answer(96, srv.Reader(b""))
         self.assertEqual(struct.unpack(">ii", listed[:8]), (1, 1001))
+        by_name = lambda name: self.b.answer(97, srv.Reader(struct.pack(">ibi", 0, 0, 0) + srv.s16(name)))
+        self.assertEqual(struct.unpack(">ii", by_name("room")[:8]), (1, 1001))
+        self.assertEqual(by_name("nobody"), struct.pack(">i", 0))
         with self.assertRaises(LookupError):
             self.b.answer(15, srv.Reader(struct.pack(">i", 5) + b"\x02" + srv.s16("")))
+
+    def test_a_join_is_announced_and_a_launch_names_the_match_server(self):
+        self.a.answer(11, srv.Reader(srv.s16("room") + b"\x01\x01" + struct.pack(">h", 2) + srv.s16("") +
+                                     srv.s16("") + b"\x00"))
+        self.b.answer(15, srv.Reader(struct.pack(">i", 1001) + b"\x02" + srv.s16("")))
+        self.assertEqual(self.a.conn.pushes(), [(17, srv.player(b"ben", b"BENTAGGED", 0, b"1"))])
+        self.assertEqual(self.b.conn.pushes(), [])
+        self.b.answer(39, srv.Reader(b"\x03"))
+        self.assertEqual(self.a.conn.pushes()[1:], [(41, srv.s16("ben") + srv.s16("") + b"\x03")])
+        self.a.conn.sent = b""
+        # Without a match server a launch is only answered.
+        self.a.answer(42, srv.Reader(b""))
+        self.a.launched()
+        self.assertEqual(self.a.conn.pushes(), [])
+        self.world.match_server = srv.parse_host_port("127.0.0.1:40000")
+        self.a.launched()
+        address = (50, srv.s16("127.0.0.1") + struct.pack(">hHi", 0, 40000, 0))
+        self.assertEqual(self.a.conn.pushes(), [address])
+        self.assertEqual(self.b.conn.pushes(), [(44, b""), address])
+        with self.assertRaises(ValueError):
+            srv.parse_host_port("127.0.0.1:70000")
 
     def test_an_empty_lobby_name_is_an_empty_field(self):
         created = self.a.answer(11, srv.Reader(srv.s16("") + b"\x01\x01" + struct.pack(">h", 2) +

@@ -16,7 +16,12 @@ line, and answers each with its output lines and "ok":
   await N [MS]         waits until N requests have arrived in all (default 3000 ms); prints "count C"
   requests             the requests so far, one a line: "req TYPE HEX" (HEX: the whole packet, length first)
   clear                forgets the recorded requests
+  match-server HOST:PORT  the match server that launched games are sent to (as --match-server)
   quit
+A player who joins a lobby is announced to the players already in it (push 17), and a player's new status
+(39) to the others (push 41). A room search by name (97) lists that player's rooms only. With a match server set, a
+launch (42) is answered and then the lobby's other players hear that the game starts (push 44), and every
+player of the lobby gets the match server's address (push 50).
 Run by hand: tolvex_lobby_server.py --port 9000, and give the game socket://127.0.0.1:9000 as the lobby.
 """
 import argparse
@@ -90,6 +95,7 @@ class Client:
         self.tag = b""
         self.lobby = None
         self.send_lock = threading.Lock()
+        self.after_reply = None
 
     def send(self, data):
         with self.send_lock:
@@ -97,6 +103,19 @@ class Client:
                 self.conn.sendall(data)
             except OSError:
                 pass
+
+    def launched(self):
+        with self.server.lock:
+            match_server = self.server.match_server
+            players = list(self.lobby["players"]) if self.lobby else [self]
+        if not match_server:
+            return
+        host, port = match_server
+        for p in players:
+            if p is not self:
+                p.send(packet(44))
+        for p in players:
+            p.send(packet(50, s16(host) + struct.pack(">hHi", 0, port, 0)))
 
     def me(self):
         return player(self.name, self.tag, 0, b"1")
@@ -135,9 +154,12 @@ class Client:
                 lobby = next((l for l in lobby_server.lobbies if l["id"] == wanted), None)
                 if lobby is None:
                     raise LookupError(3)
+                others = [p for p in lobby["players"] if p is not self]
                 lobby["players"].append(self)
                 self.lobby = lobby
                 players = list(lobby["players"])
+            for other in others:
+                other.send(packet(17, self.me()))
             return struct.pack(">i", len(players)) + b"".join(p.me() for p in players)
         if kind == 19:
             with lobby_server.lock:
@@ -145,7 +167,17 @@ class Client:
                     self.lobby["players"].remove(self)
                 self.lobby = None
             return b""
-        if kind in (36, 39, 42):
+        if kind == 36:
+            return b""
+        if kind == 39:
+            status = r.byte()
+            with lobby_server.lock:
+                others = [p for p in self.lobby["players"] if p is not self] if self.lobby else []
+            for other in others:
+                other.send(packet(41, s16(self.name) + s16("") + bytes([status])))
+            return b""
+        if kind == 42:
+            self.after_reply = self.launched
             return b""
         if kind == 45:
             return (s16("rejoined") + bytes([1, 2, 3]) + s16("") + bytes([0]) + s16("127.0.0.1:31020") +
@@ -153,6 +185,11 @@ class Client:
         if kind in (96, 97):
             with lobby_server.lock:
                 lobbies = list(lobby_server.lobbies)
+            if kind == 97:
+                # The rooms of one player, by name.
+                r.i32(), r.byte(), r.i32()
+                wanted = r.text()
+                lobbies = [l for l in lobbies if l["name"] == wanted]
             out = struct.pack(">i", len(lobbies))
             for l in lobbies:
                 out += (struct.pack(">i", l["id"]) + s16(l["name"]) + s16("") + bytes([0, 0, 0, 0]) +
@@ -187,6 +224,9 @@ class Client:
             self.send(packet(reply, fields))
         else:
             self.send(packet(reply, struct.pack(">i", 0) + fields))
+        then, self.after_reply = self.after_reply, None
+        if then:
+            then()
 
 
 class Handler(socketserver.BaseRequestHandler):
@@ -222,7 +262,8 @@ class Handler(socketserver.BaseRequestHandler):
 
 
 class LobbyServer:
-    def __init__(self, port=0):
+    def __init__(self, port=0, match_server=None):
+        self.match_server = match_server
         self.lock = threading.Lock()
         self.arrived = threading.Condition(self.lock)
         self.requests = []
@@ -281,6 +322,9 @@ class LobbyServer:
         elif cmd == "requests":
             with self.lock:
                 return ["req %d %s" % (k, d.hex()) for k, d in self.requests]
+        elif cmd == "match-server":
+            with self.lock:
+                self.match_server = parse_host_port(words[1])
         elif cmd == "clear":
             with self.lock:
                 self.requests = []
@@ -308,11 +352,20 @@ class LobbyServer:
         self.server.server_close()
 
 
+def parse_host_port(text):
+    host, _, port = text.rpartition(":")
+    port = int(port)
+    if not host or not 0 < port < 65536:
+        raise ValueError("HOST:PORT expected, not " + text)
+    return host, port
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--match-server", type=parse_host_port, default=None, metavar="HOST:PORT")
     args = parser.parse_args()
-    LobbyServer(args.port).run(sys.stdin)
+    LobbyServer(args.port, args.match_server).run(sys.stdin)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,132 @@
+#pragma once
+// Our stand-in for the online service's match server, built from the game's own multiplayer code: the same
+// UDP framing and reliable peer (a network engine), and the game's match host running the match. What the
+// online service adds on top is done here:
+// - A device announces itself with a client record (packet type 1: players of the room, GameMode, piece
+//   timer, the room's colours, whether it created the room). The first announcement fixes the room; each new
+//   device's announcement starts the reliable handshake towards it.
+// - Once its peer is connected, the device gets one game message whose payload byte 0 is the GameMode and
+//   whose byte 42 is 255, the connection id of a device's first link.
+// - The device answers with the ready record (int 1 -1, int 2 973). Its links are then seated under the
+//   connection ids the device gave them: in GameMode 1, 0 and 2 on the room's creator and 1 and 3 on the
+//   other device; in the other modes the device's one link keeps -1 or becomes 0, which the server learns
+//   from the device's first message (until then it speaks under both). From there the match host's own
+//   protocol runs (seat ids, room records, the start handshake, the match), with computer seats in the seats
+//   no device takes in GameMode 0 and 3.
+// One room at a time; when every device has gone it is forgotten and the next announcement opens a new one.
+// Main thread only.
+#include "Network/Connection.h"
+#include "Network/MessageData.h"
+#include "Network/MyIPAddress.h"
+#include "Network/NetworkEngine.h"
+#include "Network/SeatHost.h"
+#include "Network/TessimServer.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CTessimClient;
+
+class CLoopbackMatchServer : public CPacketObserver, public IMatchHostServices
+{
+public:
+    // The ready record's mark (int 2) beside int 1 = -1.
+    static constexpr int kReadyMark = 973;
+    // Devices in one room at most (one per seat).
+    static constexpr int kMaxDevices = 4;
+    // A room that has not started this long after its first announcement is given up.
+    static constexpr unsigned kRoomLimitMs = 120000;
+
+    // The engine is the caller's, initialised for UDP; null runs the server without sending anything
+    // (fuzzing).
+    explicit CLoopbackMatchServer(CNetworkEngine* engine);
+    ~CLoopbackMatchServer() override;
+    CLoopbackMatchServer(const CLoopbackMatchServer&) = delete;
+    CLoopbackMatchServer& operator=(const CLoopbackMatchServer&) = delete;
+
+    // A client record (packet type 1) from the engine, read position after the packet type.
+    void OnReceivePacket(ContentDataPacket* packet) override;
+    // One frame: greetings, seating, the start, the match host and the computer seats, the room's end.
+    void Update();
+    // Forgets the room (the match host says goodbye to whoever is still linked).
+    void ResetRoom();
+
+    // IMatchHostServices: the room's settings; the server is the host of every room it runs.
+    int GetGameMode() override { return m_nMode < 0 ? 0 : m_nMode; }
+    int GetPieceTimer() override { return m_nPieceTimer; }
+    int GetGameLevel() override;
+    bool IsHost() override { return true; }
+    bool IsRoomOpen() override { return false; }
+    CNetworkEngine* GetNetworkEngine() override { return m_pEngine; }
+    void PlayJoinSound() override {}
+    ITessimSeatEndpoint* NewCpuClient(int seat) override;
+
+    // What the tests ask: a few lines on the room, the placements in the rules checker's form, the board.
+    std::vector<std::string> Describe() const;
+    std::string MovesText() const;
+    std::string BoardLine() const;
+    // Every board the match host had, "B <squares in use> <board>", fewest squares first.
+    std::vector<std::string> BoardHistory() const;
+
+    int GetMode() const { return m_nMode; }
+    bool IsStarted() const { return m_bStarted; }
+    bool IsEnded() const;
+    CTessimServer* GetHost() const { return m_pHost.get(); }
+    size_t GetDeviceCount() const { return m_Devices.size(); }
+    int GetRoomCount() const { return m_nRooms; }
+
+protected:
+    // Whether the reliable peer of a device is connected (the engine's view).
+    virtual bool IsPeerUp(const MyIPAddress& address) const
+    {
+        return m_pEngine && m_pEngine->IsConnection(address);
+    }
+
+private:
+    struct SDevice
+    {
+        MyIPAddress address;
+        bool creator = false;
+        bool greeted = false;
+        bool ready = false;
+        bool seated = false;
+        bool refused = false;
+        // Its links' connection ids, -1 where none.
+        int ids[2] = {-1, -1};
+    };
+    // A link to a device that keeps the placements the host tells it of.
+    class CRecordingLink;
+
+    SDevice* FindDevice(const MyIPAddress& address);
+    void OpenRoom(const DMessageType::TSendClientIp& record);
+    void Announced(const MyIPAddress& from, const DMessageType::TSendClientIp& record);
+    void ReadyReceived(const MyIPAddress& from, const DMessageType::TSendClientIp& record);
+    void Greet(SDevice& device);
+    void Seat(SDevice& device);
+    bool SeatLink(const SDevice& device, int connectionId);
+    int DeviceLimit() const;
+    int ExpectedDevices() const;
+    void FillComputers();
+    void StartMatch();
+    bool RoomGone() const;
+
+    CNetworkEngine* m_pEngine;
+    int m_nObserverId;
+    CIdleSeatHost m_SeatHost;
+    // The room.
+    int m_nMode;
+    int m_nPieceTimer;
+    int m_nPlayers;
+    int m_nColours[5];
+    unsigned m_nOpened;
+    std::vector<SDevice> m_Devices;
+    std::unique_ptr<CTessimServer> m_pHost;
+    std::vector<std::unique_ptr<CTessimClient>> m_Computers;
+    std::vector<std::unique_ptr<CConnection>> m_Refused;
+    bool m_bComputersAdded;
+    bool m_bStarted;
+    int m_nRooms;
+    std::map<int, std::string> m_Boards;
+};

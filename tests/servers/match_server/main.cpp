@@ -1,0 +1,267 @@
+// tessim_match_server: the loopback match server (see LoopbackMatchServer.h) as a program.
+//
+//   tessim_match_server [--port N] [--speed N] [--verbose]
+//
+// It listens for UDP on 127.0.0.1 (port 0, the default, picks a free one), prints "port N", then reads
+// commands on standard input, one a line, and answers each with its output lines and "ok":
+//   state    the room: "room R mode M timer T players P started S ended E", a "device" line per device and a
+//            "seat" line per seated link
+//   moves    the placements of the match so far in the rules checker's lines (G, M ..., E)
+//   board    the match host's board, a digit per cell (the colour) or "." for an empty one
+//   boards   every board the match host had, one a line: "B <squares in use> <board>"
+//   reset    forgets the room
+//   quit     (or the end of the input) ends the program
+// --speed N runs the program's clock N times as fast as the real one (the tests' games do the same).
+// Run by hand with --port N and give the lobby server the same address, and the games play through it.
+#include "LoopbackMatchServer.h"
+
+#include "GamePlay/GamePlayHost.h"
+#include "Network/MyIPhoneSocket.h"
+#include "Network/NetworkHost.h"
+#include "Network/NetworkSettings.h"
+#include "Network/wifi/NetReachability.h"
+#include "platform/Clock.h"
+#include "ostrel/os/Printer.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <memory>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+// The match host's computer seats and its match need a clock; nothing here draws or plays sound.
+class ServerGamePlayHost : public IGamePlayHost
+{
+public:
+    ServerGamePlayHost() : m_nLast(NetGetCurMTime()) { SetGamePlayHost(this); }
+    ~ServerGamePlayHost() override { SetGamePlayHost(nullptr); }
+    void Tick()
+    {
+        const unsigned now = NetGetCurMTime();
+        m_nDiff = static_cast<int>(NetElapsedMs(now, m_nLast));
+        m_nLast = now;
+    }
+    unsigned int GetCurMTime() override { return m_nLast; }
+    int GetTimeDiff() override { return m_nDiff; }
+    int GetPlayType() override { return 2; }
+    // The multiplayer setting is the room's.
+    int GetModeSettingGameMode(int playType) override
+    {
+        return playType == 2 && m_pServer && m_pServer->GetMode() >= 0 ? m_pServer->GetMode() : 0;
+    }
+    int GetCareerCup() override { return 0; }
+    int GetCareerRound() override { return 0; }
+    int GetTouchCount() override { return 0; }
+    bool IsTouchUp(int) override { return false; }
+    SquerePos GetTouchPosition(int) override { return SquerePos(0, 0); }
+    bool IsTouchTap() override { return false; }
+    bool IsTouchClicked(int) override { return false; }
+    bool IsTouchDown(int) override { return false; }
+    void TakeTouch(int) override {}
+    void PauseGame() override {}
+    void IndicatorHide() override {}
+    bool IsMusicBoxOpen() override { return false; }
+    void HideMusicBoxMiniLabel() override {}
+    void RestartInGameAnimations() override {}
+    void AddMessage(int, int, int, int, int, int, void*) override {}
+    bool PaintSpriteFrame(int, int, int, int, int, float) override { return false; }
+    void FillRect(int, int, int, int, int, int, int, int) override {}
+    const unsigned short* GetString(int) override { return nullptr; }
+    int GetTextWidth(CFont*, const unsigned short*) override { return 0; }
+    CFont* GetFont(int) override { return nullptr; }
+    void DrawTextWrapped(CFont*, const unsigned short*, int, int, int, int) override {}
+    bool IsCellMarks() override { return false; }
+    bool IsSingleGame() override { return false; }
+    CMenuFactory* GetMenuFactory() override { return nullptr; }
+    ITessimSoundManagerInterface* GetSoundManager() override { return nullptr; }
+    EffectManager* GetEffectManager() override { return nullptr; }
+
+    const CLoopbackMatchServer* m_pServer = nullptr;
+
+private:
+    unsigned m_nLast;
+    int m_nDiff = 0;
+};
+
+// Warnings always, the traces with --verbose, all on standard error: standard output is the conversation.
+class StderrLogger : public ostrel::CLogger
+{
+public:
+    void log(const char* text, ostrel::ELOG_LEVEL level) override
+    {
+        if (level >= LogLevel) std::fprintf(stderr, "%s\n", text);
+    }
+    void log(const char* text, const char* hint, ostrel::ELOG_LEVEL level) override
+    {
+        if (level >= LogLevel) std::fprintf(stderr, "%s %s\n", text, hint);
+    }
+};
+
+// A UDP port on 127.0.0.1 that nobody holds now.
+int FreeUdpPort()
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return 0;
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    close(fd);
+    return port;
+}
+
+void Answer(const std::vector<std::string>& lines)
+{
+    for (const std::string& l : lines)
+        std::printf("%s\n", l.c_str());
+    std::printf("ok\n");
+    std::fflush(stdout);
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size())
+    {
+        const size_t eol = text.find('\n', at);
+        out.push_back(text.substr(at, eol == std::string::npos ? std::string::npos : eol - at));
+        if (eol == std::string::npos) break;
+        at = eol + 1;
+    }
+    return out;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int port = 0;
+    int speed = 1;
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (!std::strcmp(argv[i], "--port") && i + 1 < argc)
+            port = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--speed") && i + 1 < argc)
+            speed = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--verbose"))
+            verbose = true;
+        else
+        {
+            std::fprintf(stderr, "usage: %s [--port N] [--speed N] [--verbose]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (speed < 1 || speed > 16)
+    {
+        std::fprintf(stderr, "tessim_match_server: --speed takes 1 to 16\n");
+        return 2;
+    }
+    // The fast clock starts at the real time of day and then runs `speed` times as fast.
+    const auto realStart = std::chrono::steady_clock::now();
+    const int64_t dayStart = platform::clock().timeOfDayMs();
+    platform::FakeClock fast(dayStart, platform::clock().monotonicMs());
+    std::unique_ptr<platform::ScopedClock> useFast;
+    if (speed > 1) useFast.reset(new platform::ScopedClock(fast));
+    auto tickClock = [&]
+    {
+        if (speed <= 1) return;
+        const int64_t real = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - realStart)
+                                 .count();
+        const int64_t step = dayStart + speed * real - fast.timeOfDayMs();
+        if (step > 0) fast.advance(step);
+    };
+    if (port <= 0) port = FreeUdpPort();
+    if (port <= 0 || port > 65535)
+    {
+        std::fprintf(stderr, "tessim_match_server: no UDP port to listen on\n");
+        return 1;
+    }
+    StderrLogger logger;
+    logger.setLogLevel(verbose ? ostrel::ELL_INFORMATION : ostrel::ELL_WARNING);
+    ostrel::os::Printer::Logger = &logger;
+    CMyIPhoneSocket::SetTrace(verbose);
+
+    // Loopback only: the game port asked for, a discovery port of its own, no broadcast beyond 127/8.
+    NetworkSettings& settings = GetNetworkSettings();
+    settings.gamePort = port;
+    settings.discoveryPort = FreeUdpPort();
+    std::snprintf(settings.broadcastAddress, sizeof settings.broadcastAddress, "%s", "127.255.255.255");
+    std::snprintf(settings.localAddress, sizeof settings.localAddress, "%s", "127.0.0.1");
+    NetReachability::ForceFlags(kNetReachabilityReachable);
+
+    ServerGamePlayHost clock;
+    CNetworkEngine engine;
+    engine.InitNetwork(ENV::MULTI_PLAYER_STYLE_WIFI);
+    const int bound = engine.GetLocalAddr().getUdpPort();
+    if (bound <= 0)
+    {
+        std::fprintf(stderr, "tessim_match_server: UDP port %d cannot be opened\n", port);
+        return 1;
+    }
+    std::printf("port %d\n", bound);
+    std::fflush(stdout);
+
+    int result = 0;
+    {
+        CLoopbackMatchServer server(&engine);
+        clock.m_pServer = &server;
+        std::string input;
+        bool running = true;
+        while (running)
+        {
+            pollfd p = {0, POLLIN, 0};
+            if (poll(&p, 1, 4) == 1)
+            {
+                char chunk[512];
+                const ssize_t n = read(0, chunk, sizeof chunk);
+                if (n <= 0) break;
+                input.append(chunk, static_cast<size_t>(n));
+            }
+            for (size_t eol; running && (eol = input.find('\n')) != std::string::npos;)
+            {
+                const std::string command = input.substr(0, eol);
+                input.erase(0, eol + 1);
+                if (command == "quit")
+                    running = false;
+                else if (command == "state")
+                    Answer(server.Describe());
+                else if (command == "moves")
+                    Answer(Lines(server.MovesText()));
+                else if (command == "board")
+                    Answer({server.BoardLine()});
+                else if (command == "boards")
+                    Answer(server.BoardHistory());
+                else if (command == "reset")
+                {
+                    server.ResetRoom();
+                    Answer({});
+                }
+                else
+                    Answer({"error unknown command " + command});
+            }
+            tickClock();
+            clock.Tick();
+            engine.Update();
+            server.Update();
+            engine.Flush();
+        }
+        clock.m_pServer = nullptr;
+    }
+    engine.ReleaseNetwork();
+    ostrel::os::Printer::Logger = nullptr;
+    return result;
+}
