@@ -71,23 +71,12 @@ TEST_F(GUIFile, EveryTypeTheFactoryMakesComesBackWithItsAttributes)
 {
     IGUIElementFactory* factory = env->getDefaultGUIElementFactory();
     ASSERT_EQ(factory->getCreatableGUIElementTypeCount(), 22);
-    // The two dialogs that the factory cannot make yet are listed apart, so that the table shows what
-    // it does not cover.
-    const char* notYetMade[] = {"fileOpenDialog", "colorSelectDialog"};
     for (s32 i = 0; i < 22; ++i)
     {
         const char* name = factory->getCreateableGUIElementTypeName(i);
         SCOPED_TRACE(name);
         env->clear();
         IGUIElement* made = env->addGUIElement(name);
-        bool pending = false;
-        for (const char* p : notYetMade)
-            pending = pending || std::strcmp(p, name) == 0;
-        if (pending)
-        {
-            EXPECT_EQ(made, nullptr);
-            continue;
-        }
         // A modal screen has no attributes, so it leaves no node of its own: what it holds is written
         // in its place and comes back under the root.
         const bool leavesNoNode = i == EGUIET_MODAL_SCREEN;
@@ -95,6 +84,11 @@ TEST_F(GUIFile, EveryTypeTheFactoryMakesComesBackWithItsAttributes)
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->getType(), static_cast<EGUI_ELEMENT_TYPE>(i));
         EXPECT_STREQ(made->getTypeName(), name);
+        const bool dialog = i == EGUIET_FILE_OPEN_DIALOG || i == EGUIET_COLOR_SELECT_DIALOG;
+        if (dialog)
+        {
+            EXPECT_EQ(made->getParent()->getType(), EGUIET_MODAL_SCREEN);
+        }
         made->setID(700 + i);
         made->setName("named");
         made->setText(L"some text");
@@ -113,8 +107,16 @@ TEST_F(GUIFile, EveryTypeTheFactoryMakesComesBackWithItsAttributes)
             EXPECT_EQ(loaded[0]->getType(), EGUIET_BUTTON);
             continue;
         }
-        EXPECT_EQ(loaded[0]->getType(), static_cast<EGUI_ELEMENT_TYPE>(i));
-        EXPECT_EQ(attributesOf(loaded[0]), before);
+        // The factory makes the two dialogs modal: each comes back inside a modal screen of its own.
+        IGUIElement* back = loaded[0];
+        if (dialog)
+        {
+            ASSERT_EQ(back->getType(), EGUIET_MODAL_SCREEN);
+            ASSERT_EQ(back->getChildren().size(), 1u);
+            back = back->getChildren().front();
+        }
+        EXPECT_EQ(back->getType(), static_cast<EGUI_ELEMENT_TYPE>(i));
+        EXPECT_EQ(attributesOf(back), before);
     }
 }
 
