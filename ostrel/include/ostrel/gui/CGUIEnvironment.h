@@ -163,6 +163,8 @@ private:
     IGUISkin* CurrentSkin;
     IEventReceiver* UserReceiver;
     u32 GUIFileDepth = 0;
+    // The description being loaded ended before an element or an attribute set was whole.
+    bool GUIFileCut = false;
 };
 } // namespace gui
 } // namespace ostrel
