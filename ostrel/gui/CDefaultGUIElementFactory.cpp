@@ -16,6 +16,8 @@
 #include "ostrel/gui/IGUITabControl.h"
 #include "ostrel/gui/IGUITable.h"
 #include "ostrel/gui/IGUIToolBar.h"
+#include "ostrel/gui/IGUIColorSelectDialog.h"
+#include "ostrel/gui/IGUIFileOpenDialog.h"
 #include "ostrel/video/ITexture.h"
 #include <cstring>
 
@@ -68,8 +70,11 @@ IGUIElement* CDefaultGUIElementFactory::addGUIElement(EGUI_ELEMENT_TYPE type, IG
         return Environment->addTable(rectangle, parent, -1, false);
     case EGUIET_TOOL_BAR:
         return Environment->addToolBar(parent, -1);
+    case EGUIET_FILE_OPEN_DIALOG:
+        return Environment->addFileOpenDialog(nullptr, true, parent, -1);
+    case EGUIET_COLOR_SELECT_DIALOG:
+        return Environment->addColorSelectDialog(nullptr, true, parent, -1);
     default:
-        // The other element types join as they are built.
         return nullptr;
     }
 }

@@ -3,6 +3,8 @@
 #include "ostrel/SEvent.h"
 #include "ostrel/gui/CDefaultGUIElementFactory.h"
 #include "ostrel/gui/CGUIToolBar.h"
+#include "ostrel/gui/CGUIColorSelectDialog.h"
+#include "ostrel/gui/CGUIFileOpenDialog.h"
 #include "ostrel/gui/CGUIButton.h"
 #include "ostrel/gui/CGUICheckBox.h"
 #include "ostrel/gui/CGUIImage.h"
@@ -635,6 +637,26 @@ IGUIToolBar* CGUIEnvironment::addToolBar(IGUIElement* parent, s32 id)
     CGUIToolBar* bar = new CGUIToolBar(this, parent ? parent : this, id, core::rect<s32>(0, 0, 10, 10));
     bar->drop();
     return bar;
+}
+
+IGUIFileOpenDialog* CGUIEnvironment::addFileOpenDialog(const wchar_t* title, bool modal, IGUIElement* parent,
+                                                       s32 id)
+{
+    IGUIElement* under = parent ? parent : this;
+    if (modal) under = addModalScreen(under);
+    CGUIFileOpenDialog* dialog = new CGUIFileOpenDialog(title, this, under, id);
+    dialog->drop();
+    return dialog;
+}
+
+IGUIColorSelectDialog* CGUIEnvironment::addColorSelectDialog(const wchar_t* title, bool modal,
+                                                             IGUIElement* parent, s32 id)
+{
+    IGUIElement* under = parent ? parent : this;
+    if (modal) under = addModalScreen(under);
+    CGUIColorSelectDialog* dialog = new CGUIColorSelectDialog(title, this, under, id);
+    dialog->drop();
+    return dialog;
 }
 
 IGUIListBox* CGUIEnvironment::addListBox(const core::rect<s32>& rectangle, IGUIElement* parent, s32 id,

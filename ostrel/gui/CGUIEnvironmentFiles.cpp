@@ -117,10 +117,16 @@ bool CGUIEnvironment::loadGUI(io::IReadFile* file, IGUIElement* parent)
         return false;
     }
     GUIFileDepth = 0;
+    GUIFileCut = false;
     while (reader->read())
         readGUIElement(reader, parent);
+    // What was read whole stays loaded; a file that ends part-way is still a failed load.
+    const bool whole = !GUIFileCut && !reader->isCutShort();
     reader->drop();
-    return true;
+    if (!whole)
+        os::Printer::log("GUI file is cut short; the elements read whole are kept", file->getFileName(),
+                         ELL_ERROR);
+    return whole;
 }
 
 void CGUIEnvironment::readGUIElement(io::IXMLReader* reader, IGUIElement* parent)
@@ -152,17 +158,27 @@ void CGUIEnvironment::readGUIElement(io::IXMLReader* reader, IGUIElement* parent
     if (!isElement) return;
 
     ++GUIFileDepth;
+    bool ended = false;
     while (reader->read())
     {
         const io::EXML_NODE inner = reader->getNodeType();
         const wchar_t* name = reader->getNodeName();
-        if (inner == io::EXN_ELEMENT_END && (is(name, ElementTag) || is(name, GUITag))) break;
+        if (inner == io::EXN_ELEMENT_END && (is(name, ElementTag) || is(name, GUITag)))
+        {
+            ended = true;
+            break;
+        }
         if (inner != io::EXN_ELEMENT) continue;
         if (is(name, AttributesTag))
         {
             io::IAttributes* attributes = FileSystem->createEmptyAttributes(Driver);
             io::CXMLAttributesReader(reader, true).read(attributes);
-            if (node) node->deserializeAttributes(attributes, nullptr);
+            // A set cut off by the end of the file lacks its later attributes, which would read as zero,
+            // empty or false: the element keeps what it was made with instead.
+            const bool whole = reader->getNodeType() == io::EXN_ELEMENT_END &&
+                               is(reader->getNodeName(), AttributesTag) && !reader->isCutShort();
+            if (node && whole) node->deserializeAttributes(attributes, nullptr);
+            if (!whole) GUIFileCut = true;
             attributes->drop();
         }
         else if (is(name, ElementTag) || is(name, GUITag))
@@ -171,6 +187,7 @@ void CGUIEnvironment::readGUIElement(io::IXMLReader* reader, IGUIElement* parent
             os::Printer::log("Found unknown element in ostrel GUI file", io::attr::narrow(name).c_str(),
                              ELL_INFORMATION);
     }
+    if (!ended) GUIFileCut = true;
     --GUIFileDepth;
 }
 } // namespace gui

@@ -106,6 +106,7 @@ public:
     const char_type* getNodeName() const override { return NodeName.c_str(); }
     const char_type* getNodeData() const override { return NodeName.c_str(); }
     bool isEmptyElement() const override { return IsEmptyElement; }
+    bool isCutShort() const override { return CutShort; }
     ETEXT_FORMAT getSourceFormat() const override { return SourceFormat; }
     ETEXT_FORMAT getParserFormat() const override { return TargetFormat; }
 
@@ -117,6 +118,11 @@ private:
     };
 
     static void malformed(const char* what) { os::Printer::log(what, ELL_WARNING); }
+    void cutShort(const char* what)
+    {
+        CutShort = true;
+        malformed(what);
+    }
 
     static bool isWhitespace(char_type c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -208,7 +214,7 @@ private:
         if (*P)
             ++P;
         else
-            malformed("XML declaration not closed before the end of the text");
+            cutShort("XML declaration not closed before the end of the text");
     }
 
     void parseComment()
@@ -230,7 +236,7 @@ private:
         const char_type* from = lt + 4;
         const char_type* to = count == 0 ? P - 3 : P;
         if (count != 0)
-            malformed("XML comment not closed before the end of the text");
+            cutShort("XML comment not closed before the end of the text");
         else if (to < from)
             malformed("XML comment too short");
         if (from > P) from = P;
@@ -245,7 +251,7 @@ private:
             ++P;
         if (!*P)
         {
-            malformed("XML CDATA section cut off by the end of the text");
+            cutShort("XML CDATA section cut off by the end of the text");
             return true;
         }
         const char_type* cDataBegin = P;
@@ -258,7 +264,7 @@ private:
                 return true;
             }
         }
-        malformed("XML CDATA section not closed before the end of the text");
+        cutShort("XML CDATA section not closed before the end of the text");
         NodeName.clear();
         while (*P)
             ++P;
@@ -278,7 +284,7 @@ private:
         if (*P)
             ++P;
         else
-            malformed("XML closing tag not closed before the end of the text");
+            cutShort("XML closing tag not closed before the end of the text");
     }
 
     void parseOpeningXMLElement()
@@ -313,7 +319,7 @@ private:
                 ++P;
             if (!*P)
             {
-                malformed("XML attribute without a quoted value before the end of the text");
+                cutShort("XML attribute without a quoted value before the end of the text");
                 Finished = true;
                 return;
             }
@@ -324,7 +330,7 @@ private:
                 ++P;
             if (!*P)
             {
-                malformed("XML attribute value not closed before the end of the text");
+                cutShort("XML attribute value not closed before the end of the text");
                 Finished = true;
                 return;
             }
@@ -344,7 +350,7 @@ private:
         if (*P == '>')
             ++P;
         else if (!*P)
-            malformed("XML tag not closed before the end of the text");
+            cutShort("XML tag not closed before the end of the text");
     }
 
     string_type replaceSpecialCharacters(const string_type& origstr) const
@@ -499,6 +505,7 @@ private:
     bool IsEmptyElement;
     // Set when the text ended inside a construct: every later read() reports no more nodes.
     bool Finished;
+    bool CutShort = false;
     core::vector<string_type> SpecialCharacters;
     core::vector<SAttribute> Attributes;
 };

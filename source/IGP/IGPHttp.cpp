@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -46,12 +48,15 @@ std::string trim(const std::string& s)
     return s.substr(b, e - b);
 }
 
-using Clock = std::chrono::steady_clock;
-
-int msLeft(Clock::time_point deadline)
+long long nowMs(const IGPHttpOptions& o)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left < 0 ? 0 : static_cast<int>(left);
+    return o.clock ? o.clock() : IGPSteadyClockMs();
+}
+
+int msLeft(long long deadline, const IGPHttpOptions& o)
+{
+    const long long left = deadline - nowMs(o);
+    return left <= 0 ? 0 : left > 1000000000 ? 1000000000 : static_cast<int>(left);
 }
 
 bool aborted(const IGPHttpOptions& o)
@@ -59,13 +64,19 @@ bool aborted(const IGPHttpOptions& o)
     return o.abort && o.abort->load();
 }
 
-// Waits for the socket in steps short enough to notice an abort; false on time-out, abort or error.
-bool waitFor(int fd, short events, Clock::time_point deadline, const IGPHttpOptions& o)
+void tell(const IGPHttpOptions& o, const std::string& line)
+{
+    if (o.trace) o.trace(line);
+}
+
+// Waits for the socket in steps short enough to notice an abort or a moved clock; false on time-out, abort
+// or error.
+bool waitFor(int fd, short events, long long deadline, const IGPHttpOptions& o)
 {
     for (;;)
     {
         if (aborted(o)) return false;
-        const int left = msLeft(deadline);
+        const int left = msLeft(deadline, o);
         if (left == 0) return false;
         pollfd p = {fd, events, 0};
         const int r = poll(&p, 1, left < 50 ? left : 50);
@@ -74,49 +85,83 @@ bool waitFor(int fd, short events, Clock::time_point deadline, const IGPHttpOpti
     }
 }
 
-int connectTo(const IGPUrl& u, Clock::time_point deadline, const IGPHttpOptions& o, std::string& error)
+// One connection attempt; the socket, or -1 (with `noSocket` set when none could be opened).
+int connectOnce(const in_addr& address, int port, long long deadline, const IGPHttpOptions& o, bool& noSocket)
 {
-    static const char reserved[] = ".invalid";
-    if (u.host.size() >= 8 && lowerEquals(u.host.substr(u.host.size() - 8), reserved))
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
     {
-        error = "host lookup failed";
+        noSocket = true;
         return -1;
     }
-    addrinfo hints = {};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    const std::string port = std::to_string(u.port);
-    if (getaddrinfo(u.host.c_str(), port.c_str(), &hints, &list) != 0 || !list)
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr = address;
+    int r = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    if (r != 0 && errno == EINPROGRESS)
     {
-        error = "host lookup failed";
-        return -1;
-    }
-    int fd = -1;
-    for (addrinfo* a = list; a && fd < 0; a = a->ai_next)
-    {
-        fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-        if (fd < 0) continue;
-        int r = connect(fd, a->ai_addr, a->ai_addrlen);
-        if (r != 0 && errno == EINPROGRESS && waitFor(fd, POLLOUT, deadline, o))
+        r = -1;
+        if (waitFor(fd, POLLOUT, deadline, o))
         {
             int err = 0;
             socklen_t len = sizeof err;
             getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
             r = err == 0 ? 0 : -1;
         }
-        if (r != 0)
-        {
-            close(fd);
-            fd = -1;
-        }
     }
-    freeaddrinfo(list);
-    if (fd < 0) error = aborted(o) ? "aborted" : "connection failed";
-    return fd;
+    if (r == 0) return fd;
+    close(fd);
+    return -1;
 }
 
-bool sendAll(int fd, const std::string& text, Clock::time_point deadline, const IGPHttpOptions& o)
+// The host looked up (again at once when it fails, up to the attempts asked) and its first address
+// connected (again at once when refused, up to the attempts asked, while the deadline allows).
+int connectTo(const IGPUrl& u, long long deadline, const IGPHttpOptions& o, std::string& error)
+{
+    std::vector<in_addr> addresses;
+    const int lookups = o.lookupAttempts < 1 ? 1 : o.lookupAttempts;
+    bool found = false;
+    for (int i = 0; i < lookups && !found && !aborted(o); ++i)
+    {
+        addresses.clear();
+        found = (o.resolve ? o.resolve(u.host, addresses) : IGPSystemResolve(u.host, addresses)) &&
+                !addresses.empty();
+    }
+    if (!found)
+    {
+        tell(o, "Couldn't do gethostbyname.\n");
+        error = aborted(o) ? "aborted" : "host lookup failed";
+        return -1;
+    }
+    tell(o, "gethostbyname is ok.\n");
+
+    const int attempts = o.connectAttempts < 1 ? 1 : o.connectAttempts;
+    for (int attempt = 0; attempt < attempts; ++attempt)
+    {
+        if (attempt > 0)
+        {
+            if (aborted(o) || msLeft(deadline, o) == 0) break;
+            char line[64];
+            std::snprintf(line, sizeof line, "Failed connection attempt n\xc2\xaa%d\n", attempt);
+            tell(o, line);
+        }
+        bool noSocket = false;
+        const int fd = connectOnce(addresses[0], u.port, deadline, o, noSocket);
+        if (fd >= 0) return fd;
+        if (noSocket)
+        {
+            tell(o, "Couldn't get a socket.\n");
+            error = "no socket";
+            return -1;
+        }
+    }
+    tell(o, "Couldn't connect.\n");
+    error = aborted(o) ? "aborted" : msLeft(deadline, o) == 0 ? "timed out" : "connection failed";
+    return -1;
+}
+
+bool sendAll(int fd, const std::string& text, long long deadline, const IGPHttpOptions& o)
 {
     size_t sent = 0;
     while (sent < text.size())
@@ -140,14 +185,17 @@ bool isRedirect(int status)
 }
 
 // One request, no redirects.
-IGPHttpResult getOnce(const IGPUrl& u, Clock::time_point deadline, const IGPHttpOptions& o, IGPHttpHead& head)
+IGPHttpResult getOnce(const std::string& url, const IGPUrl& u, long long deadline, const IGPHttpOptions& o,
+                      IGPHttpHead& head)
 {
     IGPHttpResult result;
     const int fd = connectTo(u, deadline, o, result.error);
     if (fd < 0) return result;
+    result.connected = true;
     const std::string hostHeader = u.port == 80 ? u.host : u.host + ":" + std::to_string(u.port);
     const std::string request = "GET " + u.path + " HTTP/1.0\r\nHost: " + hostHeader +
                                 "\r\nAccept: */*\r\nConnection: close\r\n" + o.extraHeaders + "\r\n";
+    tell(o, "Attempting to download " + url + "\n");
     if (!sendAll(fd, request, deadline, o))
     {
         close(fd);
@@ -332,9 +380,32 @@ int IGPParseHttpHead(const char* data, size_t size, IGPHttpHead& out)
     return 1;
 }
 
+long long IGPSteadyClockMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool IGPSystemResolve(const std::string& host, std::vector<in_addr>& out)
+{
+    // The reserved domain names no host: asking the system would only send the name out to be refused.
+    static const char reserved[] = ".invalid";
+    if (host.size() >= 8 && lowerEquals(host.substr(host.size() - 8), reserved)) return false;
+    addrinfo hints = {};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0 || !list) return false;
+    for (addrinfo* a = list; a; a = a->ai_next)
+        if (a->ai_family == AF_INET) out.push_back(reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr);
+    freeaddrinfo(list);
+    return !out.empty();
+}
+
 IGPHttpResult IGPHttpGet(const std::string& url, const IGPHttpOptions& options)
 {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(options.timeoutMs);
+    const long long deadline = nowMs(options) + options.timeoutMs;
     std::string current = url;
     for (int hop = 0;; ++hop)
     {
@@ -346,7 +417,7 @@ IGPHttpResult IGPHttpGet(const std::string& url, const IGPHttpOptions& options)
             return r;
         }
         IGPHttpHead head;
-        r = getOnce(u, deadline, options, head);
+        r = getOnce(current, u, deadline, options, head);
         r.finalUrl = current;
         if (!r.ok || !isRedirect(r.status) || hop >= options.maxRedirects) return r;
         // A relative Location is taken from the current host; anything else must be a plain http URL.

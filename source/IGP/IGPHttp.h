@@ -5,7 +5,10 @@
 // trusts a length or a header it cannot check.
 #include <atomic>
 #include <cstddef>
+#include <functional>
+#include <netinet/in.h>
 #include <string>
+#include <vector>
 
 // Where the catalogue's services are. The defaults stand for the maker's hosts on port 80 under the reserved
 // ".invalid" domain, which is never looked up: until a real host is set nothing leaves the machine.
@@ -48,6 +51,16 @@ struct IGPHttpHead
 // (not HTTP/1.x, a bad status or length, a head longer than IGP_MAX_HEAD).
 int IGPParseHttpHead(const char* data, size_t size, IGPHttpHead& out);
 
+// The IPv4 addresses of a host name, in the resolver's order; false when the lookup fails. The default one
+// asks the system and fails at once for names under ".invalid".
+using IGPResolver = std::function<bool(const std::string& host, std::vector<in_addr>& out)>;
+bool IGPSystemResolve(const std::string& host, std::vector<in_addr>& out);
+
+// Milliseconds on a clock that only goes forward; the default is the monotonic system clock. Deadlines are
+// kept on it, so a test can run a time-out without waiting for it.
+using IGPClock = std::function<long long()>;
+long long IGPSteadyClockMs();
+
 struct IGPHttpOptions
 {
     int timeoutMs = 10000;         // for the whole request, connection included
@@ -55,11 +68,18 @@ struct IGPHttpOptions
     int maxRedirects = 0;          // how many 301/302/303/307/308 replies are followed
     const std::atomic<bool>* abort = nullptr;
     std::string extraHeaders; // whole lines, each ended by CR LF (made by us, never from a reply)
+    int lookupAttempts = 1;   // host lookups in all before the request fails
+    int connectAttempts = 1;  // connections to the first address in all, one at once after another
+    IGPResolver resolve;      // null: IGPSystemResolve
+    IGPClock clock;           // null: IGPSteadyClockMs
+    // The socket steps told as the catalogue's downloads tell them (lookups, retries, the request sent).
+    std::function<void(const std::string& line)> trace;
 };
 
 struct IGPHttpResult
 {
-    bool ok = false; // a whole reply arrived (any status)
+    bool ok = false;        // a whole reply arrived (any status)
+    bool connected = false; // the server was reached (the last hop's, after redirects)
     int status = 0;
     std::string body;
     std::string finalUrl;

@@ -100,6 +100,8 @@ void IGPNetLinkGrabber::start(const std::string& url, bool probe)
     options.timeoutMs = probe ? probeTimeoutMs : linkTimeoutMs;
     options.maxRedirects = probe ? 0 : 8;
     options.maxBody = probe ? IGP_MAX_BODY : 4096;
+    options.clock = clock;
+    options.resolve = resolve;
     std::thread(
         [shared = m_shared, url, options, probe, generation]() mutable
         {

@@ -2,6 +2,7 @@
 // The catalogue's probe of the configuration server and its resolution of buy and video links through the
 // redirect service. Each request runs on a thread of its own; the catalogue reads the outcome from its frame
 // through getStatus, and a grabber that goes away first leaves its threads nothing of its own to touch.
+#include "IGPHttp.h"
 #include "IGPServices.h"
 
 #include <functional>
@@ -28,9 +29,11 @@ public:
     void getRedirectLink(const std::string& link) override;
     std::string resolvedLink() const override;
 
-    // Time-outs of the probe and of a link request (tests shorten them).
+    // Time-outs of the probe and of a link request, on `clock`; the host lookup (tests give their own).
     int probeTimeoutMs = 10000;
     int linkTimeoutMs = 13000;
+    IGPClock clock;
+    IGPResolver resolve;
 
 private:
     struct Shared;

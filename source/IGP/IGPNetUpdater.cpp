@@ -117,6 +117,20 @@ std::string IGPNetUpdater::getCfgUrl()
     return serverUrl(url);
 }
 
+IGPHttpOptions IGPNetUpdater::downloadOptions() const
+{
+    IGPHttpOptions o;
+    o.timeoutMs = downloadTimeoutMs;
+    o.abort = &m_shared->abort;
+    o.extraHeaders = "From: IGPClient!\r\nUser-Agent: IGPClient\r\n";
+    o.lookupAttempts = 3;
+    o.connectAttempts = 6;
+    o.clock = clock;
+    o.resolve = resolve;
+    o.trace = [](const std::string& line) { trace(1, "%s", line.c_str()); };
+    return o;
+}
+
 void IGPNetUpdater::initAndDownloadConfig()
 {
     m_shared->state = 0;
@@ -135,18 +149,19 @@ void IGPNetUpdater::initAndDownloadConfig()
     m_shared->state = 1;
     trace(1, "Grabbing config file from:%s\n", url.c_str());
     const std::string fileName = m_cfgFileName;
-    const int timeout = downloadTimeoutMs;
     m_download = std::thread(
-        [shared = m_shared, url, fileName, timeout]
+        [shared = m_shared, url, fileName, o = downloadOptions()]
         {
-            IGPHttpOptions o;
-            o.timeoutMs = timeout;
-            o.abort = &shared->abort;
-            o.extraHeaders = "From: IGPClient!\r\nUser-Agent: IGPClient\r\n";
             const IGPHttpResult r = IGPHttpGet(url, o);
             if (shared->abort)
             {
                 trace(1, "Aborting download\n");
+                shared->state = -1;
+                return;
+            }
+            // A lookup or connection that failed has told why already; there is nothing to complete.
+            if (!r.connected)
+            {
                 shared->state = -1;
                 return;
             }
@@ -191,9 +206,8 @@ void IGPNetUpdater::UpdateGame(IGPGame* game)
     char marker[64];
     std::snprintf(marker, sizeof(marker), "%s_%s_save", game->m_code, IGP::s_igpDataLang);
     const std::string markerName = marker;
-    const int timeout = downloadTimeoutMs;
     m_download = std::thread(
-        [shared = m_shared, url, fileName, md5, markerName, timeout]
+        [shared = m_shared, url, fileName, md5, markerName, o = downloadOptions()]
         {
             // Background data downloads give way to the catalogue's drawing.
             setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
@@ -205,10 +219,6 @@ void IGPNetUpdater::UpdateGame(IGPGame* game)
                 trace(1, "The game's data file or its address is refused\n");
             else
             {
-                IGPHttpOptions o;
-                o.timeoutMs = timeout;
-                o.abort = &shared->abort;
-                o.extraHeaders = "From: IGPClient!\r\nUser-Agent: IGPClient\r\n";
                 const IGPHttpResult r = IGPHttpGet(serverUrl(checked.path), o);
                 if (shared->abort)
                 {
@@ -216,7 +226,7 @@ void IGPNetUpdater::UpdateGame(IGPGame* game)
                     shared->state = -1;
                     return;
                 }
-                trace(1, "Received %d bytes\n", static_cast<int>(r.body.size()));
+                if (r.connected) trace(1, "Received %d bytes\n", static_cast<int>(r.body.size()));
                 char hex[33];
                 IGPMD5Hex(r.body.data(), r.body.size(), hex);
                 if (r.ok && r.status == 200 && !r.body.empty() && md5.size() >= 32 &&
@@ -243,19 +253,18 @@ void IGPNetUpdater::DownloadDemoFiles(IGPGame* game)
     m_demoGame = game;
     const std::string code = game->GetDemoCode();
     const std::string lang = IGP::s_igpDataLang;
-    const int timeout = downloadTimeoutMs;
+    IGPHttpOptions options = downloadOptions();
+    // The demo files use the system's URL loading, which tells nothing of its socket steps.
+    options.trace = nullptr;
+    options.lookupAttempts = options.connectAttempts = 1;
     m_demo = std::thread(
-        [shared = m_shared, code, lang, timeout]
+        [shared = m_shared, code, lang, o = options]
         {
             DemoFile files[3];
             const std::string names[3] = {code + "_icon.png", code + "_gametitle_" + lang + ".txt",
                                           code + "_gamedescription_" + lang + ".txt"};
             bool plain = IGPIsPlainFileName(code.c_str(), 4) && IGPIsPlainFileName(lang.c_str(), 2);
             std::string bodies[3];
-            IGPHttpOptions o;
-            o.timeoutMs = timeout;
-            o.abort = &shared->abort;
-            o.extraHeaders = "From: IGPClient!\r\nUser-Agent: IGPClient\r\n";
             for (int i = 0; i < 3 && plain; ++i)
             {
                 const IGPHttpResult r = IGPHttpGet(serverUrl("/IGPPackages/" + names[i]), o);

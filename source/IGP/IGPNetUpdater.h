@@ -4,6 +4,7 @@
 // runs on a thread of its own and only fetches and saves; what it changes in the catalogue and its games is
 // applied on the main thread when the catalogue next asks for the state. A file is replaced only by a whole,
 // checked download, so a failed one never spoils what the catalogue holds.
+#include "IGPHttp.h"
 #include "IGPLinkGrabber.h"
 #include "IGPServices.h"
 
@@ -40,8 +41,11 @@ public:
     // Whether a demo download has not been applied yet.
     bool demoRunning() const { return m_demoGame != nullptr; }
 
-    // The time a download may take in all (tests shorten it).
+    // The time a download may take in all, on `clock`; the host lookup of the configuration server and the
+    // connection to it (tests give their own).
     int downloadTimeoutMs = 30000;
+    IGPClock clock;
+    IGPResolver resolve;
 
     // Games that became available through a download since the program started.
     static int s_gamesUpdatedInThisSession;
@@ -50,6 +54,8 @@ private:
     struct Shared;
     void apply();
     void joinThreads();
+    // How each socket download goes: three lookups, six connection attempts, the steps traced.
+    IGPHttpOptions downloadOptions() const;
 
     std::shared_ptr<Shared> m_shared;
     IGPDeviceFacts m_facts;

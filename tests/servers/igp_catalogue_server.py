@@ -8,6 +8,8 @@ Prints "port N", then reads commands from standard input, answering each with "o
 Files: /getAdvertisedGames140.php serves the file "config" of the root, /files/NAME and /IGPPackages/NAME the
 file NAME.
   requests    print the request lines received so far
+  refuse      stop listening: connections to the port are refused until "accept"
+  accept      listen on the same port again
   quit        stop
 Paths: /empty.txt (empty 200), /files/NAME, /redirect/N (a chain of N 302s ending in /link),
 /relative (a 302 to a path), /link (a link body), /link5 (a 5-byte body), /short (a 4-byte body), /long (300 bytes), /missing (404 page),
@@ -113,21 +115,39 @@ def route(conn, path, port):
 
 
 def main():
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.bind(("127.0.0.1", 0))
-    listener.listen(16)
-    port = listener.getsockname()[1]
+    listener = [None]
+    port = [0]
 
-    def serve():
-        while True:
+    def listen():
+        sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        sock.bind(("127.0.0.1", port[0]))
+        sock.listen(16)
+        port[0] = sock.getsockname()[1]
+        listener[0] = sock
+
+        def serve():
+            while True:
+                try:
+                    conn, _ = sock.accept()
+                except OSError:
+                    return
+                threading.Thread(target=handle, args=(conn, port[0]), daemon=True).start()
+
+        threading.Thread(target=serve, daemon=True).start()
+
+    def stop():
+        if listener[0] is not None:
+            # shutdown wakes the accepting thread; close alone would leave it waiting.
             try:
-                conn, _ = listener.accept()
+                listener[0].shutdown(socket.SHUT_RDWR)
             except OSError:
-                return
-            threading.Thread(target=handle, args=(conn, port), daemon=True).start()
+                pass
+            listener[0].close()
+            listener[0] = None
 
-    threading.Thread(target=serve, daemon=True).start()
-    print("port %d" % port, flush=True)
+    listen()
+    print("port %d" % port[0], flush=True)
     for line in sys.stdin:
         words = line.strip().split(" ", 1)
         if words[0] == "quit":
@@ -139,8 +159,12 @@ def main():
         if words[0] == "requests":
             for r in list(REQUESTS):
                 print(r, flush=True)
+        if words[0] == "refuse":
+            stop()
+        if words[0] == "accept" and listener[0] is None:
+            listen()
         print("ok", flush=True)
-    listener.close()
+    stop()
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 #include "ostrel/io/IAttributes.h"
 #include "ostrel/io/IReadFile.h"
 #include <cstring>
+#include <map>
 
 using namespace ostrel;
 using namespace ostrel::gui;
@@ -71,23 +72,12 @@ TEST_F(GUIFile, EveryTypeTheFactoryMakesComesBackWithItsAttributes)
 {
     IGUIElementFactory* factory = env->getDefaultGUIElementFactory();
     ASSERT_EQ(factory->getCreatableGUIElementTypeCount(), 22);
-    // The two dialogs that the factory cannot make yet are listed apart, so that the table shows what
-    // it does not cover.
-    const char* notYetMade[] = {"fileOpenDialog", "colorSelectDialog"};
     for (s32 i = 0; i < 22; ++i)
     {
         const char* name = factory->getCreateableGUIElementTypeName(i);
         SCOPED_TRACE(name);
         env->clear();
         IGUIElement* made = env->addGUIElement(name);
-        bool pending = false;
-        for (const char* p : notYetMade)
-            pending = pending || std::strcmp(p, name) == 0;
-        if (pending)
-        {
-            EXPECT_EQ(made, nullptr);
-            continue;
-        }
         // A modal screen has no attributes, so it leaves no node of its own: what it holds is written
         // in its place and comes back under the root.
         const bool leavesNoNode = i == EGUIET_MODAL_SCREEN;
@@ -95,6 +85,11 @@ TEST_F(GUIFile, EveryTypeTheFactoryMakesComesBackWithItsAttributes)
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->getType(), static_cast<EGUI_ELEMENT_TYPE>(i));
         EXPECT_STREQ(made->getTypeName(), name);
+        const bool dialog = i == EGUIET_FILE_OPEN_DIALOG || i == EGUIET_COLOR_SELECT_DIALOG;
+        if (dialog)
+        {
+            EXPECT_EQ(made->getParent()->getType(), EGUIET_MODAL_SCREEN);
+        }
         made->setID(700 + i);
         made->setName("named");
         made->setText(L"some text");
@@ -113,8 +108,16 @@ TEST_F(GUIFile, EveryTypeTheFactoryMakesComesBackWithItsAttributes)
             EXPECT_EQ(loaded[0]->getType(), EGUIET_BUTTON);
             continue;
         }
-        EXPECT_EQ(loaded[0]->getType(), static_cast<EGUI_ELEMENT_TYPE>(i));
-        EXPECT_EQ(attributesOf(loaded[0]), before);
+        // The factory makes the two dialogs modal: each comes back inside a modal screen of its own.
+        IGUIElement* back = loaded[0];
+        if (dialog)
+        {
+            ASSERT_EQ(back->getType(), EGUIET_MODAL_SCREEN);
+            ASSERT_EQ(back->getChildren().size(), 1u);
+            back = back->getChildren().front();
+        }
+        EXPECT_EQ(back->getType(), static_cast<EGUI_ELEMENT_TYPE>(i));
+        EXPECT_EQ(attributesOf(back), before);
     }
 }
 
@@ -216,6 +219,7 @@ TEST_F(GUIFile, BadDescriptionsLoadWhatTheyCanWithALog)
         const char* xml;
         const char* logged;
         std::vector<s32> made;
+        bool whole = true;
     } cases[] = {
         // Names compare exactly: the element of "Button" is not made, yet what it holds is, under the root.
         {"<ostrel_gui><element type=\"Button\"><attributes><int name=\"Id\" value=\"1\"/></attributes>"
@@ -234,18 +238,19 @@ TEST_F(GUIFile, BadDescriptionsLoadWhatTheyCanWithALog)
          "</element>",
          nullptr,
          {4}},
-        // Cut off part-way: what was made so far stays.
+        // Cut off part-way: what was made so far stays, and the load fails.
         {"<ostrel_gui><element type=\"button\"><attributes><int name=\"Id\" value=\"5\"/></attributes>"
          "<element type=\"editBox\"><attributes><int name=\"Id\" value=\"6\"/><int name=\"Tab",
-         nullptr,
-         {5}},
+         "GUI file is cut short",
+         {5},
+         false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.xml);
         env->clear();
         log.messages.clear();
-        EXPECT_TRUE(load(c.xml));
+        EXPECT_EQ(load(c.xml), c.whole);
         if (c.logged)
         {
             EXPECT_TRUE(log.contains(c.logged)) << log.text();
@@ -258,6 +263,56 @@ TEST_F(GUIFile, BadDescriptionsLoadWhatTheyCanWithALog)
         }
         EXPECT_EQ(env->getElementById(1), nullptr);
     }
+}
+
+TEST_F(GUIFile, AFileCutInsideAQuotedValueKeepsWhatWasReadWholeAndFails)
+{
+    IGUIWindow* window = env->addWindow(core::rect<s32>(10, 20, 210, 220), false, L"Window", nullptr, 1);
+    env->addButton(core::rect<s32>(5, 30, 85, 60), window, 2, L"Go", L"Start it");
+    env->addEditBox(L"typed", core::rect<s32>(220, 20, 300, 40), true, nullptr, 3);
+    std::map<s32, std::string> whole;
+    for (s32 id : {1, 2, 3})
+        whole[id] = attributesOf(env->getElementById(id, nullptr));
+    ASSERT_TRUE(env->saveGUI(dir.file("full.xml").c_str()));
+    const std::vector<unsigned char> bytes = tessim_test::readAll(dir.file("full.xml"));
+    const std::string text = narrowFile("full.xml");
+
+    // Where each element's attributes end: an element whose block was read whole must come back whole.
+    std::map<s32, size_t> blockEnd;
+    for (s32 id : {1, 2, 3})
+    {
+        const size_t at = text.find("name=\"Id\" value=\"" + std::to_string(id) + "\"");
+        ASSERT_NE(at, std::string::npos);
+        blockEnd[id] = text.find("</attributes>", at) + std::strlen("</attributes>");
+    }
+    // Every cut just inside an opening quote.
+    int cuts = 0;
+    for (size_t quote = text.find('"'); quote != std::string::npos; quote = text.find('"', quote + 1))
+    {
+        const size_t prefix = text.rfind('=', quote);
+        if (prefix == std::string::npos || prefix + 1 != quote) continue;
+        const size_t cut = quote + 1;
+        {
+            SCOPED_TRACE(text.substr(0, cut));
+            ++cuts;
+            tessim_test::writeAll(dir.file("cut.xml"), bytes.data(), cut * 4);
+            env->clear();
+            log.messages.clear();
+            EXPECT_FALSE(env->loadGUI(dir.file("cut.xml").c_str()));
+            EXPECT_TRUE(log.contains("GUI file is cut short")) << log.text();
+            for (const auto& block : blockEnd)
+            {
+                if (block.second > cut) continue;
+                IGUIElement* e = env->getElementById(block.first, nullptr);
+                ASSERT_NE(e, nullptr) << block.first;
+                EXPECT_EQ(attributesOf(e), whole[block.first]) << block.first;
+            }
+            // An element whose attributes were cut is left as the factory made it, not half read.
+            for (IGUIElement* e : topLevel())
+                EXPECT_TRUE(e->isVisible());
+        }
+    }
+    EXPECT_GT(cuts, 20);
 }
 
 TEST_F(GUIFile, DeepNestingIsReadPastWithoutExhaustingTheStack)

@@ -238,17 +238,18 @@ TEST(XMLReader, TruncatedAndShortConstructsEndCleanlyWithAMessage)
     {
         const char* text;
         std::vector<std::string> expected;
+        bool cut; // the text ends inside a construct
     } cases[] = {
-        {"<!>", {"4:"}},
-        {"<a x=\"1\"><b y=\"2", {"1:a", "1:a"}}, // the cut tag keeps the previous name
-        {"<a b=", {"1:"}},
-        {"<a", {"1:a"}},
-        {"</a", {"2:a"}},
-        {"<?xml", {"6:"}},
-        {"<!-- abc", {"4: abc"}},
-        {"<![CDATA[abc", {"5:"}},
-        {"<![CDA", {"5:"}},
-        {"<a>text without end", {"1:a"}},
+        {"<!>", {"4:"}, false},
+        {"<a x=\"1\"><b y=\"2", {"1:a", "1:a"}, true}, // the cut tag keeps the previous name
+        {"<a b=", {"1:"}, true},
+        {"<a", {"1:a"}, true},
+        {"</a", {"2:a"}, true},
+        {"<?xml", {"6:"}, true},
+        {"<!-- abc", {"4: abc"}, true},
+        {"<![CDATA[abc", {"5:"}, true},
+        {"<![CDA", {"5:"}, true},
+        {"<a>text without end", {"1:a"}, false},
     };
     for (const auto& c : cases)
     {
@@ -262,6 +263,7 @@ TEST(XMLReader, TruncatedAndShortConstructsEndCleanlyWithAMessage)
             EXPECT_EQ(nodes(r), c.expected) << c.text;
             EXPECT_FALSE(r->read());
             EXPECT_TRUE(log.hasLevel(ELL_WARNING)) << c.text;
+            EXPECT_EQ(r->isCutShort(), c.cut) << c.text;
             r->drop();
         }
     }

@@ -1,9 +1,14 @@
 #include "IGPHttp.h"
 #include "../../servers/ScriptedServer.h"
+#include "IGPTestClock.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include <arpa/inet.h>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -127,27 +132,120 @@ TEST_F(IGPHttpServer, RedirectChainsAreFollowedWithinTheirLimit)
     EXPECT_EQ(r.error, "bad redirect");
 }
 
-TEST_F(IGPHttpServer, ASlowDripTimesOutAndAnAbortStopsAtOnce)
+TEST_F(IGPHttpServer, ASlowDripTimesOutOnTheRequestsClockAndAnAbortStopsAtOnce)
 {
-    const auto start = std::chrono::steady_clock::now();
-    IGPHttpResult r = get("/drip", 400);
+    igp_test::ManualClock clock;
+    IGPHttpOptions o;
+    o.timeoutMs = 10000;
+    o.clock = clock.fn();
+    IGPHttpResult r;
+    std::atomic<bool> done{false};
+    std::thread request(
+        [&]
+        {
+            r = IGPHttpGet(url("/drip"), o);
+            done = true;
+        });
+    ASSERT_TRUE(igp_test::waitForRequest(server, "/drip"));
+    // Bytes keep dripping in, but only the clock ends the request.
+    clock.advance(9999);
+    for (int i = 0; i < 30 && !done; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(done);
+    clock.advance(2);
+    request.join();
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "timed out");
 
     std::atomic<bool> abort{false};
-    IGPHttpOptions o;
-    o.timeoutMs = 20000;
     o.abort = &abort;
     std::thread stopper(
         [&]
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            igp_test::waitForRequest(server, "/drip");
             abort = true;
         });
     r = IGPHttpGet(url("/drip"), o);
     stopper.join();
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "aborted");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+TEST_F(IGPHttpServer, LookupsAndConnectionsAreTriedAgainAsAsked)
+{
+    struct Case
+    {
+        const char* what;
+        int failedLookups; // lookups that fail before one answers
+        bool refuse;       // the port refuses connections
+        int acceptAtRetry; // the port accepts again when this retry is told (0: never)
+        bool ok;
+        int lookups;     // lookups made
+        int retriesTold; // "Failed connection attempt" lines
+        const char* error;
+        const char* last; // the last socket step told
+    } cases[] = {
+        {"served", 0, false, 0, true, 1, 0, "", "Attempting to download "},
+        {"two lookups fail", 2, false, 0, true, 3, 0, "", "Attempting to download "},
+        {"no lookup answers", 9, false, 0, false, 3, 0, "host lookup failed", "Couldn't do gethostbyname.\n"},
+        {"refused twice", 0, true, 2, true, 1, 2, "", "Attempting to download "},
+        {"always refused", 0, true, 0, false, 1, 5, "connection failed", "Couldn't connect.\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        int lookups = 0;
+        std::vector<std::string> told;
+        std::mutex lock;
+        IGPHttpOptions o;
+        o.lookupAttempts = 3;
+        o.connectAttempts = 6;
+        // A name of the reserved domain, resolved by the test: nothing is looked up for real.
+        o.resolve = [&](const std::string& host, std::vector<in_addr>& out)
+        {
+            EXPECT_EQ(host, "catalogue.tessim.invalid");
+            if (lookups++ < c.failedLookups) return false;
+            in_addr a;
+            inet_pton(AF_INET, "127.0.0.1", &a);
+            out.push_back(a);
+            return true;
+        };
+        o.trace = [&](const std::string& line)
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            told.push_back(line);
+            if (c.acceptAtRetry &&
+                line == "Failed connection attempt n\xc2\xaa" + std::to_string(c.acceptAtRetry) + "\n")
+                server.command("accept");
+        };
+        if (c.refuse) server.command("refuse");
+        const std::string target =
+            "http://catalogue.tessim.invalid:" + std::to_string(server.port()) + "/empty.txt";
+        const IGPHttpResult r = IGPHttpGet(target, o);
+        server.command("accept");
+        EXPECT_EQ(r.ok, c.ok) << r.error;
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(lookups, c.lookups);
+        int retries = 0;
+        for (const std::string& line : told)
+            if (line.compare(0, 26, "Failed connection attempt ") == 0)
+            {
+                EXPECT_EQ(line, "Failed connection attempt n\xc2\xaa" + std::to_string(++retries) + "\n");
+            }
+        EXPECT_EQ(retries, c.retriesTold);
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back().compare(0, std::strlen(c.last), c.last), 0) << told.back();
+        if (c.ok)
+        {
+            EXPECT_EQ(told.back(), "Attempting to download " + target + "\n");
+        }
+    }
+
+    // Without a resolver of its own a name of the reserved domain fails without being looked up.
+    IGPHttpOptions plain;
+    plain.lookupAttempts = 3;
+    const IGPHttpResult r = IGPHttpGet("http://catalogue.tessim.invalid/x", plain);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "host lookup failed");
 }
 } // namespace

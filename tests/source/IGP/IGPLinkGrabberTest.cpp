@@ -1,6 +1,8 @@
 #include "IGPHttp.h"
 #include "IGPLinkGrabber.h"
+#include "../../servers/LoopbackHttpServer.h"
 #include "../../servers/ScriptedServer.h"
+#include "IGPTestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -78,21 +80,42 @@ TEST_F(LinkGrabber, RedirectsLeadToTheLinkAndOnlyAFittingBodyIsOne)
     }
 }
 
-TEST_F(LinkGrabber, NoNetworkFailsAtOnceAndASlowLinkTimesOut)
+TEST_F(LinkGrabber, NoNetworkFailsAtOnceAndSlowRepliesTimeOut)
 {
     IGPNetLinkGrabber offline([] { return 0; });
     offline.getRedirectLink(url("/drip"));
     EXPECT_EQ(offline.getStatus(), -1);
 
-    IGPNetLinkGrabber slow([] { return 2; });
-    slow.linkTimeoutMs = 300;
-    slow.getRedirectLink(url("/drip"));
-    EXPECT_EQ(slow.getStatus(), 1);
-    EXPECT_EQ(settle(slow), -1);
-
     IGPNetLinkGrabber bad([] { return 2; });
     bad.getRedirectLink("http://127.0.0.1/x\r\nHost: y");
     EXPECT_EQ(bad.getStatus(), -1);
+
+    // A link waits 13 seconds for its reply, the probe 10, on the grabber's clock.
+    for (bool probe : {false, true})
+    {
+        SCOPED_TRACE(probe ? "probe" : "link");
+        // It holds each connection it takes without a word.
+        tessim_test::LoopbackHttpServer silent("", tessim_test::LoopbackHttpServer::Mode::Silent);
+        igp_test::ManualClock clock;
+        IGPNetLinkGrabber slow([] { return 2; });
+        slow.clock = clock.fn();
+        if (probe)
+        {
+            IGPGetNetSettings().configPort = silent.port();
+            slow.pokeConnectivity();
+        }
+        else
+            slow.getRedirectLink("http://127.0.0.1:" + std::to_string(silent.port()) + "/link");
+        for (int i = 0; i < 200 && silent.requests().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(silent.requests().empty());
+        clock.advance(probe ? 9990 : 12990);
+        for (int i = 0; i < 20; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(slow.getStatus(), probe ? 3 : 1);
+        clock.advance(20);
+        EXPECT_EQ(settle(slow), -1);
+    }
 }
 
 TEST_F(LinkGrabber, AGrabberGoneBeforeItsReplyLeavesTheThreadSafe)

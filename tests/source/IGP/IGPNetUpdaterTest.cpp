@@ -2,8 +2,12 @@
 #include "IGPFixture.h"
 #include "IGPHttp.h"
 #include "IGPNetUpdater.h"
+#include "IGPTestClock.h"
+#include "IGPUtil.h"
 
+#include <arpa/inet.h>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -41,9 +45,10 @@ protected:
     {
         auto u = std::make_unique<IGPNetUpdater>(IGPDeviceFacts{"x86_64", "6.1", "feed01"},
                                                  [reach] { return reach; });
-        u->downloadTimeoutMs = 2000;
+        u->clock = clock.fn();
         return u;
     }
+    igp_test::ManualClock clock;
     tessim_test::ScriptedServer server{"igp_catalogue_server.py"};
     tessim_test::TempDir served;
     IGPNetSettings saved;
@@ -148,14 +153,128 @@ TEST_F(Updater, CancellingStopsTheDownloadAndSavesNothing)
     serve("put(served + 'config', igp.config([igp.config_record('GAMA')]))\n");
     server.command("cue drip");
     auto u = updater();
-    u->downloadTimeoutMs = 20000;
     u->initAndDownloadConfig();
     EXPECT_EQ(u->getState(), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(igp_test::waitForRequest(server, "getAdvertisedGames"));
     u->CancelConnection();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(u->getState(), -1);
+    EXPECT_FALSE(exists(docs.file("IGPCFG_EN_US")));
+}
+
+// The socket steps of a download as the catalogue traces them.
+struct TraceLines
+{
+    TraceLines() { IGPSetTraceSink(&TraceLines::take, this); }
+    ~TraceLines() { IGPSetTraceSink(nullptr, nullptr); }
+    static void take(const char* line, void* user)
+    {
+        TraceLines* self = static_cast<TraceLines*>(user);
+        std::lock_guard<std::mutex> hold(self->lock);
+        std::string text = line;
+        const size_t tag = text.find(']');
+        self->lines.push_back(tag == std::string::npos ? text : text.substr(tag + 1));
+        if (self->onLine) self->onLine(self->lines.back());
+    }
+    std::vector<std::string> steps()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        std::vector<std::string> out;
+        for (const std::string& l : lines)
+            if (l.find("gethostbyname") != std::string::npos || l.find("connect") != std::string::npos ||
+                l.find("Attempting") != std::string::npos || l.find("Received") != std::string::npos ||
+                l.find("Aborting") != std::string::npos)
+                out.push_back(l);
+        return out;
+    }
+    std::mutex lock;
+    std::vector<std::string> lines;
+    std::function<void(const std::string&)> onLine;
+};
+
+TEST_F(Updater, ThreeLookupsAndSixConnectionAttemptsEachTraced)
+{
+    serve("put(served + 'config', igp.config([igp.config_record('GAMA')]))\n");
+    const std::string cfgUrl =
+        "http://catalogue.tessim.invalid:" + std::to_string(server.port()) +
+        "/getAdvertisedGames140.php?lang=EN&reg=US&game=TSSM&version=1.4.0&d=x86_64&f=6.1&"
+        "udid=feed01";
+    IGPGetNetSettings().configHost = "catalogue.tessim.invalid";
+    int lookups = 0;
+    int failLookups = 0;
+    // The server's reserved name is resolved by the test, never looked up for real.
+    auto resolve = [&](const std::string&, std::vector<in_addr>& out)
+    {
+        if (lookups++ < failLookups) return false;
+        in_addr a;
+        inet_pton(AF_INET, "127.0.0.1", &a);
+        out.push_back(a);
+        return true;
+    };
+    const std::string retry = "Failed connection attempt n\xc2\xaa";
+    struct Case
+    {
+        const char* what;
+        int failLookups;
+        bool refuse;
+        int acceptAtRetry;
+        int state;
+        std::vector<std::string> steps;
+    } cases[] = {
+        {"lookups fail twice, refused twice",
+         2,
+         true,
+         2,
+         2,
+         {"gethostbyname is ok.\n", retry + "1\n", retry + "2\n", "Attempting to download " + cfgUrl + "\n",
+          "Received "}},
+        {"no lookup answers", 9, false, 0, -1, {"Couldn't do gethostbyname.\n"}},
+        {"always refused",
+         0,
+         true,
+         0,
+         -1,
+         {"gethostbyname is ok.\n", retry + "1\n", retry + "2\n", retry + "3\n", retry + "4\n", retry + "5\n",
+          "Couldn't connect.\n"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        lookups = 0;
+        failLookups = c.failLookups;
+        TraceLines traced;
+        traced.onLine = [&](const std::string& line)
+        {
+            if (c.acceptAtRetry && line == retry + std::to_string(c.acceptAtRetry) + "\n")
+                server.command("accept");
+        };
+        if (c.refuse) server.command("refuse");
+        auto u = updater();
+        u->resolve = resolve;
+        u->initAndDownloadConfig();
+        EXPECT_EQ(settle(*u), c.state);
+        u.reset();
+        server.command("accept");
+        EXPECT_EQ(lookups, c.failLookups ? 3 : 1);
+        std::vector<std::string> steps = traced.steps();
+        ASSERT_EQ(steps.size(), c.steps.size()) << ::testing::PrintToString(steps);
+        for (size_t i = 0; i < steps.size(); ++i)
+            EXPECT_EQ(steps[i].compare(0, c.steps[i].size(), c.steps[i]), 0) << steps[i];
+    }
+}
+
+TEST_F(Updater, ADownloadTimesOutOnTheUpdatersClock)
+{
+    serve("put(served + 'config', igp.config([igp.config_record('GAMA')]))\n");
+    server.command("cue drip");
+    auto u = updater();
+    u->initAndDownloadConfig();
+    ASSERT_TRUE(igp_test::waitForRequest(server, "getAdvertisedGames"));
+    clock.advance(u->downloadTimeoutMs - 10);
+    for (int i = 0; i < 20; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(u->getState(), 1);
+    clock.advance(20);
+    EXPECT_EQ(settle(*u), -1);
     EXPECT_FALSE(exists(docs.file("IGPCFG_EN_US")));
 }
 

@@ -73,6 +73,10 @@ public:
                                   const wchar_t* text = nullptr) override;
     IGUIInOutFader* addInOutFader(const core::rect<s32>* rectangle = nullptr, IGUIElement* parent = nullptr,
                                   s32 id = -1) override;
+    IGUIFileOpenDialog* addFileOpenDialog(const wchar_t* title = nullptr, bool modal = true,
+                                          IGUIElement* parent = nullptr, s32 id = -1) override;
+    IGUIColorSelectDialog* addColorSelectDialog(const wchar_t* title = nullptr, bool modal = true,
+                                                IGUIElement* parent = nullptr, s32 id = -1) override;
     IGUIStaticText* addStaticText(const wchar_t* text, const core::rect<s32>& rectangle, bool border = false,
                                   bool wordWrap = true, IGUIElement* parent = nullptr, s32 id = -1,
                                   bool fillBackground = false) override;
@@ -159,6 +163,8 @@ private:
     IGUISkin* CurrentSkin;
     IEventReceiver* UserReceiver;
     u32 GUIFileDepth = 0;
+    // The description being loaded ended before an element or an attribute set was whole.
+    bool GUIFileCut = false;
 };
 } // namespace gui
 } // namespace ostrel

@@ -46,6 +46,8 @@ class IGUITabControl;
 class IGUIContextMenu;
 class IGUIComboBox;
 class IGUITable;
+class IGUIFileOpenDialog;
+class IGUIColorSelectDialog;
 
 // The GUI: the element tree with its root, focus, hover and tool tips, the skin, and the caches of
 // fonts and sprite banks. The count is shared with the root element's (a virtual base): the root is
@@ -115,6 +117,11 @@ public:
     // Without a rectangle: the whole screen.
     virtual IGUIInOutFader* addInOutFader(const core::rect<s32>* rectangle = nullptr, IGUIElement* parent = nullptr,
                                           s32 id = -1) = 0;
+    // Modal: under a new modal screen on the parent. Each dialog centres itself in what holds it.
+    virtual IGUIFileOpenDialog* addFileOpenDialog(const wchar_t* title = nullptr, bool modal = true,
+                                                  IGUIElement* parent = nullptr, s32 id = -1) = 0;
+    virtual IGUIColorSelectDialog* addColorSelectDialog(const wchar_t* title = nullptr, bool modal = true,
+                                                        IGUIElement* parent = nullptr, s32 id = -1) = 0;
     // A static text (word wrap and background as asked); the caller does not own it.
     virtual IGUIStaticText* addStaticText(const wchar_t* text, const core::rect<s32>& rectangle,
                                           bool border = false, bool wordWrap = true,

@@ -66,6 +66,9 @@ public:
     virtual bool isEmptyElement() const = 0;
     virtual ETEXT_FORMAT getSourceFormat() const = 0;
     virtual ETEXT_FORMAT getParserFormat() const = 0;
+    // Whether the text ended inside a construct (a tag, a quoted value, a comment, a section): what was
+    // read before it is whole, the rest is missing.
+    virtual bool isCutShort() const { return false; }
 };
 
 typedef IOstrelXMLReader<wchar_t, IReferenceCounted> IXMLReader;

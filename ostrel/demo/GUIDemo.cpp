@@ -1,0 +1,219 @@
+#include "GUIDemo.h"
+#include "ostrel/SEvent.h"
+#include "ostrel/gui/CGUIListBox.h"
+#include "ostrel/gui/CGUITable.h"
+#include "ostrel/gui/IGUIButton.h"
+#include "ostrel/gui/IGUIContextMenu.h"
+#include "ostrel/gui/IGUIEditBox.h"
+#include "ostrel/gui/IGUIEnvironment.h"
+#include "ostrel/gui/IGUIFileOpenDialog.h"
+#include "ostrel/gui/IGUIFont.h"
+#include "ostrel/gui/IGUISkin.h"
+#include "ostrel/gui/IGUITable.h"
+#include "ostrel/gui/IGUIToolBar.h"
+#include "ostrel/gui/IGUIWindow.h"
+#include "ostrel/video/CImage.h"
+#include "ostrel/video/IVideoDriver.h"
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ostrel
+{
+namespace demo
+{
+namespace
+{
+// A 16 x 16 tool icon: a flat square of the colour with a darker border.
+boost::intrusive_ptr<video::ITexture> toolIcon(video::IVideoDriver* driver, const char* name,
+                                               video::SColor colour)
+{
+    video::CImage* image = new video::CImage(video::ECF_A8R8G8B8, core::dimension2d<s32>(16, 16));
+    const video::SColor border(255, colour.getRed() / 2, colour.getGreen() / 2, colour.getBlue() / 2);
+    for (s32 y = 0; y < 16; ++y)
+        for (s32 x = 0; x < 16; ++x)
+            image->setPixel(x, y, x == 0 || y == 0 || x == 15 || y == 15 ? border : colour);
+    boost::intrusive_ptr<video::ITexture> texture = driver->getTextureManager().addTexture(name, image, true);
+    image->drop();
+    return texture;
+}
+
+bool makeFolder(const std::string& path)
+{
+    return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool makeFile(const std::string& path, const char* text)
+{
+    std::ofstream out(path);
+    out << text;
+    return static_cast<bool>(out);
+}
+} // namespace
+
+CGUIDemo::CGUIDemo(IDevice* device) : Device(device), Env(device->getGUIEnvironment()) {}
+
+CGUIDemo::~CGUIDemo()
+{
+    if (!Before.empty() && chdir(Before.c_str()) != 0)
+    {
+        // Nothing more to do: the process keeps the demo's folder as its working directory.
+    }
+}
+
+bool CGUIDemo::build(const std::string& fontImage, const std::string& folder, std::string* error)
+{
+    char here[4096];
+    if (getcwd(here, sizeof here)) Before = here;
+    const std::string tree = folder + "/saves";
+    if (!makeFolder(tree) || !makeFolder(tree + "/levels") || !makeFolder(tree + "/replays") ||
+        !makeFile(tree + "/levels/level1.txt", "1") || !makeFile(tree + "/levels/level2.txt", "2") ||
+        !makeFile(tree + "/notes.txt", "notes") || !makeFile(tree + "/scores.txt", "scores") ||
+        chdir(tree.c_str()) != 0)
+    {
+        if (error) *error = "cannot make the folder tree in " + folder;
+        return false;
+    }
+
+    gui::IGUIFont* font = Env->getFont(fontImage.c_str());
+    if (!font)
+    {
+        if (error) *error = "cannot load the font " + fontImage;
+        return false;
+    }
+    gui::IGUISkin* skin = Env->getSkin();
+    for (gui::EGUI_DEFAULT_FONT f :
+         {gui::EGDF_DEFAULT, gui::EGDF_BUTTON, gui::EGDF_WINDOW, gui::EGDF_MENU, gui::EGDF_TOOLTIP})
+        skin->setFont(font, f);
+
+    MenuBar = Env->addMenu();
+    const wchar_t* menus[] = {L"File", L"Edit", L"Help"};
+    for (const wchar_t* m : menus)
+        MenuBar->addItem(m, -1, true, true);
+    gui::IGUIContextMenu* file = MenuBar->getSubMenu(0);
+    file->addItem(L"Open...", 1);
+    file->addItem(L"Save", 2);
+    file->addSeparator();
+    file->addItem(L"Quit", 3);
+    MenuBar->getSubMenu(1)->addItem(L"Undo", 4);
+    MenuBar->getSubMenu(2)->addItem(L"About", 5);
+
+    video::IVideoDriver* driver = Device->getVideoDriver();
+    gui::IGUIToolBar* tools = Env->addToolBar();
+    tools->addButton(10, nullptr, L"New", toolIcon(driver, "demo:new", video::SColor(255, 90, 170, 90)));
+    tools->addButton(11, nullptr, L"Open", toolIcon(driver, "demo:open", video::SColor(255, 220, 180, 60)));
+    tools->addButton(12, nullptr, L"Save", toolIcon(driver, "demo:save", video::SColor(255, 70, 120, 210)));
+
+    gui::IGUIWindow* window = Env->addWindow(core::rect<s32>(8, 60, 268, 392), false, L"Scores");
+    Table = Env->addTable(core::rect<s32>(8, 28, 252, 250), window, 20, true);
+    Table->addColumn(L"Player");
+    Table->addColumn(L"Score");
+    Table->setColumnWidth(0, 150);
+    const struct
+    {
+        const wchar_t* name;
+        const wchar_t* score;
+    } rows[] = {{L"Ada", L"109"}, {L"Brook", L"87"}, {L"Cyan", L"74"}, {L"Dale", L"61"}};
+    for (const auto& r : rows)
+    {
+        const u32 row = Table->addRow(Table->getRowCount());
+        Table->setCellText(row, 0, r.name);
+        Table->setCellText(row, 1, r.score);
+    }
+    Env->addStaticText(L"Name:", core::rect<s32>(8, 262, 60, 282), false, false, window);
+    NameField = Env->addEditBox(L"", core::rect<s32>(64, 260, 252, 284), true, window, 21);
+    Env->addButton(core::rect<s32>(172, 296, 252, 320), window, 22, L"Add");
+
+    FileDialog = Env->addFileOpenDialog(L"Open a save", false, nullptr, 30);
+    // Beside the window rather than over it.
+    FileDialog->move(
+        core::position2d<s32>(Width - 350 - 8 - FileDialog->getAbsoluteRect().UpperLeftCorner.X, 0));
+    return true;
+}
+
+void CGUIDemo::click(s32 x, s32 y)
+{
+    SEvent e;
+    e.EventType = EET_MOUSE_INPUT_EVENT;
+    e.MouseInput.X = x;
+    e.MouseInput.Y = y;
+    e.MouseInput.Event = EMIE_MOUSE_MOVED;
+    Env->postEventFromUser(e);
+    e.MouseInput.Event = EMIE_LMOUSE_PRESSED_DOWN;
+    Env->postEventFromUser(e);
+    e.MouseInput.Event = EMIE_LMOUSE_LEFT_UP;
+    Env->postEventFromUser(e);
+}
+
+void CGUIDemo::type(const wchar_t* text)
+{
+    for (const wchar_t* c = text; *c; ++c)
+    {
+        SEvent e;
+        e.EventType = EET_KEY_INPUT_EVENT;
+        e.KeyInput.Char = *c;
+        e.KeyInput.PressedDown = true;
+        Env->postEventFromUser(e);
+    }
+}
+
+void CGUIDemo::playScript()
+{
+    // The third row of the table.
+    gui::CGUITable* table = static_cast<gui::CGUITable*>(Table);
+    const core::rect<s32> t = Table->getAbsoluteRect();
+    const s32 rowHeight = table->getItemHeight();
+    click(t.UpperLeftCorner.X + 40, t.UpperLeftCorner.Y + rowHeight + 2 * rowHeight + rowHeight / 2);
+
+    // A name in the field.
+    const core::rect<s32> n = NameField->getAbsoluteRect();
+    click(n.UpperLeftCorner.X + 10, n.getCenter().Y);
+    type(L"Eve");
+
+    // Into "levels" with two quick clicks, then "level2.txt" picked.
+    gui::CGUIListBox* files = nullptr;
+    for (gui::IGUIElement* child : FileDialog->getChildren())
+        if (child->getType() == gui::EGUIET_LIST_BOX) files = static_cast<gui::CGUIListBox*>(child);
+    if (files)
+    {
+        auto item = [files](u32 i)
+        {
+            const core::rect<s32> r = files->getAbsoluteRect();
+            return r.UpperLeftCorner.Y + 1 + static_cast<s32>(i) * files->getItemHeight() +
+                   files->getItemHeight() / 2;
+        };
+        const s32 x = files->getAbsoluteRect().UpperLeftCorner.X + 30;
+        for (u32 i = 0; i < files->getItemCount(); ++i)
+            if (std::wstring(files->getListItem(i)) == L"levels")
+            {
+                click(x, item(i));
+                click(x, item(i));
+                break;
+            }
+        for (u32 i = 0; i < files->getItemCount(); ++i)
+            if (std::wstring(files->getListItem(i)) == L"level2.txt")
+            {
+                click(x, item(i));
+                break;
+            }
+    }
+
+    // The File menu, open.
+    const core::rect<s32> m = MenuBar->getAbsoluteRect();
+    click(m.UpperLeftCorner.X + 12, m.getCenter().Y);
+}
+
+void CGUIDemo::drawFrame(bool present)
+{
+    video::IVideoDriver* driver = Device->getVideoDriver();
+    driver->setClearColorImpl(video::SColor(255, 58, 74, 96));
+    driver->clearBuffers(3);
+    driver->beginScene();
+    driver->beginScene2D();
+    Env->drawAll();
+    driver->endScene2D();
+    driver->endScene();
+    if (present) driver->swapBuffers(3);
+}
+} // namespace demo
+} // namespace ostrel
