@@ -140,7 +140,9 @@ void IGPScreens::openPageLink(const std::string& url)
     // Store links and pages alike go to the desktop's opener, which takes http and https only.
     if (IGPIsStoreLink(url)) trace(128, "Store link\n");
     const bool opened = shell && shell->openURL(url);
-    m_feedbackStatus->setText(opened ? Wide(url).c_str() : L"");
+    // The card names the site the browser was sent to.
+    const size_t path = url.find('/', url.find("//") == std::string::npos ? 0 : url.find("//") + 2);
+    m_feedbackStatus->setText(opened ? Wide(url.substr(0, path)).c_str() : L"");
 }
 
 void IGPScreens::quitFromFeedback()

@@ -92,6 +92,7 @@ void IGPScreens::setPageGame(IGPGame* game, int owner, bool newPrice)
     // A title that fits one line of the measuring box sits lower, on one line; a longer one takes two.
     const std::string name = paid ? game->GetName() : game->GetDemoTitle();
     m_infoTitle->setText(Wide(name).c_str());
+    m_infoTitle->setWordWrap(true);
     m_infoTitle->setRelativeRect(R(90, 46, 195, 50));
     m_titleOneLine = m_infoTitle->getTextHeight() < 24;
     m_infoTitle->setRelativeRect(m_titleOneLine ? R(90, 55, 200, 48) : R(90, 46, 200, 48));

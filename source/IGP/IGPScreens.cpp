@@ -85,6 +85,7 @@ IGPScreens::IGPScreens(IGP& igp, gui::IGUIEnvironment* env) : m_igp(igp), m_env(
 
 IGPScreens::~IGPScreens()
 {
+    if (m_touchTarget) m_touchTarget->drop();
     if (m_root) m_root->remove();
     m_root = nullptr;
     if (m_env)
@@ -287,52 +288,60 @@ SEvent Mouse(const Touch& t, s32 kind)
 }
 } // namespace
 
+gui::IGUIElement* IGPScreens::touchTarget(gui::IGUIElement* e, const core::position2d<s32>& at) const
+{
+    // Labels and pictures take no touches: the element below them does, as on the phone.
+    const std::list<gui::IGUIElement*>& children = e->getChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+    {
+        gui::IGUIElement* child = *it;
+        if (!child->isVisible() || !child->getClippingRect().isPointInside(at)) continue;
+        if (gui::IGUIElement* found = touchTarget(child, at)) return found;
+    }
+    const bool interactive = e->getType() == gui::EGUIET_BUTTON || e == m_table || e == m_infoScroll ||
+                             e == m_screenshotL || e == m_screenshotP;
+    return interactive ? e : nullptr;
+}
+
 bool IGPScreens::handleTouch(const Touch& t)
 {
     if (m_closed) return false;
     if (t.phase == 0)
     {
+        m_touchTarget = nullptr;
         m_guiTouch = false;
         const core::position2d<s32> at(static_cast<s32>(t.x), static_cast<s32>(t.y));
-        gui::IGUIElement* hit = m_root->getElementFromPoint(at);
-        if (!hit || hit == m_root) return false;
-        if (m_coverPanel->isVisible() && (hit == m_screenshotL || hit == m_screenshotP))
+        gui::IGUIElement* target = m_root->isVisible() ? touchTarget(m_root, at) : nullptr;
+        // On the cover tabs a touch that no button takes reaches the covers below; the other screens cover
+        // the whole view and keep theirs.
+        if (!target) return !m_coverPanel->isVisible();
+        m_guiTouch = true;
+        if (target == m_screenshotL || target == m_screenshotP)
         {
             // The screenshot answers the first finger down; the rest of the touch is nobody's.
             screenshotTouched();
-            m_guiTouch = true;
-            m_scrollTouch = true;
             return true;
         }
-        // On the cover tabs only the buttons take touches: the rest of the overlay lets them through to the
-        // covers below, as labels and pictures do.
-        bool taken = true;
-        if (m_coverPanel->isVisible())
-        {
-            taken = false;
-            for (gui::IGUIElement* e = hit; e && e != m_root; e = e->getParent())
-                if (e->getType() == gui::EGUIET_BUTTON || e == m_tabBar) taken = true;
-        }
-        if (!taken) return false;
-        m_guiTouch = true;
-        m_scrollTouch = false;
-        m_env->postEventFromUser(Mouse(t, EMIE_LMOUSE_PRESSED_DOWN));
+        m_touchTarget = target;
+        m_touchTarget->grab();
+        m_touchTarget->onEvent(Mouse(t, EMIE_LMOUSE_PRESSED_DOWN));
         return true;
     }
-    if (!m_guiTouch) return false;
-    if (m_scrollTouch)
-    {
-        if (t.phase == 3 || t.phase == 4) m_guiTouch = m_scrollTouch = false;
-        return true;
-    }
-    if (t.phase == 1)
-        m_env->postEventFromUser(Mouse(t, EMIE_MOUSE_MOVED));
+    if (!m_guiTouch) return !m_coverPanel->isVisible();
+    if (t.phase == 1 && m_touchTarget)
+        m_touchTarget->onEvent(Mouse(t, EMIE_MOUSE_MOVED));
     else if (t.phase == 3 || t.phase == 4)
     {
-        Touch at = t;
-        // A cancelled touch lets go outside every element, so that no button fires.
-        if (t.phase == 4) at.x = at.y = -1000;
-        m_env->postEventFromUser(Mouse(at, EMIE_LMOUSE_LEFT_UP));
+        if (m_touchTarget)
+        {
+            Touch at = t;
+            // A cancelled touch lets go outside every element, so that nothing fires.
+            if (t.phase == 4) at.x = at.y = -1000;
+            gui::IGUIElement* target = m_touchTarget;
+            m_touchTarget = nullptr;
+            target->onEvent(Mouse(at, EMIE_LMOUSE_LEFT_UP));
+            target->drop();
+        }
         m_guiTouch = false;
     }
     return true;
@@ -378,6 +387,17 @@ bool IGPScreens::onGui(gui::IGUIElement* caller)
 void IGPScreens::draw()
 {
     if (m_closed) return;
+    // The catalogue draws its covers with GL of its own: the engine's record of the GL state goes back into
+    // GL before the GUI draws through the engine.
+    if (video::IVideoDriver* driver = m_env->getVideoDriver())
+    {
+        driver->restoreShadowState();
+        for (video::E_TRANSFORMATION_STATE state : {video::ETS_VIEW, video::ETS_WORLD, video::ETS_PROJECTION})
+        {
+            const core::CMatrix4<f32> m = driver->getTransform(state);
+            driver->setTransform(state, m);
+        }
+    }
     const double t = now();
     runSlideshow(t);
     runFeedback(t);
@@ -396,9 +416,10 @@ void IGPScreens::draw()
         if (selected)
             video::C2DDriver::draw2DRectangle(driver, SColor(255, 0x3C, 0x7B, 0xE0),
                                               R(i * 64 + 4, TabBarTop + 45, 56, 3));
+        // A word longer than its cell is cut at the cell's edges.
         DrawText(m_fonts[0], IGPcStr::GetNSString(TabTexts[i]),
                  R(cell.UpperLeftCorner.X, TabBarTop + 30, 64, 14),
-                 selected ? TextOnDark : SColor(255, 0x9A, 0xA4, 0xB8), true, nullptr);
+                 selected ? TextOnDark : SColor(255, 0x9A, 0xA4, 0xB8), true, &cell);
     }
     if (m_badge > 0)
     {

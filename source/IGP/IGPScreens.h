@@ -189,6 +189,8 @@ private:
     void openLinkOfCentredGame(bool video);
     double now() const;
     bool onGui(ostrel::gui::IGUIElement* caller);
+    ostrel::gui::IGUIElement* touchTarget(ostrel::gui::IGUIElement* e,
+                                          const ostrel::core::position2d<ostrel::s32>& at) const;
 
     IGP& m_igp;
     ostrel::gui::IGUIEnvironment* m_env;
@@ -218,7 +220,7 @@ private:
     IGPTexturePtr m_starTextures[3];
     // The GUI holds the touch that began on one of its elements until the touch ends.
     bool m_guiTouch = false;
-    bool m_scrollTouch = false;
+    ostrel::gui::IGUIElement* m_touchTarget = nullptr;
 };
 
 // The screens as the catalogue's tab service, over the GUI environment given (the game's window).

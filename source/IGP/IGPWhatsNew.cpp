@@ -177,11 +177,6 @@ void IGPScreens::runSlideshow(double t)
         m_screenshotP->setVisible(!m_landscapeShown);
         return;
     }
-    m_landscapeShown = m_currentGame->IsLandscape(m_currentScreenshot);
-    m_shotFrameL->setVisible(m_landscapeShown);
-    m_screenshotL->setVisible(m_landscapeShown);
-    m_shotFrameP->setVisible(!m_landscapeShown);
-    m_screenshotP->setVisible(!m_landscapeShown);
     if (t - m_lastChange > ShotSeconds)
     {
         m_lastChange = t;
@@ -190,6 +185,12 @@ void IGPScreens::runSlideshow(double t)
             m_currentGame->IsLandscape(m_currentScreenshot) ? m_screenshotL : m_screenshotP;
         view->setImage(texture(m_currentGame->GetScreenshot(m_currentScreenshot)));
     }
+    // The frame and view that fit the shot on show; the other pair is hidden.
+    m_landscapeShown = m_currentGame->IsLandscape(m_currentScreenshot);
+    m_shotFrameL->setVisible(m_landscapeShown);
+    m_screenshotL->setVisible(m_landscapeShown);
+    m_shotFrameP->setVisible(!m_landscapeShown);
+    m_screenshotP->setVisible(!m_landscapeShown);
     const float since = static_cast<float>(t - m_lastChange);
     m_screenshotAlpha = since <= 3 ? lineal(since, 1, 0, 1) : lineal(since - 3, 1, 1, 0);
     gui::IGUIImage* view = m_currentGame->IsLandscape(m_currentScreenshot) ? m_screenshotL : m_screenshotP;

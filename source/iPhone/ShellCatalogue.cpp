@@ -26,6 +26,7 @@ public:
         int result = 0;
         if (Catalogue.MustRender())
         {
+            Catalogue.SaveGameGL();
             result = Catalogue.PaintIGP();
             // The engine keeps its own record of the GL state: the game's state is back after every catalogue
             // frame, so what the engine draws over it (the screens, the shell's alerts) finds what it left.
