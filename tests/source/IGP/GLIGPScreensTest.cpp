@@ -329,6 +329,9 @@ TEST_F(GLCatalogueScreens, TheGamePageLaysOutTitleDescriptionAndScreenshot)
     frame();
     EXPECT_TRUE(screens->m_titleOneLine);
     EXPECT_EQ(Text(screens->m_infoReviews), IGPReviewText(game->m_reviewCount));
+    EXPECT_EQ(IGPReviewText(1), "1 " + IGPcStr::GetNSString(48));
+    EXPECT_EQ(IGPReviewText(0), "0 " + IGPcStr::GetNSString(47));
+    EXPECT_EQ(IGPReviewText(2), "2 " + IGPcStr::GetNSString(47));
     EXPECT_EQ(Text(screens->m_infoPrice), "$0.99");
     // The screenshot is centred 25 points under the description; the scrolling ends 10 points below it.
     const ostrel::core::rect<ostrel::s32> shot = screens->m_infoScreenshot->getRelativeRect();
