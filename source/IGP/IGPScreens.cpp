@@ -20,6 +20,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 using namespace ostrel;
 using namespace igp_screens;
 
@@ -56,8 +58,13 @@ IGPScreens::IGPScreens(IGP& igp, gui::IGUIEnvironment* env) : m_igp(igp), m_env(
     SetHouseSkin(skin);
     const std::string dir = igp.Environment().bundleDir + "/gui/";
     const char* files[4] = {"guifont.xml", "igp_bold14.xml", "igp_bold18.xml", "igp_bold22.xml"};
+    // Loading a font description moves the working folder beside it for a while; the game's own relative
+    // paths must find the folder they had.
+    char cwd[4096];
+    const bool haveCwd = getcwd(cwd, sizeof(cwd)) != nullptr;
     for (int i = 0; i < 4; ++i)
         m_fonts[i] = env->getFont((dir + files[i]).c_str());
+    if (haveCwd && chdir(cwd) != 0) trace(128, "The working folder could not be restored\n");
     for (int i = 1; i < 4; ++i)
         if (!m_fonts[i]) m_fonts[i] = m_fonts[0];
     if (m_fonts[0])

@@ -11,6 +11,7 @@
 #include "ostrel/video/IVideoDriver.h"
 
 #include <chrono>
+#include <unistd.h>
 #include <thread>
 
 using igp_test::GLCatalogue;
@@ -59,6 +60,8 @@ class GLCatalogueScreens : public GLCatalogue
 protected:
     void SetUp() override
     {
+        // The engine's file system may move the working folder; the other suites' relative paths need it.
+        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
         GLCatalogue::SetUp();
         ostrel::SCreationParameters params;
         params.WindowWidth = 320;
@@ -94,6 +97,7 @@ protected:
         igp.reset();
         if (device) device->drop();
         GLCatalogue::TearDown();
+        EXPECT_EQ(chdir(cwd), 0);
     }
 
     // Opens the catalogue and runs it until it is idle with the centred game's screenshots shown.
@@ -171,6 +175,7 @@ protected:
     std::unique_ptr<IGP> igp;
     IGPScreens* screens = nullptr;
     std::vector<std::string> opened;
+    char cwd[4096] = {};
 };
 } // namespace
 
