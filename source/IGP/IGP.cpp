@@ -227,6 +227,8 @@ int IGP::PaintIGP()
     if (m_state != IGP_STATE_LINK && m_state != IGP_STATE_CLOSING && !MustRender()) return 0;
     if (m_state != IGP_STATE_STARTING) m_currentViewId = m_tabs ? m_tabs->visibleViewId() : 0;
 
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::ClientActiveTexture(GL_TEXTURE0);
     gl::Enable(GL_TEXTURE_2D);
     gl::Enable(GL_BLEND);
     gl::BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -613,9 +615,28 @@ constexpr unsigned char Unsupported = 2;
 
 void IGP::Push_OpenGL_Game_Vars()
 {
+    SaveGameGL();
+    gl::MatrixMode(GL_PROJECTION);
+    gl::PushMatrix();
+    gl::MatrixMode(GL_MODELVIEW);
+    gl::PushMatrix();
+    m_glSaved = true;
+}
+
+void IGP::SaveGameGL()
+{
     while (gl::GetError() != GL_NO_ERROR)
     {
     }
+    // The engine may leave another texture unit active (it uploads on its last one); what is saved and put
+    // back is unit 0's, the one the catalogue draws with.
+    GLint unit = GL_TEXTURE0;
+    gl::GetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    m_glActiveUnit = unit;
+    gl::GetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &unit);
+    m_glClientUnit = unit;
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::ClientActiveTexture(GL_TEXTURE0);
     for (int i = 0; i < 44; ++i)
     {
         const GLboolean on = gl::IsEnabled(SavedCaps[i]);
@@ -633,15 +654,14 @@ void IGP::Push_OpenGL_Game_Vars()
     m_glExtra[3] = v[0];
     gl::GetIntegerv(GL_VIEWPORT, v);
     std::copy(v, v + 4, m_glExtra + 4);
-    gl::MatrixMode(GL_PROJECTION);
-    gl::PushMatrix();
-    gl::MatrixMode(GL_MODELVIEW);
-    gl::PushMatrix();
-    m_glSaved = true;
+    gl::ActiveTexture(static_cast<GLenum>(m_glActiveUnit));
+    gl::ClientActiveTexture(static_cast<GLenum>(m_glClientUnit));
 }
 
 void IGP::Pop_OpenGL_Game_Vars()
 {
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::ClientActiveTexture(GL_TEXTURE0);
     gl::MatrixMode(GL_PROJECTION);
     gl::PopMatrix();
     gl::MatrixMode(GL_MODELVIEW);
@@ -659,6 +679,8 @@ void IGP::Pop_OpenGL_Game_Vars()
     gl::MatrixMode(static_cast<GLenum>(m_glExtra[1]));
     gl::BlendFunc(static_cast<GLenum>(m_glExtra[2]), static_cast<GLenum>(m_glExtra[3]));
     gl::Viewport(m_glExtra[4], m_glExtra[5], m_glExtra[6], m_glExtra[7]);
+    gl::ActiveTexture(static_cast<GLenum>(m_glActiveUnit));
+    gl::ClientActiveTexture(static_cast<GLenum>(m_glClientUnit));
     m_glSaved = false;
 }
 

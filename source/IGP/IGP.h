@@ -108,6 +108,9 @@ public:
     void Pop_OpenGL_Game_Vars();
     // Puts the game's GL state back after a frame and keeps it saved for the end.
     void RestoreGameGL();
+    // Takes the GL state as it stands now (capabilities, texture, blending, viewport) as the one to put back
+    // after the next frame: whoever drew since the last frame (the engine's GUI) finds its own state again.
+    void SaveGameGL();
 
     void InitIGPData();
     void ReadConfig();
@@ -206,6 +209,9 @@ private:
     bool m_glSaved = false;
     bool m_started = false;
     int m_glExtra[8] = {};
+    // The texture units the engine had active; the catalogue draws on unit 0.
+    int m_glActiveUnit = 0x84C0; // GL_TEXTURE0
+    int m_glClientUnit = 0x84C0;
     std::thread m_screenshotThread;
     std::mutex m_screenshotMutex;
     std::unique_ptr<IGPScreenshots> m_screenshotResult;

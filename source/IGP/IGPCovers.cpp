@@ -1,19 +1,17 @@
 // The covers' resting places and their drawing, nearer covers on top.
 #include "IGP.h"
+#include "IGPCoverFlow.h"
 
 #include <cmath>
 #include <cstdlib>
 
-namespace
-{
-float restingX(int d)
+float IGPRestingX(int d)
 {
     if (d == 0) return 0;
     const int a = std::abs(d);
     const float x = a == 1 ? 120.0f : 120.0f + 50.0f * static_cast<float>(a - 1);
     return d < 0 ? -x : x;
 }
-} // namespace
 
 void IGP::InitCoverStartPositions()
 {
@@ -24,7 +22,7 @@ void IGP::InitCoverStartPositions()
     for (int i = 0; i < *count && i < MaxGames; ++i)
     {
         const int d = i - s;
-        const float x = restingX(d);
+        const float x = IGPRestingX(d);
         m_coverPos[2 * i] = x;
         m_coverPos[2 * i + 1] = 0;
         m_coverAngle[i] = d == 0 ? 0.0f : (d < 0 ? 55.0f : -55.0f);

@@ -1,12 +1,16 @@
 // The shell's side of the promotion catalogue: it makes the catalogue with the platform's folders, country
 // and device, and hands it frames and touches through the GL view.
+#include "Common/Root.h"
 #include "IGP.h"
+#include "IGPCoverFlow.h"
 #include "IGPLinkGrabber.h"
 #include "IGPNetUpdater.h"
+#include "IGPScreens.h"
 #include "IGPSendInfo.h"
 #include "IGPUtil.h"
 #include "iPhone/ShareLink.h"
 #include "iPhone/EAGLView.h"
+#include "ostrel/IDevice.h"
 #include "platform/Platform.h"
 
 namespace
@@ -15,13 +19,20 @@ class CatalogueOnView : public CatalogueView
 {
 public:
     CatalogueOnView(const IGPEnvironment& env, int language) : Catalogue(env, language) {}
-    bool MustRender() override { return Catalogue.MustRender() != 0; }
+    // The tab screens are drawn every frame over whatever the catalogue drew (its covers on the cover tabs).
+    bool MustRender() override { return Screens() != nullptr || Catalogue.MustRender() != 0; }
     int PaintIGP() override
     {
-        const int result = Catalogue.PaintIGP();
-        // The engine keeps its own record of the GL state: the game's state is back after every catalogue
-        // frame, so what the engine draws over it (the shell's alerts) and after it finds what it left.
-        Catalogue.RestoreGameGL();
+        int result = 0;
+        if (Catalogue.MustRender())
+        {
+            Catalogue.SaveGameGL();
+            result = Catalogue.PaintIGP();
+            // The engine keeps its own record of the GL state: the game's state is back after every catalogue
+            // frame, so what the engine draws over it (the screens, the shell's alerts) finds what it left.
+            Catalogue.RestoreGameGL();
+        }
+        if (IGPScreens* screens = Screens()) screens->draw();
         return result;
     }
     void handleTouch(const platform::Touch& t) override
@@ -49,12 +60,15 @@ public:
         touch.x = t.location.x;
         touch.y = t.location.y;
         touch.tapCount = t.tapCount;
+        // The screens' buttons, lists and pages take their touches; the rest reaches the cover flow.
+        if (IGPScreens* screens = Screens(); screens && screens->handleTouch(touch)) return;
         Catalogue.handleTouch(touch);
     }
     void HideNotify() override { Catalogue.HideNotify(); }
     void ShowNotify() override { Catalogue.ShowNotify(); }
 
 private:
+    IGPScreens* Screens() { return dynamic_cast<IGPScreens*>(Catalogue.m_tabs.get()); }
     IGP Catalogue;
 };
 } // namespace
@@ -75,6 +89,9 @@ void GNewIGP(int languageIndex)
     const IGPDeviceFacts facts{env.device.machine, env.device.systemVersion, env.udid};
     env.services.updater = [facts] { return IGPMakeNetUpdater(facts); };
     env.services.linkGrabber = [] { return IGPMakeNetLinkGrabber(); };
+    env.services.coverFlow = [] { return IGPMakeCoverFlow(); };
+    Root* root = Root::Get();
+    if (root && root->m_pDevice) env.services.tabs = IGPScreensFactory(root->m_pDevice->getGUIEnvironment());
     GNewIGP(new CatalogueOnView(env, languageIndex));
 }
 

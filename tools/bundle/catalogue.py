@@ -149,7 +149,8 @@ def window_pictures(strings):
     ImageDraw.Draw(arrow).polygon([(10, 3), (18, 15), (2, 15)], fill=draw.TEXT)
     pics = [
         png(arrow),
-        png(draw.button(80, 32, label="€", size=14)),
+        # The buy button carries the price over it: a light face without words of its own.
+        png(draw.button(80, 32, top=(0xFF, 0xF6, 0xD8, 255), bottom=(0xE8, 0xD6, 0x9A, 255))),
         png(draw.button(56, 32, top=draw.SECONDARY, bottom=draw.darker(draw.SECONDARY, 0.2), label="◀", size=14)),
         png(draw.button(80, 32, top=draw.PIECE[2], bottom=draw.darker(draw.PIECE[2], 0.2), label="▶", size=14)),
         jpeg(bg),
