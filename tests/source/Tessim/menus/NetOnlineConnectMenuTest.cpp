@@ -201,7 +201,10 @@ TEST_F(NetOnlineConnectMenu, AnnouncesItselfHandsTheConnectionToTheSeatsAndEnter
             ASSERT_NE(seat->GetConnection(), nullptr);
             EXPECT_EQ(seat->GetConnection()->GetConnectionId(), c.ids[n]);
         }
-        if (c.mode != 1) EXPECT_EQ(m->app.GetHumanClient(1), m->app.GetHumanClient(0));
+        if (c.mode != 1)
+        {
+            EXPECT_EQ(m->app.GetHumanClient(1), m->app.GetHumanClient(0));
+        }
         // The seats pass to their room, and the server's start takes the application into the match.
         ASSERT_TRUE(FramesUntil([&] { return m->app.GetHumanClient(0)->IsRoomState(); }));
         peer->Send(c.ids[0], MSG_START_GAME_S1, c.mode);

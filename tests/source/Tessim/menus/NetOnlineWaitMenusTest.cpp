@@ -91,7 +91,8 @@ protected:
     // lobby login, the user id: that is this player's name in its rooms.
     void OtherRoom(const char* description)
     {
-        std::snprintf(manager->m_szUserName, sizeof manager->m_szUserName, "%s", manager->m_szUid);
+        std::snprintf(manager->m_szUserName, sizeof manager->m_szUserName, "%.*s",
+                      static_cast<int>(sizeof manager->m_szUserName - 1), manager->m_szUid);
         manager->m_lobby->mpSendCreateLobby("bob", 1, 1, 4, description,
                                             static_cast<int>(std::strlen(description)), nullptr, 0, nullptr);
         ASSERT_TRUE(FramesUntil([&] { return manager->m_bRoomCreated != 0; }, 3000));
