@@ -189,7 +189,8 @@ class Client:
                 # The rooms of one player, by name.
                 r.i32(), r.byte(), r.i32()
                 wanted = r.text()
-                lobbies = [l for l in lobbies if l["name"] == wanted]
+                lobbies = [l for l in lobbies
+                           if l["name"] == wanted or any(p.name == wanted for p in l["players"])]
             out = struct.pack(">i", len(lobbies))
             for l in lobbies:
                 out += (struct.pack(">i", l["id"]) + s16(l["name"]) + s16("") + bytes([0, 0, 0, 0]) +

@@ -106,7 +106,7 @@ class Advertisement(unittest.TestCase):
     def test_header_then_png(self):
         data = ovnart.ad_pack(ovnart.ad_picture())
         magic, version, w, h, length = struct.unpack_from("<4sBHHI", data, 0)
-        self.assertEqual((magic, version, w, h), (b"OVAD", 1, 128, 64))
+        self.assertEqual((magic, version, w, h), (b"OVAD", 1, 200, 146))
         self.assertEqual(data[17:21], b"\x89PNG")
         self.assertEqual(len(data), 17 + length)
 

@@ -742,11 +742,12 @@ def _chat_art(add, frames):
         if not frames[frame]:
             add(picture, frame, x, y)
 
+    # Frame 2 is the background of several screens: the whole screen in the background colour, under
+    # whatever another screen already put there (the profile's title bar).
     block = Image.new("RGBA", (32, 32), BACKGROUND + (255,))
-    put(block, 2)
-    if len(frames[2]) == 1:
-        module = frames[2][0][0]
-        frames[2] = [(module, x, y, 0) for y in range(0, 320, 32) for x in range(0, 480, 32)]
+    add(block, 2)
+    module = frames[2].pop()[0]
+    frames[2] = [(module, x, y, 0) for y in range(0, 320, 32) for x in range(0, 480, 32)] + frames[2]
     tiles = _Tiles(add, frames)
     for x, y, w, h, fill, border in ((0, 78, 60, 240, PANEL_FILL, PANEL_BORDER),
                                      (136, 18, 344, 34, PANEL_BORDER, PANEL_FILL),
