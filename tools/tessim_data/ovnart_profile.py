@@ -104,11 +104,11 @@ FLAGS = {
 }
 
 
-def flag_picture(spec, w=52, h=53):
+def flag_picture(design, w=52, h=53):
     picture = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     d = ImageDraw.Draw(picture)
     top, bottom = 9, h - 10
-    kind, colours = spec[0], spec[1:]
+    kind, colours = design[0], design[1:]
     d.rectangle((0, top - 1, w - 1, bottom + 1), fill=K + (255,))
     x0, y0, x1, y1 = 1, top, w - 2, bottom
     if kind in "hu":

@@ -1,6 +1,7 @@
 // The chat screen and the chat invitations as the player meets them: the real host on Mesa, touches in the
 // 480 x 320 layout, the loopback web service behind the overlay's services, and prosody on loopback with the
 // user's chat and one or two more real chat clients (bob, carol) in the rooms.
+#include "OverlayPicture.h"
 #include "../Online/OnlineTestSupport.h"
 #include "../System/PackFixture.h"
 #include "NEW_STYLE_Game/COrvane.h"
@@ -276,35 +277,7 @@ protected:
     void ExpectPicture(const char* name)
     {
         host->Paint();
-        std::vector<unsigned char> shot(320 * 480 * 4), top(shot.size());
-        glReadPixels(0, 0, 320, 480, GL_RGBA, GL_UNSIGNED_BYTE, shot.data());
-        for (int y = 0; y < 480; ++y)
-            std::memcpy(&top[y * 320 * 4], &shot[(479 - y) * 320 * 4], 320 * 4);
-        for (size_t i = 3; i < top.size(); i += 4)
-            top[i] = 255;
-        const std::string golden = std::string(TESSIM_GOLDEN_DIR) + "/" + name;
-        png_image image;
-        if (std::getenv("TESSIM_UPDATE_GOLDEN"))
-        {
-            std::memset(&image, 0, sizeof image);
-            image.version = PNG_IMAGE_VERSION;
-            image.width = 320;
-            image.height = 480;
-            image.format = PNG_FORMAT_RGBA;
-            ASSERT_TRUE(png_image_write_to_file(&image, golden.c_str(), 0, top.data(), 0, nullptr));
-        }
-        std::memset(&image, 0, sizeof image);
-        image.version = PNG_IMAGE_VERSION;
-        ASSERT_TRUE(png_image_begin_read_from_file(&image, golden.c_str())) << golden;
-        image.format = PNG_FORMAT_RGBA;
-        std::vector<unsigned char> reference(PNG_IMAGE_SIZE(image));
-        ASSERT_TRUE(png_image_finish_read(&image, nullptr, reference.data(), 0, nullptr));
-        ASSERT_EQ(image.width, 320u);
-        ASSERT_EQ(image.height, 480u);
-        int worst = 0;
-        for (size_t i = 0; i < top.size(); ++i)
-            if (i % 4 != 3) worst = std::max(worst, std::abs(top[i] - reference[i]));
-        EXPECT_LE(worst, 8) << golden;
+        orvane_test::ExpectFrameMatchesGolden(name);
     }
 
     tessim_test::ProsodyServer xmpp{{{"alice", "secret"}, {"bob", "hunter2"}, {"carol", "pw3"}}};

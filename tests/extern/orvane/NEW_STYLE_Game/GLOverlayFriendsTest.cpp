@@ -1,6 +1,7 @@
 // The friends screen, the game comparison and the mailbox drawn by the real host from the generated bundle
 // on Mesa, driven by touches against the loopback web service. Reference pictures: tests/golden/ovn_*.png
 // (TESSIM_UPDATE_GOLDEN=1 writes them anew, after checking them by eye).
+#include "OverlayPicture.h"
 #include "../Online/OnlineTestSupport.h"
 #include "../System/PackFixture.h"
 #include "NEW_STYLE_Game/COrvane.h"
@@ -135,36 +136,7 @@ protected:
         // Waiting wheels turn with the frame count: every picture shows their first step.
         OrvaneState::m_frameCount = 0;
         host->Paint();
-        std::vector<unsigned char> shot(320 * 480 * 4);
-        glReadPixels(0, 0, 320, 480, GL_RGBA, GL_UNSIGNED_BYTE, shot.data());
-        std::vector<unsigned char> top(shot.size());
-        for (int y = 0; y < 480; ++y)
-            std::memcpy(&top[y * 320 * 4], &shot[(479 - y) * 320 * 4], 320 * 4);
-        for (size_t i = 3; i < top.size(); i += 4)
-            top[i] = 255;
-        const std::string golden = std::string(TESSIM_GOLDEN_DIR) + "/" + name;
-        png_image image;
-        if (std::getenv("TESSIM_UPDATE_GOLDEN"))
-        {
-            std::memset(&image, 0, sizeof image);
-            image.version = PNG_IMAGE_VERSION;
-            image.width = 320;
-            image.height = 480;
-            image.format = PNG_FORMAT_RGBA;
-            ASSERT_TRUE(png_image_write_to_file(&image, golden.c_str(), 0, top.data(), 0, nullptr));
-        }
-        std::memset(&image, 0, sizeof image);
-        image.version = PNG_IMAGE_VERSION;
-        ASSERT_TRUE(png_image_begin_read_from_file(&image, golden.c_str())) << golden;
-        image.format = PNG_FORMAT_RGBA;
-        std::vector<unsigned char> reference(PNG_IMAGE_SIZE(image));
-        ASSERT_TRUE(png_image_finish_read(&image, nullptr, reference.data(), 0, nullptr));
-        ASSERT_EQ(image.width, 320u);
-        ASSERT_EQ(image.height, 480u);
-        int worst = 0;
-        for (size_t i = 0; i < top.size(); ++i)
-            if (i % 4 != 3) worst = std::max(worst, std::abs(top[i] - reference[i]));
-        EXPECT_LE(worst, 8) << golden;
+        orvane_test::ExpectFrameMatchesGolden(name);
     }
 
     static constexpr const char* kFriends = "x|3|y|b^bob^DE^2.5,1,4^120^2^^0^DE^c5^|"
