@@ -1,6 +1,7 @@
 // Feeds files to a fuzz target's entry point without the fuzzer, so that the normal build (g++, no
-// libFuzzer) replays every seed and every input that ever was a finding.
-// usage: replay PATH... (a folder stands for every regular file in it, in name order)
+// libFuzzer) replays every seed and every input that ever was a finding. Every target is linked in; the first
+// argument names the one to run.
+// usage: fuzz_replay TARGET PATH... (a folder stands for every regular file in it, in name order)
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -9,8 +10,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+#include "replay/ReplayTargets.h"
 
 namespace
 {
@@ -67,7 +67,23 @@ bool readFile(const std::string& path, std::vector<uint8_t>& out)
 
 int main(int argc, char** argv)
 {
-    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+    const ReplayTarget* target = nullptr;
+    if (argc >= 2)
+        for (const ReplayTarget* t = kReplayTargets; t->name; ++t)
+            if (std::string(t->name) == argv[1]) target = t;
+    if (!target)
+    {
+        std::fprintf(stderr, "usage: fuzz_replay TARGET PATH...\nreplay: no target %s; the targets are:\n",
+                     argc >= 2 ? argv[1] : "named");
+        for (const ReplayTarget* t = kReplayTargets; t->name; ++t)
+            std::fprintf(stderr, "  %s\n", t->name);
+        return 2;
+    }
+    // The target sees its inputs as its only arguments, as under the fuzzer.
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+    if (target->initialize) target->initialize(&argc, &argv);
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i)
         collect(argv[i], files);
@@ -83,7 +99,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         // An exact-size copy, so that a read past the input's end is past the allocation.
         std::vector<uint8_t> exact(data);
-        LLVMFuzzerTestOneInput(exact.empty() ? nullptr : exact.data(), exact.size());
+        target->testOneInput(exact.empty() ? nullptr : exact.data(), exact.size());
     }
     std::printf("replay: %zu inputs, no failure\n", files.size());
     return 0;
