@@ -6,6 +6,8 @@ set -euo pipefail
 PKGS=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git python3
+  # the linker of every build: several times faster than the default one on the many test and fuzz programs
+  lld
   # fuzzing: clang with libFuzzer and the sanitizers (the fuzz preset, scripts/fuzz.sh); their runtimes are only
   # recommended by clang, which --no-install-recommends leaves out
   clang libclang-rt-14-dev
