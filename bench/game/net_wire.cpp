@@ -12,6 +12,7 @@
 // the output states. "dropped" means the protocol gave the connection up before every message arrived (ENet
 // disconnects a peer after repeated timeouts).
 // usage: bench_net_wire [messages per throughput round, default 200000] [throughput rounds, default 6]
+//                       [peer|enet: throughput of that side only, for a profiler]
 #include "BenchHarness.h"
 #include "LinkSimulator.h"
 #include "Network/MyIPhoneSocket.h"
@@ -63,19 +64,21 @@ Payload Decode(const unsigned char* in)
     return p;
 }
 
-// What the receiving side saw.
+// What the receiving side saw. The latencies' room is taken and touched before the run, so that growing it
+// costs neither side time during the run.
 struct Receipts
 {
     int next = 0;
     bool inOrder = true;
     std::vector<double> latencies;
+    void Expect(int count) { latencies.assign(static_cast<size_t>(count), 0.0); }
     void Take(const unsigned char* data, size_t size)
     {
         if (size != kMessageBytes) return;
         const Payload p = Decode(data);
         inOrder = inOrder && p.seq == next;
+        if (static_cast<size_t>(next) < latencies.size()) latencies[static_cast<size_t>(next)] = NowMs() - p.sentMs;
         ++next;
-        latencies.push_back(NowMs() - p.sentMs);
     }
 };
 
@@ -361,6 +364,7 @@ struct Result
 template <class SendFn, class PumpFn, class DroppedFn>
 void Drive(int count, int burst, double intervalMs, Result& r, SendFn send, PumpFn pump, DroppedFn dropped)
 {
+    r.receipts.Expect(count);
     const double cpu0 = bench::cpuMicroseconds(CLOCK_PROCESS_CPUTIME_ID);
     const double t0 = NowMs();
     double nextBurst = t0;
@@ -399,6 +403,7 @@ void Drive(int count, int burst, double intervalMs, Result& r, SendFn send, Pump
     r.wallMs = NowMs() - t0;
     r.cpuUs = bench::cpuMicroseconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
     r.ok = r.receipts.next == count && r.receipts.inOrder;
+    r.receipts.latencies.resize(std::min(r.receipts.latencies.size(), static_cast<size_t>(r.receipts.next)));
 }
 
 Result RunOurs(int count, int burst, double intervalMs, const tessim_test::LinkConditions* link,
@@ -526,12 +531,25 @@ int main(int argc, char** argv)
 {
     const int throughputCount = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 200000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 6;
+    const std::string only = argc > 3 ? argv[3] : "";
     CMyIPhoneSocket::SetTrace(false);
     CNetworkPeer::SetTrace(false);
     if (enet_initialize() != 0)
     {
         std::printf("ENet does not start\n");
         return 1;
+    }
+    if (only == "peer" || only == "enet")
+    {
+        for (int round = 0; round < rounds; ++round)
+        {
+            const Result r = only == "peer" ? RunOurs(throughputCount, 0, 0, nullptr, 1)
+                                            : RunEnet(throughputCount, 0, 0, nullptr, 1);
+            std::printf("%s: %.0f messages/s, %.3f CPU us/message, %s\n", only.c_str(), r.PerSecond(),
+                        r.CpuPerMessage(), r.ok ? "ok" : "NOT ok");
+        }
+        enet_deinitialize();
+        return 0;
     }
     std::printf("ENet %u.%u.%u: 1 channel, no bandwidth limit; enet_peer_timeout(limit %u, minimum %u ms, "
                 "maximum %u ms) and enet_peer_throttle_configure(interval %u ms, acceleration %u, deceleration "
