@@ -629,7 +629,9 @@ int main(int argc, char** argv)
         }
         const auto& p = r[0].receipts.latencies;
         const auto& e = r[1].receipts.latencies;
-        if (!p.empty() && !e.empty())
+        if (!r[0].ok || !r[1].ok)
+            std::printf("%-6s %4.0f%%  no ratios: not every message arrived on one side\n", "ratio", loss * 100);
+        else
             std::printf("%-6s %4.0f%% %9.2fx %9.2fx %10.2fx %8.2fx %8.2fx   (ENet / peer for times, peer / "
                         "ENet for bytes)\n",
                         "ratio", loss * 100, Mean(e) / std::max(1e-9, Mean(p)),
