@@ -1,14 +1,18 @@
 // The reliable-UDP peer against ENet (Debian's libenet), both between two endpoints in this process on
 // loopback UDP:
 // - throughput: 52-byte game packets, reliable and ordered, with at most 1,000 undelivered at a time;
-//   messages per second and the process's CPU time per message;
-// - delivery time: 2,000 messages at a match's pace (10 every 10 ms) through a relay on loopback that runs
-// the
-//   tests' seeded link simulator (5 ms delay, 2 ms jitter, 2% reordering, 1% duplication) at 0%, 5% and 20%
-//   loss; mean, 99th percentile and the time until the last one arrived.
-// Both protocols go through the same sockets, relay and simulator seed. "dropped" means the protocol gave the
-// connection up before every message arrived (ENet disconnects a peer after repeated timeouts).
-// usage: bench_net_wire [messages for the throughput run, default 200000]
+//   messages per second, the process's CPU time per message and the bytes both ends put on the wire per
+//   message. Several rounds, the side that runs first alternating from round to round; medians are printed,
+//   with the ratio of ours to ENet's;
+// - delivery time: 2,000 messages at a match's pace (10 every 10 ms) through a relay on loopback that runs the
+//   tests' seeded link simulator (5 ms delay, 2 ms jitter, 2% reordering, 1% duplication) at 0%, 5%, 10%, 20%
+//   and 30% loss; mean, 99th percentile and the time until the last one arrived, and the bytes per message.
+// Both protocols go through the same sockets, receive buffers, relay and simulator seed. ENet is set up as a
+// game would use it: one channel, no bandwidth limit, and its documented timeout and throttle settings, which
+// the output states. "dropped" means the protocol gave the connection up before every message arrived (ENet
+// disconnects a peer after repeated timeouts).
+// usage: bench_net_wire [messages per throughput round, default 200000] [throughput rounds, default 6]
+//                       [peer|enet: throughput of that side only, for a profiler]
 #include "BenchHarness.h"
 #include "LinkSimulator.h"
 #include "Network/MyIPhoneSocket.h"
@@ -17,6 +21,7 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <enet/enet.h>
@@ -44,6 +49,8 @@ struct Payload
     double sentMs;
 };
 constexpr int kMessageBytes = 52;
+// Every socket of the benchmark, the relay's, ours and ENet's, gets the same receive buffer.
+constexpr int kReceiveBuffer = 4 << 20;
 
 void Encode(const Payload& p, unsigned char* out)
 {
@@ -57,19 +64,21 @@ Payload Decode(const unsigned char* in)
     return p;
 }
 
-// What the receiving side saw.
+// What the receiving side saw. The latencies' room is taken and touched before the run, so that growing it
+// costs neither side time during the run.
 struct Receipts
 {
     int next = 0;
     bool inOrder = true;
     std::vector<double> latencies;
+    void Expect(int count) { latencies.assign(static_cast<size_t>(count), 0.0); }
     void Take(const unsigned char* data, size_t size)
     {
         if (size != kMessageBytes) return;
         const Payload p = Decode(data);
         inOrder = inOrder && p.seq == next;
+        if (static_cast<size_t>(next) < latencies.size()) latencies[static_cast<size_t>(next)] = NowMs() - p.sentMs;
         ++next;
-        latencies.push_back(NowMs() - p.sentMs);
     }
 };
 
@@ -88,8 +97,7 @@ struct UdpEnd
         socklen_t len = sizeof a;
         getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
         port = ntohs(a.sin_port);
-        const int big = 4 << 20;
-        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer, sizeof kReceiveBuffer);
     }
     ~UdpEnd() { close(fd); }
     void SendTo(int to, const void* data, size_t n) const
@@ -149,6 +157,13 @@ private:
     double start;
 };
 
+// What one protocol put on the wire, both directions together: UDP payload bytes and datagrams.
+struct WireCount
+{
+    uint64_t bytes = 0;
+    uint64_t datagrams = 0;
+};
+
 // ---- our peer over a UDP socket, driven as the network session drives it
 
 struct Sink : CNetworkPeerSink
@@ -168,8 +183,7 @@ public:
     {
         socket.CreateUdpSocket();
         port = socket.Bind(nullptr, 0);
-        const int big = 4 << 20;
-        setsockopt(socket.GetDescriptor(), SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+        setsockopt(socket.GetDescriptor(), SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer, sizeof kReceiveBuffer);
     }
     void Aim(int remotePort)
     {
@@ -179,6 +193,8 @@ public:
         a.setUdpPort(remotePort);
         peer = std::make_unique<CNetworkPeer>(a, &sink);
     }
+    // As the session does it: the peer's tick, every waiting datagram framed into a packet and handed to the
+    // peer, then the peer's datagrams until it has nothing more due.
     void Pump()
     {
         peer->Update();
@@ -187,7 +203,7 @@ public:
         int from = 0;
         for (int n; (n = socket.RecvFromUnkownIP(buffer, sizeof buffer, &ip, &from)) > 0;)
         {
-            MyDefaultDataPacket p;
+            ContentDataPacket p;
             if (p.String2Packet(buffer, n) > 0)
             {
                 p.setIP(ip);
@@ -201,15 +217,19 @@ public:
         {
             ContentDataPacket out;
             more = peer->GetToSendPacket(out);
-            if (!out.getMessageLen()) continue;
+            if (!out.getMessageLen()) break;
             int len = 0;
             out.Packet2String(buffer, len);
-            socket.SendTo(buffer, len, "127.0.0.1", remote);
+            if (socket.SendTo(buffer, len, "127.0.0.1", remote) == len)
+            {
+                wire.bytes += static_cast<uint64_t>(len);
+                ++wire.datagrams;
+            }
         }
     }
     void Send(const unsigned char* data)
     {
-        MyDefaultDataPacket p;
+        ContentDataPacket p;
         p.addBytes(data, kMessageBytes);
         peer->AddToSendBuffer(&p, MESSAGE_RELIABLE_ORDERED, 0, 1);
     }
@@ -220,9 +240,18 @@ public:
     int remote = 0;
     Sink sink;
     std::unique_ptr<CNetworkPeer> peer;
+    WireCount wire;
 };
 
 // ---- ENet
+
+// ENet's settings for the run, its documented defaults, set explicitly on both peers.
+constexpr enet_uint32 kEnetTimeoutLimit = ENET_PEER_TIMEOUT_LIMIT;
+constexpr enet_uint32 kEnetTimeoutMinimum = ENET_PEER_TIMEOUT_MINIMUM;
+constexpr enet_uint32 kEnetTimeoutMaximum = ENET_PEER_TIMEOUT_MAXIMUM;
+constexpr enet_uint32 kEnetThrottleInterval = ENET_PEER_PACKET_THROTTLE_INTERVAL;
+constexpr enet_uint32 kEnetThrottleAcceleration = ENET_PEER_PACKET_THROTTLE_ACCELERATION;
+constexpr enet_uint32 kEnetThrottleDeceleration = ENET_PEER_PACKET_THROTTLE_DECELERATION;
 
 class EnetEnd
 {
@@ -232,7 +261,9 @@ public:
         ENetAddress a;
         enet_address_set_host(&a, "127.0.0.1");
         a.port = 0;
+        // One channel (the game's ordered stream), no bandwidth limits either way.
         host = enet_host_create(&a, 4, 1, 0, 0);
+        enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kReceiveBuffer);
         sockaddr_in bound = {};
         socklen_t len = sizeof bound;
         getsockname(host->socket, reinterpret_cast<sockaddr*>(&bound), &len);
@@ -245,6 +276,13 @@ public:
         enet_address_set_host(&a, "127.0.0.1");
         a.port = static_cast<enet_uint16>(remotePort);
         peer = enet_host_connect(host, &a, 1, 0);
+        Configure(peer);
+    }
+    static void Configure(ENetPeer* p)
+    {
+        enet_peer_timeout(p, kEnetTimeoutLimit, kEnetTimeoutMinimum, kEnetTimeoutMaximum);
+        enet_peer_throttle_configure(p, kEnetThrottleInterval, kEnetThrottleAcceleration,
+                                     kEnetThrottleDeceleration);
     }
     void Pump(Receipts* receipts)
     {
@@ -254,7 +292,11 @@ public:
             if (e.type == ENET_EVENT_TYPE_CONNECT)
             {
                 connected = true;
-                if (!peer) peer = e.peer;
+                if (!peer)
+                {
+                    peer = e.peer;
+                    Configure(peer);
+                }
             }
             else if (e.type == ENET_EVENT_TYPE_DISCONNECT)
                 disconnected = true;
@@ -269,6 +311,16 @@ public:
     void Send(const unsigned char* data)
     {
         enet_peer_send(peer, 0, enet_packet_create(data, kMessageBytes, ENET_PACKET_FLAG_RELIABLE));
+    }
+    // The host's own counts of what it sent, from zero at the last call.
+    WireCount TakeWire()
+    {
+        WireCount w;
+        w.bytes = host->totalSentData;
+        w.datagrams = host->totalSentPackets;
+        host->totalSentData = 0;
+        host->totalSentPackets = 0;
+        return w;
     }
 
     ENetHost* host = nullptr;
@@ -286,6 +338,25 @@ struct Result
     // The protocol gave the connection up before everything arrived.
     bool dropped = false;
     Receipts receipts;
+    // Both ends' datagrams from the first message on (the handshake not counted).
+    WireCount wire;
+
+    double PerSecond() const { return receipts.next / (wallMs / 1000.0); }
+    double CpuPerMessage() const { return cpuUs / std::max(1, receipts.next); }
+    double BytesPerMessage() const
+    {
+        return static_cast<double>(wire.bytes) / std::max(1, receipts.next);
+    }
+    // With the 28 bytes of IPv4 and UDP header that each datagram carries.
+    double WireBytesPerMessage() const
+    {
+        return static_cast<double>(wire.bytes + kIpUdpHead * wire.datagrams) / std::max(1, receipts.next);
+    }
+    double DatagramsPerMessage() const
+    {
+        return static_cast<double>(wire.datagrams) / std::max(1, receipts.next);
+    }
+    static constexpr uint64_t kIpUdpHead = 28;
 };
 
 // Sends `count` messages from the first end to the second: `burst` every `intervalMs` (0: as fast as the
@@ -293,6 +364,7 @@ struct Result
 template <class SendFn, class PumpFn, class DroppedFn>
 void Drive(int count, int burst, double intervalMs, Result& r, SendFn send, PumpFn pump, DroppedFn dropped)
 {
+    r.receipts.Expect(count);
     const double cpu0 = bench::cpuMicroseconds(CLOCK_PROCESS_CPUTIME_ID);
     const double t0 = NowMs();
     double nextBurst = t0;
@@ -331,6 +403,7 @@ void Drive(int count, int burst, double intervalMs, Result& r, SendFn send, Pump
     r.wallMs = NowMs() - t0;
     r.cpuUs = bench::cpuMicroseconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
     r.ok = r.receipts.next == count && r.receipts.inOrder;
+    r.receipts.latencies.resize(std::min(r.receipts.latencies.size(), static_cast<size_t>(r.receipts.next)));
 }
 
 Result RunOurs(int count, int burst, double intervalMs, const tessim_test::LinkConditions* link,
@@ -365,9 +438,12 @@ Result RunOurs(int count, int burst, double intervalMs, const tessim_test::LinkC
         pump();
         usleep(100);
     }
+    a.wire = b.wire = WireCount();
     Drive(
         count, burst, intervalMs, r, [&](const unsigned char* d) { a.Send(d); }, pump,
         [&] { return !a.Connected(); });
+    r.wire.bytes = a.wire.bytes + b.wire.bytes;
+    r.wire.datagrams = a.wire.datagrams + b.wire.datagrams;
     return r;
 }
 
@@ -392,9 +468,14 @@ Result RunEnet(int count, int burst, double intervalMs, const tessim_test::LinkC
         pump();
         usleep(100);
     }
+    a.TakeWire();
+    b.TakeWire();
     Drive(
         count, burst, intervalMs, r, [&](const unsigned char* d) { a.Send(d); }, pump,
         [&] { return a.disconnected || b.disconnected; });
+    const WireCount wa = a.TakeWire(), wb = b.TakeWire();
+    r.wire.bytes = wa.bytes + wb.bytes;
+    r.wire.datagrams = wa.datagrams + wb.datagrams;
     return r;
 }
 
@@ -405,6 +486,15 @@ double Percentile(std::vector<double> v, double q)
     return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
 }
 
+double Median(const std::vector<double>& v)
+{
+    if (v.empty()) return 0;
+    std::vector<double> s = v;
+    std::sort(s.begin(), s.end());
+    const size_t n = s.size();
+    return n % 2 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
+}
+
 double Mean(const std::vector<double>& v)
 {
     double s = 0;
@@ -412,11 +502,36 @@ double Mean(const std::vector<double>& v)
         s += x;
     return v.empty() ? 0 : s / static_cast<double>(v.size());
 }
+
+// The figures of one protocol over the throughput rounds.
+struct Series
+{
+    std::vector<double> perSecond, cpu, bytes, wireBytes, datagrams;
+    bool ok = true;
+    void Add(const Result& r)
+    {
+        perSecond.push_back(r.PerSecond());
+        cpu.push_back(r.CpuPerMessage());
+        bytes.push_back(r.BytesPerMessage());
+        wireBytes.push_back(r.WireBytesPerMessage());
+        datagrams.push_back(r.DatagramsPerMessage());
+        ok = ok && r.ok;
+    }
+    void Print(const char* name) const
+    {
+        std::printf("%-6s %12.0f %9.0f-%-9.0f %9.3f %9.1f %9.1f %9.3f %5s\n", name, Median(perSecond),
+                    *std::min_element(perSecond.begin(), perSecond.end()),
+                    *std::max_element(perSecond.begin(), perSecond.end()), Median(cpu), Median(bytes),
+                    Median(wireBytes), Median(datagrams), ok ? "yes" : "NO");
+    }
+};
 } // namespace
 
 int main(int argc, char** argv)
 {
     const int throughputCount = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 200000;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 6;
+    const std::string only = argc > 3 ? argv[3] : "";
     CMyIPhoneSocket::SetTrace(false);
     CNetworkPeer::SetTrace(false);
     if (enet_initialize() != 0)
@@ -424,27 +539,70 @@ int main(int argc, char** argv)
         std::printf("ENet does not start\n");
         return 1;
     }
-
-    std::printf("Throughput on loopback UDP: %d messages of %d bytes, reliable and ordered\n",
-                throughputCount, kMessageBytes);
-    std::printf("%-10s %14s %16s %8s\n", "protocol", "messages/s", "CPU us/message", "ok");
-    for (int which = 0; which < 2; ++which)
+    if (only == "peer" || only == "enet")
     {
-        const Result r = which == 0 ? RunOurs(throughputCount, 0, 0, nullptr, 1)
-                                    : RunEnet(throughputCount, 0, 0, nullptr, 1);
-        std::printf("%-10s %14.0f %16.3f %8s\n", which == 0 ? "peer" : "ENet",
-                    r.receipts.next / (r.wallMs / 1000.0), r.cpuUs / std::max(1, r.receipts.next),
-                    r.ok ? "yes" : "NO");
+        for (int round = 0; round < rounds; ++round)
+        {
+            const Result r = only == "peer" ? RunOurs(throughputCount, 0, 0, nullptr, 1)
+                                            : RunEnet(throughputCount, 0, 0, nullptr, 1);
+            std::printf("%s: %.0f messages/s, %.3f CPU us/message, %s\n", only.c_str(), r.PerSecond(),
+                        r.CpuPerMessage(), r.ok ? "ok" : "NOT ok");
+        }
+        enet_deinitialize();
+        return 0;
     }
+    std::printf("ENet %u.%u.%u: 1 channel, no bandwidth limit; enet_peer_timeout(limit %u, minimum %u ms, "
+                "maximum %u ms) and enet_peer_throttle_configure(interval %u ms, acceleration %u, deceleration "
+                "%u), its documented defaults, on both peers. Every socket has a %d KiB receive buffer.\n",
+                ENET_VERSION_GET_MAJOR(enet_linked_version()), ENET_VERSION_GET_MINOR(enet_linked_version()),
+                ENET_VERSION_GET_PATCH(enet_linked_version()), kEnetTimeoutLimit, kEnetTimeoutMinimum,
+                kEnetTimeoutMaximum, kEnetThrottleInterval, kEnetThrottleAcceleration,
+                kEnetThrottleDeceleration, kReceiveBuffer / 1024);
+    std::printf("Bytes are UDP payload of both directions per delivered message; \"wire\" adds 28 bytes of "
+                "IPv4 and UDP header per datagram.\n\n");
+
+    std::printf("Throughput on loopback UDP: %d messages of %d bytes, reliable and ordered, at most 1,000 "
+                "undelivered; %d rounds, the first side alternating; medians\n",
+                throughputCount, kMessageBytes, rounds);
+    std::printf("%-6s %12s %19s %9s %9s %9s %9s %5s\n", "", "messages/s", "(lowest-highest)", "CPU us",
+                "bytes", "wire", "datagrams", "ok");
+    Series ours, enet;
+    std::vector<double> speedRatios, cpuRatios;
+    for (int round = 0; round < rounds; ++round)
+    {
+        Result r[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            const bool oursNow = (k == 0) == (round % 2 == 0);
+            r[oursNow ? 0 : 1] =
+                oursNow ? RunOurs(throughputCount, 0, 0, nullptr, 1) : RunEnet(throughputCount, 0, 0, nullptr, 1);
+        }
+        ours.Add(r[0]);
+        enet.Add(r[1]);
+        speedRatios.push_back(r[0].PerSecond() / r[1].PerSecond());
+        cpuRatios.push_back(r[0].CpuPerMessage() / r[1].CpuPerMessage());
+    }
+    ours.Print("peer");
+    enet.Print("ENet");
+    std::printf("peer / ENet: throughput %.2fx (median of the rounds' ratios; lowest %.2fx, highest %.2fx), CPU "
+                "per message %.2fx, bytes %.2fx, wire bytes %.2fx\n",
+                Median(speedRatios), *std::min_element(speedRatios.begin(), speedRatios.end()),
+                *std::max_element(speedRatios.begin(), speedRatios.end()), Median(cpuRatios),
+                Median(ours.bytes) / Median(enet.bytes), Median(ours.wireBytes) / Median(enet.wireBytes));
+    std::printf("The peer's frame: every message carries a 20-byte head (id, index, send and echo time as 32-bit "
+                "ints, type, send count, channel, flags) and a 16-bit body length, and each reliable message is "
+                "acknowledged by a message of its own with the same 22 bytes; every datagram adds a 5-byte frame "
+                "head. A 52-byte game message thus costs 74 bytes plus a 22-byte acknowledgement.\n");
 
     const int count = 2000;
     std::printf(
         "\nDelivery time through the simulated link (5 ms delay, 2 ms jitter, 2%% reordered, 1%% duplicated):"
-        " %d messages, 10 every 10 ms\n",
+        " %d messages, 10 every 10 ms; the first side alternating\n",
         count);
-    std::printf("%-10s %6s %12s %12s %12s %8s\n", "protocol", "loss", "mean ms", "p99 ms", "last at ms",
-                "ok");
-    for (double loss : {0.0, 0.05, 0.20})
+    std::printf("%-6s %5s %10s %10s %11s %9s %9s %9s  %s\n", "", "loss", "mean ms", "p99 ms", "last at ms",
+                "bytes", "wire", "datagrams", "ok");
+    int order = 0;
+    for (double loss : {0.0, 0.05, 0.10, 0.20, 0.30})
     {
         tessim_test::LinkConditions link;
         link.delayMs = 5;
@@ -453,15 +611,34 @@ int main(int argc, char** argv)
         link.reorderMs = 10;
         link.duplicate = 0.01;
         link.loss = loss;
+        Result r[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            const bool oursNow = (k == 0) == (order % 2 == 0);
+            r[oursNow ? 0 : 1] = oursNow ? RunOurs(count, 10, 10, &link, 44) : RunEnet(count, 10, 10, &link, 44);
+        }
+        ++order;
         for (int which = 0; which < 2; ++which)
         {
-            const Result r =
-                which == 0 ? RunOurs(count, 10, 10, &link, 44) : RunEnet(count, 10, 10, &link, 44);
-            std::printf("%-10s %5.0f%% %12.1f %12.1f %12.0f %8s  %d delivered\n",
-                        which == 0 ? "peer" : "ENet", loss * 100, Mean(r.receipts.latencies),
-                        Percentile(r.receipts.latencies, 0.99), r.wallMs,
-                        r.ok ? "yes" : (r.dropped ? "dropped" : "NO"), r.receipts.next);
+            const Result& x = r[which];
+            std::printf("%-6s %4.0f%% %10.1f %10.1f %11.0f %9.1f %9.1f %9.3f  %s, %d delivered\n",
+                        which == 0 ? "peer" : "ENet", loss * 100, Mean(x.receipts.latencies),
+                        Percentile(x.receipts.latencies, 0.99), x.wallMs, x.BytesPerMessage(),
+                        x.WireBytesPerMessage(), x.DatagramsPerMessage(),
+                        x.ok ? "yes" : (x.dropped ? "dropped" : "NO"), x.receipts.next);
         }
+        const auto& p = r[0].receipts.latencies;
+        const auto& e = r[1].receipts.latencies;
+        if (!r[0].ok || !r[1].ok)
+            std::printf("%-6s %4.0f%%  no ratios: not every message arrived on one side\n", "ratio", loss * 100);
+        else
+            std::printf("%-6s %4.0f%% %9.2fx %9.2fx %10.2fx %8.2fx %8.2fx   (ENet / peer for times, peer / "
+                        "ENet for bytes)\n",
+                        "ratio", loss * 100, Mean(e) / std::max(1e-9, Mean(p)),
+                        Percentile(e, 0.99) / std::max(1e-9, Percentile(p, 0.99)),
+                        r[1].wallMs / std::max(1e-9, r[0].wallMs),
+                        r[0].BytesPerMessage() / std::max(1e-9, r[1].BytesPerMessage()),
+                        r[0].WireBytesPerMessage() / std::max(1e-9, r[1].WireBytesPerMessage()));
     }
     enet_deinitialize();
     return 0;

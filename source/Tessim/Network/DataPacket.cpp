@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <new>
 
 const unsigned char TMessageHeadDesc[9] = {4, 4, 4, 4, 1, 1, 1, 1, DESC_END};
 namespace DMessageType
@@ -12,8 +14,49 @@ const unsigned char TBroadCastServerInfoDesc[10] = {7, 7, 7, 4, 4, 4, 4, 4, 2, D
 const unsigned char TGameDataDesc[2] = {4, DESC_END};
 } // namespace DMessageType
 
+namespace
+{
+// Freed packet blocks for reuse. Packets are made on the main thread and on the Bluetooth transport's, so the
+// cache has a lock; it is never torn down, and what it holds at exit is still reachable through it.
+struct PacketBlocks
+{
+    static constexpr int kMax = 64;
+    std::mutex lock;
+    void* blocks[kMax];
+    int count = 0;
+};
+PacketBlocks g_PacketBlocks;
+} // namespace
+
+void* MyDefaultDataPacket::operator new(size_t size)
+{
+    if (size == sizeof(MyDefaultDataPacket))
+    {
+        std::lock_guard<std::mutex> hold(g_PacketBlocks.lock);
+        if (g_PacketBlocks.count > 0) return g_PacketBlocks.blocks[--g_PacketBlocks.count];
+    }
+    return ::operator new(size);
+}
+
+void MyDefaultDataPacket::operator delete(void* p, size_t size)
+{
+    if (!p) return;
+    if (size == sizeof(MyDefaultDataPacket))
+    {
+        std::lock_guard<std::mutex> hold(g_PacketBlocks.lock);
+        if (g_PacketBlocks.count < PacketBlocks::kMax)
+        {
+            g_PacketBlocks.blocks[g_PacketBlocks.count++] = p;
+            return;
+        }
+    }
+    ::operator delete(p);
+}
+
+// The body is left unfilled: nothing reads past the length, and every message and datagram makes a packet, so
+// zeroing 4 KiB each time was a large share of a message's cost.
 MyDefaultDataPacket::MyDefaultDataPacket()
-    : m_Body{}, m_nReadPos(0), m_nLength(0), m_nDataType(1), m_pNextPacket(nullptr)
+    : m_nReadPos(0), m_nLength(0), m_nDataType(1), m_pNextPacket(nullptr)
 {
 }
 
@@ -57,6 +100,14 @@ bool MyDefaultDataPacket::addBytes(const void* p, int n)
     if (n < 0 || n > kMaxBody - m_nLength) return false;
     if (n > 0) std::memcpy(m_Body + m_nLength, p, static_cast<size_t>(n));
     m_nLength += n;
+    return true;
+}
+
+bool MyDefaultDataPacket::getBytes(void* p, int n)
+{
+    if (n < 0 || n > getRemaining()) return false;
+    if (n > 0) std::memcpy(p, m_Body + m_nReadPos, static_cast<size_t>(n));
+    m_nReadPos += n;
     return true;
 }
 
@@ -226,6 +277,19 @@ bool MyDefaultDataPacket::getPacket(CDataPacketBase*& out)
     p->m_nDataType = 1;
     out = p;
     return ok;
+}
+
+bool MyDefaultDataPacket::getPacketInPlace(const unsigned char*& body, int& length)
+{
+    body = nullptr;
+    length = 0;
+    if (getRemaining() < 2) return false;
+    const int len = static_cast<short>((m_Body[m_nReadPos] << 8) | m_Body[m_nReadPos + 1]);
+    if (len < 0 || len > getRemaining() - 2) return false;
+    body = m_Body + m_nReadPos + 2;
+    length = len;
+    m_nReadPos += 2 + len;
+    return true;
 }
 
 void MyDefaultDataPacket::setMessageBody(const unsigned char* src, int n)
@@ -403,6 +467,47 @@ bool ReadMessageHead(CDataPacketBase& packet, TMessageHead& h)
     return packet.getInt(h.nMsgId) && packet.getInt(h.nIndex) && packet.getInt(h.nSendTime) &&
            packet.getInt(h.nEchoTime) && packet.getByte(h.byType) && packet.getByte(h.bySendCount) &&
            packet.getByte(h.byChannel) && packet.getByte(h.byFlags);
+}
+
+namespace
+{
+void PutBigEndian(unsigned char* out, int value)
+{
+    const uint32_t u = static_cast<uint32_t>(value);
+    out[0] = static_cast<unsigned char>(u >> 24);
+    out[1] = static_cast<unsigned char>(u >> 16);
+    out[2] = static_cast<unsigned char>(u >> 8);
+    out[3] = static_cast<unsigned char>(u);
+}
+int GetBigEndian(const unsigned char* in)
+{
+    return static_cast<int>((uint32_t(in[0]) << 24) | (uint32_t(in[1]) << 16) | (uint32_t(in[2]) << 8) |
+                            uint32_t(in[3]));
+}
+} // namespace
+
+void EncodeMessageHead(const TMessageHead& h, unsigned char* out)
+{
+    PutBigEndian(out, h.nMsgId);
+    PutBigEndian(out + 4, h.nIndex);
+    PutBigEndian(out + 8, h.nSendTime);
+    PutBigEndian(out + 12, h.nEchoTime);
+    out[16] = h.byType;
+    out[17] = h.bySendCount;
+    out[18] = h.byChannel;
+    out[19] = h.byFlags;
+}
+
+void DecodeMessageHead(const unsigned char* in, TMessageHead& h)
+{
+    h.nMsgId = GetBigEndian(in);
+    h.nIndex = GetBigEndian(in + 4);
+    h.nSendTime = GetBigEndian(in + 8);
+    h.nEchoTime = GetBigEndian(in + 12);
+    h.byType = in[16];
+    h.bySendCount = in[17];
+    h.byChannel = in[18];
+    h.byFlags = in[19];
 }
 
 bool WriteGameData(ContentDataPacket& packet, const SMessageData& msg)

@@ -4,6 +4,7 @@
 // 16-bit length), framed on the wire as FF FD, a type byte, a big-endian 16-bit length and the body. Records
 // are written and read field by field under a descriptor, a byte string of field codes ending with 254.
 #include "Network/MyIPAddress.h"
+#include <cstddef>
 #include <string>
 
 class CDataPacketBase
@@ -64,6 +65,11 @@ public:
     MyDefaultDataPacket& operator=(const MyDefaultDataPacket& src);
     ~MyDefaultDataPacket() override = default;
 
+    // Every message delivered and every datagram received is a new packet of over 4 KiB, a size the heap
+    // serves slowly: freed packets' blocks are kept (a few dozen at most) for the next ones.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
+
     bool addByte(unsigned char b) override;
     bool getByte(unsigned char& b) override;
     bool addInt(int i) override;
@@ -79,6 +85,9 @@ public:
     bool getWideString(wchar_t*& p, unsigned char& n);
     bool addPacket(CDataPacketBase* other) override;
     bool getPacket(CDataPacketBase*& out) override;
+    // A nested packet read where it lies: body points at its bytes inside this packet, valid while this
+    // packet is unchanged. Refuses (reading nothing) what getPacket refuses.
+    bool getPacketInPlace(const unsigned char*& body, int& length);
     void packMessage() override {}
     int getMessageLen() const override { return m_nLength; }
     unsigned char* getMessageBody() override { return m_Body; }
@@ -108,6 +117,8 @@ public:
     void clear();
     // Appends n raw bytes; false (nothing written) when they do not fit.
     bool addBytes(const void* p, int n);
+    // Reads n raw bytes; false (nothing read) when fewer are left.
+    bool getBytes(void* p, int n);
 
 protected:
     unsigned char m_Body[kMaxBody];
@@ -162,6 +173,9 @@ constexpr int kMessageHeadBytes = 20;
 // The head written and read directly; the same bytes as addDataContent/getDataContent under TMessageHeadDesc.
 bool WriteMessageHead(CDataPacketBase& packet, const TMessageHead& head);
 bool ReadMessageHead(CDataPacketBase& packet, TMessageHead& head);
+// The same 20 bytes to and from memory.
+void EncodeMessageHead(const TMessageHead& head, unsigned char* out);
+void DecodeMessageHead(const unsigned char* in, TMessageHead& head);
 
 namespace DMessageType
 {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sys/random.h>
 
 namespace
@@ -103,7 +104,8 @@ int CNetworkPeer::DrawToken()
 
 CNetworkPeer::CNetworkPeer(const MyIPAddress& address, CNetworkPeerSink* session)
     : m_nState(STATE_IDLE), m_nStateTime(Now()), m_Address(address), m_pSession(session), m_nNextMsgId(1),
-      m_nLocalToken(0), m_nRemoteToken(0), m_nSrtt(0), m_nRttVar(0), m_nRto(kInitialRto)
+      m_nLocalToken(0), m_nRemoteToken(0), m_nSrtt(0), m_nRttVar(0), m_nRto(kInitialRto),
+      m_nOldestUnconfirmed(0), m_bResendCheck(false)
 {
     ResetSent();
     ResetRecv();
@@ -130,6 +132,7 @@ void CNetworkPeer::ResetSent()
         q.clear();
     m_PendingAcks.clear();
     m_ToBeConfirmed.clear();
+    m_bResendCheck = false;
     std::memset(m_nSeqSend, 0, sizeof m_nSeqSend);
     std::memset(m_nOrderSend, 0, sizeof m_nOrderSend);
 }
@@ -179,12 +182,13 @@ bool CNetworkPeer::AddToSendBuffer(CDataPacketBase* packet, MESSAGE_RELIABILITY 
                     kMaxMessageBody);
         return false;
     }
-    const unsigned now = Now();
+    // No clock reading here: every transmission stamps the head with its own send time, and a message
+    // never sent is due whatever its time.
     SMessage m;
     m.head.nMsgId = m_nNextMsgId;
     m_nNextMsgId = m_nNextMsgId == INT_MAX ? 1 : m_nNextMsgId + 1;
     m.head.nIndex = -1;
-    m.head.nSendTime = static_cast<int>(now);
+    m.head.nSendTime = 0;
     m.head.byType = PEER_MSG_DATA;
     m.head.byFlags = static_cast<unsigned char>(flags);
     const int c = channel % kChannels;
@@ -200,7 +204,6 @@ bool CNetworkPeer::AddToSendBuffer(CDataPacketBase* packet, MESSAGE_RELIABILITY 
         m.head.nIndex = m_nSeqSend[c];
         m_nSeqSend[c] = Next(m_nSeqSend[c]);
     }
-    m.nLocalTime = now;
     m.body.assign(packet->getMessageBody(), packet->getMessageBody() + length);
     m_OutGoing[std::min(priority, static_cast<unsigned>(kPriorities - 1))].push_back(std::move(m));
     return true;
@@ -219,8 +222,12 @@ bool CNetworkPeer::PutIn(ContentDataPacket& out, SMessage& m, unsigned now)
     ++m.head.bySendCount;
     m.head.nSendTime = static_cast<int>(now);
     m.bForce = false;
-    WriteMessageHead(out, m.head);
-    out.addShort(static_cast<short>(length));
+    // The head and the body's 16-bit length in one piece.
+    unsigned char head[kMessageHeadBytes + 2];
+    EncodeMessageHead(m.head, head);
+    head[kMessageHeadBytes] = static_cast<unsigned char>((length >> 8) & 0xFF);
+    head[kMessageHeadBytes + 1] = static_cast<unsigned char>(length & 0xFF);
+    out.addBytes(head, sizeof head);
     out.addBytes(m.body.data(), length);
     return true;
 }
@@ -279,16 +286,34 @@ int CNetworkPeer::GetToSendPacket(ContentDataPacket& out)
     {
         bool anyDue = false;
         bool dead = false;
-        for (SMessage& m : m_ToBeConfirmed)
+        // The walk over every unconfirmed message is skipped while none can be due: none was sent longer
+        // than a timeout ago and none was asked for again.
+        if (!m_ToBeConfirmed.empty() &&
+            (m_bResendCheck || ElapsedMs(now, m_nOldestUnconfirmed) > m_nRto))
         {
-            if (!IsDue(m, now)) continue;
-            anyDue = true;
-            if (m.head.bySendCount >= kMaxSends)
+            m_bResendCheck = false;
+            unsigned oldestAge = 0;
+            m_nOldestUnconfirmed = now;
+            for (SMessage& m : m_ToBeConfirmed)
             {
-                dead = true;
-                continue;
+                if (IsDue(m, now))
+                {
+                    anyDue = true;
+                    if (m.head.bySendCount >= kMaxSends)
+                        dead = true;
+                    else if (!PutIn(out, m, now))
+                        full("mToBeConfirmedPacketList");
+                }
+                m_bResendCheck = m_bResendCheck || m.bForce;
+                const unsigned age = ElapsedMs(now, static_cast<unsigned>(m.head.nSendTime));
+                if (age >= oldestAge)
+                {
+                    oldestAge = age;
+                    m_nOldestUnconfirmed = static_cast<unsigned>(m.head.nSendTime);
+                }
             }
-            if (!PutIn(out, m, now)) full("mToBeConfirmedPacketList");
+            // A message left out (the datagram was full, or its link is given up) is looked at again.
+            m_bResendCheck = m_bResendCheck || more || dead;
         }
         if (anyDue && m_nRto < kMaxRto) m_nRto += kRtoGrowth;
 
@@ -303,15 +328,23 @@ int CNetworkPeer::GetToSendPacket(ContentDataPacket& out)
                     continue;
                 }
                 const unsigned char flags = it->head.byFlags;
-                if ((flags & MESSAGE_RELIABLE) &&
-                    (!(flags & MESSAGE_SEND_TWICE) || it->head.bySendCount == 1))
-                    m_ToBeConfirmed.push_back(*it);
-                if ((flags & MESSAGE_SEND_TWICE) && it->head.bySendCount < 2)
-                    ++it;
+                const bool keep = (flags & MESSAGE_RELIABLE) &&
+                                  (!(flags & MESSAGE_SEND_TWICE) || it->head.bySendCount == 1);
+                const bool again = (flags & MESSAGE_SEND_TWICE) && it->head.bySendCount < 2;
+                if (keep && m_ToBeConfirmed.empty()) m_nOldestUnconfirmed = now;
+                if (keep && !again)
+                    // The message itself moves over: no copy of its body.
+                    m_ToBeConfirmed.splice(m_ToBeConfirmed.end(), queue, it++);
                 else
                 {
-                    dropAck(*it);
-                    it = queue.erase(it);
+                    if (keep) m_ToBeConfirmed.push_back(*it);
+                    if (again)
+                        ++it;
+                    else
+                    {
+                        dropAck(*it);
+                        it = queue.erase(it);
+                    }
                 }
             }
         }
@@ -357,30 +390,36 @@ void CNetworkPeer::Deliver(int channel, const unsigned char* body, int length, c
         delete p;
 }
 
-void CNetworkPeer::HandOn(int channel, CDataPacketBase*& body)
-{
-    if (m_pSession)
-        m_pSession->addToReceivedPacketList(channel, body);
-    else
-        delete body;
-    body = nullptr;
-}
-
 void CNetworkPeer::HandleReceivedPacket(CDataPacketBase* packet)
 {
     if (!packet) return;
+    // The bodies are read where they lie in the datagram; only a delivered or held one is copied.
+    MyDefaultDataPacket* inPlace = dynamic_cast<MyDefaultDataPacket*>(packet);
+    // One clock reading serves every message of the datagram.
+    const unsigned now = Now();
     for (;;)
     {
         TMessageHead head;
-        if (!ReadMessageHead(*packet, head)) break;
-        CDataPacketBase* bodyPacket = nullptr;
-        if (!packet->getPacket(bodyPacket))
+        const unsigned char* body = nullptr;
+        int length = 0;
+        std::unique_ptr<CDataPacketBase> bodyPacket;
+        if (inPlace)
         {
-            delete bodyPacket;
-            break;
+            unsigned char bytes[kMessageHeadBytes];
+            if (!inPlace->getBytes(bytes, kMessageHeadBytes)) break;
+            DecodeMessageHead(bytes, head);
+            if (!inPlace->getPacketInPlace(body, length)) break;
         }
-        const unsigned char* body = bodyPacket->getMessageBody();
-        const int length = bodyPacket->getMessageLen();
+        else
+        {
+            if (!ReadMessageHead(*packet, head)) break;
+            CDataPacketBase* p = nullptr;
+            const bool ok = packet->getPacket(p);
+            bodyPacket.reset(p);
+            if (!ok) break;
+            body = bodyPacket->getMessageBody();
+            length = bodyPacket->getMessageLen();
+        }
         const int c = head.byChannel;
 
         switch (head.byType)
@@ -390,19 +429,19 @@ void CNetworkPeer::HandleReceivedPacket(CDataPacketBase* packet)
         case PEER_MSG_ACK_DUPLICATE:
             if (m_nState != STATE_CONNECTED)
             {
-                if (head.byType == PEER_MSG_DATA && c < kChannels) HandOn(c, bodyPacket);
+                if (head.byType == PEER_MSG_DATA && c < kChannels) Deliver(c, body, length, *packet);
                 break;
             }
             if (head.byType != PEER_MSG_DATA)
             {
-                HandleACKMessage(head);
+                HandleACKMessage(head, now);
                 break;
             }
             // Channels past the counters are nobody's: dropped, never acknowledged.
             if (c >= kChannels) break;
             if (m_ReceivedIds.find(head.nMsgId))
             {
-                HandleRequestMessage(head, true);
+                HandleRequestMessage(head, true, now);
                 break;
             }
             if (head.byFlags & MESSAGE_ORDERED)
@@ -413,13 +452,13 @@ void CNetworkPeer::HandleReceivedPacket(CDataPacketBase* packet)
                 if (ahead > kMaxHeldAhead || (ahead > 0 && m_HeldList.size() >= kMaxHeld)) break;
             }
             m_ReceivedIds.insert(head.nMsgId);
-            if (head.byFlags & MESSAGE_RELIABLE) HandleRequestMessage(head, false);
+            if (head.byFlags & MESSAGE_RELIABLE) HandleRequestMessage(head, false, now);
             if (head.byFlags & MESSAGE_ORDERED)
             {
                 if (head.nIndex == m_nOrderRecv[c])
                 {
                     m_nOrderRecv[c] = Next(m_nOrderRecv[c]);
-                    HandOn(c, bodyPacket);
+                    Deliver(c, body, length, *packet);
                     for (bool found = true; found;)
                     {
                         found = false;
@@ -443,7 +482,7 @@ void CNetworkPeer::HandleReceivedPacket(CDataPacketBase* packet)
                     {
                         SMessage m;
                         m.head = head;
-                        m.nLocalTime = Now();
+                        m.nLocalTime = now;
                         m.body.assign(body, body + length);
                         m_HeldList.push_back(std::move(m));
                     }
@@ -455,11 +494,11 @@ void CNetworkPeer::HandleReceivedPacket(CDataPacketBase* packet)
                 if (static_cast<unsigned>(head.nIndex) >= static_cast<unsigned>(m_nSeqRecv[c]))
                 {
                     m_nSeqRecv[c] = Next(head.nIndex);
-                    HandOn(c, bodyPacket);
+                    Deliver(c, body, length, *packet);
                 }
             }
             else
-                HandOn(c, bodyPacket);
+                Deliver(c, body, length, *packet);
             break;
         case PEER_MSG_CONNECT_REQUEST:
             QueueHandshake(PEER_MSG_CONNECT_REPLY, m_nLocalToken, 0);
@@ -500,16 +539,15 @@ void CNetworkPeer::HandleReceivedPacket(CDataPacketBase* packet)
             if (m_nRemoteToken != 0 && head.nMsgId == m_nRemoteToken) SetState(STATE_IDLE);
             break;
         case PEER_MSG_KEEPALIVE:
-            HandleRequestMessage(head, false);
+            HandleRequestMessage(head, false, now);
             break;
         default:
             break;
         }
-        delete bodyPacket;
     }
 }
 
-void CNetworkPeer::HandleRequestMessage(const TMessageHead& head, bool duplicate)
+void CNetworkPeer::HandleRequestMessage(const TMessageHead& head, bool duplicate, unsigned now)
 {
     const int c = head.byChannel;
     int hintChannel = 255;
@@ -540,23 +578,27 @@ void CNetworkPeer::HandleRequestMessage(const TMessageHead& head, bool duplicate
     ack.head.byType = duplicate ? PEER_MSG_ACK_DUPLICATE : PEER_MSG_ACK;
     ack.head.byChannel = static_cast<unsigned char>(hintChannel);
     ack.head.byFlags = 0;
-    ack.nLocalTime = Now();
+    ack.nLocalTime = now;
     m_OutGoing[0].push_back(std::move(ack));
     m_PendingAcks[head.nMsgId] = &m_OutGoing[0].back();
 }
 
-void CNetworkPeer::HandleACKMessage(const TMessageHead& ack)
+void CNetworkPeer::HandleACKMessage(const TMessageHead& ack, unsigned now)
 {
     for (auto it = m_ToBeConfirmed.begin(); it != m_ToBeConfirmed.end(); ++it)
     {
-        if (it->head.byChannel == ack.byChannel && it->head.nIndex == ack.nIndex) it->bForce = true;
+        if (it->head.byChannel == ack.byChannel && it->head.nIndex == ack.nIndex)
+        {
+            it->bForce = true;
+            m_bResendCheck = true;
+        }
         if (it->head.nMsgId == ack.nMsgId)
         {
             m_ToBeConfirmed.erase(it);
             break;
         }
     }
-    const unsigned sample = ElapsedMs(Now(), static_cast<unsigned>(ack.nEchoTime));
+    const unsigned sample = ElapsedMs(now, static_cast<unsigned>(ack.nEchoTime));
     if (m_nSrtt == 0)
         m_nSrtt = sample;
     else

@@ -142,6 +142,8 @@ public:
     struct SMessage
     {
         TMessageHead head;
+        // When a held message arrived or an answer was queued; messages to send carry their time in the head,
+        // stamped at each transmission.
         unsigned nLocalTime = 0;
         // Due at the next flush whatever its send time (the receiver's hint asked for it).
         bool bForce = false;
@@ -149,15 +151,19 @@ public:
     };
 
 protected:
-    void HandleACKMessage(const TMessageHead& head);
-    void HandleRequestMessage(const TMessageHead& head, bool duplicate);
+    void HandleACKMessage(const TMessageHead& head) { HandleACKMessage(head, NetNowMs()); }
+    void HandleRequestMessage(const TMessageHead& head, bool duplicate)
+    {
+        HandleRequestMessage(head, duplicate, NetNowMs());
+    }
+    // The same, at the time `now` (the arrival of the datagram that carried the head).
+    void HandleACKMessage(const TMessageHead& head, unsigned now);
+    void HandleRequestMessage(const TMessageHead& head, bool duplicate, unsigned now);
 
 private:
     void SetState(int state);
     void QueueHandshake(int type, int token, unsigned char flags);
     void Deliver(int channel, const unsigned char* body, int length, const CDataPacketBase& from);
-    // Delivers a received body packet itself (it carries the datagram's address) and forgets it.
-    void HandOn(int channel, CDataPacketBase*& body);
     bool IsDue(const SMessage& m, unsigned now) const;
     // Appends one message to out when it fits; false when it does not.
     bool PutIn(ContentDataPacket& out, SMessage& m, unsigned now);
@@ -182,6 +188,10 @@ private:
     int m_nSeqRecv[kChannels];
     int m_nOrderRecv[kChannels];
     CIdRange m_ReceivedIds;
+    // No unconfirmed message was sent before this time, unless m_bResendCheck is set: one was asked for
+    // again, or left out of a full datagram.
+    unsigned m_nOldestUnconfirmed;
+    bool m_bResendCheck;
     // The acknowledgements waiting in outgoing queue 0, by the id they acknowledge.
     std::unordered_map<int, SMessage*> m_PendingAcks;
 };

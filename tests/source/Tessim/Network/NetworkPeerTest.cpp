@@ -381,6 +381,32 @@ TEST(Peer, FiftyFiveGamePacketsFillOneDatagram)
     EXPECT_EQ(second[0].head.nIndex, 55);
 }
 
+TEST(Peer, ResendsThatOverflowADatagramGoInTheNextOnesOfTheFlush)
+{
+    ConnectedPeer c;
+    ContentDataPacket game;
+    WriteGamePacket(game, SMessageData::Make(MSG_PUT_PIECE_C1, 0));
+    for (int i = 0; i < 60; ++i)
+        c.peer.AddToSendBuffer(&game, MESSAGE_RELIABLE_ORDERED, 0, 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(c.Flush().size(), 55u);
+    EXPECT_EQ(c.Flush().size(), 5u);
+    EXPECT_TRUE(c.Flush().empty()) << "nothing due before the timeout";
+    // Past the timeout of 500 ms and the 530 that it grows to with the first resends.
+    c.clock.advance(600);
+    int more = 0;
+    auto first = c.Flush(&more);
+    EXPECT_EQ(first.size(), 55u);
+    EXPECT_EQ(more, 1);
+    auto second = c.Flush(&more);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(second.size(), 5u) << "the rest of the due resends, long before another timeout";
+    EXPECT_EQ(more, 0);
+    EXPECT_EQ(second[0].head.nIndex, 55);
+    EXPECT_EQ(second[0].head.bySendCount, 2);
+    EXPECT_TRUE(c.Flush().empty());
+}
+
 TEST(Peer, SendTwiceGoesAtTwoFlushesAndIsConfirmedOnce)
 {
     ConnectedPeer c;
