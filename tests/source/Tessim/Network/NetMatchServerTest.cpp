@@ -185,6 +185,23 @@ TEST_F(NetMatchServer, GreetsEachDeviceWithByte42At255ThenSeatsTheConnectionIdsT
     EXPECT_EQ(seats, 4);
 }
 
+TEST_F(NetMatchServer, TheRoomTakesItsTurnTimeFromItsCreatorWhoeverAnnouncesFirst)
+{
+    // A guest that knows nothing of the room's turn time announces first; it is heard, not answered.
+    OnlineDevice& guest = Add(engineB, false, GAMEMODE_TWO_PLAYERS);
+    guest.pieceTimer = 0;
+    guest.holdReady = true;
+    ASSERT_TRUE(RunUntil([&] { return server.stateLine("device ") != ""; }, 10));
+    EXPECT_FALSE(RunUntil([&] { return guest.greeted; }, 1));
+    OnlineDevice& creator = Add(engineA, true, GAMEMODE_TWO_PLAYERS);
+    creator.pieceTimer = 4;
+    creator.holdReady = true;
+    ASSERT_TRUE(RunUntil([&] { return creator.greeted && guest.greeted; }, 10));
+    EXPECT_EQ(creator.first.payload[1], 4);
+    EXPECT_EQ(guest.first.payload[1], 4);
+    EXPECT_NE(server.stateLine("room 1 mode 1 timer 4 "), "");
+}
+
 // GameMode 1 (two seats a device, connection ids 0 and 2 against 1 and 3) and GameMode 2 (one link a device,
 // numbered 0 on one device and left at -1 on the other).
 class NetMatchServerWhole : public NetMatchServer, public ::testing::WithParamInterface<int>
