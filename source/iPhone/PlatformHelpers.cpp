@@ -1,6 +1,8 @@
 #include "iPhone/PlatformHelpers.h"
+#include "Common/TolvexSettings.h"
 #include "ostrel/os/Printer.h"
 #include "platform/Platform.h"
+#include <arpa/inet.h>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -119,8 +121,21 @@ bool IsDeviceSupportBT()
     return g_description.major > 1;
 }
 
+namespace
+{
+// A host written as a loopback address (127.0.0.0/8, or "localhost") is reached without any network.
+bool IsLoopbackHost(const std::string& host)
+{
+    if (host == "localhost") return true;
+    in_addr address{};
+    return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+}
+} // namespace
+
 bool IsNetworkAvailableByWiFiOr3G()
 {
+    // The online service configured on this machine (a stand-in service on loopback) needs no interface.
+    if (IsLoopbackHost(tolvex::settings().configHost)) return true;
     platform::Platform* p = platform::Platform::current();
     return p && p->shell().isNetworkReachable();
 }

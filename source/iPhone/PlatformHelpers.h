@@ -22,7 +22,8 @@ bool Platform_InitDeviceDescription(SPlatformDescription& out);
 // Whether the device model has Bluetooth: iPhone from 1,2 on, iPod from 2,x on. The name is read until a
 // read succeeds; an unreadable name counts as {1, 1, 1}: no Bluetooth.
 bool IsDeviceSupportBT();
-// Whether the network can be reached (by Wi-Fi or the telephone network on the phone).
+// Whether the network can be reached (by Wi-Fi or the telephone network on the phone). An online service
+// configured on a loopback address is always reachable.
 bool IsNetworkAvailableByWiFiOr3G();
 
 // The activity indicator: 32 x 32 points with its top-left corner at (x, y) over the GL view.

@@ -31,6 +31,7 @@ class FakeServer:
         self.lobbies = []
         self.next_id = 1000
         self.match_server = None
+        self.user_names = dict(srv.USER_NAMES)
 
 
 class FakeConnection:
@@ -77,7 +78,7 @@ class WorldTest(unittest.TestCase):
         self.a.answer(11, srv.Reader(srv.s16("room") + b"\x01\x01" + struct.pack(">h", 2) + srv.s16("") +
                                      srv.s16("") + b"\x00"))
         self.b.answer(15, srv.Reader(struct.pack(">i", 1001) + b"\x02" + srv.s16("")))
-        self.assertEqual(self.a.conn.pushes(), [(17, srv.player(b"ben", b"BENTAGGED", 0, b"1"))])
+        self.assertEqual(self.a.conn.pushes(), [(17, srv.player(b"ben", b"BENTAGGED", 2, b"1"))])
         self.assertEqual(self.b.conn.pushes(), [])
         self.b.answer(39, srv.Reader(b"\x03"))
         self.assertEqual(self.a.conn.pushes()[1:], [(41, srv.s16("ben") + srv.s16("") + b"\x03")])
@@ -93,6 +94,28 @@ class WorldTest(unittest.TestCase):
         self.assertEqual(self.b.conn.pushes(), [(44, b""), address])
         with self.assertRaises(ValueError):
             srv.parse_host_port("127.0.0.1:70000")
+
+    def test_players_show_by_user_name_with_their_own_status(self):
+        # Logged in to the lobby by user id, as the game does; an id the service does not know shows as it is.
+        alice = srv.Client(self.world, FakeConnection())
+        alice.answer(5, srv.Reader(struct.pack(">i", 1234) + srv.s16("77") + b"\x00"))
+        self.world.user_names[b"90"] = b"zed"
+        for uid, name in ((b"78", b"bob"), (b"90", b"zed"), (b"91", b"91")):
+            c = srv.Client(self.world, FakeConnection())
+            c.answer(5, srv.Reader(struct.pack(">i", 1234) + srv.s16(uid) + b"\x00"))
+            self.assertEqual(c.name, name)
+        bob = srv.Client(self.world, FakeConnection())
+        bob.answer(5, srv.Reader(struct.pack(">i", 1234) + srv.s16("78") + b"\x00"))
+        alice.answer(11, srv.Reader(srv.s16("alice") + b"\x01\x01" + struct.pack(">h", 2) + srv.s16("") +
+                                    srv.s16("") + b"\x00"))
+        alice.answer(39, srv.Reader(b"\x03"))
+        joined = bob.answer(15, srv.Reader(struct.pack(">i", 1001) + b"\x02" + srv.s16("")))
+        # The host is ready, the guest who just came in is not.
+        self.assertEqual(joined, struct.pack(">i", 2) + srv.player(b"alice", b"77TAGGED", 3, b"1") +
+                         srv.player(b"bob", b"78TAGGED", 2, b"1"))
+        self.assertEqual(alice.conn.pushes(), [(17, srv.player(b"bob", b"78TAGGED", 2, b"1"))])
+        bob.answer(39, srv.Reader(b"\x03"))
+        self.assertEqual(alice.conn.pushes()[1:], [(41, srv.s16("bob") + srv.s16("") + b"\x03")])
 
     def test_an_empty_lobby_name_is_an_empty_field(self):
         created = self.a.answer(11, srv.Reader(srv.s16("") + b"\x01\x01" + struct.pack(">h", 2) +

@@ -18,6 +18,10 @@ line, and answers each with its output lines and "ok":
   clear                forgets the recorded requests
   match-server HOST:PORT  the match server that launched games are sent to (as --match-server)
   quit
+  user UID NAME        the lobby login of user id UID shows the player as NAME (the web service's accounts
+                       are known from the start)
+Players log in to the lobby with their user id at the service; the lobby shows them by their user names. A
+player is in a lobby with status 2 until a new status (39) is set.
 A player who joins a lobby is announced to the players already in it (push 17), and a player's new status
 (39) to the others (push 41). A room search by name (97) lists that player's rooms only. With a match server set, a
 launch (42) is answered and then the lobby's other players hear that the game starts (push 44), and every
@@ -31,6 +35,11 @@ import struct
 import sys
 import threading
 import time
+
+from tolvex_fn_account import ACCOUNTS
+
+# User ids at the service and the names the lobby shows for them.
+USER_NAMES = {uid.encode("latin-1"): name.encode("latin-1") for name, (_, uid) in ACCOUNTS.items()}
 
 
 def s16(text):
@@ -93,6 +102,8 @@ class Client:
         self.conn = conn
         self.name = b""
         self.tag = b""
+        # In a lobby: 2 on entering, then what the player sets (3: ready).
+        self.status = 0
         self.lobby = None
         self.send_lock = threading.Lock()
         self.after_reply = None
@@ -118,7 +129,7 @@ class Client:
             p.send(packet(50, s16(host) + struct.pack(">hHi", 0, port, 0)))
 
     def me(self):
-        return player(self.name, self.tag, 0, b"1")
+        return player(self.name, self.tag, self.status, b"1")
 
     def answer(self, kind, r):
         """The reply fields of one request (after the result code where there is one)."""
@@ -129,9 +140,11 @@ class Client:
             return b""
         if kind == 5:
             r.i32()
-            self.name = r.text()
+            user = r.text()
             r.byte()
-            self.tag = self.name[:3].upper() + b"TAGGED"
+            with self.server.lock:
+                self.name = self.server.user_names.get(user, user)
+            self.tag = user[:3].upper() + b"TAGGED"
             return s16("lobby-server") + s16(self.tag)
         if kind == 9:
             return b""
@@ -147,6 +160,7 @@ class Client:
                          "players": [self]}
                 lobby_server.lobbies.append(lobby)
             self.lobby = lobby
+            self.status = 2
             return struct.pack(">i", lobby["id"])
         if kind == 15:
             wanted = r.i32()
@@ -157,6 +171,7 @@ class Client:
                 others = [p for p in lobby["players"] if p is not self]
                 lobby["players"].append(self)
                 self.lobby = lobby
+                self.status = 2
                 players = list(lobby["players"])
             for other in others:
                 other.send(packet(17, self.me()))
@@ -172,6 +187,7 @@ class Client:
         if kind == 39:
             status = r.byte()
             with lobby_server.lock:
+                self.status = status
                 others = [p for p in self.lobby["players"] if p is not self] if self.lobby else []
             for other in others:
                 other.send(packet(41, s16(self.name) + s16("") + bytes([status])))
@@ -273,6 +289,7 @@ class LobbyServer:
         self.clients = []
         self.lobbies = []
         self.next_id = 1000
+        self.user_names = dict(USER_NAMES)
         self.stopping = threading.Event()
         socketserver.ThreadingTCPServer.allow_reuse_address = True
         self.server = socketserver.ThreadingTCPServer(("127.0.0.1", port), Handler)
@@ -326,6 +343,9 @@ class LobbyServer:
         elif cmd == "match-server":
             with self.lock:
                 self.match_server = parse_host_port(words[1])
+        elif cmd == "user":
+            with self.lock:
+                self.user_names[words[1].encode("latin-1")] = words[2].encode("latin-1")
         elif cmd == "clear":
             with self.lock:
                 self.requests = []

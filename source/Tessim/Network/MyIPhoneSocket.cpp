@@ -710,17 +710,22 @@ CMyPlayerSocket* CMyIPhoneSocket::Accept()
     return s;
 }
 
-int CMyIPhoneSocket::Bind(const char*, unsigned short port)
+int CMyIPhoneSocket::Bind(const char* ip, unsigned short port)
 {
     // A socket that was never created can never bind: the search for a free port would not end.
     if (m_nSocket < 0) return -1;
+    // An address given: only that one (an address that is no IPv4 address binds nothing); none: every
+    // interface.
+    in_addr address;
+    address.s_addr = htonl(INADDR_ANY);
+    if (ip && *ip && inet_pton(AF_INET, ip, &address) != 1) return -1;
     // No SO_REUSEADDR: on Linux it would let a second process bind the same UDP port and split the datagrams
     // between the two, where the device's stack refuses the bind and the search moves on to a free port.
     for (int i = 0; i < kMaxBindTries && port + i <= 65535; ++i)
     {
         sockaddr_in addr = {};
         addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_ANY);
+        addr.sin_addr = address;
         addr.sin_port = htons(static_cast<unsigned short>(port + i));
         if (bind(m_nSocket, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
             return port == 0 ? GetSocketPort() : port + i;

@@ -84,30 +84,45 @@ void GenerateColor(int mode, int colours[4], int (*rand)(int a, int b))
     }
 }
 
-bool MakeDescription(char* dst, int dstSize, const char* host, int mode, const int colours[4])
+bool MakeDescription(char* dst, int dstSize, const char* host, int mode, int pieceTimer, const int colours[4])
 {
     char letters[5];
     for (int i = 0; i < 4; ++i)
         letters[i] = static_cast<char>(static_cast<unsigned char>('a' + colours[i]));
     letters[4] = 0;
-    const int n =
-        std::snprintf(dst, static_cast<size_t>(dstSize), "%s&%d&%d&%s", host ? host : "", mode, 0, letters);
+    const int n = std::snprintf(dst, static_cast<size_t>(dstSize), "%s&%d&%d&%s", host ? host : "", mode,
+                                pieceTimer, letters);
     return n >= 0 && n < dstSize;
 }
 
-int GetGameMode(const char* description)
+namespace
+{
+// Field i as a small decimal number: digits only (a sign or a space from another player's description is no
+// number); -1 otherwise.
+int SmallNumber(const char* description, int i)
 {
     const char* p;
     int n;
-    if (!Field(description, 1, &p, &n) || n <= 0 || n > 9) return -1;
-    // Digits only: a sign or a space from another player's description is no mode.
+    if (!Field(description, i, &p, &n) || n <= 0 || n > 9) return -1;
     int v = 0;
-    for (int i = 0; i < n; ++i)
+    for (int k = 0; k < n; ++k)
     {
-        if (p[i] < '0' || p[i] > '9') return -1;
-        v = v * 10 + (p[i] - '0');
+        if (p[k] < '0' || p[k] > '9') return -1;
+        v = v * 10 + (p[k] - '0');
     }
     return v;
+}
+} // namespace
+
+int GetGameMode(const char* description)
+{
+    return SmallNumber(description, 1);
+}
+
+int GetPieceTimer(const char* description)
+{
+    const int timer = SmallNumber(description, 2);
+    return timer >= 1 && timer <= 6 ? timer : -1;
 }
 
 int GetLobbyVolume(const char* description)
@@ -182,7 +197,8 @@ void COnlineCreatRoomMenu::GoNext()
     int colours[4];
     OnlineRoom::GenerateColor(mode, colours, GameRand);
     char description[PyrellManager::kNameSize + 32];
-    if (!OnlineRoom::MakeDescription(description, sizeof description, manager->m_szUserName, mode, colours))
+    if (!OnlineRoom::MakeDescription(description, sizeof description, manager->m_szUserName, mode,
+                                     m_pApp->m_ModeSetting[PLAYTYPE_MULTI].m_ePieceTimer, colours))
         return;
     for (int i = 0; i < 4; ++i)
         manager->m_nSeatColour[i] = colours[i] == OnlineRoom::kNoColour ? -1 : colours[i];
@@ -362,6 +378,9 @@ void COnlineJoinMenu::GoNext()
     manager->m_nRoomCapacity = OnlineRoom::GetLobbyVolume(room->description);
     const int mode = OnlineRoom::GetGameMode(room->description);
     if (mode >= 0 && mode < 4) m_pApp->m_ModeSetting[PLAYTYPE_MULTI].m_eGameMode = mode;
+    // The room's turn time, which the match takes from this device too when it announces itself first.
+    const int timer = OnlineRoom::GetPieceTimer(room->description);
+    if (timer > 0) m_pApp->m_ModeSetting[PLAYTYPE_MULTI].m_ePieceTimer = timer;
     for (int i = 0; i < 4; ++i)
     {
         const int letter = OnlineRoom::GetPlayerColor(room->description, i);

@@ -1,7 +1,8 @@
 #pragma once
 // Menu 48: the host of an online room chooses its game mode and turn time and creates it in the lobby. The
-// room's description carries the host's name, the mode and the seats' colours to the guests:
-// "name&mode&0&letters", one letter 'a' + colour per seat and '`' for a seat without a colour.
+// room's description carries the host's name, the mode, the turn time and the seats' colours to the guests:
+// "name&mode&timer&letters", one letter 'a' + colour per seat and '`' for a seat without a colour (rooms of
+// older games have the timer 0: none known).
 #include "Menu.h"
 #include "menus/QuickGameSettingMenu.h"
 
@@ -12,10 +13,11 @@ const int kNoColour = 255;
 // (an int between a and b inclusive).
 void GenerateColor(int mode, int colours[4], int (*rand)(int a, int b));
 // The description text; false when it does not fit dst.
-bool MakeDescription(char* dst, int dstSize, const char* host, int mode, const int colours[4]);
-// The parts a guest reads: the mode (-1 without one), the room's capacity (2 for modes 1 and 2, else 4;
-// 0 without a mode) and a seat's letter (-1 when missing).
+bool MakeDescription(char* dst, int dstSize, const char* host, int mode, int pieceTimer, const int colours[4]);
+// The parts a guest reads: the mode (-1 without one), the turn time (1 to 6; -1 without one), the room's
+// capacity (2 for modes 1 and 2, else 4; 0 without a mode) and a seat's letter (-1 when missing).
 int GetGameMode(const char* description);
+int GetPieceTimer(const char* description);
 int GetLobbyVolume(const char* description);
 int GetPlayerColor(const char* description, int seat);
 } // namespace OnlineRoom

@@ -157,8 +157,11 @@ void CLoopbackMatchServer::Announced(const MyIPAddress& from, const DMessageType
         NetWarning("match server: an announcement names GameMode %d; dropped", r.nInt4);
         return;
     }
-    if (m_nMode < 0) OpenRoom(r);
-    if (r.nInt4 != m_nMode)
+    // The room takes its GameMode, turn time and colours from its creator's announcement: a guest may announce
+    // first, and knows the room's settings only as far as the lobby told it. A guest heard before the creator
+    // waits, unanswered, until the creator comes.
+    if (m_nMode < 0 && r.bFlag) OpenRoom(r);
+    if (m_nMode >= 0 && r.nInt4 != m_nMode)
     {
         NetWarning("match server: an announcement for GameMode %d while the room plays %d; dropped", r.nInt4,
                    m_nMode);

@@ -1,4 +1,5 @@
 // Device checks of the shell: OS version, machine names and the Bluetooth rule, the indicator.
+#include "Common/TolvexSettings.h"
 #include "TestSupport.h"
 #include "iPhone/DeviceServices.h"
 #include "iPhone/PlatformHelpers.h"
@@ -81,4 +82,26 @@ TEST(PlatformHelpers, IndicatorAndReachability)
     EXPECT_FALSE(IsNetworkAvailableByWiFiOr3G());
     p->shell().forceNetworkReachable(1);
     EXPECT_TRUE(IsNetworkAvailableByWiFiOr3G());
+}
+
+TEST(PlatformHelpers, AnOnlineServiceOnLoopbackIsReachableWithoutANetwork)
+{
+    tessim_test::TempDir docs;
+    auto p = Device("3.1.3", "iPhone2,1", docs);
+    ASSERT_TRUE(p);
+    const std::string saved = tolvex::settings().configHost;
+    const struct
+    {
+        const char* host;
+        bool reachable;
+    } cases[] = {{"127.0.0.1", true},     {"127.45.6.7", true},  {"localhost", true},
+                 {"ope.tolvex.invalid", false}, {"10.0.0.1", false}, {"128.0.0.1", false}};
+    p->shell().forceNetworkReachable(0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.host);
+        tolvex::settings().configHost = c.host;
+        EXPECT_EQ(IsNetworkAvailableByWiFiOr3G(), c.reachable);
+    }
+    tolvex::settings().configHost = saved;
 }

@@ -30,11 +30,20 @@ bool CNetConnectionModuleUdp::init()
         m_pSocket = new CMyIPhoneSocket(nullptr, 0, nullptr);
         if (!m_pSocket->CreateUdpSocket()) NetWarning("The game's UDP socket cannot be opened.");
     }
-    if (m_eStyle == ENV::MULTI_PLAYER_STYLE_ONLINE) return true;
+    if (m_eStyle == ENV::MULTI_PLAYER_STYLE_ONLINE)
+    {
+        // Online, the socket only talks to the match server. With a local address set it listens there alone
+        // (on a port of the system's choosing); without one the system binds it at its first send.
+        const char* local = GetNetworkSettings().localAddress;
+        if (local[0] && m_pSocket->Bind(local, 0) <= 0)
+            NetWarning("The game's UDP socket cannot be bound to %s.", local);
+        return true;
+    }
 
     char ip[64] = {};
     if (m_pSocket->GetLocalIP(ip)) m_pLocalAddress->setIP(ip);
-    const int bound = m_pSocket->Bind(ip, static_cast<unsigned short>(m_pLocalAddress->getUdpPort()));
+    // Local games listen on every interface (the address above is only what this device tells others).
+    const int bound = m_pSocket->Bind(nullptr, static_cast<unsigned short>(m_pLocalAddress->getUdpPort()));
     if (bound > 0)
         m_pLocalAddress->setUdpPort(bound);
     else

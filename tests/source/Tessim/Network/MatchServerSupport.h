@@ -106,8 +106,9 @@ public:
             CConnection* c = k == 0 ? link.release() : new CSocketConnection(server, &engine);
             seats.emplace_back(new seat_test::RecordingSeat);
             seat_test::RecordingSeat& s = *seats.back();
-            // The computer plays the device's colours, so the match runs by itself.
-            s.SetPlayerType(1);
+            // The computer plays the device's colours, so the match runs by itself; an idle player's are
+            // left to the turn time.
+            s.SetPlayerType(idle ? 0 : 1);
             s.SetConnectionId(ids[k]);
             c->SetConnectionId(ids[k]);
             c->SetEventHandler(&s);
@@ -124,6 +125,8 @@ public:
     int pieceTimer = 1;
     // The connection id of the one link outside GameMode 1: 0, or -1 as the link was made.
     int soleId = 0;
+    // The device's player never moves.
+    bool idle = false;
     // The test sends the ready record itself (HandOver) once it looked at the greeting.
     bool holdReady = false;
     MyIPAddress server;

@@ -185,6 +185,39 @@ TEST_F(NetMatchServer, GreetsEachDeviceWithByte42At255ThenSeatsTheConnectionIdsT
     EXPECT_EQ(seats, 4);
 }
 
+TEST_F(NetMatchServer, TheRoomTakesItsTurnTimeFromItsCreatorWhoeverAnnouncesFirst)
+{
+    // A guest that knows nothing of the room's turn time announces first; it is heard, not answered.
+    OnlineDevice& guest = Add(engineB, false, GAMEMODE_TWO_PLAYERS);
+    guest.pieceTimer = 0;
+    guest.holdReady = true;
+    ASSERT_TRUE(RunUntil([&] { return server.stateLine("device ") != ""; }, 10));
+    EXPECT_FALSE(RunUntil([&] { return guest.greeted; }, 1));
+    OnlineDevice& creator = Add(engineA, true, GAMEMODE_TWO_PLAYERS);
+    creator.pieceTimer = 4;
+    creator.holdReady = true;
+    ASSERT_TRUE(RunUntil([&] { return creator.greeted && guest.greeted; }, 10));
+    EXPECT_EQ(creator.first.payload[1], 4);
+    EXPECT_EQ(guest.first.payload[1], 4);
+    EXPECT_NE(server.stateLine("room 1 mode 1 timer 4 "), "");
+}
+
+TEST_F(NetMatchServer, AnIdlePlayersTurnsTimeOutAtTheRoomsTurnTime)
+{
+    // A small-board match of two devices; the guest, who announces first and knows no turn time, never moves.
+    OnlineDevice& guest = Add(engineB, false, GAMEMODE_SMALL_BOARD);
+    guest.pieceTimer = 0;
+    guest.idle = true;
+    ASSERT_TRUE(RunUntil([&] { return server.stateLine("device ") != ""; }, 10));
+    OnlineDevice& creator = Add(engineA, true, GAMEMODE_SMALL_BOARD);
+    creator.soleId = -1;
+    ASSERT_TRUE(RunUntil([&] { return guest.seats.size() == 1 && guest.seats[0]->IsGameInited(); }, 30));
+    EXPECT_EQ(guest.seats[0]->GetGame()->m_nPieceTimer, 1);
+    // The match goes on: the idle player's turns end at the turn time with a placement made for him.
+    ASSERT_TRUE(RunUntil([&] { return guest.seats[0]->heard.size() >= 6; }, 60))
+        << guest.seats[0]->heard.size() << " placements";
+}
+
 // GameMode 1 (two seats a device, connection ids 0 and 2 against 1 and 3) and GameMode 2 (one link a device,
 // numbered 0 on one device and left at -1 on the other).
 class NetMatchServerWhole : public NetMatchServer, public ::testing::WithParamInterface<int>

@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -234,6 +235,47 @@ TEST_F(NetPyrellRooms, PushesChangeTheRoomAsTheLobbySaysThroughTheRealLobby)
     EXPECT_STREQ(manager->m_pOwnPlayer->name, "alice");
     EXPECT_EQ(manager->m_pOwnPlayer->status, 2);
     EXPECT_STREQ(manager->m_pOwnPlayer->param, "0");
+}
+
+TEST_F(NetPyrellRooms, BothSidesOfARoomShowThePlayersByNameAndTheGuestReadyOnlyWhenHeSaysSo)
+{
+    inRoom();
+    ASSERT_TRUE(pump([&] { return manager->m_pOwnPlayer && manager->m_pOwnPlayer->status == 3; }));
+    // bob, on a second device, joins alice's room.
+    PyrellManager guest;
+    const auto both = [&](const std::function<bool()>& done)
+    {
+        return pump(
+            [&]
+            {
+                guest.Update();
+                return done();
+            });
+    };
+    ASSERT_TRUE(both([&] { return guest.m_nConfigState == 2; }));
+    ASSERT_TRUE(guest.SetLoginCredentials("bob", "hunter2"));
+    ASSERT_EQ(guest.SendLogin(), 1);
+    ASSERT_TRUE(both([&] { return guest.m_bLobbyLoggedIn != 0; }));
+    ASSERT_EQ(guest.m_lobby->mpSendJoinLobby(1001, 2, "0", 1), 1);
+    ASSERT_TRUE(both([&] { return guest.m_bRoomJoined && manager->m_roomPlayers.size() == 2; }));
+    using Row = std::pair<std::string, int>;
+    const auto rows = [](const PyrellManager& m)
+    {
+        std::vector<Row> out;
+        for (const _PLAYER* p : m.m_roomPlayers)
+            out.emplace_back(p->name, p->status);
+        return out;
+    };
+    // The host is ready (status 3), the guest who just came in is not (2).
+    const std::vector<Row> before = {{"alice", 3}, {"bob", 2}};
+    EXPECT_EQ(rows(guest), before);
+    EXPECT_EQ(rows(*manager), before);
+    ASSERT_NE(guest.m_pOwnPlayer, nullptr);
+    EXPECT_STREQ(guest.m_pOwnPlayer->name, "bob");
+    // His "ready" reaches both sides.
+    guest.m_lobby->mpSendSetPlayerStatus(3);
+    ASSERT_TRUE(both([&] { return guest.m_pOwnPlayer->status == 3 && manager->m_roomPlayers.back()->status == 3; }));
+    EXPECT_EQ(rows(guest), rows(*manager));
 }
 
 TEST_F(NetPyrellRooms, ParameterBlobIsKeptToItsRoom)

@@ -13,6 +13,9 @@
 #include "Pyrell/PyrellRank.h"
 #include "TolvexLobbyServer.h"
 #include "TolvexWebService.h"
+#include "../Network/NetTransportTestSupport.h"
+#include "MenuPaint.h"
+#include "menus/OnlineConnectMenu.h"
 #include "menus/OnlineHubMenus.h"
 #include "menus/OnlineLoginMenus.h"
 #include "menus/OnlineRoomMenus.h"
@@ -223,4 +226,53 @@ TEST_F(GLOnlineMenus, RoomSettingsWaitingRoomsFriendsRoomListAndTheConnectScreen
     Frames(2);
     CMenu::HideIndicator();
     Golden("online_connect");
+}
+
+TEST_F(GLOnlineMenus, TheConnectScreenGivesUpWhenTheMatchServerIsDown)
+{
+    if (!BundleReady()) GTEST_SKIP() << "the bundle has no multiplayer sheet or touch.txt";
+    ASSERT_NO_FATAL_FAILURE(OpenScreen(Options(true), "en"));
+    ASSERT_NO_FATAL_FAILURE(StartApp());
+    Frames(170, 40);
+    TapAt(160, 240);
+    Frames(3);
+    ASSERT_EQ(Menu(), MenuMain);
+    const char16_t name[] = u"Ann";
+    for (int i = 0; i < 4; ++i)
+        app->m_OptionItems.m_szName[i] = static_cast<unsigned short>(name[i]);
+    app->m_nIcon = 2;
+    Item(2);
+    ASSERT_EQ(Menu(), MenuMPSetting);
+    Item(1);
+    ASSERT_EQ(Menu(), MenuOrvaneLogin);
+    auto* login = static_cast<COnlineLoginMenu*>(menus->GetCurMenu());
+    Type(login->m_pNameBox, u"alice");
+    Type(login->m_pPasswordBox, u"secret");
+    Item(0);
+    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineItem; }, 8000));
+    PyrellManager* manager = app->m_pOnlineManager;
+    ASSERT_TRUE(FramesUntil(
+        [&] { return !static_cast<COnlineItemMenu*>(menus->GetCurMenu())->m_bRequestPending; }, 5000));
+    Item(4);
+    Item(0);
+    ASSERT_EQ(Menu(), MenuOnlineCreateRoom);
+    Item(2);
+    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineCreateWait; }, 5000));
+    // The lobby sends the room to a match server that is not there.
+    lobby.command("match-server 127.0.0.1:" + std::to_string(net_test::FreeUdpPort()));
+    manager->m_bPlayRequested = 1;
+    ASSERT_EQ(manager->m_lobby->mpSendLaunchLobbyGame(), 1);
+    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuTestServerJoinRoom; }, 5000));
+    auto* connect = static_cast<CTestServerJoinRoomMenu*>(menus->GetCurMenu());
+    const unsigned start = connect->m_nStartTime;
+    ASSERT_TRUE(FramesUntil(
+        [&] { return CTessimApp::GetCurMTime() - start > CTestServerJoinRoomMenu::kTimeLimitMs + 1000; },
+        60000));
+    EXPECT_EQ(Menu(), MenuTestServerJoinRoom);
+    ASSERT_TRUE(connect->m_bPanel) << "online state " << manager->m_eSubState << ", error "
+                                   << manager->m_nErrorCode;
+    const unsigned short* want = MenuPaint::Text(421);
+    ASSERT_TRUE(want && want[0]);
+    for (int i = 0; want[i] && i < CMenu::PANEL_TEXT_LEN - 1; ++i)
+        EXPECT_EQ(connect->m_szPanelText[i], want[i]) << i;
 }

@@ -456,13 +456,13 @@ TEST(OnlineRoomDescription, ColoursByModeAndTheDescriptionRoundTrip)
         int colours[4];
         const char* text;
     } cases[] = {
-        {2, {0}, {5, 4, 255, 255}, "alice&2&0&fe``"},
-        {2, {1}, {4, 5, 255, 255}, "alice&2&0&ef``"},
-        {1, {1}, {1, 2, 3, 0}, "alice&1&0&bcda"},
-        {1, {3}, {3, 0, 1, 2}, "alice&1&0&dabc"},
+        {2, {0}, {5, 4, 255, 255}, "alice&2&1&fe``"},
+        {2, {1}, {4, 5, 255, 255}, "alice&2&2&ef``"},
+        {1, {1}, {1, 2, 3, 0}, "alice&1&3&bcda"},
+        {1, {3}, {3, 0, 1, 2}, "alice&1&4&dabc"},
         // seat 3 takes pool[0] (pool becomes 3 1 2), seat 2 pool[2], seat 1 pool[0]: 1 3 2 0
-        {0, {0, 2, 0}, {1, 3, 2, 0}, "alice&0&0&bdca"},
-        {3, {3, 2, 1}, {0, 1, 2, 3}, "alice&3&0&abcd"},
+        {0, {0, 2, 0}, {1, 3, 2, 0}, "alice&0&5&bdca"},
+        {3, {3, 2, 1}, {0, 1, 2, 3}, "alice&3&6&abcd"},
     };
     for (const Case& c : cases)
     {
@@ -475,9 +475,11 @@ TEST(OnlineRoomDescription, ColoursByModeAndTheDescriptionRoundTrip)
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(colours[i], c.colours[i]) << i;
         char text[64];
-        ASSERT_TRUE(OnlineRoom::MakeDescription(text, sizeof text, "alice", c.mode, colours));
+        const int timer = c.text[8] - '0';
+        ASSERT_TRUE(OnlineRoom::MakeDescription(text, sizeof text, "alice", c.mode, timer, colours));
         EXPECT_STREQ(text, c.text);
         EXPECT_EQ(OnlineRoom::GetGameMode(text), c.mode);
+        EXPECT_EQ(OnlineRoom::GetPieceTimer(text), timer);
         EXPECT_EQ(OnlineRoom::GetLobbyVolume(text), c.mode == 1 || c.mode == 2 ? 2 : 4);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(OnlineRoom::GetPlayerColor(text, i) - 'a', c.colours[i] == 255 ? -1 : c.colours[i]);
@@ -500,27 +502,33 @@ TEST(OnlineRoomDescription, ColoursByModeAndTheDescriptionRoundTrip)
     struct Read
     {
         const char* text;
-        int mode, volume, seat3;
-    } reads[] = {{"", -1, 0, -1},
-                 {"bob", -1, 0, -1},
-                 {"bob&&0&abcd", -1, 0, 'd'},
-                 {"bob&1&0&ab", 1, 2, -1},
-                 {"bob&x&0&abcd", -1, 0, 'd'},
-                 {"bob&3&0", 3, 4, -1},
+        int mode, volume, seat3, timer;
+    } reads[] = {{"", -1, 0, -1, -1},
+                 {"bob", -1, 0, -1, -1},
+                 {"bob&&0&abcd", -1, 0, 'd', -1},
+                 {"bob&1&0&ab", 1, 2, -1, -1},
+                 {"bob&x&0&abcd", -1, 0, 'd', -1},
+                 {"bob&3&0", 3, 4, -1, -1},
                  // A sign or a space is no mode (a negative one would pass for the "none" of -1 and below).
-                 {"bob&-5&0&abcd", -1, 0, 'd'},
-                 {"bob& 2&0&ab", -1, 0, -1},
-                 {"bob&+1&0&ab", -1, 0, -1}};
+                 {"bob&-5&0&abcd", -1, 0, 'd', -1},
+                 {"bob& 2&0&ab", -1, 0, -1, -1},
+                 {"bob&+1&0&ab", -1, 0, -1, -1},
+                 // Only the menu's turn times are taken from another player's room.
+                 {"bob&1&6&ab", 1, 2, -1, 6},
+                 {"bob&1&7&ab", 1, 2, -1, -1},
+                 {"bob&1&-3&ab", 1, 2, -1, -1},
+                 {"bob&1& 2&ab", 1, 2, -1, -1}};
     for (const Read& r : reads)
     {
         EXPECT_EQ(OnlineRoom::GetGameMode(r.text), r.mode) << r.text;
+        EXPECT_EQ(OnlineRoom::GetPieceTimer(r.text), r.timer) << r.text;
         EXPECT_EQ(OnlineRoom::GetLobbyVolume(r.text), r.volume) << r.text;
         EXPECT_EQ(OnlineRoom::GetPlayerColor(r.text, 3), r.seat3) << r.text;
     }
     EXPECT_EQ(OnlineRoom::GetGameMode(nullptr), -1);
     char small[8];
     int colours[4] = {0, 1, 2, 3};
-    EXPECT_FALSE(OnlineRoom::MakeDescription(small, sizeof small, "alice", 0, colours));
+    EXPECT_FALSE(OnlineRoom::MakeDescription(small, sizeof small, "alice", 0, 3, colours));
 }
 
 TEST_F(NetOnlineHubMenus, RoomSettingsCycleAndCreateTheRoomInTheLobby)
@@ -553,6 +561,11 @@ TEST_F(NetOnlineHubMenus, RoomSettingsCycleAndCreateTheRoomInTheLobby)
     // A two-player room of mode 1: the seats' colours are a rotation of the four.
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(manager->m_nSeatColour[i], (manager->m_nSeatColour[0] + i) % 4);
+    // The room's description tells the guests its mode and turn time ("alice&1&1&" in hex).
+    int described = 0;
+    for (const auto& r : lobby.requests())
+        if (r.first == 11 && r.second.find("616c6963652631263126") != std::string::npos) ++described;
+    EXPECT_EQ(described, 1);
 }
 
 TEST_F(NetOnlineHubMenus, RoomListWithoutRoomsSaysSoAndRefreshesEveryThirtySeconds)

@@ -87,12 +87,9 @@ protected:
     COnlineJoinWaitMenu* guest() { return m->Menu<COnlineJoinWaitMenu>(MenuOnlineJoinWait); }
     COnlineInviteFriendMenu* friends() { return m->Menu<COnlineInviteFriendMenu>(MenuOnlineInviteFriend); }
     COnlineJoinMenu* roomList() { return m->Menu<COnlineJoinMenu>(MenuOnlineJoin); }
-    // A room of another host in the lobby's list. The loopback lobby names each player by the text of his
-    // lobby login, the user id: that is this player's name in its rooms.
+    // A room of another host in the lobby's list.
     void OtherRoom(const char* description)
     {
-        std::snprintf(manager->m_szUserName, sizeof manager->m_szUserName, "%.*s",
-                      static_cast<int>(sizeof manager->m_szUserName - 1), manager->m_szUid);
         manager->m_lobby->mpSendCreateLobby("bob", 1, 1, 4, description,
                                             static_cast<int>(std::strlen(description)), nullptr, 0, nullptr);
         ASSERT_TRUE(FramesUntil([&] { return manager->m_bRoomCreated != 0; }, 3000));
@@ -271,7 +268,7 @@ TEST_F(NetOnlineWaitMenus, FriendsArePagedByFour)
 
 TEST_F(NetOnlineWaitMenus, ARoomOfTheListIsJoinedWithItsModeAndColoursAndARefusalListsAgain)
 {
-    ASSERT_NO_FATAL_FAILURE(OtherRoom("bob&1&0&dabc"));
+    ASSERT_NO_FATAL_FAILURE(OtherRoom("bob&1&5&dabc"));
     // Refused first: panel 403 and a new list.
     lobby.command("result 15 16398");
     m->Open(MenuOnlineJoin);
@@ -293,14 +290,16 @@ TEST_F(NetOnlineWaitMenus, ARoomOfTheListIsJoinedWithItsModeAndColoursAndARefusa
     m->Settle(2);
     ASSERT_TRUE(FramesUntil([&] { return !roomList()->m_bWaitingList; }, 3000));
 
-    // Then accepted: the guest's room with the room's mode, capacity and colours.
+    // Then accepted: the guest's room with the room's mode, turn time, capacity and colours.
     m->app.m_ModeSetting[PLAYTYPE_MULTI].m_eGameMode = 0;
+    m->app.m_ModeSetting[PLAYTYPE_MULTI].m_ePieceTimer = 0;
     m->Tap(100, 130);
     m->Settle(2);
     m->Tap(200, 380);
     m->Settle(14);
     ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineJoinWait; }, 3000));
     EXPECT_EQ(m->app.m_ModeSetting[PLAYTYPE_MULTI].m_eGameMode, 1);
+    EXPECT_EQ(m->app.m_ModeSetting[PLAYTYPE_MULTI].m_ePieceTimer, 5);
     EXPECT_EQ(manager->m_nRoomCapacity, 2);
     const int colours[4] = {3, 0, 1, 2};
     for (int i = 0; i < 4; ++i)

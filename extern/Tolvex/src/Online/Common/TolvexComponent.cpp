@@ -130,7 +130,6 @@ int TolvexWebComponent::SendGet(const char* text, bool withVersion)
         return 0;
     }
     m_enable = true;
-    m_pendingIsPost = false;
     m_cursor = m_replyEnd = nullptr;
     m_replyLen = 0;
     m_startTime = GetMSTime();
@@ -163,10 +162,11 @@ int TolvexWebComponent::SendByPost(const char* text)
         return 0;
     }
     m_enable = true;
-    m_pendingIsPost = true;
     m_cursor = m_replyEnd = nullptr;
     m_replyLen = 0;
-    // A POST request waits without a time-out; its id is kept so that a replacement can be reported to it.
+    // A POST request (login, ranks) has the same time limit as a GET request: a service that accepts the
+    // connection and never answers must not hold the menus for ever.
+    m_startTime = GetMSTime();
     m_pendingId = id;
     if (wasOutstanding && m_observer) m_observer->OnRequestFailure(replacedId, TOLVEX_ERROR_REPLACED);
     return 1;
@@ -197,7 +197,7 @@ void TolvexWebComponent::Update()
     m_http->UpdateRequest();
     if (m_http->IsInProgress())
     {
-        if (!m_pendingIsPost && ZP_API_ELAPSED_MS(m_startTime, GetMSTime()) > kRequestTimeoutMs)
+        if (ZP_API_ELAPSED_MS(m_startTime, GetMSTime()) > kRequestTimeoutMs)
         {
             const int id = m_pendingId;
             Cancel();
@@ -273,8 +273,20 @@ void TolvexWebComponent::OnUpdateParse()
         if (m_observer) m_observer->OnNetworkError();
         return;
     }
-    const int number = GetNextResponseIntToken();
-    if (!IsNextResponseStringToken("r"))
+    // The function number: decimal digits only, small enough that its function id is an int. Anything else
+    // is not a reply of the service (it must never be taken for the success of some other function).
+    char digits[kMaxTokenLength + 1];
+    const int digitCount = GetNextResponseToken(digits, sizeof digits);
+    int number = 0;
+    bool numberOk = digitCount > 0 && digitCount <= kMaxFunctionDigits;
+    for (int i = 0; numberOk && i < digitCount; ++i)
+    {
+        if (digits[i] < '0' || digits[i] > '9')
+            numberOk = false;
+        else
+            number = number * 10 + (digits[i] - '0');
+    }
+    if (!numberOk || !IsNextResponseStringToken("r"))
     {
         if (m_observer) m_observer->OnNetworkError();
         return;

@@ -78,11 +78,13 @@ private:
 class TolvexWebComponent : public TolvexComponent
 {
 public:
-    // A GET request with no complete reply after this long reports a time-out.
+    // A request (GET or POST) with no complete reply after this long reports a time-out.
     static const int kRequestTimeoutMs = 18000;
     // The packed "b=" form of a GET request is built in a buffer of this size.
     static const int kPackedBufferSize = 4096;
     static const int kMaxTokenLength = 255;
+    // A reply's function number has at most this many decimal digits.
+    static const int kMaxFunctionDigits = 6;
     // The longest request text a GET request packs (its packed form must fit kPackedBufferSize).
     static const int kMaxGetText = 3070;
 
@@ -121,7 +123,7 @@ public:
 protected:
     // Sends by GET for `url` with or without the script version.
     int SendGet(const char* text, bool withVersion);
-    // The transport failed or a GET request timed out; the request is already cancelled.
+    // The transport failed or a request timed out; the request is already cancelled.
     virtual void OnTransportFailure(int functionId, bool timedOut);
     void SplitServiceURL(const char* url);
     // The function id of a request text (its kind and number), -1 when it has none.
@@ -137,7 +139,6 @@ protected:
     char* m_replyEnd = nullptr;
     int m_replyLen = 0;
     bool m_enable = false;
-    bool m_pendingIsPost = false;
     int m_startTime = 0;
     int m_pendingId = -1;
 };

@@ -10,6 +10,7 @@
 #include "Network/wifi/UdpConnectionByWifi.h"
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -248,24 +249,65 @@ TEST_F(NetSocketWifi, ARefusedSendReportsFalseAndRefreshesTheDeviceState)
     EXPECT_FALSE(t.SendPacketTo(nowhere, nullptr));
 }
 
-TEST_F(NetSocketWifi, TheOnlineStyleLeavesTheGameSocketUnbound)
+TEST_F(NetSocketWifi, TheOnlineStyleListensOnTheLocalAddressSettingOnly)
 {
-    CUdpConnectionByWifi t(ENV::MULTI_PLAYER_STYLE_ONLINE);
-    t.init();
-    const MyIPAddress local = t.GetLocalAddr();
-    EXPECT_STREQ(local.getIP(), "0.0.0.0");
-    EXPECT_EQ(local.getUdpPort(), settings.gamePort);
-    // The system gives it a port at its first send, and answers come back to it.
-    HeldPort server(FreeUdpPort());
-    sockaddr_in a = {};
-    socklen_t len = sizeof a;
-    getsockname(server.fd, reinterpret_cast<sockaddr*>(&a), &len);
-    MyIPAddress to;
-    to.setIP("127.0.0.1");
-    to.setUdpPort(ntohs(a.sin_port));
-    ContentDataPacket p = IntPacket(3);
-    ASSERT_TRUE(t.SendPacketTo(to, &p));
-    EXPECT_EQ(server.Receive(), FrameOf(p));
+    // The address a socket listens on ("" before it is bound).
+    const auto boundTo = [](CMyIPhoneSocket* s)
+    {
+        sockaddr_in a = {};
+        socklen_t len = sizeof a;
+        if (!s || getsockname(s->GetDescriptor(), reinterpret_cast<sockaddr*>(&a), &len) != 0 ||
+            a.sin_port == 0)
+            return std::string();
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+        return std::string(text);
+    };
+    const struct
+    {
+        const char* setting;
+        const char* gameBefore; // the game socket before its first send
+        const char* after;      // both sockets once the game has sent
+    } cases[] = {{"127.0.0.1", "127.0.0.1", "127.0.0.1"}, {"", "", "0.0.0.0"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.setting);
+        std::snprintf(GetNetworkSettings().localAddress, sizeof GetNetworkSettings().localAddress, "%s",
+                      c.setting);
+        CUdpConnectionByWifi t(ENV::MULTI_PLAYER_STYLE_ONLINE);
+        t.init();
+        const MyIPAddress local = t.GetLocalAddr();
+        EXPECT_STREQ(local.getIP(), "0.0.0.0");
+        EXPECT_EQ(local.getUdpPort(), settings.gamePort);
+        EXPECT_EQ(boundTo(t.GetModule()->GetSocket()), c.gameBefore);
+        EXPECT_EQ(boundTo(t.GetBroadcastSocket()), c.after);
+        // Answers of the match server come back to it.
+        HeldPort server(FreeUdpPort());
+        sockaddr_in a = {};
+        socklen_t len = sizeof a;
+        getsockname(server.fd, reinterpret_cast<sockaddr*>(&a), &len);
+        MyIPAddress to;
+        to.setIP("127.0.0.1");
+        to.setUdpPort(ntohs(a.sin_port));
+        ContentDataPacket p = IntPacket(3);
+        ASSERT_TRUE(t.SendPacketTo(to, &p));
+        EXPECT_EQ(boundTo(t.GetModule()->GetSocket()), c.after);
+        sockaddr_in from = {};
+        socklen_t fromLength = sizeof from;
+        std::vector<unsigned char> got(8192);
+        const ssize_t n = recvfrom(server.fd, got.data(), got.size(), 0, reinterpret_cast<sockaddr*>(&from),
+                                   &fromLength);
+        got.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        EXPECT_EQ(got, FrameOf(p));
+        ContentDataPacket answer = IntPacket(4);
+        server.SendTo(ntohs(from.sin_port), FrameOf(answer));
+        CDataPacketBase* back = ReceiveWithin(t);
+        ASSERT_NE(back, nullptr);
+        int v = 0;
+        back->getInt(v);
+        EXPECT_EQ(v, 4);
+        delete back;
+    }
 }
 
 TEST(NetReachability, ReachabilityFollowsTheInterfacesAndTheirCallback)

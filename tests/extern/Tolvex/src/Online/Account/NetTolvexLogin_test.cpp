@@ -2,8 +2,11 @@
 #include "Account/TolvexLogin.h"
 #include "AccountTestSupport.h"
 #include "Common/ZP_API.h"
+#include "LoopbackHttpServer.h"
 
+#include <chrono>
 #include <cstdio>
+#include <random>
 
 using tolvex_test::contains;
 using tolvex_test::RecordingObserver;
@@ -77,6 +80,63 @@ TEST_F(NetTolvexLogin, LoginSendsThePasswordOnlyInThePostBodyAndStoresTheReply)
     ASSERT_TRUE(updateUntilIdle(*login));
     EXPECT_TRUE(contains(lastRequest(), "|t|1|orvane|0|ver|2.1.0|")) << lastRequest();
     EXPECT_EQ(observer.events.back(), "failure 15 3");
+}
+
+TEST_F(NetTolvexLogin, ALoginThatIsNeverAnsweredTimesOut)
+{
+    // The service reading the request and staying silent, a socket that never answers, and one that sends
+    // 3,000 bytes that never make a reply and keeps the connection open.
+    using tessim_test::LoopbackHttpServer;
+    std::string babble(3000, '\0');
+    std::mt19937 random(73);
+    for (char& c : babble)
+        c = static_cast<char>(random());
+    LoopbackHttpServer mute("", LoopbackHttpServer::Mode::Silent);
+    LoopbackHttpServer babbler(babble, LoopbackHttpServer::Mode::ReplyAndKeepOpen);
+    const struct
+    {
+        const char* name;
+        int port; // 0: the loopback web service itself
+    } cases[] = {{"silent service", 0}, {"mute socket", mute.port()}, {"babbler", babbler.port()}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.port)
+        {
+            // The service's configuration sends the client to the other socket.
+            service.command("delivery fault=none");
+            service.command("set PyrellURL http://127.0.0.1:" + std::to_string(c.port) + "/ope/Pyrell.php");
+            TolvexSereverConfig::Reset();
+            TolvexSereverConfig config("2.1.0");
+            int result = -2;
+            ASSERT_EQ(config.SendGetServerConfig(result), 1);
+            ASSERT_TRUE(updateUntilIdle(config));
+            ASSERT_TRUE(TolvexSereverConfig::IsLoadConfig());
+        }
+        else
+            service.command("delivery fault=silent");
+        TolvexLogin quiet;
+        RecordingObserver seen;
+        quiet.RegisterObserver(&seen);
+        ASSERT_EQ(quiet.SendLogin("alice", "secret", "dev-1", 0, nullptr, "en", true), 1);
+        ASSERT_TRUE(tolvex_test::updateUntilReceiving(quiet));
+        // Whatever arrives meanwhile (the babble) is read and makes no reply.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < until)
+            quiet.Update();
+        EXPECT_TRUE(seen.events.empty());
+        ASSERT_TRUE(quiet.IsEnabled());
+        clock.advance(TolvexWebComponent::kRequestTimeoutMs);
+        quiet.Update();
+        EXPECT_TRUE(seen.events.empty());
+        EXPECT_TRUE(quiet.IsEnabled());
+        clock.advance(1);
+        quiet.Update();
+        ASSERT_EQ(seen.events.size(), 1u);
+        EXPECT_EQ(seen.events[0], "timeout 15");
+        EXPECT_FALSE(quiet.IsEnabled());
+        EXPECT_FALSE(quiet.IsLoggedIn());
+    }
 }
 
 TEST_F(NetTolvexLogin, MissingArgumentsAreRefusedWithoutTraffic)

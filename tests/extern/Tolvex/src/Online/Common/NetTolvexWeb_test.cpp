@@ -186,6 +186,12 @@ TEST_F(NetTolvexWeb, ReplyHeadersDecideTheFunctionAndTheOutcome)
         {"f|15|q|s|", "network"},
         {"h|15|r|s|", "network"},
         {"f|7|r|e|23|", "failure 7 23"},
+        // A function number that is not a plain small number is not a reply of the service, however it reads.
+        {"f|999999999999|r|s|", "network"},
+        {"g|2147483647|r|s|", "network"},
+        {"f|-5|r|s|", "network"},
+        {"f||r|s|", "network"},
+        {"f|1x|r|s|", "network"},
         {"f|15|r|s|", "success 15 "},
     };
     PlainService web(serviceURL());
@@ -253,13 +259,19 @@ TEST_F(NetTolvexWeb, ARequestReplacedOrRefusedIsReported)
     tooBig.Add("k", std::string(5000, 'x').c_str());
     EXPECT_FALSE(tooBig.Ok());
 
-    // A POST request has no time-out.
-    clock.advance(10 * TolvexWebComponent::kRequestTimeoutMs);
+    // A POST request times out as a GET request does.
+    clock.advance(TolvexWebComponent::kRequestTimeoutMs);
     web.Update();
     EXPECT_TRUE(web.IsEnabled());
-    web.Cancel();
+    clock.advance(1);
+    web.Update();
     EXPECT_FALSE(web.IsEnabled());
     EXPECT_EQ(web.GetPendingFunctionId(), -1);
+    ASSERT_EQ(observer.events.size(), 3u);
+    EXPECT_EQ(observer.events[2], "timeout 4");
+    observer.events.pop_back();
+    web.Cancel();
+    EXPECT_FALSE(web.IsEnabled());
     EXPECT_EQ(observer.events.size(), 2u);
 
     // A GET request does, at 18,001 ms, also when its wait spans the wrap of the clock.
