@@ -218,6 +218,9 @@ bool CNetworkPeer::PutIn(ContentDataPacket& out, SMessage& m, unsigned now)
     if (out.getMessageLen() + kMessageOverhead + length > kMaxDatagramBody) return false;
     ++m.head.bySendCount;
     m.head.nSendTime = static_cast<int>(now);
+    // A data message proves its connection: the echo field, which only acknowledgements use, carries the
+    // connection's token (0 while there is none).
+    if (m.head.byType == PEER_MSG_DATA) m.head.nEchoTime = m_nRemoteToken;
     m.bForce = false;
     WriteMessageHead(out, m.head);
     out.addShort(static_cast<short>(length));
@@ -400,6 +403,13 @@ void CNetworkPeer::HandleReceivedPacket(CDataPacketBase* packet)
             }
             // Channels past the counters are nobody's: dropped, never acknowledged.
             if (c >= kChannels) break;
+            // Data that does not carry the connection's token was not sent by the other end of this
+            // connection (only its address was), whatever its reliability: dropped, never acknowledged.
+            if (head.nEchoTime != m_nRemoteToken)
+            {
+                ++m_nForged;
+                break;
+            }
             if (m_ReceivedIds.find(head.nMsgId))
             {
                 HandleRequestMessage(head, true);
