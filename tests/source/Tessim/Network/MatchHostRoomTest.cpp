@@ -120,9 +120,14 @@ TEST(MatchHostRoom, QueuedRequestsAgeOutAndAFullRoomIsNotAnnounced)
 {
     RoomHost r(GAMEMODE_FOUR_COLORS);
     r.Offer({"127.0.0.2", 31020, 0, 0});
-    for (int i = 0; i < CServerStateRoom::kMaxRequestAge; ++i)
+    // By time, however many updates: a thousand quick frames do not age it, its time does.
+    for (int i = 0; i < 1000; ++i)
         r.host.Update();
     EXPECT_EQ(r.host.GetRoomState()->m_Pending.size(), 1u);
+    r.clock.advance(CServerStateRoom::kMaxRequestAgeMs);
+    r.host.Update();
+    EXPECT_EQ(r.host.GetRoomState()->m_Pending.size(), 1u);
+    r.clock.advance(1);
     r.host.Update();
     EXPECT_EQ(r.host.GetRoomState()->m_Pending.size(), 0u);
     EXPECT_FALSE(r.host.IsAllNetPlayerConnect());
