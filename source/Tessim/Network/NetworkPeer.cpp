@@ -403,11 +403,19 @@ void CNetworkPeer::HandleReceivedPacket(CDataPacketBase* packet)
             }
             // Channels past the counters are nobody's: dropped, never acknowledged.
             if (c >= kChannels) break;
-            // Data that does not carry the connection's token was not sent by the other end of this
-            // connection (only its address was), whatever its reliability: dropped, never acknowledged.
+            // Data that does not carry the connection's token was not sent over this connection: by
+            // someone else from its address, or by the other end after it lost the connection (a restarted
+            // game asking to join again). It is never acknowledged nor ordered; a game message, which
+            // only the connection may carry, is dropped, anything else is delivered as data before a
+            // connection is.
             if (head.nEchoTime != m_nRemoteToken)
             {
-                ++m_nForged;
+                ContentDataPacket typed(bodyPacket);
+                int type = -1;
+                if (typed.getInt(type) && type == PACKET_GAME_DATA)
+                    ++m_nForged;
+                else
+                    HandOn(c, bodyPacket);
                 break;
             }
             if (m_ReceivedIds.find(head.nMsgId))

@@ -125,7 +125,7 @@ public:
     unsigned GetRttVar() const { return m_nRttVar; }
     int GetLocalToken() const { return m_nLocalToken; }
     int GetRemoteToken() const { return m_nRemoteToken; }
-    // Data messages dropped while connected because they did not carry the connection's token.
+    // Game messages dropped while connected because they did not carry the connection's token.
     int GetForgedCount() const { return m_nForged; }
     // Messages waiting: in the outgoing queues, for acknowledgement, and held back for order.
     size_t GetOutgoingCount() const;

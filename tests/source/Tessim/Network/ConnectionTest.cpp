@@ -245,7 +245,8 @@ TEST(NetConnection, TheConnectionIdAndTheSourceAddressFilterWhatIsTaken)
 
 // Once the link is up a datagram that only bears the other end's address is not the other end: a forged
 // urgent message (a seat's quit) and one forged into the next place of the reliable channel are dropped
-// without a trace, while the real end's messages go on as before.
+// without a trace, while the real end's messages go on as before, and packets other than game messages
+// pass as they do before a connection.
 TEST(NetConnection, ForgedMessagesFromTheOtherEndsAddressAreDroppedOnceTheLinkIsUp)
 {
     LinkedEngines l;
@@ -286,6 +287,22 @@ TEST(NetConnection, ForgedMessagesFromTheOtherEndsAddressAreDroppedOnceTheLinkIs
         EXPECT_TRUE(l.ra.got.empty());
         EXPECT_TRUE(l.a.IsConnection(l.tb->local));
     }
+    // What is not a game message still passes without the token, as before a connection: a game started
+    // again on the other device asks to join before its new handshake.
+    struct Asks : CPacketObserver
+    {
+        Asks() : CPacketObserver(PACKET_CLIENT_INFO) {}
+        void OnReceivePacket(ContentDataPacket*) override { ++heard; }
+        int heard = 0;
+    } asks;
+    const int asksId = l.a.AddPacketObserver(&asks);
+    ContentDataPacket ask;
+    ask.addInt(PACKET_CLIENT_INFO);
+    ContentDataPacket askDatagram = MakeDatagram({Head(PEER_MSG_DATA, ++id, -1, 0, 0, Body(ask))});
+    l.ta->Inject(l.tb->local, FrameOf(askDatagram));
+    l.Frame();
+    EXPECT_EQ(asks.heard, 1);
+    l.a.RemovePacketObserver(asksId);
     for (int urgent = 0; urgent < 2; ++urgent)
     {
         SMessageData real = Msg(MSG_PLAYER_TURN_S1 + urgent, 1);
