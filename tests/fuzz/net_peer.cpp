@@ -1,7 +1,8 @@
 // The reliable-UDP peer's datagram input: a connected peer and an idle one take datagrams cut from the
 // input (a two-byte length before each; a length of 0 moves the clock on by the next byte in ms x 16 and
 // flushes). Whatever arrives, the queues, the held list and the id set stay within their bounds, and every
-// datagram the peer sends back is at most 4,071 bytes.
+// datagram the peer sends back is at most 4,071 bytes. Data reaches the connected peer's channels only with
+// the connection's token (1001, the first one drawn) in its echo field.
 #include "Network/NetworkPeer.h"
 #include "platform/Clock.h"
 #include <cstdint>

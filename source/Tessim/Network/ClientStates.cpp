@@ -77,23 +77,34 @@ void CClientStateConnect::Update()
 void CClientStateConnect::SendMyIp()
 {
     if (Online()) return;
+    SendJoinRequest(m_pClient);
+}
+
+void SendJoinRequest(CTessimClient* client)
+{
     CNetworkEngine* engine = GetSeatHost().GetNetworkEngine();
-    if (!engine) return;
+    if (!engine || !client) return;
     const MyIPAddress local = engine->GetLocalAddr();
     DMessageType::TSendClientIp r;
     r.strAddress = local.getIP();
     r.nInt1 = local.getUdpPort();
     r.nInt2 = local.getBtPeerId();
-    r.nInt3 = m_pClient->m_nConnectionId;
+    r.nInt3 = client->m_nConnectionId;
     r.nInt4 = GetSeatHost().GetCurGameMode();
     r.nInt6 = -1;
     ContentDataPacket p;
     p.addInt(PACKET_CLIENT_INFO);
     p.addDataContent(&r, DMessageType::TSendClientIpDesc);
-    engine->Send(m_pClient->m_HostAddress, &p, 0, MESSAGE_UNRELIABLE, 0, 0);
+    engine->Send(client->m_HostAddress, &p, 0, MESSAGE_UNRELIABLE, 0, 0);
 }
 
 // Room
+
+void CClientStateRoom::Update()
+{
+    if (Online() || GetSeatHost().IsHost() || m_pClient->m_nSelfId >= 0) return;
+    if (++m_nCounter % CClientStateConnect::kJoinRequestEvery == 0) SendJoinRequest(m_pClient);
+}
 
 int CClientStateRoom::OnRecvData(void* data, int)
 {

@@ -40,6 +40,9 @@ public:
     int m_nCounter = 0;
 };
 
+// The join request of the seat's device to the host's address (a client info packet, unreliable).
+void SendJoinRequest(CTessimClient* client);
+
 // Nothing enters it; it is kept for the numbering of the states.
 class CClientStateCreateGame : public CClientStateBase
 {
@@ -51,8 +54,14 @@ class CClientStateRoom : public CClientStateBase
 {
 public:
     using CClientStateBase::CClientStateBase;
+    // A joining device's link can be up on its side while the host has not seated it yet (the host's side of
+    // the handshake came later than its request could wait): it asks again every kJoinRequestEvery updates
+    // until the host gives it a seat.
+    void Update() override;
     int OnRecvData(void* msg, int len) override;
     bool IsRoomState() const override { return true; }
+
+    int m_nCounter = 0;
 };
 
 class CClientStateStartGame : public CClientStateBase

@@ -1,4 +1,5 @@
 #include "Network/MessageData.h"
+#include "Network/NetworkHost.h"
 #include "GameSetting.h"
 #include <cstdio>
 #include <cstring>
@@ -125,6 +126,19 @@ const char* GetMessageConsoleName(int id)
         "MSG_GAME_OVER_C1",
     };
     return id >= 0 && id <= MSG_ID_LAST ? kNames[id] : nullptr;
+}
+
+bool IsHandledMessageId(int id)
+{
+    return id >= MSG_ID_FIRST && id <= MSG_ID_LAST && id != MSG_UNUSED_38;
+}
+
+void LogUnhandledMessage(const char* receiver, const SMessageData& msg, int fromSeat)
+{
+    static int dropped = 0;
+    if (dropped++ % 256 < 4)
+        NetWarning("%s: a message with id %d from seat %d, which nothing handles, is dropped (%d so far)",
+                   receiver, static_cast<int>(msg.id), fromSeat, dropped);
 }
 
 int FormatMessageLog(const SMessageData& msg, bool sent, char* out, size_t size)

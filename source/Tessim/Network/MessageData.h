@@ -101,6 +101,13 @@ void WriteRoomRecord(const CRoomPlayerInfo& info, unsigned char* out37);
 // Reads colour, ready, icon, present, type and name; the joined flag is not carried and stays as it was.
 void ReadRoomRecord(const unsigned char* in37, CRoomPlayerInfo& info);
 
+// False for an id outside the protocol (0, 38, and 44 up, negative ones included), which no receiver
+// handles in any state: such a message would wait at the head of its link for ever.
+bool IsHandledMessageId(int id);
+// Logs a received message of such an id, which the receiver then takes and drops (four in every 256, so that
+// a flood does not fill the console).
+void LogUnhandledMessage(const char* receiver, const SMessageData& msg, int fromSeat);
+
 // The console name of a message id ("MSG_SELF_ID_S1"), or null for ids that print none.
 const char* GetMessageConsoleName(int id);
 // The message trace of a seat endpoint: the direction line, the name line when the id has a console name,

@@ -221,6 +221,9 @@ bool CNetworkPeer::PutIn(ContentDataPacket& out, SMessage& m, unsigned now)
     if (out.getMessageLen() + kMessageOverhead + length > kMaxDatagramBody) return false;
     ++m.head.bySendCount;
     m.head.nSendTime = static_cast<int>(now);
+    // A data message proves its connection: the echo field, which only acknowledgements use, carries the
+    // connection's token (0 while there is none).
+    if (m.head.byType == PEER_MSG_DATA) m.head.nEchoTime = m_nRemoteToken;
     m.bForce = false;
     // The head and the body's 16-bit length in one piece.
     unsigned char head[kMessageHeadBytes + 2];
@@ -439,6 +442,21 @@ void CNetworkPeer::HandleReceivedPacket(CDataPacketBase* packet)
             }
             // Channels past the counters are nobody's: dropped, never acknowledged.
             if (c >= kChannels) break;
+            // Data that does not carry the connection's token was not sent over this connection: by
+            // someone else from its address, or by the other end after it lost the connection (a restarted
+            // game asking to join again). It is never acknowledged nor ordered; a game message, which
+            // only the connection may carry, is dropped, anything else is delivered as data before a
+            // connection is.
+            if (head.nEchoTime != m_nRemoteToken)
+            {
+                ContentDataPacket typed(bodyPacket);
+                int type = -1;
+                if (typed.getInt(type) && type == PACKET_GAME_DATA)
+                    ++m_nForged;
+                else
+                    HandOn(c, bodyPacket);
+                break;
+            }
             if (m_ReceivedIds.find(head.nMsgId))
             {
                 HandleRequestMessage(head, true, now);

@@ -125,6 +125,8 @@ public:
     unsigned GetRttVar() const { return m_nRttVar; }
     int GetLocalToken() const { return m_nLocalToken; }
     int GetRemoteToken() const { return m_nRemoteToken; }
+    // Game messages dropped while connected because they did not carry the connection's token.
+    int GetForgedCount() const { return m_nForged; }
     // Messages waiting: in the outgoing queues, for acknowledgement, and held back for order.
     size_t GetOutgoingCount() const;
     size_t GetUnconfirmedCount() const { return m_ToBeConfirmed.size(); }
@@ -176,6 +178,7 @@ private:
     int m_nNextMsgId;
     int m_nLocalToken;
     int m_nRemoteToken;
+    int m_nForged = 0;
     std::list<SMessage> m_OutGoing[kPriorities];
     std::list<SMessage> m_SYNandFIN;
     std::list<SMessage> m_ToBeConfirmed;

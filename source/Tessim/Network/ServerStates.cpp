@@ -133,9 +133,12 @@ void CServerStateRoom::Update()
 
 void CServerStateRoom::UpdateClientInfo()
 {
+    const unsigned now = NetGetCurMTime();
     for (auto it = m_Pending.begin(); it != m_Pending.end();)
     {
-        if (++it->nInt6 > kMaxRequestAge)
+        // A clock set back restarts the wait instead of keeping the request for ever.
+        if (NetClockWentBack(now, it->nQueuedAt)) it->nQueuedAt = now;
+        if (NetElapsedMs(now, it->nQueuedAt) > kMaxRequestAgeMs)
             it = m_Pending.erase(it);
         else
             ++it;
@@ -200,9 +203,14 @@ void CServerStateRoom::AddClientInfo(const DMessageType::TSendClientIp& record)
     // The admission rules already keep the queue within the free seats; this bound holds whatever a
     // datagram claims of itself.
     if (m_Pending.size() >= kMaxPending) return;
-    m_Pending.push_back(record);
-    m_Pending.back().nInt6 = 0;
-    if (CNetworkEngine* engine = m_pServer->GetEngine()) engine->Connection(AddressOf(record));
+    SPendingRequest request;
+    static_cast<DMessageType::TSendClientIp&>(request) = record;
+    request.nQueuedAt = NetGetCurMTime();
+    m_Pending.push_back(request);
+    // A device asking again after its earlier request aged may have its link up by now: it is seated at the
+    // next update, without a new handshake that would reset the link under it.
+    CNetworkEngine* engine = m_pServer->GetEngine();
+    if (engine && !engine->IsConnection(AddressOf(record))) engine->Connection(AddressOf(record));
 }
 
 bool CServerStateRoom::IsConnectionAdded(const MyIPAddress& address, int connectionId)

@@ -40,8 +40,9 @@ public:
 class CServerStateRoom : public CServerStateBase, public CPacketObserver
 {
 public:
-    // Room updates a queued request waits for its link before it is dropped.
-    static constexpr int kMaxRequestAge = 150;
+    // How long a queued request waits for its link before it is dropped (game-clock milliseconds, so the
+    // same whatever the frame rate).
+    static constexpr unsigned kMaxRequestAgeMs = 5000;
     // Announcements are at least this far apart.
     static constexpr unsigned kBroadcastMs = 500;
     // Requests queued at most: each one costs a peer and a handshake, and only three seats can be free.
@@ -64,7 +65,12 @@ public:
     bool IsSameDevice(const MyIPAddress& a, const MyIPAddress& b) const;
     static MyIPAddress AddressOf(const DMessageType::TSendClientIp& record);
 
-    std::list<DMessageType::TSendClientIp> m_Pending;
+    // A queued request and when it was queued.
+    struct SPendingRequest : DMessageType::TSendClientIp
+    {
+        unsigned nQueuedAt = 0;
+    };
+    std::list<SPendingRequest> m_Pending;
     unsigned m_nLastBroadcast;
     int m_nObserverId;
 

@@ -181,6 +181,12 @@ int CTessimClient::OnRecvData(void* data, int len)
     ISeatHost& host = GetSeatHost();
     const int seat = static_cast<unsigned char>(msg.seat);
     const bool seatOk = seat < kSeatNum;
+    if (!IsHandledMessageId(msg.id))
+    {
+        // Refused, it would stall every message behind it on the link.
+        LogUnhandledMessage("seat", msg, seat);
+        return 1;
+    }
     switch (msg.id)
     {
     case MSG_SELF_ID_S1:

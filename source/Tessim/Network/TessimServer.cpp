@@ -287,6 +287,12 @@ int CTessimServer::OnSeatData(int seat, void* data, int len)
     std::memcpy(&msg, data, SMessageData::kSize);
     // The sender is the seat of the link; byte 1 of what arrived is not trusted.
     msg.seat = static_cast<signed char>(seat);
+    if (!IsHandledMessageId(msg.id))
+    {
+        // Refused, it would stall every message behind it on the seat's link.
+        LogUnhandledMessage("match host", msg, seat);
+        return 1;
+    }
     switch (msg.id)
     {
     case MSG_PLAY_ROOM_INFO_C1:

@@ -73,22 +73,39 @@ int ReceiveDatagram(CMyIPhoneSocket* socket, CFrameBuffer& buffer, std::string& 
     return n > 0 ? n : 0;
 }
 
+void NoteRefusedDatagram(int& count, const char* socketName, const std::string& ip, int port)
+{
+    // A flood would fill the console: the first refusal and then one in 1,024 are told.
+    if (count++ % 1024 == 0)
+        NetWarning("A datagram on the %s socket from %s:%d is not a frame; dropped (%d so far).", socketName,
+                   ip.c_str(), port, count);
+}
+
 bool CNetConnectionModuleUdp::ReceivePacket(CDataPacketBase*& out)
 {
     out = nullptr;
     if (!m_Recv.empty())
     {
         out = m_Recv.TakeFrame(m_strLastSenderIp.c_str(), m_nLastSenderPort);
-        return out != nullptr;
+        if (out) return true;
+        // The rest of that datagram was not a frame and is gone; the next datagram may be good.
+        NoteRefusedDatagram(m_nRefused, "game", m_strLastSenderIp, m_nLastSenderPort);
     }
-    std::string ip;
-    int port = 0;
-    const int n = ReceiveDatagram(m_pSocket, m_Recv, ip, port);
-    if (n <= 0) return false;
-    m_Recv.grow(n);
-    out = m_Recv.TakeFrame(ip.c_str(), port);
-    if (!out) return false;
-    m_strLastSenderIp = ip;
-    m_nLastSenderPort = port;
-    return true;
+    for (int refused = 0; refused < kMaxRefusedPerReceive; ++refused)
+    {
+        std::string ip;
+        int port = 0;
+        const int n = ReceiveDatagram(m_pSocket, m_Recv, ip, port);
+        if (n <= 0) return false;
+        m_Recv.grow(n);
+        out = m_Recv.TakeFrame(ip.c_str(), port);
+        if (out)
+        {
+            m_strLastSenderIp = ip;
+            m_nLastSenderPort = port;
+            return true;
+        }
+        NoteRefusedDatagram(m_nRefused, "game", ip, port);
+    }
+    return false;
 }

@@ -12,6 +12,10 @@ class CMyIPhoneSocket;
 class CNetConnectionModuleUdp : public CNetworkConnection
 {
 public:
+    // Datagrams that are not frames dropped in one ReceivePacket before it gives up for this call: a bad
+    // datagram is dropped and reading goes on, so a flood of them cannot hide the good ones behind it.
+    static constexpr int kMaxRefusedPerReceive = 256;
+
     explicit CNetConnectionModuleUdp(ENV::MULTI_PLAYER_STYLE style);
     ~CNetConnectionModuleUdp() override;
 
@@ -28,6 +32,8 @@ public:
     MyIPAddress GetLocalAddr() override { return *m_pLocalAddress; }
 
     CMyIPhoneSocket* GetSocket() const { return m_pSocket; }
+    // Datagrams (or rests of datagrams) dropped because they were not frames.
+    int GetRefusedCount() const { return m_nRefused; }
 
 private:
     ENV::MULTI_PLAYER_STYLE m_eStyle;
@@ -37,8 +43,11 @@ private:
     char m_SendBuffer[MyDefaultDataPacket::kMaxFrame];
     std::string m_strLastSenderIp;
     int m_nLastSenderPort;
+    int m_nRefused = 0;
 };
 
 // Receives one datagram from a socket that has one waiting (a zero-time poll first) into the buffer's free
 // part. The byte count, 0 when nothing came; the sender's IP text and port.
 int ReceiveDatagram(CMyIPhoneSocket* socket, CFrameBuffer& buffer, std::string& senderIp, int& senderPort);
+// Counts a datagram that was not a frame and tells the console of the first and of every 1,024th.
+void NoteRefusedDatagram(int& count, const char* socketName, const std::string& ip, int port);

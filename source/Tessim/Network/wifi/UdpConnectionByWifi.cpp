@@ -164,8 +164,10 @@ bool CUdpConnectionByWifi::ReceivePacket(CDataPacketBase*& out)
     if (!m_Recv.empty())
     {
         out = m_Recv.TakeFrame(m_strLastSenderIp.c_str(), m_nLastSenderPort);
-        return out != nullptr;
+        if (out) return true;
+        NoteRefusedDatagram(m_nRefused, "discovery", m_strLastSenderIp, m_nLastSenderPort);
     }
+    // Our own announcements and datagrams that are not frames are dropped, and reading goes on.
     for (int skipped = 0; skipped < kMaxSkippedPerReceive; ++skipped)
     {
         std::string ip;
@@ -179,10 +181,13 @@ bool CUdpConnectionByWifi::ReceivePacket(CDataPacketBase*& out)
         }
         m_Recv.grow(n);
         out = m_Recv.TakeFrame(ip.c_str(), port);
-        if (!out) return false;
-        m_strLastSenderIp = ip;
-        m_nLastSenderPort = port;
-        return true;
+        if (out)
+        {
+            m_strLastSenderIp = ip;
+            m_nLastSenderPort = port;
+            return true;
+        }
+        NoteRefusedDatagram(m_nRefused, "discovery", ip, port);
     }
     return false;
 }

@@ -17,8 +17,9 @@ class CUdpConnectionByWifi : public CNetworkConnection
 public:
     // Own announcements remembered for the filter.
     static constexpr size_t kRememberedAnnouncements = 4;
-    // Own announcements skipped in one ReceivePacket before it gives up for this call.
-    static constexpr int kMaxSkippedPerReceive = 16;
+    // Own announcements and datagrams that are not frames skipped in one ReceivePacket before it gives up
+    // for this call.
+    static constexpr int kMaxSkippedPerReceive = 256;
 
     explicit CUdpConnectionByWifi(ENV::MULTI_PLAYER_STYLE style);
     ~CUdpConnectionByWifi() override;
@@ -57,5 +58,6 @@ private:
     std::string m_strLastSenderIp;
     int m_nLastSenderPort;
     int m_nBroadcastPort;
+    int m_nRefused = 0;
     std::deque<std::vector<unsigned char>> m_OwnAnnouncements;
 };

@@ -1,6 +1,7 @@
 // Connections: the direct pair, the inbox, the keep-alive with its death rule on the game clock (wrap
 // included), the socket link through two engines on an in-process hub, its id filter and urgent sends.
 #include "NetTransportTestSupport.h"
+#include "PeerHarness.h"
 #include "Network/Connection.h"
 #include "Network/NetWorkSession.h"
 #include "Network/NetworkEngine.h"
@@ -240,6 +241,77 @@ TEST(NetConnection, TheConnectionIdAndTheSourceAddressFilterWhatIsTaken)
         l.Frame();
     ASSERT_EQ(l.ra.got.size(), 1u);
     EXPECT_EQ(l.ra.got[0].id, MSG_PLAYER_OVER_S1);
+}
+
+// Once the link is up a datagram that only bears the other end's address is not the other end: a forged
+// urgent message (a seat's quit) and one forged into the next place of the reliable channel are dropped
+// without a trace, while the real end's messages go on as before, and packets other than game messages
+// pass as they do before a connection.
+TEST(NetConnection, ForgedMessagesFromTheOtherEndsAddressAreDroppedOnceTheLinkIsUp)
+{
+    LinkedEngines l;
+    l.Connect();
+    l.ca->SetConnectionId(1);
+    l.cb->SetConnectionId(1);
+    const CNetworkPeer* peer = l.a.GetSession()->getPeer(l.tb->local);
+    ASSERT_NE(peer, nullptr);
+    const int token = peer->GetRemoteToken();
+    ContentDataPacket game;
+    game.addInt(PACKET_GAME_DATA);
+    SMessageData quit = Msg(MSG_CLIENT_QUIT_C1, 1);
+    quit.connectionId = 1;
+    WriteGameData(game, quit);
+    const Bytes body = Body(game);
+    struct Case
+    {
+        const char* what;
+        int flags;
+        int index;
+        int echo;
+    } cases[] = {
+        {"urgent, no token", MESSAGE_UNRELIABLE, -1, 0},
+        {"reliable, next index, no token", MESSAGE_RELIABLE_ORDERED, 0, 0},
+        {"reliable, next index, another token", MESSAGE_RELIABLE_ORDERED, 0, token ^ 0x1234},
+        {"sequenced, far ahead", MESSAGE_RELIABLE | MESSAGE_SEQUENCED, 1000, token + 1},
+    };
+    int id = 5000;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ParsedMessage m = Head(PEER_MSG_DATA, ++id, c.index, 0, c.flags, body);
+        m.head.nEchoTime = c.echo;
+        ContentDataPacket forged = MakeDatagram({m});
+        l.ta->Inject(l.tb->local, FrameOf(forged));
+        for (int i = 0; i < 3; ++i)
+            l.Frame();
+        EXPECT_TRUE(l.ra.got.empty());
+        EXPECT_TRUE(l.a.IsConnection(l.tb->local));
+    }
+    // What is not a game message still passes without the token, as before a connection: a game started
+    // again on the other device asks to join before its new handshake.
+    struct Asks : CPacketObserver
+    {
+        Asks() : CPacketObserver(PACKET_CLIENT_INFO) {}
+        void OnReceivePacket(ContentDataPacket*) override { ++heard; }
+        int heard = 0;
+    } asks;
+    const int asksId = l.a.AddPacketObserver(&asks);
+    ContentDataPacket ask;
+    ask.addInt(PACKET_CLIENT_INFO);
+    ContentDataPacket askDatagram = MakeDatagram({Head(PEER_MSG_DATA, ++id, -1, 0, 0, Body(ask))});
+    l.ta->Inject(l.tb->local, FrameOf(askDatagram));
+    l.Frame();
+    EXPECT_EQ(asks.heard, 1);
+    l.a.RemovePacketObserver(asksId);
+    for (int urgent = 0; urgent < 2; ++urgent)
+    {
+        SMessageData real = Msg(MSG_PLAYER_TURN_S1 + urgent, 1);
+        l.cb->SendData(&real, SMessageData::kSize, urgent != 0);
+    }
+    for (int i = 0; i < 5; ++i)
+        l.Frame();
+    ASSERT_EQ(l.ra.got.size(), 2u) << "the real end's messages, reliable and urgent, still arrive";
+    EXPECT_EQ(l.ra.got[0].id + l.ra.got[1].id, 2 * MSG_PLAYER_TURN_S1 + 1);
 }
 
 TEST(NetConnection, AnIdOfMinusOneTakesExactlyTheMessagesCarrying255)

@@ -120,9 +120,14 @@ TEST(MatchHostRoom, QueuedRequestsAgeOutAndAFullRoomIsNotAnnounced)
 {
     RoomHost r(GAMEMODE_FOUR_COLORS);
     r.Offer({"127.0.0.2", 31020, 0, 0});
-    for (int i = 0; i < CServerStateRoom::kMaxRequestAge; ++i)
+    // By time, however many updates: a thousand quick frames do not age it, its time does.
+    for (int i = 0; i < 1000; ++i)
         r.host.Update();
     EXPECT_EQ(r.host.GetRoomState()->m_Pending.size(), 1u);
+    r.clock.advance(CServerStateRoom::kMaxRequestAgeMs);
+    r.host.Update();
+    EXPECT_EQ(r.host.GetRoomState()->m_Pending.size(), 1u);
+    r.clock.advance(1);
     r.host.Update();
     EXPECT_EQ(r.host.GetRoomState()->m_Pending.size(), 0u);
     EXPECT_FALSE(r.host.IsAllNetPlayerConnect());
@@ -327,6 +332,27 @@ public:
 };
 
 // A joining device: its engine, its link to the host once seated, and the scripted seat on it.
+// An id outside the protocol would stay at the head of its link for ever and stall everything behind it, on
+// the host as on a seat: it is taken and dropped (and logged), and the message behind it is handled next.
+TEST(MatchHostRoom, AMessageIdThatNothingHandlesIsDroppedAndTheLinkGoesOn)
+{
+    RoomHost r(GAMEMODE_FOUR_COLORS);
+    FakeNetLink* link = new FakeNetLink("127.0.0.2:1");
+    ASSERT_TRUE(r.host.AddServerConnection(link, 0));
+    int joins = 0;
+    const int unknownIds[] = {0, MSG_UNUSED_38, 44, 100, 127, -128, -1};
+    for (int id : unknownIds)
+    {
+        SCOPED_TRACE(id);
+        link->Inject(SMessageData::Make(id, 1));
+        link->Inject(SMessageData::Make(MSG_CLIENT_JOINED, 1));
+        r.host.Update();
+        r.host.Update();
+        EXPECT_EQ(r.services.joinSounds, ++joins) << "the host";
+        EXPECT_EQ(link->GetInboxSize(), 0u);
+    }
+}
+
 struct RemoteDevice
 {
     RemoteDevice(tessim_test::LinkSimulator* sim, const char* ip, const MyIPAddress& hostAddress)

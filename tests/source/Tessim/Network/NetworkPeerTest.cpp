@@ -21,7 +21,14 @@ struct ConnectedPeer
         Receive({Head(PEER_MSG_CONNECT_CONFIRM, peer.GetLocalToken())});
         Flush(); // the acceptance
     }
-    void Receive(const std::vector<ParsedMessage>& messages)
+    // Data carries the connection's token, as the real other end sends it.
+    void Receive(std::vector<ParsedMessage> messages)
+    {
+        for (ParsedMessage& m : messages)
+            if (m.head.byType == PEER_MSG_DATA) m.head.nEchoTime = peer.GetRemoteToken();
+        ReceiveAsIs(messages);
+    }
+    void ReceiveAsIs(const std::vector<ParsedMessage>& messages)
     {
         ContentDataPacket p = MakeDatagram(messages);
         peer.HandleReceivedPacket(&p);
@@ -504,10 +511,13 @@ TEST(Peer, ResendsAreBounded)
 TEST(Peer, DatagramInputStopsAtTheFirstBrokenMessage)
 {
     ConnectedPeer c;
-    ContentDataPacket p = MakeDatagram({Head(PEER_MSG_DATA, 1, -1, 0, 0, c.One(1))});
+    ParsedMessage one = Head(PEER_MSG_DATA, 1, -1, 0, 0, c.One(1));
+    ParsedMessage two = Head(PEER_MSG_DATA, 2, -1, 0, 0, c.One(2));
+    one.head.nEchoTime = two.head.nEchoTime = c.peer.GetRemoteToken();
+    ContentDataPacket p = MakeDatagram({one});
     p.addInt(5); // a head cut short
     c.peer.HandleReceivedPacket(&p);
-    ContentDataPacket q = MakeDatagram({Head(PEER_MSG_DATA, 2, -1, 0, 0, c.One(2))});
+    ContentDataPacket q = MakeDatagram({two});
     q.getMessageBody()[kMessageHeadBytes] = 0x7F; // the body's length past the end
     c.peer.HandleReceivedPacket(&q);
     EXPECT_EQ(c.Delivered(), (std::vector<int>{1}));

@@ -31,6 +31,7 @@ public:
     {
         const int r = CTessimClient::OnRecvData(msg, len);
         const SMessageData* m = static_cast<const SMessageData*>(msg);
+        if (r) taken.push_back(m->id);
         if (r && GetGame() && IsGameInited() &&
             (m->id == MSG_PUT_PIECE_S1 || m->id == MSG_PUT_PIECE_OTHER_S1))
         {
@@ -40,7 +41,16 @@ public:
         }
         return r;
     }
+    int Count(int id) const
+    {
+        int n = 0;
+        for (int t : taken)
+            n += t == id ? 1 : 0;
+        return n;
+    }
     std::vector<SMsgPutPiece> heard;
+    // The ids of every message taken.
+    std::vector<int> taken;
 };
 
 // One device's answers; the harness installs the device whose endpoint runs.
@@ -62,6 +72,15 @@ public:
             if (c) c->SetMustRender(c == human);
     }
     bool IsTapped() override { return tap; }
+    // Starts the keep-alive of the host's seat links when the match begins, as the application does; off
+    // unless a test asks for it.
+    void StartServerConnectionPalmus() override
+    {
+        if (!serverPalmus || !m_pServer) return;
+        for (int i = 0; i < CTessimServer::kSeatNum; ++i)
+            if (CConnection* c = m_pServer->GetConnection(i)) c->StartPalmus();
+    }
+    bool serverPalmus = false;
     unsigned int GetFrameTime() override { return 33; }
     void Use(const Device& d)
     {

@@ -378,3 +378,23 @@ TEST_F(SeatStates, AnEndedLinkShowsItsCauseUntilATapReturnsToTheMenus)
         EXPECT_EQ(seatHost.m_nAppState, 2) << "back to the menus";
     }
 }
+
+// The seat's side of the same: an id outside the protocol is taken and dropped, in any state, and the
+// message behind it on the link is handled at the next update.
+TEST_F(SeatStates, AMessageIdThatNothingHandlesIsDroppedAndTheLinkGoesOn)
+{
+    seat.SetState(CTessimClient::CLIENT_STATE_ROOM);
+    Update();
+    int seatByte = 0;
+    const int unknownIds[] = {0, MSG_UNUSED_38, 44, 100, 127, -128, -1};
+    for (int id : unknownIds)
+    {
+        SCOPED_TRACE(id);
+        Deliver(id, 1);
+        Deliver(MSG_CLIENT_JOINED, seatByte);
+        Update(2);
+        EXPECT_EQ(seat.m_RoomPlayers[seatByte].m_bFlag2, 1);
+        seat.m_RoomPlayers[seatByte].m_bFlag2 = 0;
+        seatByte = (seatByte + 1) % 4;
+    }
+}

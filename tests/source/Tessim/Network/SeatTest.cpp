@@ -789,3 +789,55 @@ TEST_F(SeatMatch, AComputerHandedABegunTurnPlacesWithoutBeingToldAgain)
     }
     EXPECT_TRUE(placed);
 }
+
+// Eight devices join rooms, one after another, through links that lose 35% of the datagrams each way, at the
+// tests' 3 ms frames. A joining device stops asking once its own side of the link is up, which may be long
+// before the host's side is: every one of them still gets its seat (message 1).
+TEST_F(SeatMatch, NetEightJoinsThroughALinkLosingAThirdOfItsDatagramsAllGetTheirSeat)
+{
+    tessim_test::LinkConditions lossy;
+    lossy.loss = 0.35;
+    lossy.delayMs = 5;
+    lossy.jitterMs = 10;
+    sim.setConditions(lossy);
+    services.gameMode = GAMEMODE_FOUR_COLORS;
+    seatHost.m_nMode = GAMEMODE_FOUR_COLORS;
+    for (int join = 0; join < 8; ++join)
+    {
+        SCOPED_TRACE(join);
+        const std::string hostIp = "127.0.1." + std::to_string(join + 1);
+        const std::string seatIp = "127.0.2." + std::to_string(join + 1);
+        CNetworkEngine hostNet, seatNet;
+        hostNet.InitNetwork(ENV::MULTI_PLAYER_STYLE_WIFI, new SimTransport(&sim, hostIp.c_str(), 31020));
+        seatNet.InitNetwork(ENV::MULTI_PLAYER_STYLE_WIFI, new SimTransport(&sim, seatIp.c_str(), 31020));
+        services.engine = &hostNet;
+        const Device hostDevice{true, &hostNet}, seatDevice{false, &seatNet};
+        seatHost.Use(hostDevice);
+        CTessimServer host;
+        host.InitPlayerInfo();
+        host.SetState(CTessimServer::SERVER_STATE_INIT);
+        seatHost.Use(seatDevice);
+        CTessimClient joining;
+        joining.SetPlayerType(1);
+        joining.SetConnectionId(0);
+        joining.SetHostAddress(hostNet.GetLocalAddr());
+        joining.SetState(CTessimClient::CLIENT_STATE_CONNECT);
+        // Up to a minute of game time.
+        for (int f = 0; f < 20000 && joining.m_nSelfId < 0; ++f)
+        {
+            sim.advance(3);
+            clock.advance(3);
+            seatHost.Use(hostDevice);
+            hostNet.Update();
+            host.Update();
+            hostNet.Flush();
+            seatHost.Use(seatDevice);
+            seatNet.Update();
+            joining.Update();
+            seatNet.Flush();
+        }
+        EXPECT_GE(joining.m_nSelfId, 0) << "the joining device never got its seat";
+        seatHost.Use(seatDevice);
+    }
+    EXPECT_GT(sim.stats().lost, 50u);
+}

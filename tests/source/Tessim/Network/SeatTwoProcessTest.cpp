@@ -6,6 +6,9 @@
 // board (turned back to the host's orientation) as it changes and every placement it heard; afterwards each
 // of its boards must equal the host's board with as many squares, and the placements must pass the
 // independent rules checker. Both devices run on clocks that go four times as fast as the real one.
+// The same match is played again under trouble: a steady flood of datagrams that are not frames, or of
+// well-formed frames of junk, at both game ports and the discovery port; and a joining process that stops
+// answering in the middle of the match, whose seat a computer on the hosting device takes over.
 #include "SeatMatchSupport.h"
 #include "NetTransportTestSupport.h"
 #include "Network/DataPacket.h"
@@ -19,6 +22,12 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <atomic>
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <random>
+#include <sys/socket.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -42,6 +51,103 @@ class Services : public host_test::TestServices
 public:
     int GetPieceTimer() override { return 1; }
     int GetGameLevel() override { return 0; }
+    // A computer endpoint on this device takes over a lost seat, as the application's does.
+    ITessimSeatEndpoint* NewCpuClient(int seat) override
+    {
+        RecordingSeat* s = new RecordingSeat;
+        s->SetPlayerType(1);
+        s->SetConnectionId(seat);
+        taken.emplace_back(s);
+        return s;
+    }
+    std::vector<std::unique_ptr<RecordingSeat>> taken;
+};
+
+// What goes wrong during the match.
+enum class Trouble
+{
+    NONE,
+    // Datagrams that are not frames at both game ports and the discovery port.
+    BAD_DATAGRAMS,
+    // Well-formed frames of junk there.
+    JUNK_FRAMES,
+    // The joining process stops (SIGSTOP) once the match is under way.
+    JOINER_STOPS,
+};
+
+// Sends one datagram about every millisecond to each game port on 127.0.0.1 and to the discovery port on
+// the loopback network's broadcast address, from its own socket, until it is destroyed.
+class Flooder
+{
+public:
+    Flooder(Trouble kind, std::vector<int> gamePorts, int discoveryPort)
+    {
+        std::mt19937 random(7);
+        for (int i = 0; i < 64; ++i)
+        {
+            std::vector<unsigned char> d;
+            if (kind == Trouble::BAD_DATAGRAMS)
+            {
+                // Nine bytes, or a frame whose length runs past its datagram, or no frame mark at all.
+                d = {0xFF, 0xFD, 0xFF, 0xFF, 1, 2, 3, 4, 5};
+                if (i % 3 == 1) d = {0xFF, 0xFD, 0x00, 0x40, 0, 0, 0, 0};
+                if (i % 3 == 2) d.assign(20 + i, static_cast<unsigned char>(random()));
+            }
+            else
+            {
+                ContentDataPacket p;
+                p.setDataType(static_cast<int>(random() % 6));
+                std::vector<unsigned char> body(1 + random() % 300);
+                for (unsigned char& b : body)
+                    b = static_cast<unsigned char>(random());
+                p.setMessageBody(body.data(), static_cast<int>(body.size()));
+                d = net_test::FrameOf(p);
+            }
+            datagrams.push_back(d);
+        }
+        for (int port : gamePorts)
+            targets.push_back(Address(INADDR_LOOPBACK, port));
+        targets.push_back(Address(0x7FFFFFFFu, discoveryPort));
+        fd = socket(AF_INET, SOCK_DGRAM, 0);
+        const int on = 1;
+        setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+        thread = std::thread([this] { Run(); });
+    }
+    ~Flooder()
+    {
+        stop = true;
+        thread.join();
+        close(fd);
+    }
+    long long sent = 0;
+
+private:
+    static sockaddr_in Address(unsigned ip, int port)
+    {
+        sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(ip);
+        a.sin_port = htons(static_cast<unsigned short>(port));
+        return a;
+    }
+    void Run()
+    {
+        for (size_t n = 0; !stop; ++n)
+        {
+            for (const sockaddr_in& to : targets)
+            {
+                const std::vector<unsigned char>& d = datagrams[n % datagrams.size()];
+                if (sendto(fd, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) > 0)
+                    ++sent;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(1000));
+        }
+    }
+    std::vector<std::vector<unsigned char>> datagrams;
+    std::vector<sockaddr_in> targets;
+    int fd = -1;
+    std::atomic<bool> stop{false};
+    std::thread thread;
 };
 
 // One device: a game clock that runs kSpeed times as fast as the real one, the registry's touch pad, the
@@ -161,6 +267,8 @@ TEST(NetSeatTwoProcessesChild, JoiningDevice)
 {
     const char* out = std::getenv("TESSIM_SEAT_TEST_OUT");
     if (!out) GTEST_SKIP() << "started by NetSeatTwoProcesses only";
+    const char* troubleText = std::getenv("TESSIM_SEAT_TEST_TROUBLE");
+    const Trouble trouble = static_cast<Trouble>(troubleText ? std::atoi(troubleText) : 0);
     net_test::TestNetworkHost netHost;
     netHost.roomName = "joiner";
     DeviceBase device;
@@ -177,12 +285,15 @@ TEST(NetSeatTwoProcessesChild, JoiningDevice)
         if (rooms.heard && !seat)
         {
             seat.reset(new RecordingSeat);
-            seat->SetPlayerType(1);
+            // A person joins when the host is to count the seat as a person's, and leaves the play to the
+            // computer once the room has its name and type.
+            seat->SetPlayerType(trouble == Trouble::JOINER_STOPS ? 0 : 1);
             seat->SetConnectionId(0);
             seat->SetHostAddress(rooms.host);
             seat->SetState(CTessimClient::CLIENT_STATE_CONNECT);
         }
         if (seat) seat->Update();
+        if (seat && seat->m_nSelfId >= 0) seat->SetPlayerType(1);
         device.engine.Flush();
         if (CTessimGameClient* copy = seat ? seat->GetGame() : nullptr)
             if (seat->IsGameInited())
@@ -210,7 +321,23 @@ TEST(NetSeatTwoProcessesChild, JoiningDevice)
           << int(p.variant) << " " << int(p.squares) << "\n";
 }
 
-TEST(NetSeatTwoProcesses, AWholeWiFiMatchBetweenTwoGameProcesses)
+namespace
+{
+// The moves heard by a seat, in the checker's form, must pass the independent rules checker.
+void CheckMoves(const tessim_test::TempDir& dir, const std::vector<SMsgPutPiece>& heard, CTessimGame& game)
+{
+    const std::string text = PrintMatch(0, heard, game);
+    ASSERT_TRUE(tessim_test::writeAll(dir.file("moves.txt"), text.data(), text.size()));
+    const std::string run = tessim_test::pythonCommand() + " " + std::string(TESSIM_SOURCE_DIR) +
+                            "/bench/game/check_moves.py " + dir.file("moves.txt") + " > " + dir.file("check.txt");
+    EXPECT_EQ(std::system(run.c_str()), 0);
+    const std::vector<unsigned char> check = tessim_test::readAll(dir.file("check.txt"));
+    EXPECT_EQ(std::string(check.begin(), check.end()), "ok: 1 matches\n");
+}
+
+// The hosting device's half: opens the room, starts the joining process, plays the match with it under the
+// given trouble and checks both sides' boards and moves.
+void PlayTwoProcessMatch(Trouble trouble)
 {
     const int hostPort = net_test::FreeUdpPort(4);
     int joinPort = net_test::FreeUdpPort(4);
@@ -227,6 +354,7 @@ TEST(NetSeatTwoProcesses, AWholeWiFiMatchBetweenTwoGameProcesses)
     if (child == 0)
     {
         setenv("TESSIM_SEAT_TEST_OUT", outFile.c_str(), 1);
+        setenv("TESSIM_SEAT_TEST_TROUBLE", std::to_string(static_cast<int>(trouble)).c_str(), 1);
         setenv("TESSIM_NET_PORT", std::to_string(joinPort).c_str(), 1);
         setenv("TESSIM_NET_DISCOVERY_PORT", std::to_string(discoveryPort).c_str(), 1);
         setenv("TESSIM_NET_BROADCAST", "127.255.255.255", 1);
@@ -235,6 +363,9 @@ TEST(NetSeatTwoProcesses, AWholeWiFiMatchBetweenTwoGameProcesses)
               static_cast<char*>(nullptr));
         _exit(127);
     }
+    std::unique_ptr<Flooder> flood;
+    if (trouble == Trouble::BAD_DATAGRAMS || trouble == Trouble::JUNK_FRAMES)
+        flood.reset(new Flooder(trouble, {hostPort, joinPort}, discoveryPort));
 
     std::map<int, std::string> hostBoards;
     bool scored = false;
@@ -243,6 +374,8 @@ TEST(NetSeatTwoProcesses, AWholeWiFiMatchBetweenTwoGameProcesses)
         netHost.host = true;
         netHost.roomName = "host";
         DeviceBase device;
+        // The keep-alive of every seat link runs in play, as the application starts it.
+        device.seatHost.serverPalmus = true;
         Services services;
         services.engine = &device.engine;
         services.roomOpen = true;
@@ -263,14 +396,22 @@ TEST(NetSeatTwoProcesses, AWholeWiFiMatchBetweenTwoGameProcesses)
         addSeat(0, 0);
         device.seatHost.human = seats[0].get();
         device.seatHost.ResetClientRender();
-        bool cpusAdded = false, started = false;
+        bool cpusAdded = false, started = false, stopped = false;
         long long scoredAt = 0;
+        // Game-clock times of the joiner's stop and of its seat's takeover, and the longest step of the
+        // game clock between two frames.
+        long long stoppedAt = -1, takenAt = -1, longestStep = 0, lastFrameAt = device.clock.timeOfDayMs();
+        std::string seatOne;
         while (device.RealMs() < kRealTimeoutS * 1000LL)
         {
             device.Tick();
+            longestStep = std::max(longestStep, device.clock.timeOfDayMs() - lastFrameAt);
+            lastFrameAt = device.clock.timeOfDayMs();
             device.engine.Update();
             server.Update();
             for (auto& s : seats)
+                s->Update();
+            for (auto& s : services.taken)
                 s->Update();
             device.engine.Flush();
             // The joining device is in: computers take the two seats left, and the person starts.
@@ -285,6 +426,9 @@ TEST(NetSeatTwoProcesses, AWholeWiFiMatchBetweenTwoGameProcesses)
             {
                 // This device's person leaves the play to the computer, so the match runs by itself.
                 seats[0]->SetPlayerType(1);
+                // With a joiner that stops, the room counts seat 2 as a second person's of this device, so
+                // that two people remain to go on when the joiner's seat is lost.
+                if (trouble == Trouble::JOINER_STOPS) server.m_RoomPlayers[2].m_nPlayerType = 0;
                 server.m_bRoomLocked = 1;
                 server.StartGame();
                 const int c0 = server.m_RoomPlayers[0].m_nColor;
@@ -300,6 +444,27 @@ TEST(NetSeatTwoProcesses, AWholeWiFiMatchBetweenTwoGameProcesses)
             if (CTessimGame* game = server.GetGame())
             {
                 hostBoards[UsedCells(*game->m_pBoard)] = BoardLine(*game->m_pBoard, 0);
+                if (trouble == Trouble::JOINER_STOPS && !stopped && UsedCells(*game->m_pBoard) >= 20)
+                {
+                    kill(child, SIGSTOP);
+                    stopped = true;
+                    stoppedAt = device.clock.timeOfDayMs();
+                }
+                const CConnection* one = server.GetConnection(1);
+                if (stopped && takenAt < 0 && one && one->GetConnectionType() == CConnection::CONNECTION_DIRECT)
+                    takenAt = device.clock.timeOfDayMs();
+                if (stopped && takenAt < 0)
+                {
+                    // What the host knows of the seat, for a failure's message.
+                    seatOne = "link " + std::string(one ? "kept" : "gone");
+                    if (one)
+                        seatOne += std::string(", keep-alive ") + (one->IsPalmusRunning() ? "on" : "off") +
+                                   ", silent for " + std::to_string(const_cast<CConnection*>(one)->GetWaitTime());
+                    for (int i = 0; i < 4; ++i)
+                        seatOne += "; entry " + std::to_string(i) + " type " +
+                                   std::to_string(server.m_RoomPlayers[i].m_nPlayerType) + " present " +
+                                   std::to_string(server.m_RoomPlayers[i].m_bFlag0);
+                }
                 bool ended = true;
                 for (auto& s : seats)
                     ended = ended && s->GetGame() && s->GetGame()->GetCurStateId() >= 3;
@@ -316,11 +481,36 @@ TEST(NetSeatTwoProcesses, AWholeWiFiMatchBetweenTwoGameProcesses)
             if (scored && device.RealMs() - scoredAt > 2500) break;
             device.AfterFrame();
         }
+        flood.reset();
         EXPECT_TRUE(started) << "the joining device never got into the room";
         EXPECT_TRUE(scored) << "the hosting device's seats reached the score screen";
         EXPECT_EQ(server.GetGame() ? server.GetGame()->GetGameStateId() : -1, CTessimGame::GAMESTATE_END)
             << "every seat answered the end";
         int status = 0;
+        if (trouble == Trouble::JOINER_STOPS)
+        {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(stopped) << "the match never got under way";
+            // The seat went silent at the stop: the host gives it up after the 10 s of silence a Wi-Fi link
+            // may keep (counted from the last answer, at most at the stop), noticed at its next frame.
+            ASSERT_GE(takenAt, 0) << "the silent seat was never given up: " << seatOne;
+            EXPECT_LE(takenAt - stoppedAt, static_cast<long long>(CConnection::kDeathWifiMs) + longestStep)
+                << "longest frame step " << longestStep << " ms";
+            EXPECT_GE(takenAt - stoppedAt,
+                      static_cast<long long>(CConnection::kDeathWifiMs - CConnection::kPalmusIntervalMs) -
+                          longestStep)
+                << "not before its silence could have been that long";
+            ASSERT_EQ(services.taken.size(), 1u) << "a computer took the seat over";
+            EXPECT_GE(services.taken[0]->GetGame()->GetCurStateId(), 3) << "and played it to the end";
+            for (auto& s : seats)
+                EXPECT_EQ(s->Count(MSG_PLAYER_LOST_S1), 1) << "every seat heard of the takeover";
+            if (CTessimGame* game = server.GetGame()) CheckMoves(dir, seats[0]->heard, *game);
+            for (auto& s : seats)
+                s.reset();
+            ResetNetworkSettings();
+            return;
+        }
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "the joining device's checks failed (its output is above)";
@@ -358,19 +548,33 @@ TEST(NetSeatTwoProcesses, AWholeWiFiMatchBetweenTwoGameProcesses)
         }
         EXPECT_GT(compared, 40);
         ASSERT_GT(heard.size(), 40u);
-        if (CTessimGame* game = server.GetGame())
-        {
-            const std::string text = PrintMatch(0, heard, *game);
-            ASSERT_TRUE(tessim_test::writeAll(dir.file("moves.txt"), text.data(), text.size()));
-            const std::string run = tessim_test::pythonCommand() + " " + std::string(TESSIM_SOURCE_DIR) +
-                                    "/bench/game/check_moves.py " + dir.file("moves.txt") + " > " +
-                                    dir.file("check.txt");
-            EXPECT_EQ(std::system(run.c_str()), 0);
-            const std::vector<unsigned char> check = tessim_test::readAll(dir.file("check.txt"));
-            EXPECT_EQ(std::string(check.begin(), check.end()), "ok: 1 matches\n");
-        }
+        if (CTessimGame* game = server.GetGame()) CheckMoves(dir, heard, *game);
         for (auto& s : seats)
             s.reset();
     }
     ResetNetworkSettings();
+}
+} // namespace
+
+TEST(NetSeatTwoProcesses, AWholeWiFiMatchBetweenTwoGameProcesses)
+{
+    PlayTwoProcessMatch(Trouble::NONE);
+}
+
+// Refused datagrams are dropped and reading goes on, so the good ones behind them are not lost and the
+// links live; frames of junk are taken apart and dropped.
+TEST(NetSeatTwoProcesses, AFloodOfBadDatagramsOrJunkFramesDoesNotStopTheMatch)
+{
+    for (Trouble t : {Trouble::BAD_DATAGRAMS, Trouble::JUNK_FRAMES})
+    {
+        SCOPED_TRACE(t == Trouble::BAD_DATAGRAMS ? "datagrams that are not frames" : "frames of junk");
+        PlayTwoProcessMatch(t);
+    }
+}
+
+// A joining process that stops answering mid-match: the host notices its silence and, with two people left
+// in the room, a computer on the hosting device plays the seat to the end.
+TEST(NetSeatTwoProcesses, AJoiningProcessThatStopsAnsweringIsTakenOverByAComputer)
+{
+    PlayTwoProcessMatch(Trouble::JOINER_STOPS);
 }

@@ -151,6 +151,48 @@ TEST_F(NetSocketWifi, ADatagramOfTwoFramesGivesTwoPacketsAndABadOneNothing)
     delete p3;
 }
 
+// A flood of refused datagrams must not hide the good ones queued behind them: one read goes past every bad
+// datagram (and the bad rest of a good one) to the next frame, on the game port and on the discovery port.
+TEST_F(NetSocketWifi, RefusedDatagramsAreDroppedAndReadingGoesOnToTheNextGoodOne)
+{
+    CUdpConnectionByWifi t(ENV::MULTI_PLAYER_STYLE_WIFI);
+    t.init();
+    HeldPort sender(FreeUdpPort());
+    ContentDataPacket a = IntPacket(7), b = IntPacket(8);
+    std::vector<unsigned char> notFramed = FrameOf(a);
+    notFramed[1] = 0xFE;
+    const std::vector<unsigned char> nineBytes = {0xFF, 0xFD, 0xFF, 0xFF, 1, 2, 3, 4, 5};
+    std::vector<unsigned char> goodThenBad = FrameOf(a);
+    goodThenBad.insert(goodThenBad.end(), nineBytes.begin(), nineBytes.end());
+    const struct
+    {
+        const char* socket;
+        int port;
+    } cases[] = {{"game", t.GetLocalAddr().getUdpPort()}, {"discovery", t.GetBoundBroadcastPort()}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.socket);
+        for (int i = 0; i < 40; ++i)
+            sender.SendTo(c.port, i % 2 ? notFramed : nineBytes);
+        sender.SendTo(c.port, goodThenBad);
+        sender.SendTo(c.port, FrameOf(b));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        int values[2] = {0, 0};
+        for (int& v : values)
+        {
+            CDataPacketBase* p = nullptr;
+            ASSERT_TRUE(t.ReceivePacket(p)) << "one read reaches the next good frame";
+            ASSERT_NE(p, nullptr);
+            p->getInt(v);
+            delete p;
+        }
+        EXPECT_EQ(values[0], 7);
+        EXPECT_EQ(values[1], 8);
+        CDataPacketBase* none = nullptr;
+        EXPECT_FALSE(t.ReceivePacket(none));
+    }
+}
+
 TEST_F(NetSocketWifi, AnnouncementsReachOtherGamesOnThisMachineButNotTheirSender)
 {
     CUdpConnectionByWifi a(ENV::MULTI_PLAYER_STYLE_WIFI);
