@@ -449,12 +449,15 @@ void CNetworkPeer::HandleReceivedPacket(CDataPacketBase* packet)
             // connection is.
             if (head.nEchoTime != m_nRemoteToken)
             {
-                ContentDataPacket typed(bodyPacket);
-                int type = -1;
-                if (typed.getInt(type) && type == PACKET_GAME_DATA)
+                // The body's first int names its kind (big-endian, as every int on the wire).
+                const bool game = length >= 4 &&
+                                  static_cast<int>((uint32_t(body[0]) << 24) | (uint32_t(body[1]) << 16) |
+                                                   (uint32_t(body[2]) << 8) | uint32_t(body[3])) ==
+                                      PACKET_GAME_DATA;
+                if (game)
                     ++m_nForged;
                 else
-                    HandOn(c, bodyPacket);
+                    Deliver(c, body, length, *packet);
                 break;
             }
             if (m_ReceivedIds.find(head.nMsgId))
