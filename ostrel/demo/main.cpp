@@ -2,6 +2,7 @@
 // field.
 //   ostrel_gui_demo [--scale N] [--script] [--headless --frames N --capture out.png] [--font guifont.png]
 // --script plays the scripted input of the GUI tests before the first frame.
+#include "CFramePacer.h"
 #include "GUIDemo.h"
 #include "ostrel/SCreationParameters.h"
 #include "ostrel/SEvent.h"
@@ -17,17 +18,20 @@
 
 namespace
 {
-// The engine's device on this view; each display frame draws the scene, and touches (the mouse) reach the
-// GUI as mouse input.
+// The engine's device on this view; display frames draw the scene, paced as the game's are, and touches (the
+// mouse) reach the GUI as mouse input.
 class DemoView : public OstrelGLView
 {
 public:
     ostrel::demo::CGUIDemo* Demo = nullptr;
     ostrel::gui::IGUIEnvironment* Env = nullptr;
+    ostrel::demo::CFramePacer* Pacer = nullptr;
 
     void drawView() override
     {
-        if (Demo) Demo->drawFrame();
+        if (!Demo) return;
+        if (Pacer) Pacer->waitForFrame();
+        Demo->drawFrame();
     }
     void touchesBegan(const platform::TouchList& t) override { post(t, ostrel::EMIE_LMOUSE_PRESSED_DOWN); }
     void touchesMoved(const platform::TouchList& t) override { post(t, ostrel::EMIE_MOUSE_MOVED); }
@@ -133,7 +137,9 @@ int main(int argc, char** argv)
             {
                 if (script) demo.playScript();
                 ostrel::gui::CGUIKeyboardBridge keys(device->getGUIEnvironment());
+                ostrel::demo::CFramePacer pacer(device);
                 view.Demo = &demo;
+                view.Pacer = &pacer;
                 view.Env = device->getGUIEnvironment();
                 screen->setRootView(&view);
                 screen->setKeyboardListener(&keys);
@@ -147,6 +153,7 @@ int main(int argc, char** argv)
                 screen->setKeyboardListener(nullptr);
                 screen->setRootView(nullptr);
                 view.Demo = nullptr;
+                view.Pacer = nullptr;
             }
         }
         device->drop();

@@ -388,7 +388,19 @@ bool materialOrder(ISceneNode* nodeA, void* userA, const video::CMaterial* a, IS
     const u8 passesA = a->getTechniqueRef().PassCount;
     const u8 passesB = b->getTechniqueRef().PassCount;
     if (passesA != passesB) return passesA < passesB;
-    return a->compare(passesA, *b);
+    if (a->compare(passesA, *b)) return true;
+    if (b->compare(passesA, *a)) return false;
+    // Left equal by their parameters, materials whose passes differ in render state still keep apart: taking
+    // turns between them would change the GL state on every draw, which costs a software renderer dearly.
+    const video::STechnique& ta = a->getTechniqueRef();
+    const video::STechnique& tb = b->getTechniqueRef();
+    for (u32 p = 0; p < passesA; ++p)
+    {
+        const int order = std::memcmp(&ta.Passes[p].RenderState, &tb.Passes[p].RenderState,
+                                      sizeof(video::detail::renderpass::SRenderState));
+        if (order != 0) return order < 0;
+    }
+    return false;
 }
 } // namespace
 

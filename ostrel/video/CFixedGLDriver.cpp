@@ -11,6 +11,9 @@
 #include "ostrel/video/GLCalls.h"
 #include <cmath>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace ostrel
 {
@@ -28,6 +31,22 @@ const GLenum TextureCombineOperandMap[4] = {GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR
 const GLenum TextureCombineSourceMap[4] = {GL_TEXTURE, GL_CONSTANT, GL_PREVIOUS, GL_PRIMARY_COLOR};
 const GLenum FogModeMap[4] = {0, GL_LINEAR, GL_EXP, GL_EXP2};
 const GLenum HintMap[3] = {GL_FASTEST, GL_NICEST, GL_DONT_CARE};
+
+// Mesa's software rasterisers keep, in the memory of the frame being built, a copy of their fragment state
+// (some 33 KB) for every draw that follows a change of texture or fragment state, and free it once the frame is
+// drawn. The C library hands such memory back to the system at each free when it lies at the top of the heap, and
+// the next frame faults every page of it in again: that costs several times the drawing. The heap keeps what
+// it frees instead, up to this much, for the next frame to reuse.
+const int SoftwareRendererHeapKept = 64 << 20;
+
+void keepFreedHeapForSoftwareRenderer(const char* renderer)
+{
+    if (!renderer || (!std::strstr(renderer, "llvmpipe") && !std::strstr(renderer, "softpipe"))) return;
+#if defined(__GLIBC__)
+    mallopt(M_TRIM_THRESHOLD, SoftwareRendererHeapKept);
+#endif
+}
+
 const GLenum VertexAttributeTypeMap[7] = {GL_BYTE, GL_UNSIGNED_BYTE, GL_SHORT, GL_UNSIGNED_SHORT, 0,
                                           0,       GL_FLOAT};
 const GLenum IndexTypeMap[3] = {GL_UNSIGNED_BYTE, GL_UNSIGNED_SHORT, 0};
@@ -167,6 +186,7 @@ bool CFixedGLDriver<Final>::genericDriverInit(const core::dimension2d<s32>& scre
         os::Printer::log("    Vendor ", vendor, ELL_INFORMATION);
         this->VendorName = vendor;
     }
+    keepFreedHeapForSoftwareRenderer(renderer);
     this->batchingDriverInit();
     if (!Extensions->initExtensions(stencilBuffer)) return false;
     this->initTextureSupport();

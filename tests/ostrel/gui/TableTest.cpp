@@ -271,6 +271,36 @@ TEST_F(GUITable, ScrollingAndHitTest)
     EXPECT_EQ(v->getPos(), 0);
 }
 
+// A long table draws only the rows that reach its pane, wherever it is scrolled to.
+TEST_F(GUITable, OnlyTheRowsInViewAreDrawn)
+{
+    CGUITable* t = table({}, false);
+    for (u32 r = 0; r < 2000; ++r)
+    {
+        t->addRow(r);
+        t->setCellText(r, 0, std::to_wstring(r % 10).c_str());
+    }
+    IGUIScrollBar* v = t->getVerticalScrollBar();
+    for (s32 pos : {0, v->getMax() / 2 + 5, v->getMax()})
+    {
+        v->setPos(pos);
+        driver->draws.clear();
+        t->draw();
+        // One glyph a row in the column; the header's "Name" adds four (the scroll bar's icons lie to the right).
+        s32 glyphs = 0;
+        for (const auto& d : driver->draws)
+            if (d.dest.getWidth() == 10 && d.dest.getHeight() == 10 && d.dest.UpperLeftCorner.X < 280)
+            {
+                ++glyphs;
+                EXPECT_GE(d.dest.LowerRightCorner.Y, 10 - 14) << pos;
+                EXPECT_LE(d.dest.UpperLeftCorner.Y, 210 + 14) << pos;
+            }
+        // 200 pixels of pane hold 15 rows of 14, part of one more at each end.
+        EXPECT_GE(glyphs - 4, 13) << pos;
+        EXPECT_LE(glyphs - 4, 17) << pos;
+    }
+}
+
 TEST_F(GUITable, ColumnsAndRows)
 {
     CGUITable* t = table({L"a", L"b", L"c"});

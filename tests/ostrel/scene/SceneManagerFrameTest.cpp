@@ -265,6 +265,33 @@ TEST_F(SceneFrame, SolidOrderByKeyThenMaterialThenVertexCount)
     EXPECT_EQ(drawn[4], "bigMesh");
 }
 
+// Materials that differ only in their render state (here depth testing) do not take turns: every switch
+// between them is a change of GL state for the driver.
+TEST_F(SceneFrame, SolidMaterialsThatDifferOnlyInRenderStateAreDrawnInGroups)
+{
+    boost::intrusive_ptr<video::CMaterial> materials[2] = {
+        driver->getMaterialRendererManager().createMaterialInstance(video::EMT_UNLIT_NON_TEXTURED),
+        driver->getMaterialRendererManager().createMaterialInstance(video::EMT_UNLIT_NON_TEXTURED_NO_DEPTH)};
+    ASSERT_TRUE(materials[0] && materials[1]);
+    const int nodes = 40;
+    for (int i = 0; i < nodes; ++i)
+    {
+        RecordingNode* node = add(i % 2 ? "noDepth" : "depth");
+        node->material = materials[i % 2];
+    }
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        log.clear();
+        smgr->drawAll();
+        const std::vector<std::string> drawn = names();
+        ASSERT_EQ(drawn.size(), static_cast<size_t>(nodes));
+        int switches = 0;
+        for (size_t i = 1; i < drawn.size(); ++i)
+            switches += drawn[i] != drawn[i - 1];
+        EXPECT_EQ(switches, 1) << "frame " << frame;
+    }
+}
+
 TEST_F(SceneFrame, AutomaticPassFollowsTheMaterialsBlending)
 {
     boost::intrusive_ptr<video::CMaterial> opaque =
