@@ -11,6 +11,8 @@
 #include "ostrel/scene/CSceneManager.h"
 #include "ostrel/video/CMaterialRendererManager.h"
 #include "ostrel/video/IVideoDriver.h"
+#include "ostrel/io/IFileSystem.h"
+#include "platform/Services.h"
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -65,6 +67,13 @@ void run(const char* name, int frames)
     smgr->clear();
     smgr->setActiveCamera(nullptr);
 }
+// The driver reads its material types from the bundle's DefaultEffects.bdae: the bundle is found as the game
+// finds it (TESSIM_BUNDLE, else the build's bundle) and mounted whatever the working folder.
+void mountBundle(IDevice* device)
+{
+    const std::string bundle = platform::resolveBundleDir("", platform::processEnvironment());
+    device->getFileSystem()->addFolderFileArchive(bundle.c_str(), true, true);
+}
 } // namespace
 
 IDevice* EfflibGetOstrelDevice()
@@ -92,12 +101,14 @@ int main()
     nullParams.DriverKind = 0;
     g_device = createDeviceEx(nullParams);
     if (!g_device) return 1;
+    mountBundle(g_device);
     run("2000 billboards: update + draw, null driver", 300);
     g_device->drop();
 
     bench::HeadlessGL headless;
     g_device = headless.createDevice();
     if (!g_device) return 1;
+    mountBundle(g_device);
     run("2000 billboards: update + draw, GL driver on Mesa (software)", 30);
     g_device->drop();
     return 0;

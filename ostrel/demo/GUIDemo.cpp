@@ -12,6 +12,7 @@
 #include "ostrel/gui/IGUITable.h"
 #include "ostrel/gui/IGUIToolBar.h"
 #include "ostrel/gui/IGUIWindow.h"
+#include "ostrel/io/IFileSystem.h"
 #include "ostrel/video/CImage.h"
 #include "ostrel/video/IVideoDriver.h"
 #include <fstream>
@@ -65,6 +66,9 @@ bool CGUIDemo::build(const std::string& fontImage, const std::string& folder, st
 {
     char here[4096];
     if (getcwd(here, sizeof here)) Before = here;
+    // The device starts in the bundle's folder; mounted as the game mounts it, the bundle's files (the
+    // driver's DefaultEffects.bdae) are still found once the demo works in its own folder tree.
+    Device->getFileSystem()->addFolderFileArchive("", true, true);
     const std::string tree = folder + "/saves";
     if (!makeFolder(tree) || !makeFolder(tree + "/levels") || !makeFolder(tree + "/replays") ||
         !makeFile(tree + "/levels/level1.txt", "1") || !makeFile(tree + "/levels/level2.txt", "2") ||

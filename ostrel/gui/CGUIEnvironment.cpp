@@ -39,8 +39,8 @@ namespace gui
 {
 namespace
 {
-// The engine carries no font of its own: fonts come from the data (see getFont). The environment still
-// tries to load this one at every start, and says so when it cannot.
+// The engine carries no font of its own: fonts come from the data (see getFont). Without font data there is
+// nothing to load, so nothing is tried and nothing reported; data that are there and do not load are an error.
 u8* const BuiltInFontData = nullptr;
 const s32 BuiltInFontDataSize = 0;
 const c8* const BuiltInFontName = "#DefaultFont";
@@ -148,6 +148,7 @@ CGUIEnvironment::findSorted<CGUIEnvironment::SSpriteBank>(std::vector<SSpriteBan
 
 void CGUIEnvironment::loadBuiltInFont()
 {
+    if (!BuiltInFontData || BuiltInFontDataSize <= 0) return;
     io::IReadFile* file = FileSystem ? FileSystem->createMemoryReadFile(BuiltInFontData, BuiltInFontDataSize,
                                                                         BuiltInFontName, false)
                                      : nullptr;

@@ -149,6 +149,25 @@ bool IGPReadConfigRecord(FILE* file, const char* country, IGPConfigRecord& r)
     return true;
 }
 
+bool IGPIsWholeConfig(const void* data, size_t size)
+{
+    if (!data || size < 10) return false;
+    FILE* f = fmemopen(const_cast<void*>(data), size, "rb");
+    if (!f) return false;
+    char version[6];
+    uint32_t count = 0;
+    bool ok = readBytes(f, version, 6) && std::memcmp(version, "v1.4.0", 6) == 0 && readU32(f, count) &&
+              count >= 1;
+    IGPConfigRecord record;
+    // Each record takes more than 40 bytes, so a count the body cannot hold ends at the first short read.
+    for (uint32_t i = 0; ok && i < count; ++i)
+        ok = IGPReadConfigRecord(f, "", record);
+    char more;
+    ok = ok && std::fread(&more, 1, 1, f) == 0;
+    std::fclose(f);
+    return ok;
+}
+
 void IGPApplyConfigRecord(const IGPConfigRecord& r, bool shipped, IGPGame& game)
 {
     game.SetCode(r.code);

@@ -42,6 +42,9 @@ struct IGPConfigRecord
 // or a file too short.
 int IGPReadConfigHeader(FILE* file);
 bool IGPReadConfigRecord(FILE* file, const char* country, IGPConfigRecord& record);
+// Whether bytes are a whole configuration: the version, a count of at least one game, every record the count
+// announces read whole, and nothing after the last one. A download replaces the configuration held only then.
+bool IGPIsWholeConfig(const void* data, size_t size);
 // Fills a game from a record; the hide-rating flag as the shipped configuration or the lengths ask.
 void IGPApplyConfigRecord(const IGPConfigRecord& record, bool shipped, IGPGame& game);
 

@@ -54,7 +54,7 @@ const platform::Image* IGPGame::GetScreenshot(int i) const
 
 int IGPGame::GetPriority(int slot) const
 {
-    if (slot < 0 || slot > 3 || !m_available) return 0;
+    if (slot < 0 || slot > 3 || !m_available || m_unreadable) return 0;
     return m_priority[slot];
 }
 
@@ -251,6 +251,7 @@ void IGPGame::LoadRes()
 {
     if (!m_available || m_resLoaded) return;
     FILE* f = OpenData();
+    m_unreadable = f == nullptr;
     if (!f) return;
     char* scratch = IGP::MainScratch();
     delete m_splash;
@@ -289,6 +290,7 @@ void IGPGame::LoadRes()
     if (!ok)
     {
         trace(16, "Game %s could not be read from its pack\n", m_code);
+        m_unreadable = true;
         return;
     }
     m_resLoaded = true;

@@ -54,6 +54,7 @@ public:
     const char* GetMD5() const { return m_md5; }
     const platform::Image* GetScreenshot(int i) const;
     std::string GetURL() const { return m_url; }
+    // 0 (in no list) unless the game's data are there and, once loaded, read.
     int GetPriority(int slot) const;
     void SetPriority(int value, int slot);
     void SetCode(const char* code);
@@ -125,6 +126,8 @@ public:
     int m_demoStatus = 0;
     // The configuration named a data file that cannot be one of ours: the game's data are never looked for.
     bool m_refusedName = false;
+    // The game's data were there but did not read as a pack: the game is in no list.
+    bool m_unreadable = false;
 
 private:
     FILE* OpenData() const;

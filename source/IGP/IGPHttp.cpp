@@ -387,11 +387,18 @@ long long IGPSteadyClockMs()
         .count();
 }
 
+bool IGPIsReservedHost(const std::string& host)
+{
+    std::string name = host;
+    if (!name.empty() && name.back() == '.') name.pop_back();
+    if (lowerEquals(name, "invalid")) return true;
+    return name.size() >= 8 && lowerEquals(name.substr(name.size() - 8), ".invalid");
+}
+
 bool IGPSystemResolve(const std::string& host, std::vector<in_addr>& out)
 {
     // The reserved domain names no host: asking the system would only send the name out to be refused.
-    static const char reserved[] = ".invalid";
-    if (host.size() >= 8 && lowerEquals(host.substr(host.size() - 8), reserved)) return false;
+    if (IGPIsReservedHost(host)) return false;
     addrinfo hints = {};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;

@@ -55,6 +55,9 @@ int IGPParseHttpHead(const char* data, size_t size, IGPHttpHead& out);
 // asks the system and fails at once for names under ".invalid".
 using IGPResolver = std::function<bool(const std::string& host, std::vector<in_addr>& out)>;
 bool IGPSystemResolve(const std::string& host, std::vector<in_addr>& out);
+// Whether a host name lies under the reserved ".invalid" domain (any case, with or without the final dot):
+// such a name is never looked up and nothing is sent to it.
+bool IGPIsReservedHost(const std::string& host);
 
 // Milliseconds on a clock that only goes forward; the default is the monotonic system clock. Deadlines are
 // kept on it, so a test can run a time-out without waiting for it.

@@ -38,17 +38,6 @@ std::string serverUrl(const std::string& pathAndQuery)
     return "http://" + net.configHost + ":" + std::to_string(net.configPort) + pathAndQuery;
 }
 
-// The configuration only replaces the one held when it reads as one.
-bool looksLikeConfig(const std::string& body)
-{
-    if (body.empty()) return false;
-    FILE* f = fmemopen(const_cast<char*>(body.data()), body.size(), "rb");
-    if (!f) return false;
-    const int count = IGPReadConfigHeader(f);
-    std::fclose(f);
-    return count >= 0;
-}
-
 struct DemoFile
 {
     bool fetched = false;
@@ -166,9 +155,9 @@ void IGPNetUpdater::initAndDownloadConfig()
                 return;
             }
             trace(1, "Received %d bytes\n", static_cast<int>(r.body.size()));
-            // Only a whole 200 reply that reads as a configuration replaces the one held: an error page, an
-            // empty body or a cut reply keeps it and counts as a failure.
-            if (!r.ok || r.status != 200 || !looksLikeConfig(r.body))
+            // Only a whole 200 reply that reads as a whole configuration replaces the one held: an error
+            // page, an empty body, a cut reply or a valid head over junk keeps it and counts as a failure.
+            if (!r.ok || r.status != 200 || !IGPIsWholeConfig(r.body.data(), r.body.size()))
             {
                 trace(1, "The configuration download failed: %s\n",
                       r.ok ? "not a configuration" : r.error.c_str());

@@ -64,9 +64,11 @@ IGPScreens::IGPScreens(IGP& igp, gui::IGUIEnvironment* env) : m_igp(igp), m_env(
     const bool haveCwd = getcwd(cwd, sizeof(cwd)) != nullptr;
     for (int i = 0; i < 4; ++i)
         m_fonts[i] = env->getFont((dir + files[i]).c_str());
+    m_tabFont = env->getFont((dir + "igp_tab10.xml").c_str());
     if (haveCwd && chdir(cwd) != 0) trace(128, "The working folder could not be restored\n");
     for (int i = 1; i < 4; ++i)
         if (!m_fonts[i]) m_fonts[i] = m_fonts[0];
+    if (!m_tabFont) m_tabFont = m_fonts[0];
     if (m_fonts[0])
         for (gui::EGUI_DEFAULT_FONT f : {gui::EGDF_DEFAULT, gui::EGDF_BUTTON, gui::EGDF_WINDOW})
             skin->setFont(m_fonts[0], f);
@@ -423,8 +425,8 @@ void IGPScreens::draw()
         if (selected)
             video::C2DDriver::draw2DRectangle(driver, SColor(255, 0x3C, 0x7B, 0xE0),
                                               R(i * 64 + 4, TabBarTop + 45, 56, 3));
-        // A word longer than its cell is cut at the cell's edges.
-        DrawText(m_fonts[0], IGPcStr::GetNSString(TabTexts[i]),
+        // The words are made to fit their cells; one that does not is cut at the cell's edges.
+        DrawText(m_tabFont, IGPcStr::GetNSString(TabTexts[i]),
                  R(cell.UpperLeftCorner.X, TabBarTop + 30, 64, 14),
                  selected ? TextOnDark : SColor(255, 0x9A, 0xA4, 0xB8), true, &cell);
     }

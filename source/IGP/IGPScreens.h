@@ -170,6 +170,8 @@ public:
     IGPTexturePtr texture(const platform::Image* image);
     IGPTexturePtr sharedTexture(const std::unique_ptr<platform::Image>& image);
     ostrel::gui::IGUIFont* font(int size) const;
+    // The type of the tab bar's words.
+    ostrel::gui::IGUIFont* tabFont() const { return m_tabFont; }
 
 private:
     friend class igp_screens::GameTable;
@@ -196,6 +198,7 @@ private:
     ostrel::gui::IGUIEnvironment* m_env;
     ostrel::gui::IGUISkin* m_previousSkin = nullptr;
     ostrel::gui::IGUIFont* m_fonts[4] = {}; // regular 12, bold 14, bold 18, bold 22
+    ostrel::gui::IGUIFont* m_tabFont = nullptr; // regular 10: the tab bar's words
     igp_screens::Panel* m_root = nullptr;
     igp_screens::Panel* m_coverPanel = nullptr;
     igp_screens::Panel* m_listPanel = nullptr;

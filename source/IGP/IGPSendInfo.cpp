@@ -89,7 +89,11 @@ std::string IGPSendInfo::BuildLink(int languageIndex, const char* gameVersion)
 
 void IGPSendInfo::IGPSendGameInfo(int languageIndex, const char* gameVersion)
 {
-    std::make_shared<IGPInfoSender>(BuildLink(languageIndex, gameVersion))->start();
+    const std::string link = BuildLink(languageIndex, gameVersion);
+    // Until a promotion host is set, the default one names no host: the install date is kept, nothing is
+    // looked up or sent, and there is no failure to tell.
+    if (IGPIsReservedHost(IGPGetNetSettings().promoHost)) return;
+    std::make_shared<IGPInfoSender>(link)->start();
 }
 
 void IGPInfoSender::start()

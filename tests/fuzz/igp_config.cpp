@@ -1,5 +1,6 @@
 // The catalogue's configuration, shipped or downloaded: any bytes give at most 100 whole game records whose
-// texts fit their fields, and names that could leave the Documents folder are refused.
+// texts fit their fields, and names that could leave the Documents folder are refused. Bytes taken as a whole
+// configuration (what a download must be to replace the one held) read every record they count, at least one.
 #include "IGPConfig.h"
 #include "IGPGame.h"
 
@@ -14,8 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!f) return 0;
     const int count = IGPReadConfigHeader(f);
     if (count > 100) __builtin_trap();
+    const bool whole = IGPIsWholeConfig(data, size);
+    if (whole && count < 1) __builtin_trap();
     IGPConfigRecord record;
-    for (int i = 0; i < count && IGPReadConfigRecord(f, "US", record); ++i)
+    int read = 0;
+    for (int i = 0; i < count && IGPReadConfigRecord(f, "US", record); ++i, ++read)
     {
         IGPGame game;
         IGPApplyConfigRecord(record, i % 2 == 0, game);
@@ -26,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (std::strchr(game.m_fileName, '/') || std::strcmp(game.m_fileName, "..") == 0))
             __builtin_trap();
     }
+    if (whole && read != count) __builtin_trap();
     std::fclose(f);
     return 0;
 }

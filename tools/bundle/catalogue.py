@@ -129,6 +129,16 @@ def window_pictures(strings):
         img.alpha_composite(draw.shrink(L))
         return png(img)
 
+    def rank_star():
+        # The best-seller rank's star, at the size it is shown (116 x 111): its number sits on its middle.
+        w, h = 116, 111
+        img = draw.new(w, h)
+        L = draw.layer(w, h)
+        draw.paint(L, draw.icon_mask("star", w, h, (2, 2, w - 2, h - 2)), draw.darker(draw.PIECE[1], 0.45))
+        draw.paint(L, draw.icon_mask("star", w, h, (6, 6, w - 6, h - 6)), draw.PIECE[1])
+        img.alpha_composite(draw.shrink(L))
+        return png(img)
+
     bg = draw.vgradient(320, 480, draw.BG_TOP, draw.BG_BOTTOM).resize((320, 480)).convert("RGBA")
     blocks(bg, draw.WHITE, 7, size=16, alpha=14)
     # The cover flow's background: the menus' gradient with a darker floor under the covers.
@@ -149,8 +159,9 @@ def window_pictures(strings):
     ImageDraw.Draw(arrow).polygon([(10, 3), (18, 15), (2, 15)], fill=draw.TEXT)
     pics = [
         png(arrow),
-        # The buy button carries the price over it: a light face without words of its own.
-        png(draw.button(80, 32, top=(0xFF, 0xF6, 0xD8, 255), bottom=(0xE8, 0xD6, 0x9A, 255))),
+        # The buy button carries the price over it: a light face without words of its own, drawn centred in
+        # its 103-point button and wide enough for the price written on its right-hand part (x 44 to 95).
+        png(draw.button(98, 34, top=(0xFF, 0xF6, 0xD8, 255), bottom=(0xE8, 0xD6, 0x9A, 255))),
         png(draw.button(56, 32, top=draw.SECONDARY, bottom=draw.darker(draw.SECONDARY, 0.2), label="◀", size=14)),
         png(draw.button(80, 32, top=draw.PIECE[2], bottom=draw.darker(draw.PIECE[2], 0.2), label="▶", size=14)),
         jpeg(bg),
@@ -158,7 +169,7 @@ def window_pictures(strings):
         png(shot_bg),
         png(flow),
         png(line),
-        star(2),
+        rank_star(),
         png(header),
         png(draw.button(80, 32, label="OK", size=14)),
         tab("moon"),

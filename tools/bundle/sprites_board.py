@@ -1,10 +1,14 @@
 """The board images, frame 0 of each sheet: the normal view (14 or 20 px a cell) and the zoomed view (21 or 25 px)
-of the 20 x 20 and the 14 x 14 board. The cell grid starts where the board view's layout puts cell (0, 0)."""
+of the 20 x 20 and the 14 x 14 board. The cell grid starts where the board view's layout puts cell (0, 0).
+The normal-view sheets also carry the network match's corner buttons, painted at the control plate's point
+(103, 345) as the match screen's own are: frame 23 the pause button, frame 21 the music box's."""
 
 from PIL import ImageDraw
 
 from tessim_data import draw as D
 from tessim_data.atlas import SheetBuilder
+
+from .sprites_ingame import CP, MUSIC, PAUSE, corner_button
 
 # name: (image width, height, cell (0, 0) x, y, pitch, cells, start cells)
 CORNERS_20 = [(0, 0), (19, 0), (19, 19), (0, 19)]
@@ -51,4 +55,7 @@ def build(ctx):
     for name, (w, h, ox, oy, p, n, starts) in BOARDS.items():
         b = SheetBuilder(name)
         b.picture(board_image(w, h, ox, oy, p, n, starts), index=0)
+        if name.startswith("tessimboard_vertical"):
+            b.picture(corner_button(PAUSE, "pause"), PAUSE[0] - CP[0], PAUSE[1] - CP[1], index=23)
+            b.picture(corner_button(MUSIC, "note"), MUSIC[0] - CP[0], MUSIC[1] - CP[1], index=21)
         ctx.write_sheet(name, b)

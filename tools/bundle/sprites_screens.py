@@ -8,12 +8,39 @@ import random
 from PIL import ImageDraw, ImageFilter
 
 from tessim_data import draw as D
+from tessim_data import glyphs
 from tessim_data import music_box_art
 from tessim_data.atlas import SheetBuilder
 
 LANG_CODES = ["en", "fr", "es", "de", "it", "ja", "zh", "ko"]
 MORE_GAMES = ["More games", "Plus de jeux", "Más juegos", "Mehr Spiele", "Altri giochi", "他のゲーム", "更多游戏",
               "더 많은 게임"]
+
+
+def font0_word(word):
+    """A word as the game's font 0 sets it: its glyphs (DejaVu 11, white, outlined) at a spacing of -1."""
+    f = glyphs.font(glyphs.DEJAVU, 11)
+    height = glyphs.cell_height(f)
+    pictures = [glyphs.glyph(f, ch, glyphs.WHITE, height) for ch in word]
+    img = D.new(sum(p.width - 1 for p in pictures) + 1, height)
+    x = 0
+    for p in pictures:
+        img.alpha_composite(p, (x, 0))
+        x += p.width - 1
+    return img
+
+
+def share_picture():
+    """The information menu's fourth button carries a picture, not a text: the share mark and the word in the
+    look of the other buttons' words. Painted at (95, 359), it centres on (160, 373) as their texts do."""
+    img = D.new(130, 28)
+    word = font0_word("Share")
+    mark = D.icon("share", 16, D.TEXT, box=(1, 1, 15, 15))
+    width = mark.width + 6 + word.width
+    x = 65 - width // 2
+    img.alpha_composite(mark, (x, 14 - mark.height // 2))
+    img.alpha_composite(word, (x + mark.width + 6, 14 - word.height // 2))
+    return img
 
 
 # Shared pieces of the look -----------------------------------------------------------------------------------
@@ -224,10 +251,13 @@ def build_menu_new(ctx):
         b.picture(main_button(kind, colour, True), index=frame + 4)
     field = D.panel(222, 44, fill=D.hexc("EDE6D6"), border=D.hexc("4A5A80"), radius=8)
     b.picture(field, index=12)  # around the name field at (50, 98)
-    b.picture(row_button(258, 54), index=13)  # start button at (31, 106)
-    b.picture(row_button(258, 54, pressed=True), index=16)
-    b.picture(row_button(258, 54, colour=D.SECONDARY), index=15)  # switch rows at (31, y)
-    b.picture(row_button(258, 54, pressed=True, colour=D.SECONDARY), index=17)
+    # The start button at (31, 106) and the switch rows at (31, y), centred on x 160 in the panel at (17, 94):
+    # a row reaches 10 pixels left of its point so that its right-hand arrow (drawn just after x + 253) lies
+    # within it.
+    b.picture(row_button(278, 54), -10, 0, index=13)
+    b.picture(row_button(278, 54, pressed=True), -10, 0, index=16)
+    b.picture(row_button(278, 54, colour=D.SECONDARY), -10, 0, index=15)
+    b.picture(row_button(278, 54, pressed=True, colour=D.SECONDARY), -10, 0, index=17)
     b.picture(heading(), index=19)
     for mode in range(4):
         img, o = round_logo(mode)
@@ -254,10 +284,7 @@ def build_menu_new(ctx):
     b.picture(icon_button(42, 40, "back", pressed=True), index=50)
     b.picture(icon_button(42, 40, "arrow_right"), index=45)
     b.picture(icon_button(42, 40, "arrow_right", pressed=True), index=51)
-    sh = D.new(130, 28)
-    sh.alpha_composite(D.icon("share", 26, D.TEXT, box=(2, 2, 24, 24)), (0, 1))
-    D.text(sh, (32, 14), "Share", 16, bold=True, anchor="lm", outline=True)
-    b.picture(sh, index=46)
+    b.picture(share_picture(), index=46)
     b.picture(icon_button(50, 44, "trophy", pressed=True), index=47)
     b.picture(icon_button(50, 44, "trophy"), index=48)
     b.picture(D.badge(80, D.GOOD, "check"), index=52)
@@ -367,13 +394,14 @@ def build_multiplayer(ctx):
     for index, colours in ((65, (0, 1, 2, 3)), (64, (0, 1, 0, 1)), (63, (4, 5, 5, 4)), (66, (0, 1, 0, 1))):
         b.picture(mode_mark(colours, index == 66), index=index)
     # the online login: its form at (22, 72) with the two fields' wells, the password request's smaller form,
-    # the wide buttons at (54, y), and the remember box at (25, 230), off and on
-    b.picture(login_form(276, 190, (45, 111)), index=60)
+    # the wide buttons at (54, y), and the remember box at (25, 230), off and on: the box lies inside the form,
+    # clear of its left and bottom edges, centred on the line of its word at y 247
+    b.picture(login_form(276, 196, (45, 111)), index=60)
     b.picture(login_form(276, 110, (45,)), index=62)
     b.picture(row_button(212, 56), index=46)
     b.picture(row_button(212, 56, pressed=True), index=47)
-    b.picture(check_box(False), index=31)
-    b.picture(check_box(True), index=32)
+    b.picture(check_box(False), 10, 4, index=31)
+    b.picture(check_box(True), 10, 4, index=32)
     # the online hub: the ranking's header at (x + 10, 55), its list at (x + 10, 101), the own row's mark, the
     # two ranking buttons at (36, 370) and (162, 370), the page arrows at (8, 375) and (287, 375), and the
     # held look of the play button (33)
@@ -406,10 +434,10 @@ def login_form(w, h, wells):
 
 
 def check_box(on):
-    img = D.panel(36, 36, fill=D.hexc("0E1626", 240), border=D.hexc("6A86C0"), radius=6)
+    img = D.panel(26, 26, fill=D.hexc("0E1626", 240), border=D.hexc("6A86C0"), radius=5)
     if on:
-        ic = D.icon("check", 26, D.GOOD)
-        img.alpha_composite(ic, (5, 5))
+        ic = D.icon("check", 20, D.GOOD)
+        img.alpha_composite(ic, (3, 3))
     return img
 
 

@@ -618,6 +618,8 @@ void CSingleGSScore::DrawTotalScore()
                 continue;
             }
             Frame(Root::SPRITE_IN_GAME_RES, IsHuman(a) || IsHuman(b) ? 23 : 24, 17, y - 14);
+            // Two players: the row is one player's, shown with the icon as in the four-player ranking.
+            if (mode == GAMEMODE_TWO_PLAYERS && a->m_nIcon >= 0) Frame(Root::SPRITE_ICON_LIB, a->m_nIcon, 25, y - 22);
             if (mode == GAMEMODE_TEAMS)
             {
                 unsigned short label[256];

@@ -272,6 +272,12 @@ void CTessimSingleGame::InitPlayers()
         partner->m_nIcon = HumanIcon();
         partner->SetName(HumanName());
     }
+    // A computer never shows the person's icon: it takes the one the person's seat would have had, which no
+    // other computer shows (the one computer of two players takes the next icon).
+    for (int i = 0; i < 4; ++i)
+        if (m_players[i]->m_bCpu && m_players[i]->m_nIcon == HumanIcon())
+            m_players[i]->m_nIcon =
+                m_eGameMode == GAMEMODE_TWO_PLAYERS ? (r + 1) % 16 : (m_players[h]->m_nSeat + r) % 16;
     for (int i = 0; i < 4; ++i)
         m_players[i]->InitStartPos();
     m_startCells[0] = SquerePos(0, 0);

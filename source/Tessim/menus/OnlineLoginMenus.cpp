@@ -399,6 +399,11 @@ void COnlineLoginMenu::DrawBG()
     MenuPaint::Frame(MenuPaint::SPRITE_MENU, 2, 165, 2);
 }
 
+void COnlineLoginMenu::DrawTitle()
+{
+    MenuCommon::DrawTitleText(122);
+}
+
 void COnlineLoginMenu::DrawItems()
 {
     if (m_nPhase == PHASE_FORM)

@@ -40,6 +40,8 @@ public:
     void GoBack() override;
     void OnPopPanelState() override;
     void DrawBG() override;
+    // The screen's title, "Log In", where every menu has its title.
+    void DrawTitle() override;
     void DrawItems() override;
     void EndClickEffect() override;
 

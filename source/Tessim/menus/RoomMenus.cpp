@@ -576,8 +576,9 @@ void CRoomMenu::DrawItems()
         else
             known = GetRoomSeats().GetRoomSeat(i, seat);
         if (!known) continue;
-        MenuPaint::Frame(Root::SPRITE_ICON_LIB, seat.m_nIcon, 34, y - 23);
         const bool shown = host ? seat.m_bFlag2 != 0 : seat.m_bFlag0 != 0;
+        // A free seat has no player and so no icon: its entry's icon is only the default one.
+        if (shown) MenuPaint::Frame(Root::SPRITE_ICON_LIB, seat.m_nIcon, 34, y - 23);
         if (shown)
         {
             unsigned short name[17];

@@ -79,8 +79,8 @@ TEST(Device, NullDriverKindGivesACompleteDevice)
     EXPECT_EQ(smgr->getVideoDriver(), device->getVideoDriver());
     EXPECT_EQ(smgr->getCurrentRenderedNode(), nullptr);
     // Driver: the device, the 2D driver, the GUI, the scene and its collision manager each hold one
-    // reference, and so does the sprite bank the built-in font leaves in the GUI's cache.
-    EXPECT_EQ(device->getVideoDriver()->getReferenceCount(), 6);
+    // reference (no built-in font is tried, so no sprite bank of one is left in the GUI's cache).
+    EXPECT_EQ(device->getVideoDriver()->getReferenceCount(), 5);
 
     EXPECT_EQ(device->getVideoModeList(), nullptr);
     EXPECT_EQ(device->getColorFormat(), video::ECF_R5G6B5);
@@ -90,11 +90,8 @@ TEST(Device, NullDriverKindGivesACompleteDevice)
 
     EXPECT_TRUE(log.contains("Ostrel Engine version 0.1.0.2"));
     EXPECT_FALSE(log.hasLevel(ELL_WARNING));
-    // The one error of every start: the engine carries no built-in font.
-    size_t errors = 0;
-    for (const auto& m : log.messages) errors += m.level == ELL_ERROR;
-    EXPECT_EQ(errors, 1u);
-    EXPECT_TRUE(log.contains("Could not load built-in Font"));
+    // The engine carries no built-in font: a start reports no error.
+    EXPECT_FALSE(log.hasLevel(ELL_ERROR));
 
     EXPECT_TRUE(device->drop());
     EXPECT_EQ(InitializationCount, startsBefore);

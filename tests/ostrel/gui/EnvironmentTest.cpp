@@ -64,7 +64,7 @@ protected:
 };
 } // namespace
 
-TEST(GUIEnvironmentStartUp, DeviceMakesItWithFactorySkinAndTheBuiltInFontMessage)
+TEST(GUIEnvironmentStartUp, DeviceMakesItWithFactorySkinAndNoBuiltInFont)
 {
     tessim_test::RecordingLogger log;
     SCreationParameters p;
@@ -72,7 +72,9 @@ TEST(GUIEnvironmentStartUp, DeviceMakesItWithFactorySkinAndTheBuiltInFontMessage
     IDevice* device = createDeviceEx(p);
     ASSERT_NE(device, nullptr);
     auto* env = static_cast<CGUIEnvironment*>(device->getGUIEnvironment());
-    EXPECT_TRUE(log.contains("Error: Could not load built-in Font. Did you compile without the BMP loader?"));
+    // The engine carries no font data: nothing is loaded and no false error is logged.
+    EXPECT_FALSE(log.contains("Could not load built-in Font"));
+    EXPECT_FALSE(log.hasLevel(ELL_ERROR));
     EXPECT_EQ(env->getBuiltInFont(), nullptr);
     ASSERT_EQ(env->getRegisteredGUIElementFactoryCount(), 1u);
     IGUIElementFactory* factory = env->getDefaultGUIElementFactory();

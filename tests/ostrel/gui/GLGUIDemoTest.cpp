@@ -35,6 +35,7 @@ namespace
 {
 TEST(GLGUIDemo, TheScriptedSceneMatchesItsPicture)
 {
+    tessim_test::RecordingLogger log;
     tessim_test::TempDir dir;
     const std::string script = dir.file("make.py");
     std::ofstream(script) << "import sys\nsys.path.insert(0, '" << TESSIM_SOURCE_DIR << "/tools')\n"
@@ -77,6 +78,9 @@ TEST(GLGUIDemo, TheScriptedSceneMatchesItsPicture)
 
         video::IVideoDriver* driver = device->getVideoDriver();
         demo.drawFrame(false);
+        // The driver's material types come from the bundle's effects, found from the demo's own folder.
+        EXPECT_TRUE(driver->getMaterialRendererManager().areBuiltInTypesBuilt());
+        EXPECT_FALSE(log.contains("Could not read the default effects")) << log.text();
         video::IImage* shot = driver->createScreenShot();
         ASSERT_NE(shot, nullptr);
         // The path line of the file dialog.

@@ -6,6 +6,7 @@
 #include "IGPScreenParts.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
+#include "ostrel/gui/IGUIFont.h"
 #include "ostrel/gui/IGUIImage.h"
 #include "ostrel/gui/IGUIStaticText.h"
 #include "ostrel/video/IVideoDriver.h"
@@ -225,6 +226,37 @@ TEST_F(GLCatalogueScreens, TheCoverTabsShowTheCentredGameAndItsSlideshow)
     tap(262, 71);
     ASSERT_EQ(grabber->requests.size(), 1u);
     EXPECT_NE(grabber->requests[0].find("ORBG"), std::string::npos) << grabber->requests[0];
+}
+
+TEST_F(GLCatalogueScreens, TheTabWordsThePriceAndTheRankStarFitTheirPlaces)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    // Every tab's word fits its 64-point cell in every catalogue language whose type the fonts carry.
+    ASSERT_NE(screens->tabFont(), nullptr);
+    for (int language : {0, 2, 3, 4, 5})
+    {
+        ASSERT_EQ(IGPcStr::LoadTexts(language), 1) << language;
+        for (int text : {0, 1, 3, 52, 2})
+        {
+            const std::string word = IGPcStr::GetNSString(text);
+            const std::wstring wide(word.begin(), word.end());
+            EXPECT_LE(screens->tabFont()->getDimension(wide.c_str()).Width, 62)
+                << "language " << language << ": " << word;
+        }
+    }
+    ASSERT_EQ(IGPcStr::LoadTexts(0), 1);
+    // The price is written over the buy button's face: its box lies on the face, centred in the button.
+    ASSERT_TRUE(IGP::m_buyButtonImage);
+    const int faceLeft = 211 + (103 - IGP::m_buyButtonImage->width) / 2;
+    const int faceRight = faceLeft + IGP::m_buyButtonImage->width;
+    const ostrel::core::rect<ostrel::s32> price = screens->m_priceLabel->getAbsoluteRect();
+    EXPECT_GE(price.UpperLeftCorner.X, faceLeft);
+    EXPECT_LE(price.LowerRightCorner.X, faceRight);
+    EXPECT_LE(faceRight, 320);
+    // The rank star is drawn at its own size, not blown up from a small picture.
+    ASSERT_TRUE(IGP::m_star);
+    EXPECT_EQ(IGP::m_star->width, 116);
+    EXPECT_EQ(IGP::m_star->height, 111);
 }
 
 TEST_F(GLCatalogueScreens, TapsOnTheCoversSelectThemOrOpenTheCentredGamesPage)

@@ -109,6 +109,41 @@ TEST_F(IGPGameStatus, PacksWithoutCoversLoadTheirTextsAndScreenshotsThroughRefer
     }
 }
 
+TEST_F(IGPGameStatus, DataThatDoNotReadAsAPackKeepTheGameOutOfEveryList)
+{
+    // The own file matches its digest but is no pack; the bundle's pack reads.
+    runWriter(packIndex({"PACK_EN.IGP"}) + "put(docs('JUNK.IGP'), b'junk data')\n");
+    ASSERT_TRUE(IGPGame::ReadPackIndex());
+    char digest[33];
+    IGPMD5Hex("junk data", 9, digest);
+    auto igp = idleCatalogue();
+    const char* codes[] = {"PACK", "JUNK"};
+    for (int i = 0; i < 2; ++i)
+    {
+        IGPGame* g = igp->m_games[i] = new IGPGame;
+        g->SetCode(codes[i]);
+        g->SetDemoCode("XXXX");
+        ASSERT_TRUE(g->SetFileName(i == 1 ? "JUNK.IGP" : ""));
+        g->SetMD5(digest);
+        g->SetPriority(1, 0);
+        for (int slot = 1; slot < 4; ++slot)
+            g->SetPriority(0, slot); // no cover, no GL
+        g->CheckForStatus();
+        EXPECT_TRUE(g->m_available) << codes[i];
+        g->LoadRes();
+    }
+    igp->m_gameCount = 2;
+    EXPECT_TRUE(igp->m_games[1]->m_updated);
+    EXPECT_FALSE(igp->m_games[1]->m_resLoaded);
+    EXPECT_EQ(igp->m_games[1]->GetPriority(0), 0);
+    igp->BuildLists(false);
+    ASSERT_EQ(igp->m_catalogCount, 1);
+    EXPECT_STREQ(igp->m_catalogGames[0]->m_code, "PACK");
+    EXPECT_EQ(igp->m_catalogGames[0]->GetName(), "Name PACK_EN.IGP");
+    ASSERT_EQ(igp->m_sortedCount, 1);
+    EXPECT_STREQ(igp->m_sortedGames[0]->m_code, "PACK");
+}
+
 TEST_F(IGPGameStatus, DemoFilesDecideTheDemoStatus)
 {
     IGPGame none;

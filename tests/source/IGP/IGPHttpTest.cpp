@@ -248,4 +248,22 @@ TEST_F(IGPHttpServer, LookupsAndConnectionsAreTriedAgainAsAsked)
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "host lookup failed");
 }
+
+TEST(IGPReservedHost, NamesUnderInvalidInAnySpellingAreReserved)
+{
+    const struct
+    {
+        const char* host;
+        bool reserved;
+    } cases[] = {
+        {"promo.tessim.invalid", true}, {"PROMO.Tessim.INVALID", true}, {"promo.tessim.invalid.", true},
+        {"invalid", true},              {"127.0.0.1", false},           {"tessim.invalid.example", false},
+        {"notinvalid", false},          {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IGPIsReservedHost(c.host), c.reserved) << c.host;
+    std::vector<in_addr> out;
+    EXPECT_FALSE(IGPSystemResolve("promo.tessim.invalid.", out));
+    EXPECT_TRUE(out.empty());
+}
 } // namespace

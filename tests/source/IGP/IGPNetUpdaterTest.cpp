@@ -101,6 +101,41 @@ TEST_F(Updater, AFailedConfigurationDownloadKeepsTheOneHeld)
     }
 }
 
+TEST_F(Updater, OnlyAWholeConfigurationReplacesTheOneHeld)
+{
+    runWriter("put(docs('IGPCFG_EN_US'), igp.config([igp.config_record('HELD', file_name='HELD.IGP')]))\n");
+    const std::string held = read(docs.file("IGPCFG_EN_US"));
+    // Each body starts as a configuration does; none of them is one whole.
+    const struct
+    {
+        const char* name;
+        const char* body;
+    } cases[] = {
+        {"head then junk", "igp.config([], count=3) + b'<html>gateway error</html>' * 8"},
+        {"no game", "igp.config([])"},
+        {"fewer records than counted", "igp.config([igp.config_record('GAMA')] * 2, count=3)"},
+        {"last record cut", "igp.config([igp.config_record('GAMA'), igp.config_record('GAMB')])[:-5]"},
+        {"junk after the records", "igp.config([igp.config_record('GAMA')]) + b'junk'"},
+        {"a list longer than the body", "igp.config([], count=1) + b'GAMAXXXX' + b'\\1\\0\\0\\0' * 4 + "
+                                        "b'\\377\\377\\0\\0' * 6"},
+    };
+    for (const auto& c : cases)
+    {
+        serve(std::string("put(served + 'config', ") + c.body + ")\n");
+        auto u = updater();
+        u->initAndDownloadConfig();
+        EXPECT_EQ(settle(*u), -1) << c.name;
+        EXPECT_EQ(read(docs.file("IGPCFG_EN_US")), held) << c.name;
+        EXPECT_FALSE(exists(docs.file("IGPCFG_EN_US_old"))) << c.name;
+        EXPECT_FALSE(exists(docs.file("IGPCFG_EN_US.part"))) << c.name;
+        // The catalogue's next start, with or without the network, reads the configuration held.
+        auto igp = idleCatalogue();
+        igp->ReadConfig();
+        ASSERT_EQ(igp->m_gameCount, 1) << c.name;
+        EXPECT_STREQ(igp->m_games[0]->m_code, "HELD") << c.name;
+    }
+}
+
 TEST_F(Updater, AGameDataFileIsSavedOnlyWithItsDigestAndAMarkerFollows)
 {
     serve("put(served + 'config', igp.config([igp.config_record('GAMA')]))\n"

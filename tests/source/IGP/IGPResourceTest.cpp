@@ -22,9 +22,9 @@ TEST_F(CatalogueFiles, TheShippedTextTableHasEveryLanguageWithinItsTable)
     } cases[] = {{0, "Top sellers", "OK", "Tell us what you think"},
                  {1, "人気", "OK", "ご意見をどうぞ"},
                  {2, "Bestseller", "OK", "Sag uns deine Meinung"},
-                 {3, "Meilleures ventes", "OK", "Donnez-nous votre avis"},
+                 {3, "Top ventes", "OK", "Donnez-nous votre avis"},
                  {4, "Più venduti", "OK", "Dicci cosa ne pensi"},
-                 {5, "Más vendidos", "Aceptar", "Danos tu opinión"}};
+                 {5, "Top ventas", "Aceptar", "Danos tu opinión"}};
     for (const auto& c : cases)
     {
         ASSERT_EQ(IGPcStr::LoadTexts(c.language), 1) << c.language;

@@ -83,4 +83,21 @@ TEST_F(InstallReport, TheReportReachesTheServiceAndACatalogueCanStart)
     EXPECT_NE(line.find("&lg=DE&"), std::string::npos) << line;
     EXPECT_TRUE(exists(docs.file("dateI")));
 }
+
+TEST_F(InstallReport, TheDefaultReservedHostIsNeverAskedAndNothingIsLogged)
+{
+    std::string told;
+    IGPSetTraceSink([](const char* line, void* user) { *static_cast<std::string*>(user) += line; }, &told);
+    for (const char* host : {"promo.tessim.invalid", "Promo.Tessim.INVALID."})
+    {
+        IGPGetNetSettings().promoHost = host;
+        IGPSendInfo({"US", "pc", "6.1", "feed", 0}).IGPSendGameInfo(0, "1.0.0");
+        for (int i = 0; i < 300 && IGPInfoSender::running() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(told.find("install report"), std::string::npos) << host << ": " << told;
+    }
+    IGPSetTraceSink(nullptr, nullptr);
+    // The install date is kept all the same.
+    EXPECT_TRUE(exists(docs.file("dateI")));
+}
 } // namespace

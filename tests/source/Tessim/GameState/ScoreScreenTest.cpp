@@ -209,6 +209,43 @@ TEST_F(GLScoreScreen, QuickGameGoesOnToTheButtonsAndToTheMainMenu)
     EXPECT_EQ(Root::Get()->m_pMenuFactory->GetMenuType(), MenuMain);
 }
 
+TEST_F(GLScoreScreen, TheTwoPlayerRankingShowsEachPlayersIcon)
+{
+    // The same rows of two players and of two teams: the person's row first, on the same plate; only the
+    // two-player row is one player's and has an icon left of the name.
+    std::vector<ostrel::video::SColor> seen[2];
+    const int modes[2] = {GAMEMODE_TWO_PLAYERS, GAMEMODE_TEAMS};
+    // The icons, as the menus before any match have loaded them; the profile has one.
+    for (int step = 0; step < 10 && !app->LoadGameResAndMenuRes(); ++step)
+    {
+    }
+    app->m_nIcon = 4;
+    for (int m = 0; m < 2; ++m)
+    {
+        EnterScores(modes[m], PLAYTYPE_QUICK, {10, 50, 10, 50});
+        ShowAllRows();
+        TapAt(290, 450);
+        ASSERT_EQ(score->m_bRanking, 1);
+        ShowAllRows();
+        const std::string shot = docs.file("ranking.png");
+        std::string error;
+        ASSERT_TRUE(screen->captureFrame(shot, &error)) << error;
+        ostrel::video::IImage* image =
+            Root::Get()->m_pVideoDriver->getTextureManager().createImageFromFile(shot.c_str());
+        ASSERT_NE(image, nullptr);
+        for (int y = 195; y < 235; ++y)
+            for (int x = 27; x < 67; ++x)
+                seen[m].push_back(image->getPixel(x, y));
+        image->drop();
+        app->SetState(CTessimApp::APPSTATE_MENU);
+        Frame();
+    }
+    int differ = 0;
+    for (size_t i = 0; i < seen[0].size(); ++i)
+        differ += seen[0][i].r != seen[1][i].r || seen[0][i].g != seen[1][i].g || seen[0][i].b != seen[1][i].b;
+    EXPECT_GT(differ, 400) << "no icon on the two-player row";
+}
+
 TEST_F(GLScoreScreen, PlayAgainRestartsTheMatch)
 {
     EnterScores(GAMEMODE_TWO_PLAYERS, PLAYTYPE_QUICK, {40, 60, 70, 55});

@@ -3,8 +3,10 @@
 // the players each mode sets up; the count-down; the turn limit; saving and continuing a game.
 #include "../GLAppFixture.h"
 #include "AppState/AppStateSingleGame.h"
+#include "Common/GameMath.h"
 #include "GamePlay/TessimPlayer.h"
 #include "GameState/SingleGameStates.h"
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -136,6 +138,33 @@ TEST_F(GLSingleGame, PlayersOfEachMode)
         EXPECT_EQ(g->m_players[i]->m_nSeat, seats[i]);
     EXPECT_EQ(g->m_players[2]->m_bCpu, 0);
     EXPECT_EQ(g->m_startCells[2], SquerePos(19, 19));
+}
+
+TEST_F(GLSingleGame, ComputersNeverShowThePersonsIcon)
+{
+    // With the computers' draw fixed, every icon of the person meets it once.
+    for (int mode : {GAMEMODE_FOUR_COLORS, GAMEMODE_TWO_PLAYERS})
+        for (int icon = 0; icon < 16; ++icon)
+        {
+            app->m_nIcon = icon;
+            Math::sbInit = true;
+            std::srand(3);
+            StartMatch(mode, 1);
+            CTessimSingleGame* g = Game();
+            int computers = 0;
+            for (int i = 0; i < g->m_nPlayerNum; ++i)
+            {
+                if (!g->m_players[i]->m_bCpu) continue;
+                ++computers;
+                EXPECT_NE(g->m_players[i]->m_nIcon, icon) << "mode " << mode << " seat " << i;
+                for (int j = 0; j < i; ++j)
+                    if (g->m_players[j]->m_bCpu && mode == GAMEMODE_FOUR_COLORS)
+                        EXPECT_NE(g->m_players[i]->m_nIcon, g->m_players[j]->m_nIcon) << "icon " << icon;
+            }
+            EXPECT_EQ(computers, mode == GAMEMODE_FOUR_COLORS ? 3 : 2);
+            app->SetState(CTessimApp::APPSTATE_MENU);
+            Frame();
+        }
 }
 
 TEST_F(GLSingleGame, TheCountDownLastsFourSecondsThenPlayBegins)

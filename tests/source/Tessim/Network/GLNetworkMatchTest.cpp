@@ -3,6 +3,7 @@
 // network-match state when the host starts, loads the match's resources, and the person plays the first turn
 // by touch (the others by the turn's time limit) until the end screen, where a tap opens the score screen.
 #include "../GLAppFixture.h"
+#include "TestSupport.h"
 #include "AppState/AppStateGame.h"
 #include "Network/NetworkHost.h"
 #include "Network/TessimClient.h"
@@ -35,6 +36,7 @@ protected:
 
 TEST_F(GLNetworkMatch, AHostedRoomWithComputersPlaysToTheScoreScreen)
 {
+    tessim_test::RecordingLogger log;
     Start(Options(true), "en");
     app->m_bHost = 1;
     app->m_nPlayType = PLAYTYPE_MULTI;
@@ -102,6 +104,8 @@ TEST_F(GLNetworkMatch, AHostedRoomWithComputersPlaysToTheScoreScreen)
     CTessimPlayerBase* hostOwn = server->GetGame()->GetPlayerByColor(own->m_eColor);
     ASSERT_TRUE(WaitFor([&] { return hostOwn->m_nRemain == kPieceTypeNum - 1; }, 100));
     EXPECT_FALSE(own->m_bAutoChoose);
+    // Every element of the match screen has its picture (the corner buttons are frames of the board's sheet).
+    EXPECT_FALSE(log.contains("has no frame")) << log.text();
 
     // The rest of the match; then a tap on the end screen opens the score screen.
     ASSERT_TRUE(WaitFor(

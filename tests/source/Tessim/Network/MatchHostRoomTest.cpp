@@ -181,6 +181,35 @@ TEST(MatchHostRoom, TwoColourLeaveClearsBothRemoteSeats)
     EXPECT_EQ(r.host.m_RoomPlayers[3].m_bFlag0, 0);
 }
 
+TEST(MatchHostRoom, AComputerSeatTakesAnIconNoOtherSeatShows)
+{
+    RoomHost r(GAMEMODE_FOUR_COLORS);
+    for (int seat = 1; seat < 4; ++seat)
+        r.host.m_RoomPlayers[seat].m_bFlag0 = r.host.m_RoomPlayers[seat].m_bFlag2 = 1;
+    const struct
+    {
+        int seat, type, icon, shown;
+    } cases[] = {
+        {0, 0, 5, 5},  // the person keeps what was chosen
+        {1, 1, 5, 6},  // a computer on the person's icon moves to the next free one
+        {2, 1, 6, 7},  // and the next computer past both
+        {3, 1, 15, 15}, // a free icon stays
+    };
+    for (const auto& c : cases)
+    {
+        SMessageData msg = SMessageData::Make(MSG_PLAY_ROOM_INFO_C1, c.seat);
+        msg.payload[2] = static_cast<unsigned char>(c.icon);
+        msg.payload[4] = static_cast<unsigned char>(c.type);
+        r.host.OnSeatData(c.seat, &msg, SMessageData::kSize);
+        EXPECT_EQ(r.host.m_RoomPlayers[c.seat].m_nIcon, c.shown) << "seat " << c.seat;
+    }
+    // A person's icon is never changed, even where a computer's matches it.
+    SMessageData msg = SMessageData::Make(MSG_PLAY_ROOM_INFO_C1, 0);
+    msg.payload[2] = 7;
+    r.host.OnSeatData(0, &msg, SMessageData::kSize);
+    EXPECT_EQ(r.host.m_RoomPlayers[0].m_nIcon, 7);
+}
+
 namespace
 {
 // The match with the host's own seat in-process and three remote seats on fake network links, driven to

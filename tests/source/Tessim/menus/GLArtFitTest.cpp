@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -237,4 +238,86 @@ TEST_F(GLArtFit, GLTheScoreScreensPageArrowsLieBesideThePanelPaintedOverThem)
             EXPECT_GE(a.trayX + r.left, 0) << "arrow " << a.anim << " frame " << k;
             EXPECT_LE(a.trayX + r.right, 320) << "arrow " << a.anim << " frame " << k;
         }
+}
+
+TEST_F(GLArtFit, GLTheSwitchRowsHoldTheirArrowsAndStayInTheirPanel)
+{
+    if (!BundleReady()) GTEST_SKIP() << "the bundle has no menu sheets";
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu());
+    AnimObject2D* menu = MenuPaint::Sprite(MenuPaint::SPRITE_MENU);
+    AnimObject2D* multi = Sheet("menu_multiplayer.bsprite", "menu_multiplayer.tga");
+    AnimObject2D* hint = MenuPaint::Sprite(MenuPaint::SPRITE_HINT);
+    ASSERT_TRUE(menu && multi && hint);
+    const SColor white(255, 255, 255, 255);
+    // The quick-game set-up: the panel at (17, 94), a switch row (plain or held) at (31, 170) with its arrows
+    // at (164, 195) and (284, 195).
+    const Painted panel = Paint([&] { multi->PaintFrame(45, 17, 94, 0, white); });
+    ASprite* sheet = hint->GetSprite();
+    for (int rowFrame : {15, 17})
+    {
+        const Painted row = Paint([&] { menu->PaintFrame(rowFrame, 31, 170, 0, white); });
+        for (int x = 0; x < 320; ++x)
+            for (int y = 160; y < 235; ++y)
+                if (row.covered(x, y)) ASSERT_TRUE(panel.covered(x, y)) << "row " << rowFrame << " leaves the panel at " << x << ", " << y;
+        const struct
+        {
+            int anim, x;
+        } arrows[] = {{0, 31 + 133}, {1, 31 + 253}};
+        for (const auto& a : arrows)
+            for (int k = 0; k < sheet->GetNumberOfAFrames(a.anim); ++k)
+            {
+                const int frame = sheet->GetFrameFromAFrame(a.anim, k);
+                const Painted arrow = Paint([&] { hint->PaintFrame(frame, a.x, 195, 0, white); });
+                int drawn = 0;
+                for (int y = 180; y < 210; ++y)
+                    for (int x = a.x - 16; x <= a.x + 16; ++x)
+                        if (arrow.covered(x, y))
+                        {
+                            ++drawn;
+                            // Every pixel of the arrow lies on the row, two pixels in from its edge.
+                            bool inside = true;
+                            for (int d = -2; d <= 2; ++d)
+                                inside = inside && row.covered(x + d, y) && row.covered(x, y + d);
+                            EXPECT_TRUE(inside) << "row " << rowFrame << " arrow " << a.anim << " frame " << k
+                                                << " sticks out at " << x << ", " << y;
+                            if (!inside) return;
+                        }
+                ASSERT_GT(drawn, 0) << "arrow " << a.anim << " frame " << k;
+            }
+    }
+}
+
+TEST_F(GLArtFit, GLTheLoginFormHoldsItsRememberBoxAndKeepsClearOfItsButtons)
+{
+    if (!BundleReady()) GTEST_SKIP() << "the bundle has no menu sheets";
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu());
+    AnimObject2D* multi = Sheet("menu_multiplayer.bsprite", "menu_multiplayer.tga");
+    ASSERT_NE(multi, nullptr);
+    const SColor white(255, 255, 255, 255);
+    // The form at (22, 72), the box (off and on) at (25, 230) beside its word at (75, 247), the first
+    // button at (54, 273).
+    const Painted form = Paint([&] { multi->PaintFrame(60, 22, 72, 0, white); });
+    const Painted button = Paint([&] { multi->PaintFrame(46, 54, 273, 0, white); });
+    EXPECT_FALSE(form.touches(button, 1)) << "the form runs into the Log In button";
+    const Painted word = Paint([] { MenuPaint::DrawTextId(0, 120, 75, 247, 2); });
+    for (int box : {31, 32})
+    {
+        const Painted painted = Paint([&] { multi->PaintFrame(box, 25, 230, 0, white); });
+        int top = 480, bottom = -1, n = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 320; ++x)
+            {
+                if (!painted.covered(x, y)) continue;
+                ++n;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                bool inside = true;
+                for (int d = -3; d <= 3; ++d)
+                    inside = inside && form.covered(x + d, y) && form.covered(x, y + d);
+                ASSERT_TRUE(inside) << "box " << box << " on the form's edge at " << x << ", " << y;
+            }
+        ASSERT_GT(n, 0) << "box " << box;
+        EXPECT_NEAR((top + bottom) / 2.0, 247, 3) << "box " << box << " beside its word";
+        EXPECT_FALSE(painted.touches(word, 3)) << "box " << box << " runs into its word";
+    }
 }
