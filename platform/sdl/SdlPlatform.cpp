@@ -1,6 +1,8 @@
 // A desktop window of the logical screen at an integer scale. The engine draws into the shared pbuffer
 // drawable at 320 x 480; each presented picture is blitted to the window, enlarged with whole pixels.
 // Display frames are paced at 60 Hz by the steady clock (a virtual display has no vertical sync).
+// While the shell's status bar is landscape the window is the phone turned on its side: it shows the picture
+// turned a quarter, at the landscape size, and maps the pointer back to the view's points.
 #include "headless/EglDrawable.h"
 #include "posix/Backends.h"
 #include <SDL.h>
@@ -47,6 +49,7 @@ public:
 
     ~SdlPlatform() override
     {
+        if (Turned) SDL_FreeSurface(Turned);
         if (Frame) SDL_FreeSurface(Frame);
         SDL_DestroyWindow(Window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -140,20 +143,83 @@ private:
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
     }
 
+    // 1 upright, 3 or 4 turned (the shell's status-bar orientations).
+    int turn() const
+    {
+        const int bar = const_cast<SdlPlatform*>(this)->shell().statusBarOrientation();
+        return bar == 3 || bar == 4 ? bar : 1;
+    }
+
+    // Follows the status bar: the window takes the landscape size while it is turned, the portrait size
+    // when it is not.
+    void followStatusBar()
+    {
+        const int want = turn();
+        if (want == Shown) return;
+        Shown = want;
+        const int w = std::max(Options.width, 1) * Options.scale, h = std::max(Options.height, 1) * Options.scale;
+        if (Shown == 1)
+            SDL_SetWindowSize(Window, w, h);
+        else
+            SDL_SetWindowSize(Window, h, w);
+    }
+
     void redraw()
     {
+        followStatusBar();
         SDL_Surface* target = SDL_GetWindowSurface(Window);
         if (!target || !Frame) return;
-        SDL_BlitScaled(Frame, nullptr, target, nullptr);
+        SDL_Surface* shown = Frame;
+        if (Shown != 1)
+        {
+            if (!Turned) Turned = SDL_CreateRGBSurfaceWithFormat(0, Frame->h, Frame->w, 32, SDL_PIXELFORMAT_RGBA32);
+            if (!Turned) return;
+            SDL_SetSurfaceBlendMode(Turned, SDL_BLENDMODE_NONE);
+            turnPicture(*Frame, *Turned, Shown);
+            shown = Turned;
+        }
+        SDL_BlitScaled(shown, nullptr, target, nullptr);
         SDL_UpdateWindowSurface(Window);
+    }
+
+    // The picture as the turned window shows it: the view's point (x, y) lands at the window's (y, w - x)
+    // for orientation 3 and at (h - y, x) for 4 (w, h: the view's size).
+    static void turnPicture(const SDL_Surface& from, SDL_Surface& to, int orientation)
+    {
+        const int w = from.w, h = from.h;
+        SDL_LockSurface(const_cast<SDL_Surface*>(&from));
+        SDL_LockSurface(&to);
+        for (int y = 0; y < h; ++y)
+        {
+            const uint32_t* row =
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(from.pixels) + y * from.pitch);
+            for (int x = 0; x < w; ++x)
+            {
+                const int tx = orientation == 3 ? y : h - 1 - y;
+                const int ty = orientation == 3 ? w - 1 - x : x;
+                *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(to.pixels) + ty * to.pitch + tx * 4) = row[x];
+            }
+        }
+        SDL_UnlockSurface(&to);
+        SDL_UnlockSurface(const_cast<SDL_Surface*>(&from));
+    }
+
+    // A point of the window's own points (upright or turned) as a point of the view.
+    Point fromWindow(float x, float y) const
+    {
+        const float w = static_cast<float>(Options.width), h = static_cast<float>(Options.height);
+        Point p{x, y};
+        if (Shown == 3)
+            p = {w - y, x};
+        else if (Shown == 4)
+            p = {y, h - x};
+        return {std::clamp(p.x, 0.0f, w), std::clamp(p.y, 0.0f, h)};
     }
 
     Point logical(int windowX, int windowY) const
     {
-        float x = static_cast<float>(windowX) / static_cast<float>(Options.scale);
-        float y = static_cast<float>(windowY) / static_cast<float>(Options.scale);
-        return {std::clamp(x, 0.0f, static_cast<float>(Options.width)),
-                std::clamp(y, 0.0f, static_cast<float>(Options.height))};
+        return fromWindow(static_cast<float>(windowX) / static_cast<float>(Options.scale),
+                          static_cast<float>(windowY) / static_cast<float>(Options.scale));
     }
 
     static uint64_t fingerSource(const SDL_TouchFingerEvent& f)
@@ -372,8 +438,11 @@ private:
         case SDL_FINGERUP:
         {
             uint64_t source = fingerSource(event.tfinger);
-            float x = std::clamp(event.tfinger.x, 0.0f, 1.0f) * static_cast<float>(Options.width);
-            float y = std::clamp(event.tfinger.y, 0.0f, 1.0f) * static_cast<float>(Options.height);
+            const bool upright = Shown == 1;
+            const Point p = fromWindow(
+                std::clamp(event.tfinger.x, 0.0f, 1.0f) * static_cast<float>(upright ? Options.width : Options.height),
+                std::clamp(event.tfinger.y, 0.0f, 1.0f) * static_cast<float>(upright ? Options.height : Options.width));
+            const float x = p.x, y = p.y;
             if (event.type == SDL_FINGERDOWN)
             {
                 inputDown(source, x, y);
@@ -392,6 +461,8 @@ private:
     std::shared_ptr<EglDrawable> Drawable;
     SDL_Window* Window;
     SDL_Surface* Frame = nullptr;
+    SDL_Surface* Turned = nullptr; // the picture turned for a landscape status bar
+    int Shown = 1;                 // how the window shows the view now: 1 upright, 3 or 4 turned
     std::chrono::steady_clock::time_point Start;
     double NextMs = -1;
     bool Mirroring = false;

@@ -1,7 +1,9 @@
 // Touches and the application's life cycle as the platform delivers them (headless back-end).
 #include "TestSupport.h"
 #include "platform/Platform.h"
+#include <GLES/gl.h>
 #include <SDL.h>
+#include <cstring>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -270,4 +272,112 @@ TEST(GLPlatform, SdlWindowShowsTheFrames)
     ASSERT_EQ(r.AtFrame.size(), 5u);
     EXPECT_LT(r.AtFrame[0], r.AtFrame[2]);
     EXPECT_LT(r.AtFrame[3], r.AtFrame[4]);
+}
+
+// A landscape status bar turns the window as the phone would be turned: the picture is shown a quarter turn
+// round at the landscape size, the pointer lands where the turned picture shows it, and a portrait bar
+// turns both back.
+TEST(GLPlatform, SdlWindowTurnsWithALandscapeStatusBar)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X server";
+    tessim_test::TempDir docs;
+    platform::PlatformOptions options;
+    options.backend = platform::Backend::Sdl;
+    options.documentsDir = docs.path();
+    std::string error;
+    auto screen = platform::Platform::create(options, &error);
+    ASSERT_TRUE(screen) << error;
+    auto context = screen->createContext(1);
+    ASSERT_TRUE(context && context->makeCurrent());
+    // Blue, with the view's ten top rows green.
+    screen->runLoop().addDisplayLink(
+        [&]
+        {
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0, 0, 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 470, 320, 10);
+            glClearColor(0, 1, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            context->presentRenderbuffer();
+        },
+        1);
+    Recorder r;
+    screen->setRootView(&r);
+    screen->setDelegate(&r);
+    screen->launch();
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 0; id < 64 && !window; ++id)
+        window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    // The window's size and whether its pixel (x, y) is green, once the frames have shown the change.
+    auto look = [&](int x, int y, int* w, int* h)
+    {
+        for (int i = 0; i < 50; ++i)
+        {
+            screen->step();
+            SDL_GetWindowSize(window, w, h);
+            SDL_Surface* s = SDL_GetWindowSurface(window);
+            if (s && s->w == *w && s->h == *h && (*w == 480) == (screen->shell().statusBarOrientation() != 1))
+                break;
+        }
+        SDL_Surface* s = SDL_GetWindowSurface(window);
+        if (!s || x >= s->w || y >= s->h) return false;
+        Uint32 pixel = 0;
+        SDL_LockSurface(s);
+        std::memcpy(&pixel, static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
+                    s->format->BytesPerPixel);
+        SDL_UnlockSurface(s);
+        Uint8 red, green, blue;
+        SDL_GetRGB(pixel, s->format, &red, &green, &blue);
+        return green > 200 && blue < 50;
+    };
+    auto click = [&](int x, int y)
+    {
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+        {
+            SDL_Event e{};
+            e.type = type;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            SDL_PushEvent(&e);
+        }
+        screen->step();
+        screen->step();
+        EXPECT_FALSE(r.Touches.empty());
+        platform::Point p = r.Touches.empty() ? platform::Point{-1, -1} : r.Touches[0].touches[0].location;
+        r.Touches.clear();
+        return p;
+    };
+    struct Case
+    {
+        int bar;
+        int w, h;         // the window
+        int greenX, greenY; // a pixel of the green rows
+        int clickX, clickY;
+        float viewX, viewY; // where the click lands in the view
+    } cases[] = {
+        {3, 480, 320, 4, 160, 100, 50, 270, 100},
+        {4, 480, 320, 475, 160, 100, 50, 50, 380},
+        {1, 320, 480, 160, 4, 100, 50, 100, 50},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bar);
+        screen->shell().setStatusBarOrientation(c.bar);
+        int w = 0, h = 0;
+        EXPECT_TRUE(look(c.greenX, c.greenY, &w, &h));
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        // The middle of the window is blue whichever way it is turned.
+        EXPECT_FALSE(look(c.w / 2, c.h / 2, &w, &h));
+        const platform::Point p = click(c.clickX, c.clickY);
+        EXPECT_FLOAT_EQ(p.x, c.viewX);
+        EXPECT_FLOAT_EQ(p.y, c.viewY);
+    }
+    screen->setRootView(nullptr);
+    screen->setDelegate(nullptr);
 }

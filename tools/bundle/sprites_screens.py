@@ -57,10 +57,10 @@ def icon_button(w, h, kind, pressed=False, colour=D.SECONDARY, icon_size=None):
     return img
 
 
-def heading(w=300, h=40):
+def heading(w=300, h=40, tiles=True):
     img = D.panel(w, h, fill=D.hexc("2C3C60", 235), border=D.hexc("5A6C98"), radius=10)
     d = ImageDraw.Draw(img)
-    for i, c in enumerate((0, 1, 2, 3)):
+    for i, c in enumerate((0, 1, 2, 3) if tiles else ()):
         x = 10 + 9 * i
         t = D.tile(7, D.PIECE[c])
         img.alpha_composite(t, (x, (h - 2) // 2 - 4))
@@ -405,7 +405,9 @@ def build_multiplayer(ctx):
     # the online hub: the ranking's header at (x + 10, 55), its list at (x + 10, 101), the own row's mark, the
     # two ranking buttons at (36, 370) and (162, 370), the page arrows at (8, 375) and (287, 375), and the
     # held look of the play button (33)
-    b.picture(heading(300, 40), index=49)
+    # (no piece tiles at its ends: the column heads, centred at 45, 136 and 242 in it, run there in the
+    # longer languages)
+    b.picture(heading(300, 40, tiles=False), index=49)
     b.picture(D.panel(300, 246, fill=D.hexc("1B2A4A", 225), border=D.hexc("4A5A80"), radius=10), index=61)
     b.picture(D.panel(290, 26, fill=D.hexc("3C6AB0", 170), border=D.hexc("8FB4F0"), radius=6), index=50)
     b.picture(row_button(120, 50), index=56)

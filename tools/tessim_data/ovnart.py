@@ -224,9 +224,14 @@ def build_menu():
         modules.append(shelf.add(picture) + picture.size)
         frames[frame].append((len(modules) - 1, x, y, 0))
 
-    # Back (8, 9) and go (10, 11): a round-cornered button with an arrow, pressed one step darker.
+    # Back (8, 9) and go (10, 11): a round-cornered button with an arrow, pressed one step darker. The
+    # screens take a button's size from its frame and write its caption at the frame's top (the back
+    # button's right-aligned in its top-right corner): the frame is 50 x 68, the button its lower 50 x 50
+    # (one clear pixel marks the top), so that the caption stands above the button, not on it.
+    clear = Image.new("RGBA", (1, 1), (0, 0, 0, 0))
     for frame, arrow, pressed in ((8, "back", False), (9, "back", True), (10, "go", False), (11, "go", True)):
-        add(_button(56, 56, arrow, pressed), frame)
+        add(clear, frame)
+        add(_button(50, 50, arrow, pressed), frame, 0, BUTTON_CAPTION_ROOM)
     # The message panels, placed where the boxes sit: kind 0 (20) and kind 1 with its buttons (132).
     add(_panel(280, 150), 20, 99, 85)
     add(_panel(280, 165), 132, 99, 75)
@@ -311,9 +316,13 @@ def _login_art(add):
     add(pressed, 18)
     add(labelled(163, 63, "", BUTTON_TOP), 25)
     add(labelled(163, 63, "", BUTTON_BOTTOM), 26)
-    for frame, mark_kind, down in ((27, "yes", False), (28, "yes", True), (29, "no", False), (30, "no", True),
-                                   (84, "go", False), (85, "go", True)):
-        add(_button(62 if frame < 84 else 56, 65 if frame < 84 else 56, mark_kind, down), frame)
+    # Register (27, 28: a figure with a plus) and forgotten password (29, 30: a key) have their captions
+    # written just above their touch areas: the buttons sit 8 points down inside them.
+    for frame, mark_kind, down in ((27, "register", False), (28, "register", True), (29, "key", False),
+                                   (30, "key", True)):
+        add(_button(62, 57, mark_kind, down), frame, 0, 8)
+    for frame, down in ((84, False), (85, True)):
+        add(_button(56, 56, "go", down), frame)
     add(box(366, 28, PANEL_FILL), 83)
     add(box(440, 190, PANEL_FILL), 96, 20, 50)
     add(box(8, 160, PANEL_BORDER, radius=3), 95)
@@ -414,7 +423,8 @@ def _hub_art(add, shelf, modules, frames):
         return picture
 
     add(box(232, 120, PANEL_FILL), 114, 10, 20)
-    add(box(287, 94, PANEL_FILL), 114, 192, 182)
+    # The news panel starts where the advertisement's 200 points end.
+    add(box(280, 94, PANEL_FILL), 114, 200, 182)
     badge = Image.new("RGBA", (22, 22), (0, 0, 0, 0))
     ImageDraw.Draw(badge).ellipse((0, 0, 21, 21), fill=ORANGE + (255,))
     badge_module = once(badge)
@@ -424,7 +434,7 @@ def _hub_art(add, shelf, modules, frames):
     for x in (372, 446):
         frames[114].append((badge_module, x, 144, 0))
     rule = Image.new("RGBA", (270, 2), ORANGE + (255,))
-    add(rule, 111, 200, 208)
+    add(rule, 111, 204, 208)
     ring = Image.new("RGBA", (200, 146), (0, 0, 0, 0))
     ImageDraw.Draw(ring).rectangle((0, 0, 199, 145), outline=PANEL_BORDER + (255,), width=3)
     add(ring, 292)
@@ -454,9 +464,14 @@ PANEL_FILL = (0x25, 0x32, 0x4F)
 TEXT_LIGHT = (0xF5, 0xF7, 0xFA)
 
 
+# Points above the back and go buttons inside their frames, where their captions are written.
+BUTTON_CAPTION_ROOM = 18
+
+
 def _button(w, h, mark, pressed):
     """A primary button (pressed: one step darker and 1 px lower) with a white mark: an arrow back or
-    forward, a tick or a cross. Drawn 4x and reduced, then brought to the sheet's few colours."""
+    forward, a tick or a cross (yes and no), a figure with a plus (register) or a key (forgotten password).
+    Drawn 4x and reduced, then brought to the sheet's few colours."""
     s = 4
     big = Image.new("RGBA", (w * s, h * s), (0, 0, 0, 0))
     d = ImageDraw.Draw(big)
@@ -470,6 +485,20 @@ def _button(w, h, mark, pressed):
         d.polygon([(cx - r, cy), (cx + r // 2, cy - r), (cx + r // 2, cy + r)], fill=white)
     elif mark == "go":
         d.polygon([(cx + r, cy), (cx - r // 2, cy - r), (cx - r // 2, cy + r)], fill=white)
+    elif mark == "register":
+        # A head and shoulders on the left, a plus on the right.
+        hx = cx - r // 3
+        d.ellipse((hx - r * 2 // 5, cy - r, hx + r * 2 // 5, cy - r // 5), fill=white)
+        d.pieslice((hx - r * 3 // 4, cy, hx + r * 3 // 4, cy + r * 3 // 2), 180, 360, fill=white)
+        px, py, arm = cx + r * 3 // 4, cy - r // 3, r * 2 // 5
+        d.rectangle((px - arm, py - s * 3 // 2, px + arm, py + s * 3 // 2), fill=white)
+        d.rectangle((px - s * 3 // 2, py - arm, px + s * 3 // 2, py + arm), fill=white)
+    elif mark == "key":
+        # A ring on the left, a shaft with two teeth to the right.
+        d.ellipse((cx - r, cy - r // 2, cx - r // 5, cy + r * 3 // 10), outline=white, width=3 * s)
+        d.rectangle((cx - r // 5, cy - s * 3 // 2 - r // 10, cx + r, cy + s * 3 // 2 - r // 10), fill=white)
+        for tx in (cx + r // 2, cx + r * 5 // 6):
+            d.rectangle((tx - s * 3 // 2, cy - r // 10, tx + s * 3 // 2, cy + r // 3), fill=white)
     elif mark == "yes":
         d.line([(cx - r, cy), (cx - r // 3, cy + r * 2 // 3), (cx + r, cy - r * 2 // 3)], fill=white, width=3 * s)
     else:
@@ -572,17 +601,19 @@ def ad_pack(picture):
 
 def ad_picture():
     """A 200 x 146 banner of the game, the size of the hub's advertisement area: the menu gradient, four
-    piece tiles and the game's name."""
+    piece tiles and the game's name. The hub's back button and its caption cover the banner's lower left
+    (up to 70 points in, from 75 points down), so the name is set to the right of them."""
     from tessim_data import draw
 
     w, h = 200, 146
     picture = draw.shrink(draw.vgradient(w, h, draw.hexc("1B2A4A"), draw.hexc("0E1628")))
     for i, colour in enumerate(("2F6FDB", "F2C12E", "E0413A", "3DAA4E")):
         tile = draw.tile(24, draw.hexc(colour))
-        picture.alpha_composite(tile, (70 + (i % 2) * 26, 20 + (i // 2) * 26))
+        picture.alpha_composite(tile, (110 + (i % 2) * 26, 16 + (i // 2) * 26))
     face = ImageFont.truetype(glyphs.DEJAVU_BOLD, 26)
     text = glyphs.text_picture(face, "Tessim", glyphs.WHITE)
-    picture.alpha_composite(text, ((w - text.width) // 2, 86))
+    free = 72
+    picture.alpha_composite(text, (free + (w - free - text.width) // 2, 84))
     return picture
 
 

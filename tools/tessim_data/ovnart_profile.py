@@ -28,7 +28,6 @@ def add_profile_art(add, palette, box, labelled):
         dot = Image.new("RGBA", (10, 10), (0, 0, 0, 0))
         ImageDraw.Draw(dot).ellipse((0, 0, 9, 9), fill=colour + (255,))
         add(dot, frame)
-    add(box(460, 30, fill), 94, 10, 0)
     add(labelled(113, 38, "", top), 99)
     add(labelled(113, 38, "", bottom), 100)
     for k, word in enumerate(CHANGE_WORDS):

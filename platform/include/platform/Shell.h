@@ -146,6 +146,16 @@ public:
 
     ActivityIndicator& indicator() { return Indicator; }
 
+    // The status bar's orientation, as the phone's interface orientations number them: 1 portrait (the
+    // start), 3 landscape with the top of the view on the left, 4 landscape with it on the right. The phone
+    // answers a landscape status bar by being turned; a window back-end turns its picture and its pointer
+    // instead, as long as the bar stays landscape. Other values read as portrait.
+    void setStatusBarOrientation(int orientation)
+    {
+        StatusBar = orientation == 3 || orientation == 4 ? orientation : 1;
+    }
+    int statusBarOrientation() const { return StatusBar; }
+
     // Push notifications: registering answers with the token set here (a test or --push-token), or fails
     // when none is set, as it does without a push service. Payloads are injected by tests or --push.
     void setPushDelegate(PushDelegate* delegate) { Push = delegate; }
@@ -175,6 +185,7 @@ private:
     int RegisteredTypes = 0;
     std::function<bool(const std::string&)> Opener;
     int ForcedReachable = -1;
+    int StatusBar = 1;
 };
 
 // UTF-8 to UTF-16 and back for the shell's texts (invalid bytes become U+FFFD).

@@ -61,6 +61,13 @@ void DrawUtf8(const char* text, int x, int y, int anchor)
 
 const int COnlineItemMenu::kOffsetY[8] = {7, 7, 7, 7, 7, 5, 6, 6};
 
+namespace
+{
+// The rows' and the header's texts are set on the middle of their band (the offsets above bring the line
+// there in each language's font): set by their top they would hang onto the row's rule below them.
+const int kRowAnchor = 2;
+} // namespace
+
 void COnlineItemMenu::FormatAmount(char* buf, int bufSize, int n, int language)
 {
     if (!buf || bufSize <= 0) return;
@@ -349,14 +356,14 @@ void COnlineItemMenu::DisplayRankItem(int x, int i, const GameRankInfo* row)
         MenuPaint::Frame(MenuPaint::SPRITE_MULTI, 50, x + 15, y - 8);
     char text[48];
     std::snprintf(text, sizeof text, "%d", row->rank);
-    DrawUtf8(text, x + 26, y + dy, 0);
+    DrawUtf8(text, x + 26, y + dy, kRowAnchor);
     if (std::strlen(row->name) >= 7)
         std::snprintf(text, sizeof text, "%.6s...", row->name);
     else
         std::snprintf(text, sizeof text, "%s", row->name);
-    DrawUtf8(text, x + 104, y + dy, 0);
+    DrawUtf8(text, x + 104, y + dy, kRowAnchor);
     FormatAmount(text, sizeof text, row->value[0], m_nLanguage);
-    DrawUtf8(text, x + 202, y + dy, 0);
+    DrawUtf8(text, x + 202, y + dy, kRowAnchor);
 }
 
 void COnlineItemMenu::DisplayRankItemSecond(int x, int i, const GameRankInfo* row)
@@ -368,14 +375,14 @@ void COnlineItemMenu::DisplayRankItemSecond(int x, int i, const GameRankInfo* ro
         MenuPaint::Frame(MenuPaint::SPRITE_MULTI, 50, x + 15, y - 8);
     char text[48];
     std::snprintf(text, sizeof text, "%d", row->value[2]);
-    DrawUtf8(text, x + 26, y + dy, 0);
+    DrawUtf8(text, x + 26, y + dy, kRowAnchor);
     std::snprintf(text, sizeof text, "%d", row->value[3]);
-    DrawUtf8(text, x + 114, y + dy, 0);
+    DrawUtf8(text, x + 114, y + dy, kRowAnchor);
     if (row->value[3] > 0)
         MenuPaint::Frame(MenuPaint::SPRITE_HINT, 160, x + 144, y + dy - 10);
     else if (row->value[3] < 0)
         MenuPaint::Frame(MenuPaint::SPRITE_HINT, 159, x + 144, y + dy - 10);
-    DrawUtf8(row->text, x + 202, y + dy, 0);
+    DrawUtf8(row->text, x + 202, y + dy, kRowAnchor);
 }
 
 void COnlineItemMenu::DrawPage(int x, int page)
@@ -386,7 +393,7 @@ void COnlineItemMenu::DrawPage(int x, int page)
     static const int kHeads[2][3] = {{428, 429, 430}, {431, 432, 433}};
     static const int kHeadX[3] = {55, 146, 252};
     for (int k = 0; k < 3; ++k)
-        MenuPaint::DrawTextId(0, kHeads[page][k], x + kHeadX[k], 67 + dy, 1);
+        MenuPaint::DrawTextId(0, kHeads[page][k], x + kHeadX[k], 67 + dy, 1 | kRowAnchor);
     MenuPaint::Frame(MenuPaint::SPRITE_MULTI, 61, x + 10, 101);
     const int thick = page == 0 ? 1 : 2;
     for (int i = 0; i <= 8; ++i)

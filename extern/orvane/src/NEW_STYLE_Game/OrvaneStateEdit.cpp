@@ -242,7 +242,12 @@ void OrvaneStateEdit::Paint()
     {
         if (menu)
         {
+            // Frame 0 is a white block: tinted to the pages' dark backdrop, under which the title (drawn in
+            // the font's white) shows.
+            g->m_bUseColor = true;
+            g->m_color = 0xff2a3550;
             menu->PaintFrame(g, 0, 0, 0, 0);
+            g->m_bUseColor = false;
             g->BeginScale(0.6f, 0.6f, 480, 0);
             menu->PaintFrame(g, 31, 50, -10, 0);
             g->EndScale();
@@ -276,7 +281,8 @@ void OrvaneStateEdit::Paint()
             font->UpdateStringSizeEN(shown.c_str());
             int textW = font->m_width;
             int start = textW > w - 16 ? x + w - 10 - textW : x + 6;
-            font->DrawStringEN(g, shown.c_str(), start, y + h / 2, 2 | 4);
+            // Drawn in the font's colour (black here): the glyphs themselves are white.
+            font->DrawString(g, shown.c_str(), start, y + h / 2, 2 | 4);
             if ((m_frameCount / 15) % 2 == 0)
             {
                 g->m_color = 0xff000000;

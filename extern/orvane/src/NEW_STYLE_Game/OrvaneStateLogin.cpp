@@ -151,9 +151,8 @@ OrvaneStateLogin::OrvaneStateLogin(OrvaneStateHandler* handler) : OrvaneState(ha
     m_requestTime = -1;
     if (m_bAutoLogin && m_userName[0])
     {
+        StartWaiting(0);
         SendLoginRequest();
-        m_requestTime = orvane::ZP_API_GET_TIME();
-        SetSubState(SUB_WAITING);
     }
     else
         Wipe(m_password);
@@ -355,6 +354,9 @@ void OrvaneStateLogin::SendLoginRequest()
                           host ? host->GetUDID() : nullptr);
 }
 
+// Called before the request is sent: a request refused on the spot (no service address, a component still
+// busy) reports its failure from inside the send, and that failure must find the waiting page to replace
+// with its message, not be covered by a waiting page afterwards.
 void OrvaneStateLogin::StartWaiting(int returnPage)
 {
     m_requestTime = orvane::ZP_API_GET_TIME();
@@ -400,8 +402,8 @@ void OrvaneStateLogin::OnMenuItemClicked(int id)
             ShowError(46);
             break;
         }
-        m_vn_user->sendRetrievalPassword(m_userName);
         StartWaiting(0);
+        m_vn_user->sendRetrievalPassword(m_userName);
         break;
     case 256:
         if (!m_userName[0])
@@ -410,18 +412,18 @@ void OrvaneStateLogin::OnMenuItemClicked(int id)
             ShowError(47);
         else
         {
-            SendLoginRequest();
             StartWaiting(0);
+            SendLoginRequest();
         }
         break;
     case 257:
         SetSubState(SUB_FORGET);
         break;
     case 258:
-        m_vn_user->sendGetGeneralCondition(ServerLanguage());
         m_requestTime = orvane::ZP_API_GET_TIME();
         m_subState = SUB_WAITING;
         m_lastSubState = SUB_LOGIN;
+        m_vn_user->sendGetGeneralCondition(ServerLanguage());
         break;
     case 259:
     case 768:
@@ -463,10 +465,10 @@ void OrvaneStateLogin::OnMenuItemClicked(int id)
             COrvane* host = g_pOrvaneInstance;
             char country[3];
             Copy(country, sizeof(country), orvane::ovn_country[0] ? orvane::ovn_country : "US");
+            StartWaiting(SUB_REGISTER);
             m_vn_user->sendRegister(m_userName, m_password, m_email, country, m_bEmailFlag,
                                     host ? host->GetPushToken() : nullptr, ServerLanguage(),
                                     host ? host->GetUDID() : nullptr);
-            StartWaiting(SUB_REGISTER);
         }
         break;
     case 517:
@@ -480,21 +482,21 @@ void OrvaneStateLogin::OnMenuItemClicked(int id)
         if (m_bProtocolChanged)
         {
             m_bProtocolChanged = false;
-            m_vn_user->sendGetAttention();
             m_requestTime = orvane::ZP_API_GET_TIME();
             m_lastSubState = SUB_LOGIN;
             m_subState = SUB_WAITING;
             SaveProtocolTime();
+            m_vn_user->sendGetAttention();
         }
         else
             SetSubState(SUB_REGISTER);
         break;
     case COrvaneMessageBox::kConfirmYes:
         if (!m_bAskLogin) break;
-        SendLoginRequest();
         m_bAskLogin = false;
         m_requestTime = orvane::ZP_API_GET_TIME();
         m_subState = SUB_WAITING;
+        SendLoginRequest();
         break;
     case COrvaneMessageBox::kConfirmNo:
         SetSubState(SUB_LOGIN);

@@ -165,21 +165,31 @@ void DisplayIndicator(void*, bool show)
     indicator.animating = show;
 }
 
+namespace
+{
+// The bar of the platform follows ours: a window back-end turns its view with it.
+void SetStatusBar(int orientation)
+{
+    ovn_statusBarOrientation = orientation;
+    if (platform::Platform* p = platform::Platform::current()) p->shell().setStatusBarOrientation(orientation);
+}
+} // namespace
+
 void setStatusBarOrientation()
 {
     ovn_originalOrientation = ovn_statusBarOrientation;
-    ovn_statusBarOrientation = 3;
+    SetStatusBar(3);
 }
 
 void resetStatusBarOrientation()
 {
-    ovn_statusBarOrientation = ovn_originalOrientation;
+    SetStatusBar(ovn_originalOrientation);
 }
 
 void ovnSetOrientation(int orientation)
 {
     ovn_isLandscapeRight = orientation != 0;
-    ovn_statusBarOrientation = orientation != 0 ? 4 : 3;
+    SetStatusBar(orientation != 0 ? 4 : 3);
 }
 
 bool OVNGoToLink(const char* url)

@@ -1,6 +1,7 @@
 // The chat screen and the chat invitations as the player meets them: the real host on Mesa, touches in the
 // 480 x 320 layout, the loopback web service behind the overlay's services, and prosody on loopback with the
 // user's chat and one or two more real chat clients (bob, carol) in the rooms.
+#include "OverlayMesaFixture.h"
 #include "OverlayPicture.h"
 #include "../Online/OnlineTestSupport.h"
 #include "../System/PackFixture.h"
@@ -110,34 +111,15 @@ public:
 const char* const kFriends =
     "f|61|r|s|x|2|y|x^bob^DE^4.5,2,10^120^2^Tessim^3^DE^s1:2^x|y^carol^FR^3.0,1,8^80^0^^0^FR^c5^|";
 
-class GLOverlayChat : public orvane_test::ResourceFolder
+class GLOverlayChat : public orvane_test::OverlayMesa
 {
 protected:
     void SetUp() override
     {
-        ResourceFolder::SetUp();
         if (!xmpp.ok()) GTEST_SKIP() << xmpp.error();
-        ASSERT_GT(service.port(), 0);
-        for (const auto& entry : std::filesystem::directory_iterator(TESSIM_BUNDLE_DIR))
-            if (entry.path().filename() != "oconf.bar")
-                std::filesystem::create_symlink(entry.path(), dir.file(entry.path().filename().string()));
-        std::ofstream(dir.file("oconf.bar"), std::ios::binary) << orvane_test::overlayConfig(
-            service.port(), "ChatServer:127.0.0.1\nChatDomian:localhost\nChatRoomDomian:rooms.localhost\n");
+        SetUpOverlay("ChatServer:127.0.0.1\nChatDomian:localhost\nChatRoomDomian:rooms.localhost\n");
         orvane::onlineSettings().chatPort = xmpp.port();
         orvane::onlineSettings().chatCaFiles = {xmpp.caFile()};
-        platform::PlatformOptions options;
-        options.backend = platform::Backend::Headless;
-        options.width = 320;
-        options.height = 480;
-        options.documentsDir = docs.path();
-        options.bundleDir = dir.path();
-        std::string error;
-        screen = platform::Platform::create(options, &error);
-        ASSERT_TRUE(screen) << error;
-        context = screen->createContext(1);
-        ASSERT_TRUE(context && context->makeCurrent());
-        GetOrvaneScreenMakers() = OrvaneScreenMakers();
-        GetOrvaneGameCalls() = OrvaneGameCalls();
         RegisterOrvaneChatScreens([this](int mode, const char* name)
                                   { started.push_back(std::to_string(mode) + " " + name); });
         GetOrvaneScreenMakers().first = [](OrvaneStateHandler* h) { return new StandIn(h, kOvnScreenHub); };
@@ -146,8 +128,6 @@ protected:
             picker = new Picker(h, buffer);
             return picker;
         };
-        COrvane::SetSaveFolder(docs.path());
-        OrvaneState::m_iKeepFailedCount = 0;
         for (Peer* p : {&bob, &carol})
         {
             p->chat.SetDomains("localhost", "rooms.localhost", "127.0.0.1");
@@ -159,14 +139,8 @@ protected:
         host.reset();
         bob.chat.Logout();
         carol.chat.Logout();
-        GetOrvaneScreenMakers() = OrvaneScreenMakers();
-        GetOrvaneGameCalls() = OrvaneGameCalls();
         orvane::onlineSettings() = orvane::OnlineSettings();
-        COrvane::SetSaveFolder("");
-        context.reset();
-        screen.reset();
-        orvane::g_ovnSavePath.clear();
-        ResourceFolder::TearDown();
+        OverlayMesa::TearDown();
     }
 
     // The overlay with alice logged in to the web service (user 77) and, when asked, to the chat.
@@ -281,11 +255,6 @@ protected:
     }
 
     tessim_test::ProsodyServer xmpp{{{"alice", "secret"}, {"bob", "hunter2"}, {"carol", "pw3"}}};
-    tessim_test::TolvexWebService service;
-    tessim_test::TempDir docs;
-    std::unique_ptr<platform::Platform> screen;
-    std::unique_ptr<platform::GLContext> context;
-    std::unique_ptr<COrvane> host;
     Peer bob, carol;
     Picker* picker = nullptr;
     std::vector<std::string> started;

@@ -1,6 +1,7 @@
 // The friends screen, the game comparison and the mailbox drawn by the real host from the generated bundle
 // on Mesa, driven by touches against the loopback web service. Reference pictures: tests/golden/ovn_*.png
 // (TESSIM_UPDATE_GOLDEN=1 writes them anew, after checking them by eye).
+#include "OverlayMesaFixture.h"
 #include "OverlayPicture.h"
 #include "../Online/OnlineTestSupport.h"
 #include "../System/PackFixture.h"
@@ -40,31 +41,12 @@ std::string B64(const char* text)
     return s;
 }
 
-class GLOverlayFriends : public orvane_test::ResourceFolder
+class GLOverlayFriends : public orvane_test::OverlayMesa
 {
 protected:
     void SetUp() override
     {
-        ResourceFolder::SetUp();
-        ASSERT_GT(service.port(), 0);
-        for (const auto& entry : std::filesystem::directory_iterator(TESSIM_BUNDLE_DIR))
-            if (entry.path().filename() != "oconf.bar")
-                std::filesystem::create_symlink(entry.path(), dir.file(entry.path().filename().string()));
-        std::ofstream(dir.file("oconf.bar"), std::ios::binary) << orvane_test::overlayConfig(service.port());
-        platform::PlatformOptions options;
-        options.backend = platform::Backend::Headless;
-        options.width = 320;
-        options.height = 480;
-        options.documentsDir = docs.path();
-        options.bundleDir = dir.path();
-        std::string error;
-        screen = platform::Platform::create(options, &error);
-        ASSERT_TRUE(screen) << error;
-        context = screen->createContext(1);
-        ASSERT_TRUE(context && context->makeCurrent());
-        GetOrvaneScreenMakers() = OrvaneScreenMakers();
-        COrvane::SetSaveFolder(docs.path());
-        OrvaneState::m_bAutoLogin = false;
+        SetUpOverlay();
         // bob's picture is in the cache: an orange square with a dark frame.
         std::vector<unsigned char> pixels(64 * 64 * 4);
         for (int y = 0; y < 64; ++y)
@@ -85,16 +67,6 @@ protected:
         ASSERT_TRUE(
             png_image_write_to_file(&image, (docs.path() + "/c5.png").c_str(), 0, pixels.data(), 0, nullptr));
         service.command("reply 61 f|61|r|s|" + std::string(kFriends));
-    }
-    void TearDown() override
-    {
-        host.reset();
-        GetOrvaneScreenMakers() = OrvaneScreenMakers();
-        COrvane::SetSaveFolder("");
-        context.reset();
-        screen.reset();
-        orvane::g_ovnSavePath.clear();
-        ResourceFolder::TearDown();
     }
     // Opens the host on the given first screen, logged in as alice with the friend list known.
     void Open(const std::function<OrvaneState*(OrvaneStateHandler*)>& first)
@@ -142,11 +114,6 @@ protected:
     static constexpr const char* kFriends = "x|3|y|b^bob^DE^2.5,1,4^120^2^^0^DE^c5^|"
                                             "c^carol^FR^4.0,0,9^80^3^Tessim^0^FR^^|"
                                             "d^dave^US^0,0,0^0^4^^0^EN^^|";
-    tessim_test::TolvexWebService service;
-    tessim_test::TempDir docs;
-    std::unique_ptr<platform::Platform> screen;
-    std::unique_ptr<platform::GLContext> context;
-    std::unique_ptr<COrvane> host;
 };
 } // namespace
 

@@ -365,19 +365,21 @@ TEST_F(GLOverlayHostBundle, ButtonsAndMessageBoxDrawFromTheBundle)
     GetOrvaneScreenMakers().first = [](OrvaneStateHandler* h) { return new BoxScreen(h, "box"); };
     host->Update();
     BoxScreen* box = static_cast<BoxScreen*>(host->GetCurState());
-    // The back button takes its size from its picture.
-    EXPECT_EQ(box->GetMenu()->GetItem(0)->GetRect().w, 56);
+    // The back button takes its size from its picture: the button and the room above it for its caption.
+    EXPECT_EQ(box->GetMenu()->GetItem(0)->GetRect().w, 50);
+    EXPECT_EQ(box->GetMenu()->GetItem(0)->GetRect().h, 68);
     EXPECT_STREQ(box->GetMenu()->GetItem(0)->GetTitle(), "Back");
     host->Update();
     const std::vector<int> black = {0, 0, 0};
     const std::vector<int> button = {0x3C, 0x7B, 0xE0};
     EXPECT_EQ(At(200, 200), black);
-    ExpectNear(At(12 + 28, 251 + 12), button, 8);
+    ExpectNear(At(12 + 25, 251 + 18 + 12), button, 8);
+    EXPECT_EQ(At(12 + 3, 251 + 8), black); // above the button, left of its caption
     box->Show("Title", "Text");
     host->Update();
     const std::vector<int> panel = {0x25, 0x32, 0x4F};
     ExpectNear(At(120, 200), panel, 8);
     // The shade halves what lies outside the panel.
-    std::vector<int> shaded = At(12 + 28, 251 + 12);
+    std::vector<int> shaded = At(12 + 25, 251 + 18 + 12);
     ExpectNear(shaded, {button[0] / 2, button[1] / 2, button[2] / 2}, 8);
 }

@@ -1,6 +1,7 @@
 // The community hub and the lost-connection screen as the player meets them: the real host and login, the
 // loopback web service behind the overlay's services, touches in the 480 x 320 layout and an injected clock.
 // The screens the hub opens are stand-ins made through the screen makers.
+#include "OverlayMesaFixture.h"
 #include "OverlayPicture.h"
 #include "../Online/OnlineTestSupport.h"
 #include "../System/PackFixture.h"
@@ -50,30 +51,12 @@ public:
     orvane::TolvexChatRoom* room = nullptr;
 };
 
-class GLOverlayHub : public orvane_test::ResourceFolder
+class GLOverlayHub : public orvane_test::OverlayMesa
 {
 protected:
     void SetUp() override
     {
-        ResourceFolder::SetUp();
-        ASSERT_GT(service.port(), 0);
-        for (const auto& entry : std::filesystem::directory_iterator(TESSIM_BUNDLE_DIR))
-            if (entry.path().filename() != "oconf.bar")
-                std::filesystem::create_symlink(entry.path(), dir.file(entry.path().filename().string()));
-        std::ofstream(dir.file("oconf.bar"), std::ios::binary) << orvane_test::overlayConfig(service.port());
-        platform::PlatformOptions options;
-        options.backend = platform::Backend::Headless;
-        options.width = 320;
-        options.height = 480;
-        options.documentsDir = docs.path();
-        options.bundleDir = dir.path();
-        std::string error;
-        screen = platform::Platform::create(options, &error);
-        ASSERT_TRUE(screen) << error;
-        context = screen->createContext(1);
-        ASSERT_TRUE(context && context->makeCurrent());
-        GetOrvaneScreenMakers() = OrvaneScreenMakers();
-        GetOrvaneGameCalls() = OrvaneGameCalls();
+        SetUpOverlay();
         InstallOrvaneScreens();
         auto& makers = GetOrvaneScreenMakers();
         makers.profile = [](OrvaneStateHandler* h) { return new StandIn(h, kOvnScreenProfile); };
@@ -89,21 +72,7 @@ protected:
             return chat;
         };
         GetOrvaneGameCalls().enterLeaderBoard = [this] { ++leaderboards; };
-        COrvane::SetSaveFolder(docs.path());
-        OrvaneState::m_bAutoLogin = false;
-        OrvaneState::m_iKeepFailedCount = 0;
         orvane::changeIconBadgeNumber(0);
-    }
-    void TearDown() override
-    {
-        host.reset();
-        GetOrvaneScreenMakers() = OrvaneScreenMakers();
-        GetOrvaneGameCalls() = OrvaneGameCalls();
-        COrvane::SetSaveFolder("");
-        context.reset();
-        screen.reset();
-        orvane::g_ovnSavePath.clear();
-        ResourceFolder::TearDown();
     }
     // Logs alice in through the real login chain; the chat server is the one step this fixture has not, so
     // the chain's chat login is reported done by hand and the hub comes.
@@ -174,11 +143,6 @@ protected:
         return out;
     }
 
-    tessim_test::TolvexWebService service;
-    tessim_test::TempDir docs;
-    std::unique_ptr<platform::Platform> screen;
-    std::unique_ptr<platform::GLContext> context;
-    std::unique_ptr<COrvane> host;
     int leaderboards = 0;
 };
 } // namespace

@@ -1,5 +1,6 @@
 // The login screen as the player meets it: the real host, touches in the 480 x 320 layout, typed keys into
 // the text entry, the loopback web service behind the overlay's services and an injected clock.
+#include "OverlayMesaFixture.h"
 #include "OverlayPicture.h"
 #include "../Online/OnlineTestSupport.h"
 #include "../System/PackFixture.h"
@@ -32,46 +33,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
-class GLOverlayLogin : public orvane_test::ResourceFolder
+class GLOverlayLogin : public orvane_test::OverlayMesa
 {
 protected:
-    void SetUp() override
-    {
-        ResourceFolder::SetUp();
-        ASSERT_GT(service.port(), 0);
-        // The generated bundle, with the overlay's services pointed at the loopback web service.
-        for (const auto& entry : std::filesystem::directory_iterator(TESSIM_BUNDLE_DIR))
-            if (entry.path().filename() != "oconf.bar")
-                std::filesystem::create_symlink(entry.path(), dir.file(entry.path().filename().string()));
-        std::ofstream(dir.file("oconf.bar"), std::ios::binary) << orvane_test::overlayConfig(service.port());
-        platform::PlatformOptions options;
-        options.backend = platform::Backend::Headless;
-        options.width = 320;
-        options.height = 480;
-        options.documentsDir = docs.path();
-        options.bundleDir = dir.path();
-        std::string error;
-        screen = platform::Platform::create(options, &error);
-        ASSERT_TRUE(screen) << error;
-        context = screen->createContext(1);
-        ASSERT_TRUE(context && context->makeCurrent());
-        GetOrvaneScreenMakers() = OrvaneScreenMakers();
-        COrvane::SetSaveFolder(docs.path());
-        OrvaneState::m_bAutoLogin = false;
-    }
-    void TearDown() override
-    {
-        host.reset();
-        GetOrvaneScreenMakers() = OrvaneScreenMakers();
-        COrvane::SetSaveFolder("");
-        context.reset();
-        screen.reset();
-        orvane::g_ovnSavePath.clear();
-        ResourceFolder::TearDown();
-    }
     void Open(int language = 0)
     {
         host.reset(new COrvane(nullptr, nullptr, nullptr, language, nullptr, true));
@@ -142,12 +110,6 @@ protected:
         const char* text = Login()->GetMessageBox()->GetText();
         return text ? text : "";
     }
-
-    tessim_test::TolvexWebService service;
-    tessim_test::TempDir docs;
-    std::unique_ptr<platform::Platform> screen;
-    std::unique_ptr<platform::GLContext> context;
-    std::unique_ptr<COrvane> host;
 };
 } // namespace
 
@@ -298,6 +260,48 @@ TEST_F(GLOverlayLogin, RememberedLoginLogsInAtOnceAndALateReplyAfterTheTimeOutIs
     Login()->OnChatConnected();
     EXPECT_EQ(Login()->GetSubState(), OrvaneStateLogin::SUB_MESSAGE);
     EXPECT_EQ(host->GetStackDepth(), 1);
+}
+
+// A request the overlay's services refuse on the spot (here: no service address in the configuration)
+// ends on the message page, which a release leaves, never on a waiting page with nothing under it.
+TEST_F(GLOverlayLogin, ARequestRefusedAtOnceEndsOnTheMessagePage)
+{
+    std::ofstream(dir.file("oconf.bar"), std::ios::binary) << "QVD:1234\nZPPHPVerNo:2.1\n";
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        int back; // the page a release on the message returns to
+    };
+    const Case cases[] = {
+        {"log in", [&] { Type(200, 110, "alice"), Type(200, 170, "secret"), Tap(250, 280); },
+         OrvaneStateLogin::SUB_LOGIN},
+        {"register", [&] { Tap(370, 280); }, OrvaneStateLogin::SUB_LOGIN},
+        {"password reminder", [&] { Tap(435, 280), Type(200, 145, "bob"), Tap(430, 275); },
+         OrvaneStateLogin::SUB_FORGET},
+        {"remembered login", [&] { host.reset(), COrvane::SaveUserInfo(true, "alice", "secret", 5), Open(); },
+         OrvaneStateLogin::SUB_LOGIN},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Open();
+        c.act();
+        host->Update();
+        ASSERT_EQ(Login()->GetSubState(), OrvaneStateLogin::SUB_MESSAGE);
+        EXPECT_FALSE(Login()->IsProcess());
+        EXPECT_FALSE(Login()->IsRequestPending());
+        // The page under the message is drawn: not a black screen.
+        host->Paint();
+        std::vector<unsigned char> pixels(320 * 480 * 4);
+        glReadPixels(0, 0, 320, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](unsigned char v) { return v > 40; }), 50000);
+        Drag(240, 160, true);
+        Drag(240, 160, false);
+        EXPECT_EQ(Login()->GetSubState(), c.back);
+        OrvaneState::m_bAutoLogin = false;
+    }
+    EXPECT_TRUE(service.requests().empty());
 }
 
 TEST_F(GLOverlayLogin, RememberMeOffStoresTheNameWithoutThePassword)
@@ -501,6 +505,48 @@ TEST_F(GLOverlayLogin, RegistrationConfirmedLogsInThroughTheChatToTheHub)
     Tap(434, 45);
     ASSERT_TRUE(UpdateUntil([&] { return host->GetCurState()->State() == kOvnScreenLogin; }));
     EXPECT_FALSE(OrvaneState::m_vn_chat->m_connected);
+}
+
+// The text entry over the login page while a name is being typed: the field's title on the dark backdrop
+// and the text so far in the white field, before Return is pressed.
+TEST_F(GLOverlayLogin, TextEntryShowsItsTitleAndTheTextAsItIsTyped)
+{
+    Open();
+    Tap(200, 110);
+    ASSERT_EQ(host->GetCurState()->State(), kOvnScreenTextEntry);
+    for (char c : std::string("alice"))
+    {
+        platform::KeyInput typed;
+        typed.character = static_cast<char32_t>(c);
+        host->handleKey(typed);
+    }
+    host->Update();
+    OrvaneState::m_frameCount = 15; // the caret is between blinks
+    host->Paint();
+    std::vector<unsigned char> shot(320 * 480 * 4);
+    glReadPixels(0, 0, 320, 480, GL_RGBA, GL_UNSIGNED_BYTE, shot.data());
+    // Pixels of a rectangle of the 480 x 320 layout, by brightness (the view holds the layout on its side).
+    auto count = [&](int x0, int y0, int x1, int y1, const std::function<bool(int)>& pick)
+    {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+            {
+                const unsigned char* p = &shot[((479 - x) * 320 + (319 - y)) * 4];
+                n += pick((p[0] + p[1] + p[2]) / 3);
+            }
+        return n;
+    };
+    auto dark = [](int v) { return v < 90; };
+    auto light = [](int v) { return v > 200; };
+    // The title "User name" at (95, 60): light letters on a dark ground.
+    EXPECT_GT(count(95, 60, 200, 80, light), 40);
+    EXPECT_GT(count(95, 60, 200, 80, dark), 800);
+    // The typed letters in the field (100, 100, 280 x 30): dark on white.
+    EXPECT_GT(count(104, 104, 376, 126, dark), 40);
+    orvane_test::ExpectFrameMatchesGolden("ovn_text_entry.png");
+    Press(platform::KeyReturn);
+    EXPECT_STREQ(Login()->GetUserName(), "alice");
 }
 
 // The login page with a typed name and a starred password, drawn by the host from the generated bundle on

@@ -2,6 +2,7 @@
 // A logged-in overlay for the screens after the login: the real host on Mesa with the generated bundle, the
 // overlay's services on the loopback web service, a stand-in hub at the bottom of the stack, touches in the
 // 480 x 320 layout and typed keys, and the reference-picture check.
+#include "OverlayMesaFixture.h"
 #include "OverlayPicture.h"
 #include "../Online/OnlineTestSupport.h"
 #include "../System/PackFixture.h"
@@ -40,32 +41,14 @@ private:
     int m_id;
 };
 
-class OverlayScreen : public ResourceFolder
+class OverlayScreen : public OverlayMesa
 {
 protected:
     void SetUp() override
     {
-        ResourceFolder::SetUp();
-        ASSERT_GT(service.port(), 0);
-        for (const auto& entry : std::filesystem::directory_iterator(TESSIM_BUNDLE_DIR))
-            if (entry.path().filename() != "oconf.bar")
-                std::filesystem::create_symlink(entry.path(), dir.file(entry.path().filename().string()));
-        std::ofstream(dir.file("oconf.bar"), std::ios::binary) << overlayConfig(service.port());
-        platform::PlatformOptions options;
-        options.backend = platform::Backend::Headless;
-        options.width = 320;
-        options.height = 480;
-        options.documentsDir = docs.path();
-        options.bundleDir = dir.path();
-        std::string error;
-        screen = platform::Platform::create(options, &error);
-        ASSERT_TRUE(screen) << error;
-        context = screen->createContext(1);
-        ASSERT_TRUE(context && context->makeCurrent());
-        GetOrvaneScreenMakers() = OrvaneScreenMakers();
+        SetUpOverlay();
         GetOrvaneScreenMakers().first = [](OrvaneStateHandler* h)
         { return new StandInScreen(h, kOvnScreenHub); };
-        COrvane::SetSaveFolder(docs.path());
         OrvaneState::m_bAutoLogin = true;
         host.reset(new COrvane(nullptr, nullptr, nullptr, 0, nullptr, true));
         ASSERT_FALSE(host->Update());
@@ -79,14 +62,8 @@ protected:
     void TearDown() override
     {
         host.reset();
-        GetOrvaneScreenMakers() = OrvaneScreenMakers();
-        COrvane::SetSaveFolder("");
-        OrvaneState::m_bAutoLogin = false;
         orvane::SetPhotoChooser(nullptr);
-        context.reset();
-        screen.reset();
-        orvane::g_ovnSavePath.clear();
-        ResourceFolder::TearDown();
+        OverlayMesa::TearDown();
     }
     void Push(OrvaneState* s) { ASSERT_TRUE(host->PushOrvaneState(s)); }
     void Tap(int x, int y)
@@ -175,10 +152,5 @@ protected:
         orvane_test::ExpectFrameMatchesGolden(name);
     }
 
-    tessim_test::TolvexWebService service;
-    tessim_test::TempDir docs;
-    std::unique_ptr<platform::Platform> screen;
-    std::unique_ptr<platform::GLContext> context;
-    std::unique_ptr<COrvane> host;
 };
 } // namespace orvane_test

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 
 TEST(GLOverlayMouse, TypedLoginReachesTheHubAndLogOutLeadsBackToTheGame)
@@ -116,8 +117,18 @@ TEST(GLOverlayMouse, TypedLoginReachesTheHubAndLogOutLeadsBackToTheGame)
             mouse(x, y, false);
             steps(14);
         };
-        // The overlay lies landscape on the portrait window: its (x, y) is the window's (320 - y, x).
-        auto clickOverlay = [&](int x, int y) { click(320 - y, x); };
+        // While the overlay runs the window is turned landscape, as the phone would be: the overlay's (x, y)
+        // is the window's own.
+        auto clickOverlay = [&](int x, int y) { click(x, y); };
+        auto windowSize = []
+        {
+            SDL_Window* window = nullptr;
+            for (Uint32 id = 0; id < 64 && !window; ++id)
+                window = SDL_GetWindowFromID(id);
+            int w = 0, h = 0;
+            if (window) SDL_GetWindowSize(window, &w, &h);
+            return std::to_string(w) + "x" + std::to_string(h);
+        };
         auto type = [&](const char* text)
         {
             SDL_Event e{};
@@ -152,6 +163,8 @@ TEST(GLOverlayMouse, TypedLoginReachesTheHubAndLogOutLeadsBackToTheGame)
         g_pApp->m_nIcon = 1;
         click(160, 375); // the community
         ASSERT_TRUE(until([&] { return top() == kOvnScreenLogin; }, 10));
+        steps(3);
+        EXPECT_EQ(windowSize(), "480x320");
 
         clickOverlay(200, 110);
         ASSERT_EQ(top(), kOvnScreenTextEntry);
@@ -180,6 +193,7 @@ TEST(GLOverlayMouse, TypedLoginReachesTheHubAndLogOutLeadsBackToTheGame)
         ASSERT_TRUE(until([&] { return g_pApp->m_nAppState == CTessimApp::APPSTATE_MENU; }, 10));
         steps(3);
         EXPECT_EQ(menus->GetMenuType(), MenuMain);
+        EXPECT_EQ(windowSize(), "320x480");
         screen->terminate();
         screen->setDelegate(nullptr);
         screen->setRootView(nullptr);

@@ -79,6 +79,35 @@ protected:
             name, std::string(TESSIM_SOURCE_DIR) + "/tests/golden/menus/" + name + ".png", 3, &diff));
         EXPECT_LE(diff.worst, 3) << name;
     }
+    // The hub's two ranking rows, in the frame captured by Golden(name), stand in their bands: white text in
+    // each band, and none on the two pixel rows above and below the band's rule.
+    void ExpectRowsClearOfTheirRules(const std::string& name)
+    {
+        ostrel::video::CTextureManager& tm = Root::Get()->m_pVideoDriver->getTextureManager();
+        ostrel::video::IImage* shot = tm.createImageFromFile(docs.file(name + ".png").c_str());
+        ASSERT_NE(shot, nullptr);
+        auto white = [&](int y)
+        {
+            int n = 0;
+            for (int x = 20; x < 300; ++x)
+            {
+                const ostrel::video::SColor p = shot->getPixel(x, y);
+                n += p.r > 200 && p.g > 200 && p.b > 200;
+            }
+            return n;
+        };
+        for (int rule : {127, 153})
+        {
+            SCOPED_TRACE(rule);
+            int text = 0;
+            for (int y = rule - 20; y <= rule - 4; ++y)
+                text += white(y);
+            EXPECT_GT(text, 20);
+            for (int y : {rule - 2, rule - 1, rule + 2, rule + 3})
+                EXPECT_EQ(white(y), 0) << "y " << y;
+        }
+        shot->drop();
+    }
     bool FramesUntil(const std::function<bool()>& done, int ms)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -140,8 +169,10 @@ TEST_F(GLOnlineMenus, FromTheMultiplayerMenuThroughTheLoginToTheHubAndTheCreateO
         [&] { return !hub->m_bRequestPending && app->m_pOnlineManager->m_pRank->m_rows.size() == 2; }, 5000));
     Frames(5);
     Golden("online_hub");
+    ExpectRowsClearOfTheirRules("online_hub");
     hub->m_nPage = 1;
     Golden("online_hub_details");
+    ExpectRowsClearOfTheirRules("online_hub_details");
     hub->m_nPage = 0;
 
     Item(4);
