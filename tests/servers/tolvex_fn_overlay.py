@@ -2,9 +2,12 @@
 OVERLAY_PATH, whose replies follow the overlay's reading of the service (login, keep-alive, logout, password
 retrieval and the feed are the shared ones).
 
-Accounts are those of tolvex_fn_account (alice 77, bob 78). Requests that carry a password are accepted only
-in the body of a POST request (error 9 otherwise). Messages sent with function 77 are kept per recipient and
-listed by 75 (received) and 92 (sent)."""
+Accounts are those of tolvex_fn_account (alice 77, bob 78) and those registered with function 11, which the
+service's chat learns of through service.on_register(name, password) when that is set (the real service has
+one account for both). Requests that carry a password are accepted only in the body of a POST request (error 9
+otherwise). Messages sent with function 77 are kept per recipient and listed by 75 (received) and 92 (sent)."""
+import sys
+
 from tolvex_fn_account import ACCOUNTS
 from tolvex_web_service import ServiceError, function
 
@@ -14,6 +17,16 @@ NAMES = {"77": "alice", "78": "bob"}
 
 def overlay(number):
     return function(number, path=OVERLAY_PATH)
+
+
+def _name(uid):
+    """The user name of a user id, registered accounts included; None for an unknown id."""
+    if uid in NAMES:
+        return NAMES[uid]
+    for name, account in ACCOUNTS.items():
+        if account[1] == uid:
+            return name
+    return None
 
 
 def _uid(request):
@@ -48,6 +61,13 @@ def register(service, request):
     if name in ACCOUNTS:
         raise ServiceError(48, "u|%s1|" % name)
     uid = str(100 + len(ACCOUNTS))
+    hook = getattr(service, "on_register", None)
+    if hook is not None:
+        try:
+            hook(name, request.get("p"))
+        except Exception as e:  # the chat refused the account: so does the service
+            print("register %s: the chat refused the account: %s" % (name, e), file=sys.stderr, flush=True)
+            raise ServiceError(12)
     ACCOUNTS[name] = (request.get("p"), uid)
     return "u|%s|" % uid
 
@@ -233,7 +253,7 @@ def _mail(service):
 
 @overlay(77)
 def send_message(service, request):
-    sender = NAMES.get(_uid(request), request.get("u"))
+    sender = _name(_uid(request)) or request.get("u")
     if not request.get("n"):
         raise ServiceError(12)
     mail = _mail(service)
@@ -244,7 +264,7 @@ def send_message(service, request):
 
 @overlay(74)
 def message_counts(service, request):
-    me = NAMES.get(_uid(request))
+    me = _name(_uid(request))
     groups = []
     for bit in (1, 2, 4, 8, 16, 32):
         mine = [m for m in _mail(service) if m["to"] == me and m["type"] == str(bit)]
@@ -254,7 +274,7 @@ def message_counts(service, request):
 
 @overlay(75)
 def inbox(service, request):
-    me = NAMES.get(_uid(request))
+    me = _name(_uid(request))
     rows = ["%d^%s^%s^%s^%s^2026-12-14 09:30:00^%d" % (m["id"], m["type"], m["title"], m["from"], "x", m["read"])
             for m in _mail(service) if m["to"] == me]
     return "x|%d|y|%s" % (len(rows), "".join(r + "|" for r in rows))
@@ -262,7 +282,7 @@ def inbox(service, request):
 
 @overlay(92)
 def sent(service, request):
-    me = NAMES.get(_uid(request))
+    me = _name(_uid(request))
     rows = ["%d^%s^%s^%s^2026-12-14 09:30:00^%d" % (m["id"], m["title"], "x", m["to"], m["read"])
             for m in _mail(service) if m["from"] == me]
     return "x|%d|y|%s" % (len(rows), "".join(r + "|" for r in rows))

@@ -7,6 +7,7 @@
 #include "Account/TolvexUser.h"
 #include "Common/CIPhoneSocket.h"
 #include "Common/TolvexSereverConfig.h"
+#include "Common/TolvexSettings.h"
 #include "Common/ZP_API.h"
 #include "GameMath.h"
 #include "Network/MyIPAddress.h"
@@ -180,6 +181,13 @@ PyrellManager::~PyrellManager()
 
 bool PyrellManager::Configure()
 {
+    // No service named (the shipped configuration's host is a reserved name): nothing to ask, nothing to wait
+    // for.
+    if (!tolvex::serviceNamed())
+    {
+        m_nConfigState = 0;
+        return false;
+    }
     if (!m_pServerConfig)
     {
         m_pServerConfig = new TolvexSereverConfig(kGameVersion);

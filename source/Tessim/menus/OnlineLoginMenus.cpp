@@ -266,7 +266,13 @@ void COnlineLoginMenu::Update()
         }
         case PHASE_LOGGING_IN:
             ShowIndicator(260, 210);
-            if (m_nRequest == REQUEST_NONE)
+            if (m_nRequest == REQUEST_CONFIG && manager->m_nConfigState == 0)
+            {
+                // The configuration request failed: there is no service to log in to.
+                manager->m_nErrorCode = PyrellManager::ERROR_NETWORK;
+                m_nRequest = REQUEST_SENT;
+            }
+            else if (m_nRequest == REQUEST_NONE || m_nRequest == REQUEST_CONFIG)
             {
                 if (manager->IsAvailable() && manager->m_pLogin)
                 {
@@ -275,8 +281,17 @@ void COnlineLoginMenu::Update()
                                                  devTokenStr, "EN", true);
                     manager->m_nErrorCode = PyrellManager::ERROR_WAITING;
                     m_nWaitTime = 0;
+                    m_nRequest = REQUEST_SENT;
                 }
-                m_nRequest = REQUEST_SENT;
+                else if (manager->m_nConfigState == 1)
+                    m_nRequest = REQUEST_CONFIG;
+                else
+                {
+                    // No service named, or none to ask: the login says so at once rather than wait on a
+                    // request that was never sent.
+                    manager->m_nErrorCode = PyrellManager::ERROR_NETWORK;
+                    m_nRequest = REQUEST_SENT;
+                }
             }
             else if (m_nRequest == REQUEST_SENT)
             {

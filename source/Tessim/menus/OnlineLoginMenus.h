@@ -23,6 +23,8 @@ public:
     enum
     {
         REQUEST_NONE = 0,
+        // The service's configuration was asked for; the login goes out when it arrives.
+        REQUEST_CONFIG = 1,
         REQUEST_SENT = 2,
         REQUEST_DONE = 4,
     };

@@ -184,6 +184,7 @@ void CLoopbackMatchServer::Announced(const MyIPAddress& from, const DMessageType
     SDevice d;
     d.address = from;
     d.creator = r.bFlag;
+    d.since = NetGetCurMTime();
     m_Devices.push_back(d);
     if (m_pEngine) m_pEngine->Connection(from);
 }
@@ -346,8 +347,34 @@ bool CLoopbackMatchServer::RoomGone() const
     return true;
 }
 
+void CLoopbackMatchServer::ForgetStalledDevices()
+{
+    if (m_bStarted) return;
+    const unsigned now = NetGetCurMTime();
+    const size_t before = m_Devices.size();
+    for (auto it = m_Devices.begin(); it != m_Devices.end();)
+    {
+        if (!it->seated && NetElapsedMs(now, it->since) > kHandshakeLimitMs)
+        {
+            NetWarning("match server: %s:%d did not finish its handshake in time; forgotten", it->address.getIP(),
+                       it->address.getUdpPort());
+            if (m_pEngine) m_pEngine->RemovePeer(it->address);
+            it = m_Devices.erase(it);
+        }
+        else
+            ++it;
+    }
+    if (before > 0 && m_Devices.empty())
+    {
+        NetConsole("match server: room %d has no device left", m_nRooms);
+        ResetRoom();
+    }
+}
+
 void CLoopbackMatchServer::Update()
 {
+    if (!m_pHost) return;
+    ForgetStalledDevices();
     if (!m_pHost) return;
     for (SDevice& d : m_Devices)
         if (!d.greeted && IsPeerUp(d.address)) Greet(d);

@@ -38,6 +38,10 @@ public:
     static constexpr int kMaxDevices = 4;
     // A room that has not started this long after its first announcement is given up.
     static constexpr unsigned kRoomLimitMs = 120000;
+    // A device not seated this long after its first announcement is forgotten (an address that never
+    // answers, a forged one, a device that went away during its handshake); a room left without devices
+    // before its start goes with them.
+    static constexpr unsigned kHandshakeLimitMs = 20000;
 
     // The engine is the caller's, initialised for UDP; null runs the server without sending anything
     // (fuzzing).
@@ -93,6 +97,8 @@ private:
         bool ready = false;
         bool seated = false;
         bool refused = false;
+        // When it first announced itself.
+        unsigned since = 0;
         // Its links' connection ids, -1 where none.
         int ids[2] = {-1, -1};
     };
@@ -109,6 +115,7 @@ private:
     int DeviceLimit() const;
     int ExpectedDevices() const;
     void FillComputers();
+    void ForgetStalledDevices();
     void StartMatch();
     bool RoomGone() const;
 

@@ -1,16 +1,18 @@
 // tessim_match_server: the loopback match server (see LoopbackMatchServer.h) as a program.
 //
-//   tessim_match_server [--port N] [--speed N] [--verbose]
+//   tessim_match_server [--port N] [--address A] [--speed N] [--verbose]
 //
-// It listens for UDP on 127.0.0.1 (port 0, the default, picks a free one), prints "port N", then reads
-// commands on standard input, one a line, and answers each with its output lines and "ok":
+// It listens for UDP on 127.0.0.1 (or the address A; port 0, the default, picks a free one), prints "port N",
+// then serves until "quit", SIGTERM or SIGINT. Meanwhile it reads commands on standard input, one a line, and
+// answers each with its output lines and "ok" (the end of the input only ends the commands, so the program
+// also runs in the background with nothing on its input):
 //   state    the room: "room R mode M timer T players P started S ended E", a "device" line per device and a
 //            "seat" line per seated link
 //   moves    the placements of the match so far in the rules checker's lines (G, M ..., E)
 //   board    the match host's board, a digit per cell (the colour) or "." for an empty one
 //   boards   every board the match host had, one a line: "B <squares in use> <board>"
 //   reset    forgets the room
-//   quit     (or the end of the input) ends the program
+//   quit     ends the program
 // --speed N runs the program's clock N times as fast as the real one (the tests' games do the same).
 // Run by hand with --port N and give the lobby server the same address, and the games play through it.
 #include "LoopbackMatchServer.h"
@@ -25,6 +27,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +40,12 @@
 
 namespace
 {
+volatile std::sig_atomic_t g_stop = 0;
+void Stop(int)
+{
+    g_stop = 1;
+}
+
 // The match host's computer seats and its match need a clock; nothing here draws or plays sound.
 class ServerGamePlayHost : public IGamePlayHost
 {
@@ -150,19 +159,28 @@ int main(int argc, char** argv)
     int port = 0;
     int speed = 1;
     bool verbose = false;
+    std::string address = "127.0.0.1";
     for (int i = 1; i < argc; ++i)
     {
         if (!std::strcmp(argv[i], "--port") && i + 1 < argc)
             port = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--address") && i + 1 < argc)
+            address = argv[++i];
         else if (!std::strcmp(argv[i], "--speed") && i + 1 < argc)
             speed = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--verbose"))
             verbose = true;
         else
         {
-            std::fprintf(stderr, "usage: %s [--port N] [--speed N] [--verbose]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--port N] [--address A] [--speed N] [--verbose]\n", argv[0]);
             return 2;
         }
+    }
+    in_addr parsed{};
+    if (inet_pton(AF_INET, address.c_str(), &parsed) != 1)
+    {
+        std::fprintf(stderr, "tessim_match_server: --address takes an IPv4 address\n");
+        return 2;
     }
     if (speed < 1 || speed > 16)
     {
@@ -195,12 +213,13 @@ int main(int argc, char** argv)
     ostrel::os::Printer::Logger = &logger;
     CMyIPhoneSocket::SetTrace(verbose);
 
-    // Loopback only: the game port asked for, a discovery port of its own, no broadcast beyond 127/8.
+    // Loopback unless told otherwise: the game port asked for, a discovery port of its own, no broadcast
+    // beyond 127/8.
     NetworkSettings& settings = GetNetworkSettings();
     settings.gamePort = port;
     settings.discoveryPort = FreeUdpPort();
     std::snprintf(settings.broadcastAddress, sizeof settings.broadcastAddress, "%s", "127.255.255.255");
-    std::snprintf(settings.localAddress, sizeof settings.localAddress, "%s", "127.0.0.1");
+    std::snprintf(settings.localAddress, sizeof settings.localAddress, "%s", address.c_str());
     NetReachability::ForceFlags(kNetReachabilityReachable);
 
     ServerGamePlayHost clock;
@@ -221,15 +240,23 @@ int main(int argc, char** argv)
         clock.m_pServer = &server;
         std::string input;
         bool running = true;
-        while (running)
+        bool commands = true;
+        std::signal(SIGTERM, Stop);
+        std::signal(SIGINT, Stop);
+        while (running && !g_stop)
         {
             pollfd p = {0, POLLIN, 0};
-            if (poll(&p, 1, 4) == 1)
+            if (!commands)
+                poll(nullptr, 0, 4);
+            else if (poll(&p, 1, 4) == 1)
             {
                 char chunk[512];
                 const ssize_t n = read(0, chunk, sizeof chunk);
-                if (n <= 0) break;
-                input.append(chunk, static_cast<size_t>(n));
+                // The end of the commands is not the end of the service.
+                if (n <= 0)
+                    commands = false;
+                else
+                    input.append(chunk, static_cast<size_t>(n));
             }
             for (size_t eol; running && (eol = input.find('\n')) != std::string::npos;)
             {

@@ -459,6 +459,8 @@ TolvexChat::TolvexChat()
                           else if (!std::strcmp(key, "ChatRoomDomian"))
                               room = value;
                       });
+    // A chat server the player points the game at takes the configured one's place.
+    if (!onlineSettings().chatServer.empty()) server = onlineSettings().chatServer;
     SetDomains(user.c_str(), room.c_str(), server.c_str());
 }
 
@@ -486,6 +488,8 @@ bool TolvexChat::Login(const char* user, const char* password)
 {
     Logout();
     if (m_userDomain.empty() || !user || !password) return false;
+    // A chat under a reserved name is no chat: no lookup, no connection.
+    if (NamesNoService(m_chatServer.empty() ? m_userDomain.c_str() : m_chatServer.c_str())) return false;
     m_connected = true;
     m_lastStreamError = gloox::StreamErrorUndefined;
     m_lastKeepAlive = ZP_API_GET_TIME();

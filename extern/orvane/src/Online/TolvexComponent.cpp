@@ -134,6 +134,20 @@ void TolvexWebComponent::LoadConfig()
                           else if (!std::strcmp(key, "GameVer"))
                               replace(m_gameVersion, value);
                       });
+    // A service the player points the game at takes the configured host's place; the script stays.
+    const std::string& host = onlineSettings().webHost;
+    if (!host.empty() && m_url)
+    {
+        const std::string url = m_url;
+        const size_t start = url.find("//");
+        if (start != std::string::npos)
+        {
+            const size_t slash = url.find('/', start + 2);
+            SetServiceURL((url.substr(0, start + 2) + host + (slash == std::string::npos ? "" : url.substr(slash))).c_str());
+        }
+    }
+    // A host under a reserved name is no service: its requests fail at once instead of waiting on a lookup.
+    if (m_url && NamesNoService(m_host)) SetServiceURL(nullptr);
 }
 
 void TolvexWebComponent::SetServiceURL(const char* url)

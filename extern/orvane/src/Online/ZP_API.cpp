@@ -13,8 +13,79 @@ const char kPackingAlphabet[65] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrs
 
 OnlineSettings& onlineSettings()
 {
-    static OnlineSettings s;
+    static OnlineSettings s = []()
+    {
+        OnlineSettings fromEnvironment;
+        ApplyOnlineEnvironment(fromEnvironment, [](const char* name) -> const char* { return std::getenv(name); });
+        return fromEnvironment;
+    }();
     return s;
+}
+
+namespace
+{
+bool parsePort(const char* text, int* port)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != 0 || v < 1 || v > 65535) return false;
+    *port = static_cast<int>(v);
+    return true;
+}
+
+// "host" or "host:port": the host into `host` (when not empty), the port into `port` (when valid).
+void splitHostPort(const char* text, std::string* host, int* port)
+{
+    std::string h = text;
+    const size_t colon = h.find(':');
+    if (colon != std::string::npos)
+    {
+        parsePort(h.c_str() + colon + 1, port);
+        h.resize(colon);
+    }
+    if (!h.empty()) *host = h;
+}
+} // namespace
+
+void ApplyOnlineEnvironment(OnlineSettings& s, const char* (*lookup)(const char* name))
+{
+    if (!lookup) return;
+    const char* v = lookup("TESSIM_ONLINE_HOST");
+    if (v && *v)
+    {
+        std::string host;
+        int port = 0;
+        splitHostPort(v, &host, &port);
+        if (!host.empty()) s.webHost = port ? host + ":" + std::to_string(port) : host;
+    }
+    int port = 0;
+    v = lookup("TESSIM_ONLINE_PORT");
+    if (v && parsePort(v, &port))
+    {
+        std::string host = s.webHost.substr(0, s.webHost.find(':'));
+        if (!host.empty()) s.webHost = host + ":" + std::to_string(port);
+        s.webPort = port;
+    }
+    v = lookup("TESSIM_CHAT_HOST");
+    if (v && *v) splitHostPort(v, &s.chatServer, &s.chatPort);
+    v = lookup("TESSIM_CHAT_PORT");
+    if (v) parsePort(v, &s.chatPort);
+    v = lookup("TESSIM_CHAT_CA");
+    if (v && *v) s.chatCaFiles = {v};
+}
+
+bool NamesNoService(const char* host)
+{
+    if (!host || !*host) return true;
+    std::string name = host;
+    name = name.substr(0, name.find(':'));
+    while (!name.empty() && name.back() == '.')
+        name.pop_back();
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string tld = "invalid";
+    return name.empty() || name == tld ||
+           (name.size() > tld.size() && name.compare(name.size() - tld.size() - 1, std::string::npos, "." + tld) == 0);
 }
 
 int ZP_API_STRLEN(const char* text)

@@ -12,8 +12,12 @@ namespace orvane
 // Where the overlay's online client goes. The defaults are the shipped game's; tests point them at loopback.
 struct OnlineSettings
 {
+    // "host" or "host:port" that takes the place of the host of "PyrellURI"; empty: the configured one.
+    std::string webHost;
     // The web service's port on the host of "PyrellURI".
     int webPort = 80;
+    // The host the chat connects to in place of "ChatServer" (or of the user domain); empty: as configured.
+    std::string chatServer;
     // Authority files (PEM) the chat server's certificate must chain to; empty: the system's store.
     std::vector<std::string> chatCaFiles;
     // The chat server's port (the XMPP client port).
@@ -23,7 +27,16 @@ struct OnlineSettings
     // A reply body larger than this is refused rather than buffered.
     int maxReplyBytes = 1024 * 1024;
 };
+// The settings in use; the environment (ApplyOnlineEnvironment) counts from the first call on.
 OnlineSettings& onlineSettings();
+// TESSIM_ONLINE_HOST ("host" or "host:port", the game's own client reads it too) and TESSIM_ONLINE_PORT: the
+// web service; TESSIM_CHAT_HOST ("host" or "host:port"), TESSIM_CHAT_PORT and TESSIM_CHAT_CA (a PEM file of
+// the authorities the chat server's certificate must chain to): the chat. Unset or unreadable values leave
+// the defaults.
+void ApplyOnlineEnvironment(OnlineSettings& settings, const char* (*lookup)(const char* name));
+// Whether a host ("name" or "name:port") names no service: empty, or under the reserved top-level domain
+// "invalid", which is never looked up.
+bool NamesNoService(const char* host);
 
 int ZP_API_STRLEN(const char* text);
 char* ZP_API_STRCPY(char* destination, const char* source);

@@ -9,7 +9,18 @@
 // end, where a tap opens the score screen. The computer plays the devices' colours. Every board a process
 // showed must be the match server's board with as many squares, both processes end on the same board, and
 // every placement passes the independent rules checker.
+// "road": the services come from scripts/online-services.sh (its printed settings are the games' whole
+// configuration besides the bundle), and after the score screen each player goes on into the community the way
+// a new player does: registers, accepts the terms, reaches the hub through the chat, and opens the profile
+// and the trophies. It is not run by default (DISABLED_GLRoad): in some runs the creator's chat login is
+// refused by the chat server (authentication) after its registration, for a reason not yet found.
 #include "../GLAppFixture.h"
+#include "GameState/SingleGSScore.h"
+#include "NEW_STYLE_Game/COrvane.h"
+#include "NEW_STYLE_Game/OrvaneState.h"
+#include "NEW_STYLE_Game/OrvaneStateLogin.h"
+#include "NEW_STYLE_Game/OrvaneStateMenu.h"
+#include "Online/TolvexChat.h"
 #include "AppState/AppStateGame.h"
 #include "Common/TolvexSettings.h"
 #include "PackLive/CPackLive.h"
@@ -25,11 +36,15 @@
 #include "TolvexWebService.h"
 #include "NetTransportTestSupport.h"
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <map>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -39,6 +54,136 @@ constexpr int kRealTimeoutS = 240;
 class GLOnlineMatchDevice : public tessim_test::GLAppFixture
 {
 protected:
+    // The overlay lies landscape on the portrait view: its (x, y) is the view's (320 - y, x).
+    static COrvane* Overlay() { return g_pOrvaneInstance; }
+    static int Top()
+    {
+        return Overlay() && Overlay()->GetCurState() ? Overlay()->GetCurState()->State() : -1;
+    }
+    void OverlayTap(int x, int y)
+    {
+        Overlay()->handleTouch(320.0f - y, static_cast<float>(x), true);
+        Frames(2);
+        Overlay()->handleTouch(320.0f - y, static_cast<float>(x), false);
+        Frames(12);
+    }
+    void OverlayType(int x, int y, const std::string& text)
+    {
+        OverlayTap(x, y);
+        ASSERT_EQ(Top(), kOvnScreenTextEntry);
+        for (char c : text)
+        {
+            platform::KeyInput typed;
+            typed.character = static_cast<char32_t>(c);
+            Overlay()->handleKey(typed);
+        }
+        platform::KeyInput enter;
+        enter.key = platform::KeyReturn;
+        Overlay()->handleKey(enter);
+        Frames(3);
+        ASSERT_EQ(Top(), kOvnScreenLogin);
+    }
+    std::string ScorePage()
+    {
+        CTessimGameClient* game = app->GetHumanClient(0) ? app->GetHumanClient(0)->GetGame() : nullptr;
+        CSingleGSScore* score = game ? game->m_pStateScore : nullptr;
+        if (!score) return "none";
+        return "ranking " + std::to_string(score->m_bRanking) + " buttons " + std::to_string(score->m_bButtons) +
+               " rows " + std::to_string(score->m_bRowsDone) + " slide " + std::to_string(score->m_nSlideState) +
+               " areas " + std::to_string(menus->GetTouchList(MenuScore, 0).m_nCount) + " current " +
+               std::to_string(game->GetCurStateId());
+    }
+    OrvaneStateLogin* LoginScreen() { return static_cast<OrvaneStateLogin*>(Overlay()->GetCurState()); }
+    // From the score screen back to the main menu and into the community, where a new player registers,
+    // accepts the terms and arrives at the hub through the chat, with the profile on top; then the trophies.
+    // Frames until the predicate holds, the game's clock kept near the real one (the community's
+    // services answer in real time and its screens time out on the game's clock).
+    bool RealUntil(const std::function<bool()>& done, int realSeconds = 15)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(realSeconds);
+        while (!done())
+        {
+            if (std::chrono::steady_clock::now() > end) return false;
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(frameMs));
+        }
+        return true;
+    }
+    void IntoTheCommunity(bool creator)
+    {
+        // The score screen's details, then its ranking and its buttons; from there the community opens as
+        // the main menu opens it.
+        ASSERT_TRUE(Until(
+            [&]
+            {
+                CTessimGameClient* game = app->GetHumanClient(0) ? app->GetHumanClient(0)->GetGame() : nullptr;
+                CSingleGSScore* score = game ? game->m_pStateScore : nullptr;
+                if (score && score->m_bButtons) return true;
+                Frames(10);
+                const STouchList& l = menus->GetTouchList(MenuScore, 0);
+                for (int i = 0; i < l.m_nCount; ++i)
+                    if (l.m_Areas[i].value == 0)
+                        TapAt(l.m_Areas[i].x + l.m_Areas[i].w / 2, l.m_Areas[i].y + l.m_Areas[i].h / 2);
+                return false;
+            },
+            60))
+            << "application state " << app->m_nAppState << ", menu " << Menu() << ", score page "
+            << ScorePage();
+        Frames(5);
+        // A new player on this device: no stored login for the community to log in with by itself.
+        ASSERT_TRUE(CPackLive::SaveVnUserInfo(false, "", ""));
+        app->SetState(CTessimApp::APPSTATE_LIVE);
+        ASSERT_TRUE(Until([&] { return Top() == kOvnScreenLogin; }, 20))
+            << "application state " << app->m_nAppState << ", menu " << Menu();
+        const std::string user = creator ? "dana" : "eric";
+        OverlayTap(370, 280); // register: the terms first
+        ASSERT_TRUE(RealUntil([&] { return LoginScreen()->GetSubState() == OrvaneStateLogin::SUB_PROTOCOL; }))
+            << "page " << LoginScreen()->GetSubState() << ", error " << LoginScreen()->GetErrorCode();
+        OverlayTap(100, 250);
+        OverlayTap(400, 290); // accept
+        ASSERT_EQ(LoginScreen()->GetSubState(), OrvaneStateLogin::SUB_REGISTER);
+        ASSERT_NO_FATAL_FAILURE(OverlayType(130, 120, user));
+        ASSERT_NO_FATAL_FAILURE(OverlayType(340, 120, user + "@mail.test"));
+        ASSERT_NO_FATAL_FAILURE(OverlayType(130, 180, "pw" + user));
+        ASSERT_NO_FATAL_FAILURE(OverlayType(340, 180, "pw" + user));
+        OverlayTap(430, 280);
+        ASSERT_TRUE(RealUntil([&] { return LoginScreen()->GetSubState() == OrvaneStateLogin::SUB_MESSAGE; }));
+        OverlayTap(300, 200); // yes, log in now
+        auto chatUser = []
+        {
+            return OrvaneState::m_vn_chat && OrvaneState::m_vn_chat->m_client
+                       ? OrvaneState::m_vn_chat->m_client->jid().bare()
+                       : std::string("(none)");
+        };
+        ASSERT_TRUE(RealUntil([&] { return Top() == kOvnScreenProfile; }, 30))
+            << "top " << Top() << ", error " << (Top() == kOvnScreenLogin ? LoginScreen()->GetErrorCode() : 0)
+            << ", chat user " << chatUser();
+        EXPECT_TRUE(OrvaneState::m_vn_chat && OrvaneState::m_vn_chat->m_connected);
+        EXPECT_EQ(chatUser(), user + "@chat.tolvex.invalid");
+        // Back from the profile to the hub, and on to the trophies.
+        Overlay()->PopOrvaneState(true);
+        ASSERT_TRUE(RealUntil(
+            [&]
+            {
+                return Top() == kOvnScreenHub &&
+                       static_cast<OrvaneStateMenu*>(Overlay()->GetCurState())->GetHubState() ==
+                           OrvaneStateMenu::HUB_MAIN;
+            }));
+        Frames(3);
+        OverlayTap(360, 45);
+        // A new account is asked whether the game's trophies are to go to it: yes.
+        ASSERT_TRUE(RealUntil(
+            [&]
+            {
+                return Top() == kOvnScreenHub && static_cast<OrvaneStateMenu*>(Overlay()->GetCurState())
+                                                         ->GetHubState() == OrvaneStateMenu::HUB_TROPHY_ASK;
+            }));
+        OverlayTap(300, 200);
+        ASSERT_TRUE(RealUntil([&] { return Top() == kOvnScreenTrophies; }))
+            << "top " << Top() << ", hub state "
+            << (Top() == kOvnScreenHub ? static_cast<OrvaneStateMenu*>(Overlay()->GetCurState())->GetHubState()
+                                       : -1);
+    }
     PyrellManager* Manager() const { return app->m_pOnlineManager; }
     // Frames until the predicate holds, within a few real seconds.
     bool Until(const std::function<bool()>& done, int realSeconds = 15)
@@ -76,11 +221,13 @@ TEST_F(GLOnlineMatchDevice, Device)
     if (!out || !role) GTEST_SKIP() << "started by GLOnlineMatchTwoProcesses only";
     const bool creator = std::string(role) == "creator";
     const char* name = creator ? "alice" : "bob";
-    // The service's local configuration file, as the game ships one.
+    const std::string flow = std::getenv("TESSIM_E2E_FLOW") ? std::getenv("TESSIM_E2E_FLOW") : "";
+    const bool road = flow == "road";
+    // The service's local configuration file, as the game ships one (on the road, the bundle's own).
     tessim_test::TempDir config;
     const char local[] = "QVD: 1234\r\n";
     ASSERT_TRUE(tessim_test::writeAll(config.file("oconf.bar"), local, sizeof local - 1));
-    tolvex::settings().configDir = config.path();
+    if (!road) tolvex::settings().configDir = config.path();
     Start(Options(true), "en");
     // The logo, then a tap: the main menu.
     Frames(170);
@@ -92,8 +239,7 @@ TEST_F(GLOnlineMatchDevice, Device)
     ASSERT_TRUE(Until([&] { return pm->m_nConfigState == 2; }));
 
     ASSERT_TRUE(pm->SetLoginCredentials(name, creator ? "secret" : "hunter2"));
-    const bool invitation =
-        std::string(std::getenv("TESSIM_E2E_FLOW") ? std::getenv("TESSIM_E2E_FLOW") : "") == "invitation";
+    const bool invitation = flow == "invitation" || road;
     if (invitation)
     {
         // The stored login is there; an invitation starts each game: the creator invites bob into a new room
@@ -217,11 +363,86 @@ TEST_F(GLOnlineMatchDevice, Device)
     EXPECT_TRUE(scored) << "the seats reached the score screen";
     // A little longer, so the server hears the last answers.
     Frames(20);
-    std::ofstream f(out);
-    for (const auto& b : boards)
-        f << "B " << b.first << " " << b.second << "\n";
-    f << (scored ? "scored\n" : "not scored\n");
+    {
+        std::ofstream f(out);
+        for (const auto& b : boards)
+            f << "B " << b.first << " " << b.second << "\n";
+        f << (scored ? "scored\n" : "not scored\n");
+    }
+    if (!road || !scored) return;
+    ASSERT_NO_FATAL_FAILURE(IntoTheCommunity(creator));
+    std::ofstream(out, std::ios::app) << "community\n";
 }
+
+// scripts/online-services.sh for the test's life: its printed settings, the common ones and each game's.
+class OnlineServicesScript
+{
+public:
+    explicit OnlineServicesScript(const std::string& folder)
+    {
+        int out[2];
+        if (pipe(out) != 0) return;
+        Pid = fork();
+        if (Pid == 0)
+        {
+            dup2(out[1], 1);
+            close(out[0]);
+            const std::string script = std::string(TESSIM_SOURCE_DIR) + "/scripts/online-services.sh";
+            execl(script.c_str(), script.c_str(), "--bundle", TESSIM_BUNDLE_DIR, "--match-server",
+                  TESSIM_MATCH_SERVER, "--folder", folder.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        FILE* in = fdopen(out[0], "r");
+        char line[1024];
+        while (in && std::fgets(line, sizeof line, in))
+        {
+            std::string l(line);
+            if (!l.empty() && l.back() == '\n') l.pop_back();
+            Output += l + "\n";
+            if (l == "ready")
+            {
+                Ready = true;
+                break;
+            }
+            if (l.compare(0, 7, "export ") == 0)
+                Common.push_back(Pair(l.substr(7)));
+            else if (!l.empty() && l[0] != '#')
+            {
+                // "NAME=VALUE ... program": one game's own settings.
+                std::istringstream words(l);
+                std::vector<std::pair<std::string, std::string>> own;
+                for (std::string w; words >> w;)
+                    if (w.find('=') != std::string::npos) own.push_back(Pair(w));
+                Games.push_back(own);
+            }
+        }
+        // The rest of its output is not read; the pipe stays open so that it never writes into a closed one.
+        Pipe = in;
+    }
+    ~OnlineServicesScript()
+    {
+        if (Pid > 0)
+        {
+            kill(Pid, SIGTERM);
+            int status = 0;
+            waitpid(Pid, &status, 0);
+        }
+        if (Pipe) std::fclose(Pipe);
+    }
+    static std::pair<std::string, std::string> Pair(const std::string& assignment)
+    {
+        const size_t eq = assignment.find('=');
+        return {assignment.substr(0, eq), eq == std::string::npos ? "" : assignment.substr(eq + 1)};
+    }
+
+    pid_t Pid = -1;
+    FILE* Pipe = nullptr;
+    bool Ready = false;
+    std::string Output;
+    std::vector<std::pair<std::string, std::string>> Common;
+    std::vector<std::vector<std::pair<std::string, std::string>>> Games;
+};
 
 // "invitation": both games start from an invitation and go through the menus by themselves (GameMode 0, the
 // match server's computers in the two other seats); "lobby": the online managers make and join a GameMode 1
@@ -233,16 +454,32 @@ class GLOnlineMatchTwoProcesses : public ::testing::TestWithParam<const char*>
 TEST_P(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughTheMatchServer)
 {
     const std::string flow = GetParam();
-    const int mode = flow == "invitation" ? GAMEMODE_FOUR_COLORS : GAMEMODE_TWO_PLAYERS;
-    tessim_test::TolvexWebService web;
-    tessim_test::TolvexLobbyServer lobby;
-    tessim_test::TolvexMatchServer matchServer;
-    ASSERT_GT(web.port(), 0);
-    ASSERT_GT(lobby.port(), 0);
-    ASSERT_GT(matchServer.port(), 0);
-    web.command("reply 107 f|107|r|s|127.0.0.1|" + std::to_string(lobby.port()) + "|");
-    lobby.command("match-server 127.0.0.1:" + std::to_string(matchServer.port()));
+    const bool road = flow == "road";
+    const int mode = flow == "lobby" ? GAMEMODE_TWO_PLAYERS : GAMEMODE_FOUR_COLORS;
+    if (road && (access("/usr/bin/prosody", X_OK) != 0 || access("/usr/bin/openssl", X_OK) != 0))
+        GTEST_SKIP() << "prosody or openssl is not installed";
     tessim_test::TempDir dir;
+    std::unique_ptr<OnlineServicesScript> services;
+    std::unique_ptr<tessim_test::TolvexWebService> webService;
+    std::unique_ptr<tessim_test::TolvexLobbyServer> lobbyServer;
+    std::unique_ptr<tessim_test::TolvexMatchServer> server;
+    if (road)
+    {
+        services.reset(new OnlineServicesScript(dir.file("services")));
+        ASSERT_TRUE(services->Ready) << services->Output;
+        ASSERT_EQ(services->Games.size(), 2u) << services->Output;
+    }
+    else
+    {
+        webService.reset(new tessim_test::TolvexWebService);
+        lobbyServer.reset(new tessim_test::TolvexLobbyServer);
+        server.reset(new tessim_test::TolvexMatchServer);
+        ASSERT_GT(webService->port(), 0);
+        ASSERT_GT(lobbyServer->port(), 0);
+        ASSERT_GT(server->port(), 0);
+        webService->command("reply 107 f|107|r|s|127.0.0.1|" + std::to_string(lobbyServer->port()) + "|");
+        lobbyServer->command("match-server 127.0.0.1:" + std::to_string(server->port()));
+    }
 
     pid_t children[2] = {-1, -1};
     const char* roles[2] = {"creator", "guest"};
@@ -257,11 +494,22 @@ TEST_P(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughThe
             setenv("TESSIM_E2E_OUT", dir.file(std::string(roles[k]) + ".txt").c_str(), 1);
             setenv("TESSIM_E2E_ROLE", roles[k], 1);
             setenv("TESSIM_E2E_FLOW", flow.c_str(), 1);
-            setenv("TESSIM_ONLINE_HOST", ("127.0.0.1:" + std::to_string(web.port())).c_str(), 1);
-            setenv("TESSIM_NET_PORT", std::to_string(port).c_str(), 1);
-            setenv("TESSIM_NET_DISCOVERY_PORT", std::to_string(discovery).c_str(), 1);
-            setenv("TESSIM_NET_BROADCAST", "127.255.255.255", 1);
-            setenv("TESSIM_NET_LOCAL_IP", "127.0.0.1", 1);
+            if (road)
+            {
+                // Everything the script printed, but the Documents folder (the fixture has its own).
+                for (const auto& kv : services->Common)
+                    setenv(kv.first.c_str(), kv.second.c_str(), 1);
+                for (const auto& kv : services->Games[static_cast<size_t>(k)])
+                    if (kv.first != "TESSIM_DOCUMENTS") setenv(kv.first.c_str(), kv.second.c_str(), 1);
+            }
+            else
+            {
+                setenv("TESSIM_ONLINE_HOST", ("127.0.0.1:" + std::to_string(webService->port())).c_str(), 1);
+                setenv("TESSIM_NET_PORT", std::to_string(port).c_str(), 1);
+                setenv("TESSIM_NET_DISCOVERY_PORT", std::to_string(discovery).c_str(), 1);
+                setenv("TESSIM_NET_BROADCAST", "127.255.255.255", 1);
+                setenv("TESSIM_NET_LOCAL_IP", "127.0.0.1", 1);
+            }
             setenv("EGL_PLATFORM", "surfaceless", 1);
             setenv("ALSOFT_DRIVERS", "null", 1);
             execl("/proc/self/exe", "tessim_game_tests", "--gtest_filter=GLOnlineMatchDevice.Device",
@@ -276,6 +524,18 @@ TEST_P(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughThe
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "a game process's checks failed (its output is above)";
     }
+    if (road)
+    {
+        for (const char* role : roles)
+        {
+            const std::vector<unsigned char> text = tessim_test::readAll(dir.file(std::string(role) + ".txt"));
+            const std::string got(text.begin(), text.end());
+            EXPECT_NE(got.find("scored\n"), std::string::npos) << role;
+            EXPECT_NE(got.find("community\n"), std::string::npos) << role;
+        }
+        return;
+    }
+    tessim_test::TolvexMatchServer& matchServer = *server;
     ASSERT_NE(matchServer.stateLine("room 1 mode " + std::to_string(mode) + " "), "");
     EXPECT_NE(matchServer.stateLine("room 1 ").find("started 1 ended 1"), std::string::npos);
 
@@ -331,3 +591,4 @@ TEST_P(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughThe
 }
 
 INSTANTIATE_TEST_SUITE_P(GLFlows, GLOnlineMatchTwoProcesses, ::testing::Values("invitation", "lobby"));
+INSTANTIATE_TEST_SUITE_P(DISABLED_GLRoad, GLOnlineMatchTwoProcesses, ::testing::Values("road"));

@@ -23,6 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -32,6 +37,22 @@
 
 namespace
 {
+// A loopback TCP port on which nothing listens.
+int ClosedTcpPort()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    int port = 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+        port = ntohs(a.sin_port);
+    close(s);
+    return port;
+}
+
 class GLOnlineMenus : public tessim_test::GLAppFixture
 {
 protected:
@@ -306,4 +327,65 @@ TEST_F(GLOnlineMenus, TheConnectScreenGivesUpWhenTheMatchServerIsDown)
     ASSERT_TRUE(want && want[0]);
     for (int i = 0; want[i] && i < CMenu::PANEL_TEXT_LEN - 1; ++i)
         EXPECT_EQ(connect->m_szPanelText[i], want[i]) << i;
+}
+
+// Without a service (the shipped configuration names none) or with one that does not answer, the login says
+// so with its failure panel as soon as that is known: it never waits on a request that was not sent.
+TEST_F(GLOnlineMenus, LoginWithoutAReachableServiceSaysSoAtOnce)
+{
+    if (!BundleReady()) GTEST_SKIP() << "the bundle has no multiplayer sheet or touch.txt";
+    tessim_test::TempDir nothing;
+    struct Case
+    {
+        const char* what;
+        std::string host;
+        int port;
+        std::string configDir;
+    } cases[] = {
+        // Without the shipped configuration file there is no game identifier to ask with.
+        {"no configuration file", "127.0.0.1", web.port(), nothing.path()},
+        {"no service named", "ope.tolvex.invalid", 80, bundle.path()},
+        {"nothing listens", "127.0.0.1", ClosedTcpPort(), bundle.path()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Quit();
+        TolvexSereverConfig::Reset();
+        tolvex::settings().configHost = c.host;
+        tolvex::settings().configPort = c.port;
+        tolvex::settings().configDir = c.configDir;
+        web.command("clear");
+        ASSERT_NO_FATAL_FAILURE(OpenScreen(Options(true), "en"));
+        ASSERT_NO_FATAL_FAILURE(StartApp());
+        Frames(170, 40);
+        TapAt(160, 240);
+        Frames(3);
+        ASSERT_EQ(Menu(), MenuMain);
+        const char16_t player[] = u"Ann";
+        for (int i = 0; i < 4; ++i)
+            app->m_OptionItems.m_szName[i] = static_cast<unsigned short>(player[i]);
+        app->m_nIcon = 2;
+        Item(2);
+        Item(1);
+        ASSERT_EQ(Menu(), MenuOrvaneLogin);
+        auto* login = static_cast<COnlineLoginMenu*>(menus->GetCurMenu());
+        Type(login->m_pNameBox, u"alice");
+        Type(login->m_pPasswordBox, u"secret");
+        Item(0);
+        int frames = 0;
+        EXPECT_TRUE(FramesUntil(
+            [&]
+            {
+                ++frames;
+                return login->m_nPhase == COnlineLoginMenu::PHASE_FAILED;
+            },
+            5000))
+            << "phase " << login->m_nPhase << ", configuration " << app->m_pOnlineManager->m_nConfigState;
+        // Well within the time a request may take (18 s of the game's clock): the failure is known from the
+        // first answer, or at once when there is nothing to ask.
+        EXPECT_LT(frames * frameMs, 18000);
+        EXPECT_TRUE(login->m_bPanel);
+        EXPECT_TRUE(web.requests().empty());
+    }
 }

@@ -35,6 +35,8 @@ namespace
 {
 bool systemResolver(const char* name, in_addr* address)
 {
+    // A reserved name is never asked of the resolver (nor of the network behind it).
+    if (!name || tolvex::namesNoService(name)) return false;
     addrinfo hints = {};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;

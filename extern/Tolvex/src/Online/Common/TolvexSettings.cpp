@@ -1,5 +1,6 @@
 #include "Common/TolvexSettings.h"
 #include "platform/Platform.h"
+#include <cctype>
 #include <cstdlib>
 
 namespace tolvex
@@ -45,6 +46,18 @@ void applyEnvironment(Settings& s, const platform::EnvLookup& env)
     int port = 0;
     if (const char* p = env("TESSIM_ONLINE_PORT"))
         if (parsePort(p, &port)) s.configPort = port;
+}
+
+bool namesNoService(const std::string& host)
+{
+    std::string name = host.substr(0, host.find(':'));
+    while (!name.empty() && name.back() == '.')
+        name.pop_back();
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string tld = ".invalid";
+    return name.empty() || name == "invalid" ||
+           (name.size() > tld.size() && name.compare(name.size() - tld.size(), tld.size(), tld) == 0);
 }
 
 std::string documentsDir()

@@ -29,6 +29,11 @@ struct Settings
 Settings& settings();
 // TESSIM_ONLINE_HOST ("host" or "host:port") and TESSIM_ONLINE_PORT override the configuration host and port.
 void applyEnvironment(Settings& s, const platform::EnvLookup& env);
+// Whether a host ("name" or "name:port") names no service: empty, or under the reserved top-level domain
+// "invalid", which is never looked up.
+bool namesNoService(const std::string& host);
+// Whether the configuration host names a service to ask.
+inline bool serviceNamed() { return !namesNoService(settings().configHost); }
 // The Documents folder the client saves into (may be empty when none is known).
 std::string documentsDir();
 // The folder of the shipped configuration files, with a trailing '/' when not empty.

@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""Starts every loopback stand-in of the online services on 127.0.0.1 with free ports, for two games to play
+against: the web service (tolvex_web_service.py with its function modules), the lobby server
+(tolvex_lobby_server.py), the match server (tessim_match_server) and the chat (Debian's prosody, with a
+certificate authority and a server certificate made for the run, and the accounts the web service knows; an
+account registered in the community becomes a chat account too).
+
+It prints the settings (environment variables) to start two games with, then "ready", and runs until
+SIGINT or SIGTERM (or "quit" on its standard input). The chat's domains are those of the bundle's "oconf.bar"
+(--bundle), so the games need no other configuration.
+
+  online_services.py [--bundle DIR] [--match-server PROGRAM] [--game PROGRAM] [--folder DIR] [--no-chat]
+"""
+import argparse
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+
+import tolvex_web_service as web  # noqa: E402
+import tolvex_lobby_server as lobby  # noqa: E402
+
+DEFAULT_DOMAINS = ("chat.tolvex.invalid", "rooms.chat.tolvex.invalid")
+
+
+def free_port(kind=socket.SOCK_STREAM):
+    with socket.socket(socket.AF_INET, kind) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def bundle_domains(bundle):
+    """The chat's user and room domains from the bundle's oconf.bar ("key:value" lines up to an empty one)."""
+    values = {}
+    try:
+        with open(os.path.join(bundle, "oconf.bar"), encoding="latin-1") as f:
+            for line in f.read().split("\n"):
+                line = line.rstrip("\r")
+                if not line:
+                    break
+                key, _, value = line.partition(":")
+                values[key.strip()] = value.strip()
+    except OSError:
+        pass
+    return values.get("ChatDomian", DEFAULT_DOMAINS[0]), values.get("ChatRoomDomian", DEFAULT_DOMAINS[1])
+
+
+class Chat:
+    """prosody on 127.0.0.1:port for the user domain and its room service, TLS required, with a certificate
+    issued for the run by an authority of the run (ca.pem)."""
+
+    def __init__(self, folder, domain, rooms):
+        self.folder = folder
+        self.domain = domain
+        self.rooms = rooms
+        self.port = free_port()
+        self.config = os.path.join(folder, "prosody.cfg.lua")
+        self.process = None
+        # The web service answers requests on several threads; one prosodyctl at a time writes the accounts.
+        self.lock = threading.Lock()
+        os.makedirs(os.path.join(folder, "data"), exist_ok=True)
+        self._certificates()
+        self._write_config()
+        # Run as root, prosody and prosodyctl drop to the "prosody" user, which must read all this and own the
+        # data folder. The authority's key is not needed once the server's certificate is signed.
+        os.remove(os.path.join(folder, "ca.key"))
+        subprocess.run("chmod 755 '%s' && chmod -R a+rX '%s' && if [ \"$(id -u)\" = 0 ] && id -u prosody "
+                       ">/dev/null 2>&1; then chown -R prosody '%s/data'; fi" % (folder, folder, folder),
+                       shell=True, check=True)
+
+    @property
+    def ca_file(self):
+        return os.path.join(self.folder, "ca.pem")
+
+    def _openssl(self, *args):
+        with open(os.path.join(self.folder, "openssl.log"), "a") as log:
+            subprocess.run(["openssl"] + list(args), cwd=self.folder, stdout=log, stderr=log, check=True)
+
+    def _certificates(self):
+        with open(os.path.join(self.folder, "ext.cnf"), "w") as f:
+            f.write("subjectAltName=DNS:%s,DNS:%s,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
+                    "extendedKeyUsage=serverAuth\n" % (self.domain, self.rooms))
+        ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+        self._openssl("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj",
+                      "/CN=Tessim Loopback CA", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                      "keyUsage=critical,keyCertSign,cRLSign")
+        self._openssl("req", *ec, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=" + self.domain)
+        self._openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                      "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf")
+        with open(os.path.join(self.folder, "server.pem"), "a") as out, open(self.ca_file) as ca:
+            out.write(ca.read())
+
+    def _write_config(self):
+        d = self.folder
+        with open(self.config, "w") as f:
+            f.write('pidfile = "%s/data/prosody.pid"\n' % d)
+            f.write('data_path = "%s/data"\n' % d)
+            f.write('certificates = "%s"\n' % d)
+            # A throw-away server for this run, with nothing outside loopback.
+            f.write("run_as_root = true\n")
+            f.write('interfaces = { "127.0.0.1" }\n')
+            f.write("c2s_ports = { %d }\n" % self.port)
+            f.write('modules_enabled = { "roster"; "saslauth"; "tls"; "disco"; "ping"; }\n')
+            f.write('modules_disabled = { "s2s"; "offline"; "c2s_timeout"; }\n')
+            f.write('authentication = "internal_plain"\n')
+            f.write("c2s_require_encryption = true\n")
+            f.write("allow_unencrypted_plain_auth = false\n")
+            f.write('log = { { levels = { min = "info" }, to = "file", filename = "%s/data/prosody.log" } }\n' % d)
+            f.write('ssl = { key = "%s/server.key"; certificate = "%s/server.pem"; }\n' % (d, d))
+            f.write('VirtualHost "%s"\n' % self.domain)
+            f.write('Component "%s" "muc"\n' % self.rooms)
+            # Rooms are listed by service discovery, as the chat's room search expects.
+            f.write("    muc_room_default_public = true\n")
+
+    def register(self, name, password):
+        """Makes (or replaces) the chat account of a user; the chat logs in with the name in lower case."""
+        with self.lock, open(os.path.join(self.folder, "prosodyctl.log"), "a") as log:
+            subprocess.run(["prosodyctl", "--config", self.config, "register", name.lower(), self.domain,
+                            password], stdout=log, stderr=log, check=True)
+
+    def start(self):
+        self.process = subprocess.Popen(["prosody", "--config", self.config, "-F"], stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        limit = time.monotonic() + 10
+        while time.monotonic() < limit:
+            try:
+                socket.create_connection(("127.0.0.1", self.port), timeout=0.2).close()
+                return
+            except OSError:
+                time.sleep(0.05)
+        raise RuntimeError("prosody does not listen; see %s/data/prosody.log" % self.folder)
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+def start_match_server(program):
+    process = subprocess.Popen([program], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
+    first = process.stdout.readline().split()
+    if len(first) != 2 or first[0] != "port":
+        process.kill()
+        raise RuntimeError("%s did not say its port" % program)
+    return process, int(first[1])
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    build = os.path.join(ROOT, "build", "dev")
+    parser.add_argument("--bundle", default=os.path.join(build, "bundle"))
+    parser.add_argument("--match-server", default=os.path.join(build, "tests", "tessim_match_server"))
+    parser.add_argument("--game", default=os.path.join(build, "source", "tessim"))
+    parser.add_argument("--folder", help="keep the run's files (chat, Documents of the games) here")
+    parser.add_argument("--no-chat", action="store_true", help="no prosody: the community stops at its chat")
+    args = parser.parse_args()
+
+    folder = args.folder or tempfile.mkdtemp(prefix="tessim-online-")
+    os.makedirs(folder, exist_ok=True)
+    stop = threading.Event()
+    for sig in (signal.SIGINT, signal.SIGTERM):
+        signal.signal(sig, lambda *_: stop.set())
+
+    web.load_function_modules()
+    service = web.WebService(0)
+    lobby_server = lobby.LobbyServer(0)
+    match = None
+    chat = None
+    serving = []
+    try:
+        match, match_port = start_match_server(args.match_server)
+        lobby_server.match_server = ("127.0.0.1", match_port)
+        service.state["lobby_port"] = str(lobby_server.port)
+        if not args.no_chat:
+            domain, rooms = bundle_domains(args.bundle)
+            chat = Chat(os.path.join(folder, "chat"), domain, rooms)
+            import tolvex_fn_account  # loaded with the function modules
+
+            for name, account in tolvex_fn_account.ACCOUNTS.items():
+                chat.register(name, account[0])
+            chat.start()
+            service.on_register = chat.register
+            service.config["ChatServer"] = "127.0.0.1"
+            service.config["ChatDomain"] = domain
+            service.config["ChatRoomDomain"] = rooms
+        for s in (service.server, lobby_server.server):
+            threading.Thread(target=s.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True).start()
+            serving.append(s)
+
+        common = [("TESSIM_ONLINE_HOST", "127.0.0.1:%d" % service.port)]
+        if chat:
+            common += [("TESSIM_CHAT_HOST", "127.0.0.1:%d" % chat.port), ("TESSIM_CHAT_CA", chat.ca_file)]
+        common += [("TESSIM_NET_LOCAL_IP", "127.0.0.1"), ("TESSIM_NET_BROADCAST", "127.255.255.255")]
+        print("# Loopback online services (SIGINT or SIGTERM stops them; files in %s):" % folder)
+        print("#   web service 127.0.0.1:%d, lobby 127.0.0.1:%d, match server 127.0.0.1:%d%s" % (
+            service.port, lobby_server.port, match_port,
+            ", chat 127.0.0.1:%d (prosody, %s)" % (chat.port, chat.domain) if chat else ", no chat"))
+        print("#   accounts: alice/secret, bob/hunter2, and any registered in the community")
+        for name, value in common:
+            print("export %s=%s" % (name, value))
+        for game in (1, 2):
+            documents = os.path.join(folder, "game%d" % game)
+            os.makedirs(documents, exist_ok=True)
+            own = [("TESSIM_NET_PORT", free_port(socket.SOCK_DGRAM)),
+                   ("TESSIM_NET_DISCOVERY_PORT", free_port(socket.SOCK_DGRAM)), ("TESSIM_DOCUMENTS", documents)]
+            print("# game %d:" % game)
+            print(" ".join("%s=%s" % kv for kv in own) + " " + args.game)
+        print("ready", flush=True)
+
+        def commands():
+            for line in sys.stdin:
+                if line.strip() == "quit":
+                    break
+            else:
+                return  # the end of the input is not the end of the services
+            stop.set()
+
+        threading.Thread(target=commands, daemon=True).start()
+        while not stop.is_set():
+            stop.wait(0.2)
+            if match.poll() is not None or (chat and chat.process.poll() is not None):
+                print("a service ended; stopping", file=sys.stderr)
+                return 1
+        return 0
+    finally:
+        service.stopping.set()
+        for s in serving:
+            s.shutdown()
+        for s in (service.server, lobby_server.server):
+            s.server_close()
+        if match and match.poll() is None:
+            match.terminate()
+            match.wait()
+        if chat:
+            chat.stop()
+        if not args.folder:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
