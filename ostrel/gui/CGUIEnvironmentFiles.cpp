@@ -188,7 +188,8 @@ void CGUIEnvironment::readGUIElement(io::IXMLReader* reader, IGUIElement* parent
         else if (is(name, ElementTag) || is(name, GUITag))
         {
             if (skippedOpen == 0)
-                os::Printer::log("GUI file nests elements too deeply; the deeper ones are skipped", ELL_WARNING);
+                os::Printer::log("GUI file nests elements too deeply; the deeper ones are skipped",
+                                 ELL_WARNING);
             ++skippedOpen;
         }
         else

@@ -237,7 +237,8 @@ void CSceneManager::readSceneNode(io::IXMLReader* reader, ISceneNode* parent,
         else if (is(name, NodeTag) || is(name, SceneTag))
         {
             if (skippedOpen == 0)
-                os::Printer::log("Scene file nests nodes too deeply; the deeper ones are skipped", ELL_WARNING);
+                os::Printer::log("Scene file nests nodes too deeply; the deeper ones are skipped",
+                                 ELL_WARNING);
             ++skippedOpen;
         }
         else
