@@ -63,17 +63,20 @@ protected:
         std::string error;
         ASSERT_TRUE(scene->build(font, dir.path(), &error)) << error;
     }
-    // The demo program's font, made by the tool its build runs (once for the whole run: it holds some
-    // 33,000 glyphs).
+    // The demo program's font, which its build draws with our tools.
     static std::string wideFont()
     {
+#ifdef OSTREL_DEMO_FONT
+        return OSTREL_DEMO_FONT;
+#else
         static tessim_test::TempDir fontDir;
-        static const bool made =
-            std::system((tessim_test::pythonCommand() + " '" + TESSIM_SOURCE_DIR + "/tools/demo_font.py' '" +
-                         TESSIM_SOURCE_DIR + "/assets' '" + fontDir.path() + "'")
-                            .c_str()) == 0;
+        static const bool made = std::system((tessim_test::pythonCommand() + " '" + TESSIM_SOURCE_DIR +
+                                              "/tools/demo_font.py' '" + TESSIM_SOURCE_DIR + "/assets' '" +
+                                              fontDir.path() + "'")
+                                                 .c_str()) == 0;
         EXPECT_TRUE(made);
         return fontDir.file("guifont.xml");
+#endif
     }
     video::IImage* shot()
     {
