@@ -324,6 +324,19 @@ void CGUIDemo::saveScores()
     say(L"Saved " + std::to_wstring(Table->getRowCount()) + L" rows to " + widen(ScoresFile) + L".");
 }
 
+CGUIDemo::ScoreList CGUIDemo::readScoreList(std::istream& in)
+{
+    ScoreList rows;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        rows.emplace_back(fromUtf8(line.substr(0, tab)), fromUtf8(line.substr(tab + 1)));
+    }
+    return rows;
+}
+
 void CGUIDemo::openScores(const std::wstring& path)
 {
     const std::string name = toUtf8(path);
@@ -333,15 +346,8 @@ void CGUIDemo::openScores(const std::wstring& path)
         say(L"Could not open " + baseName(path) + L".");
         return;
     }
-    // A score list is a line a row: the name, a tab, the score. Any other file is shown as left alone.
-    std::vector<std::pair<std::wstring, std::wstring>> rows;
-    std::string line;
-    while (std::getline(in, line))
-    {
-        const size_t tab = line.find('\t');
-        if (tab == std::string::npos) continue;
-        rows.emplace_back(fromUtf8(line.substr(0, tab)), fromUtf8(line.substr(tab + 1)));
-    }
+    const ScoreList rows = readScoreList(in);
+    // Any other file is shown as left alone.
     if (rows.empty())
     {
         say(L"Opened " + baseName(path) + L": it holds no score list.");

@@ -6,7 +6,10 @@
 #include "ostrel/IEventReceiver.h"
 #include "ostrel/gui/CGUIKeyboardBridge.h"
 #include "platform/Keyboard.h"
+#include <istream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ostrel
 {
@@ -70,6 +73,10 @@ public:
     bool canDraw(wchar_t c) const;
     // The score list file that Save writes and File > Open... can read back, in the demo's folder tree.
     static const char* const ScoresFile;
+    // The rows of a score list: a line a row, the name, a tab and the score in UTF-8; lines without a tab
+    // are passed over.
+    typedef std::vector<std::pair<std::wstring, std::wstring>> ScoreList;
+    static ScoreList readScoreList(std::istream& in);
 
     gui::IGUIFileOpenDialog* fileDialog() const { return FileDialog; }
     gui::IGUITable* table() const { return Table; }
