@@ -31,7 +31,6 @@ class GLGUIDemo : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_NE(getcwd(here, sizeof here), nullptr);
         platform::PlatformOptions options;
         options.backend = platform::Backend::Headless;
         options.width = demo::CGUIDemo::Width;
@@ -47,6 +46,8 @@ protected:
         device = createDeviceEx(params);
         ASSERT_NE(device, nullptr);
         os::Timer::setTime(10000);
+        // Where the device leaves the working directory (its data folder when there is one).
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
     }
     void TearDown() override
     {
