@@ -1,5 +1,6 @@
 #include "GUIDemo.h"
 #include "ostrel/SEvent.h"
+#include "ostrel/core/utf8.h"
 #include "ostrel/gui/CGUIListBox.h"
 #include "ostrel/gui/CGUITable.h"
 #include "ostrel/gui/IGUIButton.h"
@@ -8,14 +9,18 @@
 #include "ostrel/gui/IGUIEnvironment.h"
 #include "ostrel/gui/IGUIFileOpenDialog.h"
 #include "ostrel/gui/IGUIFont.h"
+#include "ostrel/gui/IGUIListBox.h"
 #include "ostrel/gui/IGUISkin.h"
+#include "ostrel/gui/IGUIStaticText.h"
 #include "ostrel/gui/IGUITable.h"
 #include "ostrel/gui/IGUIToolBar.h"
 #include "ostrel/gui/IGUIWindow.h"
 #include "ostrel/io/IFileSystem.h"
 #include "ostrel/video/CImage.h"
 #include "ostrel/video/IVideoDriver.h"
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,19 +55,45 @@ bool makeFile(const std::string& path, const char* text)
     out << text;
     return static_cast<bool>(out);
 }
+
+// The score list file holds UTF-8 text: names may be typed in any script.
+std::string toUtf8(const std::wstring& text)
+{
+    return core::toUtf8(text.c_str(), text.size());
+}
+
+std::wstring fromUtf8(const std::string& text)
+{
+    const core::stringw wide = core::fromUtf8(text.c_str());
+    return std::wstring(wide.begin(), wide.end());
+}
+
+std::wstring widen(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
+std::wstring baseName(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L'/');
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
 } // namespace
 
-CGUIDemo::CGUIDemo(IDevice* device) : Device(device), Env(device->getGUIEnvironment()) {}
+const char* const CGUIDemo::ScoresFile = "scores.txt";
+
+CGUIDemo::CGUIDemo(IDevice* device) : Device(device), Env(device->getGUIEnvironment()), Keys(Env) {}
 
 CGUIDemo::~CGUIDemo()
 {
+    if (Env) Env->setUserEventReceiver(nullptr);
     if (!Before.empty() && chdir(Before.c_str()) != 0)
     {
         // Nothing more to do: the process keeps the demo's folder as its working directory.
     }
 }
 
-bool CGUIDemo::build(const std::string& fontImage, const std::string& folder, std::string* error)
+bool CGUIDemo::build(const std::string& fontFile, const std::string& folder, std::string* error)
 {
     char here[4096];
     if (getcwd(here, sizeof here)) Before = here;
@@ -70,6 +101,7 @@ bool CGUIDemo::build(const std::string& fontImage, const std::string& folder, st
     // driver's DefaultEffects.bdae) are still found once the demo works in its own folder tree.
     Device->getFileSystem()->addFolderFileArchive("", true, true);
     const std::string tree = folder + "/saves";
+    ScoresPath = tree + "/" + ScoresFile;
     if (!makeFolder(tree) || !makeFolder(tree + "/levels") || !makeFolder(tree + "/replays") ||
         !makeFile(tree + "/levels/level1.txt", "1") || !makeFile(tree + "/levels/level2.txt", "2") ||
         !makeFile(tree + "/notes.txt", "notes") || !makeFile(tree + "/scores.txt", "scores") ||
@@ -79,16 +111,18 @@ bool CGUIDemo::build(const std::string& fontImage, const std::string& folder, st
         return false;
     }
 
-    gui::IGUIFont* font = Env->getFont(fontImage.c_str());
+    gui::IGUIFont* font = Env->getFont(fontFile.c_str());
     if (!font)
     {
-        if (error) *error = "cannot load the font " + fontImage;
+        if (error) *error = "cannot load the font " + fontFile;
         return false;
     }
     gui::IGUISkin* skin = Env->getSkin();
     for (gui::EGUI_DEFAULT_FONT f :
          {gui::EGDF_DEFAULT, gui::EGDF_BUTTON, gui::EGDF_WINDOW, gui::EGDF_MENU, gui::EGDF_TOOLTIP})
         skin->setFont(font, f);
+    // The skin's icons would be taken from the font's glyphs by their numbers: the scene draws without them.
+    skin->setSpriteBank(nullptr);
 
     MenuBar = Env->addMenu();
     const wchar_t* menus[] = {L"File", L"Edit", L"Help"};
@@ -126,13 +160,217 @@ bool CGUIDemo::build(const std::string& fontImage, const std::string& folder, st
     }
     Env->addStaticText(L"Name:", core::rect<s32>(8, 262, 60, 282), false, false, window);
     NameField = Env->addEditBox(L"", core::rect<s32>(64, 260, 252, 284), true, window, 21);
-    Env->addButton(core::rect<s32>(172, 296, 252, 320), window, 22, L"Add");
+    Env->addButton(core::rect<s32>(172, 296, 252, 320), window, AddButton, L"Add");
 
+    // Under the file dialog: what the last command did, or why it could not.
+    Status = Env->addStaticText(L"", core::rect<s32>(284, 336, 632, 372));
+    Status->setOverrideColor(video::SColor(255, 240, 240, 240));
+
+    openFileDialog();
+    Env->setUserEventReceiver(this);
+    return true;
+}
+
+bool CGUIDemo::canDraw(wchar_t c) const
+{
+    gui::IGUIFont* font = Env->getSkin() ? Env->getSkin()->getFont(gui::EGDF_DEFAULT) : nullptr;
+    if (!font || c == L' ') return true;
+    // A character the font does not hold is drawn as its space.
+    const wchar_t space = L' ';
+    return font->getSpriteNoFromChar(&c) != font->getSpriteNoFromChar(&space);
+}
+
+void CGUIDemo::keyInput(const platform::KeyInput& key)
+{
+    if (key.key == platform::KeyNone && key.character >= 0x20 && key.character <= 0x10FFFF &&
+        !canDraw(static_cast<wchar_t>(key.character)))
+    {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(key.character));
+        say(L"Not typed: the font has no letter " + widen(code) + L".");
+        return;
+    }
+    Keys.keyInput(key);
+}
+
+bool CGUIDemo::onEvent(const SEvent& event)
+{
+    if (event.EventType != EET_GUI_EVENT) return false;
+    gui::IGUIElement* caller = event.GUIEvent.Caller;
+    switch (event.GUIEvent.EventType)
+    {
+    case gui::EGET_BUTTON_CLICKED:
+        if (!caller) return false;
+        if (caller->getID() == AddButton || caller->getID() == ToolNew || caller->getID() == ToolOpen ||
+            caller->getID() == ToolSave)
+        {
+            command(caller->getID());
+            return true;
+        }
+        return false;
+    case gui::EGET_MENU_ITEM_SELECTED:
+    {
+        auto* menu = static_cast<gui::IGUIContextMenu*>(caller);
+        const s32 item = menu ? menu->getSelectedItem() : -1;
+        if (item < 0) return false;
+        command(menu->getItemCommandId(static_cast<u32>(item)));
+        return true;
+    }
+    case gui::EGET_FILE_SELECTED:
+        if (caller != FileDialog) return false;
+        openScores(FileDialog->getFileName());
+        // The dialog takes itself away after its answer.
+        FileDialog = nullptr;
+        return true;
+    case gui::EGET_FILE_CHOOSE_DIALOG_CANCELLED:
+        if (caller != FileDialog) return false;
+        FileDialog = nullptr;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CGUIDemo::command(s32 id)
+{
+    switch (id)
+    {
+    case CommandOpen:
+    case ToolOpen:
+        openFileDialog();
+        break;
+    case CommandSave:
+    case ToolSave:
+        saveScores();
+        break;
+    case CommandQuit:
+        QuitRequested = true;
+        say(L"Quitting.");
+        break;
+    case CommandUndo:
+        // Takes back the last name added.
+        if (LastAdded >= 0 && LastAdded < Table->getRowCount())
+        {
+            Table->removeRow(static_cast<u32>(LastAdded));
+            say(L"The last name added was taken back.");
+        }
+        else
+            say(L"Nothing to undo.");
+        LastAdded = -1;
+        break;
+    case CommandAbout:
+        Env->addMessageBox(L"About", L"The engine's GUI on one screen.");
+        break;
+    case ToolNew:
+        newList();
+        break;
+    case AddButton:
+        addName();
+        break;
+    default:
+        break;
+    }
+}
+
+void CGUIDemo::openFileDialog()
+{
+    if (FileDialog)
+    {
+        Env->setFocus(FileDialog);
+        return;
+    }
     FileDialog = Env->addFileOpenDialog(L"Open a save", false, nullptr, 30);
+    // Its list takes the first font's glyphs as icons when the skin has none: it shows the names alone.
+    for (gui::IGUIElement* child : FileDialog->getChildren())
+        if (child->getType() == gui::EGUIET_LIST_BOX)
+            static_cast<gui::IGUIListBox*>(child)->setSpriteBank(nullptr);
     // Beside the window rather than over it.
     FileDialog->move(
         core::position2d<s32>(Width - 350 - 8 - FileDialog->getAbsoluteRect().UpperLeftCorner.X, 0));
-    return true;
+}
+
+void CGUIDemo::addName()
+{
+    const std::wstring name = NameField->getText();
+    if (name.find_first_not_of(L' ') == std::wstring::npos)
+    {
+        say(L"Type a name to add.");
+        return;
+    }
+    LastAdded = static_cast<s32>(Table->addRow(static_cast<u32>(Table->getRowCount())));
+    Table->setCellText(static_cast<u32>(LastAdded), 0, name.c_str());
+    Table->setCellText(static_cast<u32>(LastAdded), 1, L"0");
+    NameField->setText(L"");
+    say(L"Added " + name + L".");
+}
+
+void CGUIDemo::newList()
+{
+    Table->clearRows();
+    NameField->setText(L"");
+    LastAdded = -1;
+    say(L"A new, empty score list.");
+}
+
+void CGUIDemo::saveScores()
+{
+    // Where the tree was made: the file dialog moves the working directory as it goes.
+    std::ofstream out(ScoresPath, std::ios::binary | std::ios::trunc);
+    for (s32 r = 0; r < Table->getRowCount(); ++r)
+        out << toUtf8(Table->getCellText(static_cast<u32>(r), 0)) << '\t'
+            << toUtf8(Table->getCellText(static_cast<u32>(r), 1)) << '\n';
+    out.close();
+    if (!out)
+    {
+        say(L"Could not save " + widen(ScoresFile) + L".");
+        return;
+    }
+    say(L"Saved " + std::to_wstring(Table->getRowCount()) + L" rows to " + widen(ScoresFile) + L".");
+}
+
+CGUIDemo::ScoreList CGUIDemo::readScoreList(std::istream& in)
+{
+    ScoreList rows;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        rows.emplace_back(fromUtf8(line.substr(0, tab)), fromUtf8(line.substr(tab + 1)));
+    }
+    return rows;
+}
+
+void CGUIDemo::openScores(const std::wstring& path)
+{
+    const std::string name = toUtf8(path);
+    std::ifstream in(name, std::ios::binary);
+    if (!in)
+    {
+        say(L"Could not open " + baseName(path) + L".");
+        return;
+    }
+    const ScoreList rows = readScoreList(in);
+    // Any other file is shown as left alone.
+    if (rows.empty())
+    {
+        say(L"Opened " + baseName(path) + L": it holds no score list.");
+        return;
+    }
+    Table->clearRows();
+    for (const auto& row : rows)
+    {
+        const u32 r = Table->addRow(static_cast<u32>(Table->getRowCount()));
+        Table->setCellText(r, 0, row.first.c_str());
+        Table->setCellText(r, 1, row.second.c_str());
+    }
+    LastAdded = -1;
+    say(L"Opened " + baseName(path) + L": " + std::to_wstring(rows.size()) + L" rows.");
+}
+
+void CGUIDemo::say(const std::wstring& text)
+{
+    if (Status) Status->setText(text.c_str());
 }
 
 void CGUIDemo::click(s32 x, s32 y)
@@ -153,11 +391,9 @@ void CGUIDemo::type(const wchar_t* text)
 {
     for (const wchar_t* c = text; *c; ++c)
     {
-        SEvent e;
-        e.EventType = EET_KEY_INPUT_EVENT;
-        e.KeyInput.Char = *c;
-        e.KeyInput.PressedDown = true;
-        Env->postEventFromUser(e);
+        platform::KeyInput key;
+        key.character = static_cast<char32_t>(*c);
+        keyInput(key);
     }
 }
 

@@ -1,12 +1,11 @@
 // The engine's GUI demo in a window: the mouse acts on the elements, the keyboard types into the focused
 // field.
-//   ostrel_gui_demo [--scale N] [--script] [--headless --frames N --capture out.png] [--font guifont.png]
+//   ostrel_gui_demo [--scale N] [--script] [--headless --frames N --capture out.png] [--font guifont.xml]
 // --script plays the scripted input of the GUI tests before the first frame.
 #include "CFramePacer.h"
 #include "GUIDemo.h"
 #include "ostrel/SCreationParameters.h"
 #include "ostrel/SEvent.h"
-#include "ostrel/gui/CGUIKeyboardBridge.h"
 #include "ostrel/gui/IGUIEnvironment.h"
 #include "ostrel/os/OstrelGLView.h"
 #include "platform/Platform.h"
@@ -88,7 +87,7 @@ int main(int argc, char** argv)
         else
         {
             std::printf("usage: %s [--scale N] [--script] [--headless] [--frames N] [--capture out.png] "
-                        "[--font guifont.png]\n",
+                        "[--font guifont.xml]\n",
                         argv[0]);
             return a == "--help" ? 0 : 2;
         }
@@ -136,16 +135,16 @@ int main(int argc, char** argv)
             else
             {
                 if (script) demo.playScript();
-                ostrel::gui::CGUIKeyboardBridge keys(device->getGUIEnvironment());
                 ostrel::demo::CFramePacer pacer(device);
                 view.Demo = &demo;
                 view.Pacer = &pacer;
                 view.Env = device->getGUIEnvironment();
                 screen->setRootView(&view);
-                screen->setKeyboardListener(&keys);
+                // The demo hands the keys on to the GUI, refusing the letters its font cannot draw.
+                screen->setKeyboardListener(&demo);
                 screen->launch();
                 view.startAnimation();
-                for (long n = 0; (frames == 0 || n < frames) && screen->step(); ++n)
+                for (long n = 0; (frames == 0 || n < frames) && !demo.quitRequested() && screen->step(); ++n)
                 {
                 }
                 view.stopAnimation();

@@ -1,6 +1,7 @@
 #include "ostrel/gui/CGUIEditBox.h"
 #include "ostrel/IOSOperator.h"
 #include "ostrel/SEvent.h"
+#include "ostrel/core/utf8.h"
 #include "ostrel/gui/IGUIEnvironment.h"
 #include "ostrel/gui/IGUIFont.h"
 #include "ostrel/io/IAttributes.h"
@@ -48,71 +49,6 @@ s32 prefixWidth(IGUIFont* font, const core::stringw& s, s32 n)
     return font->getDimension(s.substr(0, static_cast<size_t>(n)).c_str()).Width;
 }
 
-// The clipboard carries UTF-8, so text in any script survives a copy and a paste; a byte that starts no
-// valid sequence stands for itself, as a plain 8-bit text would.
-std::string toUtf8(const core::stringw& s)
-{
-    std::string out;
-    for (wchar_t wc : s)
-    {
-        u32 c = static_cast<u32>(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80)
-            out += static_cast<char>(c);
-        else if (c < 0x800)
-        {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else if (c < 0x10000)
-        {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else
-        {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-core::stringw fromUtf8(const c8* text)
-{
-    core::stringw out;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p)
-    {
-        const u32 b = *p;
-        u32 need = 0, c = b;
-        if (b >= 0xC2 && b <= 0xDF)
-            need = 1, c = b & 0x1F;
-        else if (b >= 0xE0 && b <= 0xEF)
-            need = 2, c = b & 0x0F;
-        else if (b >= 0xF0 && b <= 0xF4)
-            need = 3, c = b & 0x07;
-        u32 i = 1;
-        for (; i <= need && (p[i] & 0xC0) == 0x80; ++i)
-            c = (c << 6) | (p[i] & 0x3F);
-        const bool valid = i == need + 1 && (need != 2 || c >= 0x800) && (need != 3 || c >= 0x10000) &&
-                           c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
-        if (need && valid)
-        {
-            out += static_cast<wchar_t>(c);
-            p += need + 1;
-        }
-        else
-        {
-            out += static_cast<wchar_t>(b);
-            ++p;
-        }
-    }
-    return out;
-}
 } // namespace
 
 CGUIEditBox::CGUIEditBox(const wchar_t* text, bool border, IGUIEnvironment* environment, IGUIElement* parent,
@@ -579,7 +515,7 @@ bool CGUIEditBox::processKey(const SEvent& event)
             if (!PasswordBox && Operator && marked)
             {
                 Operator->copyToClipboard(
-                    toUtf8(Text.substr(static_cast<size_t>(low), static_cast<size_t>(high - low))).c_str());
+                    core::toUtf8(Text.c_str() + low, static_cast<size_t>(high - low)).c_str());
                 if (k.Key == KEY_X && IsEnabled)
                 {
                     Text.erase(static_cast<size_t>(low), static_cast<size_t>(high - low));
@@ -594,7 +530,7 @@ bool CGUIEditBox::processKey(const SEvent& event)
             {
                 if (const c8* clip = Operator->getTextFromClipboard())
                 {
-                    const core::stringw t = fromUtf8(clip);
+                    const core::stringw t = core::fromUtf8(clip);
                     const s32 from = marked ? low : CursorPos, to = marked ? high : CursorPos;
                     core::stringw candidate = Text.substr(0, static_cast<size_t>(from));
                     candidate += t;

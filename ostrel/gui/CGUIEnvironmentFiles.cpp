@@ -137,12 +137,7 @@ void CGUIEnvironment::readGUIElement(io::IXMLReader* reader, IGUIElement* parent
 
     IGUIElement* node = nullptr;
     const bool isElement = kind == io::EXN_ELEMENT;
-    if (GUIFileDepth >= MaxGUIFileDepth)
-    {
-        if (isElement && GUIFileDepth == MaxGUIFileDepth)
-            os::Printer::log("GUI file nests elements too deeply; the deeper ones are skipped", ELL_WARNING);
-    }
-    else if (isElement && !parent && is(reader->getNodeName(), GUITag))
+    if (isElement && !parent && is(reader->getNodeName(), GUITag))
         node = this;
     else if (isElement && is(reader->getNodeName(), ElementTag))
     {
@@ -154,17 +149,24 @@ void CGUIEnvironment::readGUIElement(io::IXMLReader* reader, IGUIElement* parent
     }
 
     // Only a start tag has content (an empty one's end is the next item); reading on from a text or a
-    // comment would take its following siblings as its children.
+    // comment would take its following siblings as its children. Elements nested too deeply are read
+    // past here, counted instead of recursed into, so that no depth of nesting costs more stack.
     if (!isElement) return;
 
     ++GUIFileDepth;
     bool ended = false;
+    u32 skippedOpen = 0;
     while (reader->read())
     {
         const io::EXML_NODE inner = reader->getNodeType();
         const wchar_t* name = reader->getNodeName();
         if (inner == io::EXN_ELEMENT_END && (is(name, ElementTag) || is(name, GUITag)))
         {
+            if (skippedOpen > 0)
+            {
+                --skippedOpen;
+                continue;
+            }
             ended = true;
             break;
         }
@@ -177,12 +179,19 @@ void CGUIEnvironment::readGUIElement(io::IXMLReader* reader, IGUIElement* parent
             // empty or false: the element keeps what it was made with instead.
             const bool whole = reader->getNodeType() == io::EXN_ELEMENT_END &&
                                is(reader->getNodeName(), AttributesTag) && !reader->isCutShort();
-            if (node && whole) node->deserializeAttributes(attributes, nullptr);
+            if (node && whole && skippedOpen == 0) node->deserializeAttributes(attributes, nullptr);
             if (!whole) GUIFileCut = true;
             attributes->drop();
         }
-        else if (is(name, ElementTag) || is(name, GUITag))
+        else if ((is(name, ElementTag) || is(name, GUITag)) && GUIFileDepth < MaxGUIFileDepth)
             readGUIElement(reader, node);
+        else if (is(name, ElementTag) || is(name, GUITag))
+        {
+            if (skippedOpen == 0)
+                os::Printer::log("GUI file nests elements too deeply; the deeper ones are skipped",
+                                 ELL_WARNING);
+            ++skippedOpen;
+        }
         else
             os::Printer::log("Found unknown element in ostrel GUI file", io::attr::narrow(name).c_str(),
                              ELL_INFORMATION);

@@ -1,4 +1,5 @@
 #include "ostrel/gui/CGUIFont.h"
+#include "ostrel/core/utf8.h"
 #include "ostrel/gui/IGUIEnvironment.h"
 #include "ostrel/gui/IGUISpriteBank.h"
 #include "ostrel/io/IReadFile.h"
@@ -25,33 +26,9 @@ const u32 MaxGlyphCoordinate = 16384;
 
 core::stringc narrow(const wchar_t* text)
 {
-    core::stringc out;
-    if (!text) return out;
-    for (; *text; ++text)
-    {
-        const u32 c = static_cast<u32>(*text);
-        if (c < 0x80)
-            out += static_cast<char>(c);
-        else if (c < 0x800)
-        {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else if (c < 0x10000)
-        {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else
-        {
-            out += static_cast<char>(0xF0 | ((c >> 18) & 0x07));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    if (!text) return core::stringc();
+    const std::string bytes = core::toUtf8(text, std::wcslen(text));
+    return core::stringc(bytes.c_str(), bytes.size());
 }
 
 // Four unsigned decimal numbers separated by commas or blanks; false for anything else.

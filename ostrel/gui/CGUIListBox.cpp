@@ -6,6 +6,7 @@
 #include "ostrel/gui/IGUISpriteBank.h"
 #include "ostrel/io/IAttributes.h"
 #include "ostrel/os/Timer.h"
+#include <algorithm>
 #include <utility>
 
 namespace ostrel
@@ -499,7 +500,8 @@ void CGUIListBox::deserializeAttributes(io::IAttributes* in, io::SAttributeReadW
     MoveOverSelect = in->getBool("MoveOverSelect");
     AutoScroll = in->getBool("AutoScroll");
     IGUIElement::deserializeAttributes(in, options);
-    const s32 count = in->getInt("ItemCount");
+    // Every item written leaves attributes, which bounds what a damaged count can ask for.
+    const s32 count = std::min(in->getInt("ItemCount"), in->getAttributeCount());
     for (s32 i = 0; i < count; ++i)
     {
         const u32 index = addItem(in->getStringW(itemLabel("text", static_cast<u32>(i)).c_str()).c_str(), -1);

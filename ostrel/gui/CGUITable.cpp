@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <numeric>
 #include <string>
+#include <unordered_map>
 
 namespace ostrel
 {
@@ -733,20 +734,33 @@ void CGUITable::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWri
     Columns.clear();
     // Every column and cell written leaves attributes, which bounds what a damaged count can ask for.
     const s32 attributeCount = in->getAttributeCount();
+    // The columns and cells are found through one index of the names (the first of a name, as the set's
+    // own search finds it) rather than a search of the whole set each.
+    std::unordered_map<std::string, s32> index;
+    index.reserve(static_cast<size_t>(std::max(attributeCount, 0)));
+    for (s32 k = 0; k < attributeCount; ++k)
+        if (const char* name = in->getAttributeName(k)) index.emplace(name, k);
+    auto find = [&index](const std::string& name)
+    {
+        const auto at = index.find(name);
+        return at == index.end() ? -1 : at->second;
+    };
     const s32 columnCount = std::min(in->getInt("ColumnCount"), attributeCount);
     for (s32 i = 0; i < columnCount; ++i)
     {
         const std::string base = "Column" + std::to_string(i);
         Column column;
-        column.Name = in->getStringW((base + "name").c_str());
-        column.TextColor = in->getColor((base + "color").c_str());
-        column.Width = static_cast<u32>(std::min(std::max(0, in->getInt((base + "width").c_str())), 1 << 20));
-        const s32 mode = in->getEnum((base + "OrderingMode").c_str(), GUIColumnOrderingNames);
+        column.Name = in->getStringW(find(base + "name"));
+        column.TextColor = in->getColor(find(base + "color"));
+        column.Width = static_cast<u32>(std::min(std::max(0, in->getInt(find(base + "width"))), 1 << 20));
+        const s32 mode = in->getEnum(find(base + "OrderingMode"), GUIColumnOrderingNames);
         column.OrderingMode = mode > 0 ? static_cast<EGUI_COLUMN_ORDERING>(mode) : EGCO_NONE;
         Columns.push_back(column);
     }
     Rows.clear();
-    const s32 rowCount = std::min(in->getInt("RowCount"), attributeCount);
+    // The cells together, not just the rows and the columns each, are bounded by the attributes.
+    const s32 cellsPerRow = std::max<s32>(1, static_cast<s32>(Columns.size()));
+    const s32 rowCount = std::min(in->getInt("RowCount"), attributeCount / cellsPerRow);
     for (s32 i = 0; i < rowCount; ++i)
     {
         Row row;
@@ -755,9 +769,9 @@ void CGUITable::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWri
         {
             const std::string base = "Row" + std::to_string(i) + "cell" + std::to_string(j);
             Cell& cell = row.Items[j];
-            cell.Text = in->getStringW((base + "text").c_str());
+            cell.Text = in->getStringW(find(base + "text"));
             breakText(cell.Text, cell.BrokenText, Columns[j].Width);
-            cell.Color = in->getColor((base + "color").c_str());
+            cell.Color = in->getColor(find(base + "color"));
         }
         Rows.push_back(std::move(row));
     }

@@ -188,12 +188,7 @@ void CSceneManager::readSceneNode(io::IXMLReader* reader, ISceneNode* parent,
 
     ISceneNode* node = nullptr;
     const bool isElement = reader->getNodeType() == io::EXN_ELEMENT;
-    if (SceneFileDepth >= MaxSceneFileDepth)
-    {
-        if (isElement && SceneFileDepth == MaxSceneFileDepth)
-            os::Printer::log("Scene file nests nodes too deeply; the deeper ones are skipped", ELL_WARNING);
-    }
-    else if (parent)
+    if (parent)
     {
         if (isElement && is(reader->getNodeName(), NodeTag))
         {
@@ -208,29 +203,44 @@ void CSceneManager::readSceneNode(io::IXMLReader* reader, ISceneNode* parent,
     else if (isElement && is(reader->getNodeName(), SceneTag))
         node = Root;
 
-    // An empty element has no content: its end is the next item.
+    // An empty element has no content: its end is the next item. Nodes nested too deeply are read past
+    // here, counted instead of recursed into, so that no depth of nesting costs more stack.
     ++SceneFileDepth;
+    u32 skippedOpen = 0;
     while (reader->read())
     {
         const io::EXML_NODE kind = reader->getNodeType();
         const wchar_t* name = reader->getNodeName();
-        if (kind == io::EXN_ELEMENT_END && (is(name, NodeTag) || is(name, SceneTag))) break;
+        if (kind == io::EXN_ELEMENT_END && (is(name, NodeTag) || is(name, SceneTag)))
+        {
+            if (skippedOpen == 0) break;
+            --skippedOpen;
+            continue;
+        }
         if (kind != io::EXN_ELEMENT) continue;
+        ISceneNode* target = skippedOpen ? nullptr : node;
         if (is(name, AttributesTag))
         {
             io::IAttributes* attributes = FileSystem->createEmptyAttributes(Driver);
             io::CXMLAttributesReader(reader, true).read(attributes);
-            if (node) node->deserializeAttributes(attributes, nullptr);
+            if (target) target->deserializeAttributes(attributes, nullptr);
             attributes->drop();
         }
         else if (is(name, MaterialsTag))
-            readMaterials(reader, node);
+            readMaterials(reader, target);
         else if (is(name, AnimatorsTag))
-            readAnimators(reader, node);
+            readAnimators(reader, target);
         else if (is(name, UserDataTag))
-            readUserData(reader, node, userDataSerializer);
-        else if (is(name, NodeTag) || is(name, SceneTag))
+            readUserData(reader, target, userDataSerializer);
+        else if ((is(name, NodeTag) || is(name, SceneTag)) && SceneFileDepth < MaxSceneFileDepth)
             readSceneNode(reader, node, userDataSerializer);
+        else if (is(name, NodeTag) || is(name, SceneTag))
+        {
+            if (skippedOpen == 0)
+                os::Printer::log("Scene file nests nodes too deeply; the deeper ones are skipped",
+                                 ELL_WARNING);
+            ++skippedOpen;
+        }
         else
             os::Printer::log("Found unknown element in ostrel scene file", io::attr::narrow(name).c_str(),
                              ELL_INFORMATION);

@@ -47,6 +47,35 @@ class GuiFont(unittest.TestCase):
         self.assertIn('c="\u00e9"', text)
         self.assertEqual(Image.open(io.BytesIO(texture)).mode, "RGBA")
 
+    def test_wide_description_draws_each_script_on_one_line(self):
+        chars = guifont.wide_chars("\u00e9\u65e5\u30a2\ud55c\u2019")
+        # The blocks whole, the texts' own characters and no control codes.
+        for ch in "A\u00e9\u0141\u65e5\u674e\u30a2\ud55c\u2019\uff01":
+            self.assertIn(ch, chars)
+        self.assertNotIn("\x7f", chars)
+        self.assertEqual(chars, sorted(set(chars)))
+        sample = ["A", "g", "\u00e9", "\u65e5", "\u30a2", "\ud55c", "\u2019", " "]
+        xml, png = guifont.wide_xml_font("wide.png", sample)
+        text = xml.decode("utf-16")
+        texture = Image.open(io.BytesIO(png))
+        self.assertEqual(texture.mode, "RGBA")
+        px = texture.load()
+        heights = set()
+        for ch in sample:
+            line = next(l for l in text.splitlines() if f'c="{ch}"' in l)
+            x0, y0, x1, y1 = (int(v) for v in line.split('r="')[1].split('"')[0].split(", "))
+            heights.add(y1 - y0)
+            self.assertLessEqual(x1, texture.width)
+            self.assertLessEqual(y1, texture.height)
+            ink = sum(px[x, y][3] > 0 for x in range(x0, x1) for y in range(y0, y1))
+            if ch == " ":
+                self.assertEqual(ink, 0)
+            else:
+                self.assertGreater(ink, 3, ch)
+        self.assertEqual(len(heights), 1)
+        # Uncovered pixels are transparent black, as the engine's colour key expects.
+        self.assertEqual(px[texture.width - 1, texture.height - 1], (0, 0, 0, 0))
+
 
 if __name__ == "__main__":
     unittest.main()

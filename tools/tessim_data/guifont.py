@@ -132,3 +132,62 @@ def xml_font(texture_name, f=None):
     lines.append("</font>")
     text = "\r\n".join(lines) + "\r\n"
     return text.encode("utf-16"), _png(texture)
+
+
+
+NOTO_CJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
+# The Japanese face of the collection: it holds kana, the ideographs and Hangul alike.
+NOTO_CJK_FACE = 0
+WIDE_IMAGE_WIDTH = 2048
+# The blocks of the game's texts in all their languages, whole, so that any name or text typed in those
+# scripts is drawn: Latin-1 and Latin Extended-A, general punctuation, CJK symbols and punctuation, kana,
+# Hangul compatibility jamo, the unified ideographs, Hangul syllables and the half- and full-width forms.
+WIDE_RANGES = ((0xA0, 0x17F), (0x2010, 0x205E), (0x3000, 0x30FF), (0x3131, 0x318E), (0x4E00, 0x9FFF),
+               (0xAC00, 0xD7A3), (0xFF01, 0xFFEE))
+
+
+def wide_chars(text_chars=()):
+    """The characters of the wide description font: printable ASCII, the blocks above and the given ones
+    (the game's texts), in code order."""
+    chars = set(MARKER_CHARS)
+    for first, last in WIDE_RANGES:
+        chars.update(chr(c) for c in range(first, last + 1))
+    chars.update(ch for ch in text_chars if 32 <= ord(ch) != 0x7F)
+    return sorted(chars)
+
+
+def wide_xml_font(texture_name, chars, size=SIZE):
+    """(XML bytes, texture PNG bytes) of a description font for the given characters: DejaVu Sans for the
+    Latin and punctuation ones, Noto Sans CJK from the CJK Radicals block on, all on one baseline."""
+    latin = load_font(DEJAVU, size)
+    cjk = ImageFont.truetype(NOTO_CJK, size, index=NOTO_CJK_FACE)
+    ascent = max(f.getmetrics()[0] for f in (latin, cjk))
+    descent = max(f.getmetrics()[1] for f in (latin, cjk))
+    height = ascent + descent + 1
+    pad = size
+
+    glyphs = []
+    for ch in chars:
+        f = cjk if ord(ch) >= 0x2E80 else latin
+        width = advance(f, ch)
+        mask = Image.new("L", (width + 2 * pad, height), 0)
+        ImageDraw.Draw(mask).text((pad, 1 + ascent), ch, font=f, fill=255, anchor="ls")
+        box = mask.getbbox()
+        left, right = (box[0] - pad, box[2] - pad) if box else (0, 0)
+        glyphs.append((ch, mask.crop((box[0], 0, box[2], height)) if box else None, left, right - left,
+                       width - right))
+    corners, image_height = _layout([max(w, 1) for _, _, _, w, _ in glyphs], height, WIDE_IMAGE_WIDTH)
+    coverage = Image.new("L", (WIDE_IMAGE_WIDTH, image_height), 0)
+    lines = ['<?xml version="1.0"?>', '<font type="bitmap">',
+             f'\t<Texture index="0" filename="{texture_name}" hasAlpha="true" />']
+    for (ch, ink, left, width, overhang), (x, y) in zip(glyphs, corners):
+        if ink:
+            coverage.paste(ink, (x, y))
+        lines.append(f'\t<c c="{_xml_escape(ch)}" r="{x}, {y}, {x + width}, {y + height}" '
+                     f'u="{left}" o="{overhang}" i="0" />')
+    lines.append("</font>")
+    # White ink with its coverage as alpha; uncovered pixels fully transparent black.
+    white = coverage.point(lambda v: 255 if v else 0)
+    texture = Image.merge("RGBA", (white, white, white, coverage))
+    text = "\r\n".join(lines) + "\r\n"
+    return text.encode("utf-16"), _png(texture)

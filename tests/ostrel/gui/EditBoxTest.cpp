@@ -208,6 +208,18 @@ TEST_F(GUIEditBox, MultiLineNavigation)
     b->onEvent(key(0x24));
     b->onEvent(key(0x28, true));
     expectMark(b, 0, 3, 3);
+    // With a mark already made, shift+up keeps its higher end and shift+down its lower one.
+    CGUIEditBox* lines = box(L"");
+    lines->setMultiLine(true);
+    lines->setText(L"abc\ndef\nghi");
+    lines->onEvent(key(0x28));
+    lines->onEvent(key(0x27));
+    lines->onEvent(key(0x27, true));
+    expectMark(lines, 5, 6, 6);
+    lines->onEvent(key(0x26, true));
+    expectMark(lines, 6, 2, 2);
+    lines->onEvent(key(0x28, true));
+    expectMark(lines, 2, 6, 6);
     // Up and down mean nothing to a single line.
     CGUIEditBox* single = box(L"ab");
     EXPECT_FALSE(single->onEvent(key(0x26)));

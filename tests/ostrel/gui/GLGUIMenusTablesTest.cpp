@@ -2,7 +2,7 @@
 // through the environment, compared with their reference pictures tests/golden/gui_<element>.png (every
 // channel within 2); the renderer they were made with is in gui_menus_tables.txt.
 // TESSIM_UPDATE_GOLDEN=1 writes new ones.
-#include "../gl/GLDriverFixture.h"
+#include "GLGUIGoldenFixture.h"
 #include "ostrel/SEvent.h"
 #include "ostrel/gui/CGUIContextMenu.h"
 #include "ostrel/gui/CGUIEnvironment.h"
@@ -12,15 +12,9 @@
 #include "ostrel/gui/IGUITabControl.h"
 #include "ostrel/gui/IGUITable.h"
 #include "ostrel/gui/IGUIStaticText.h"
-#include "ostrel/io/IFileSystem.h"
-#include "ostrel/io/IWriteFile.h"
 #include "ostrel/os/Timer.h"
 #include "ostrel/video/IImage.h"
-#include "ostrel/video/IImageWriter.h"
-#include <GLES/gl.h>
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 
 using namespace ostrel;
 using namespace ostrel::gui;
@@ -28,66 +22,10 @@ using video::SColor;
 
 namespace
 {
-class GLGUIMenusTables : public tessim_test::GLDriverFixture
+class GLGUIMenusTables : public gui_golden::GLGUIGolden
 {
 protected:
-    void SetUp() override
-    {
-        GLDriverFixture::SetUp();
-        os::Timer::setTime(10000);
-        const std::string script = fontDir.file("make.py");
-        std::ofstream(script) << "import sys, os\nsys.path.insert(0, '" << TESSIM_SOURCE_DIR << "/tools')\n"
-                              << "from tessim_data import guifont\nos.chdir('" << fontDir.path()
-                              << "')\nopen('guifont.png', 'wb').write(guifont.marker_image())\n";
-        ASSERT_EQ(std::system((tessim_test::pythonCommand() + " '" + script + "'").c_str()), 0);
-        IGUIFont* font = env()->getFont(fontDir.file("guifont.png").c_str());
-        ASSERT_NE(font, nullptr);
-        IGUISkin* skin = env()->getSkin();
-        for (EGUI_DEFAULT_FONT f : {EGDF_DEFAULT, EGDF_BUTTON, EGDF_WINDOW, EGDF_MENU})
-            skin->setFont(font, f);
-    }
-    tessim_test::TempDir fontDir;
-    IGUIEnvironment* env() { return device->getGUIEnvironment(); }
-    void check(const char* name)
-    {
-        driver->setClearColorImpl(SColor(255, 20, 20, 40));
-        driver->clearBuffers(3);
-        driver->beginScene();
-        driver->beginScene2D();
-        env()->drawAll();
-        driver->endScene2D();
-        driver->endScene();
-        video::IImage* shot = driver->createScreenShot();
-        ASSERT_NE(shot, nullptr);
-        const std::string dir = std::string(TESSIM_SOURCE_DIR) + "/tests/golden/";
-        const std::string golden = dir + "gui_" + name + ".png";
-        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        if (std::getenv("TESSIM_UPDATE_GOLDEN"))
-        {
-            io::IWriteFile* out = device->getFileSystem()->createAndWriteFile(golden.c_str());
-            ASSERT_NE(out, nullptr);
-            video::IImageWriter* png = video::createImageWriterPNG();
-            EXPECT_TRUE(png->writeImage(out, shot));
-            png->drop();
-            out->drop();
-            const std::string note = std::string("GL renderer: ") + renderer + "\n";
-            tessim_test::writeAll(dir + "gui_menus_tables.txt", note.data(), note.size());
-        }
-        video::IImage* reference = driver->getTextureManager().createImageFromFile(golden.c_str());
-        ASSERT_NE(reference, nullptr) << golden;
-        ASSERT_EQ(reference->getDimension(), shot->getDimension());
-        int worst = 0;
-        const core::dimension2d<s32> size = shot->getDimension();
-        for (s32 y = 0; y < size.Height; ++y)
-            for (s32 x = 0; x < size.Width; ++x)
-            {
-                const SColor a = shot->getPixel(x, y), b = reference->getPixel(x, y);
-                worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-            }
-        EXPECT_LE(worst, 2) << name << " on " << renderer;
-        shot->drop();
-        reference->drop();
-    }
+    GLGUIMenusTables() : GLGUIGolden("gui_menus_tables.txt") {}
 };
 } // namespace
 

@@ -317,20 +317,33 @@ TEST_F(GUIFile, AFileCutInsideAQuotedValueKeepsWhatWasReadWholeAndFails)
 
 TEST_F(GUIFile, DeepNestingIsReadPastWithoutExhaustingTheStack)
 {
+    // Deep enough that a reader frame per level would overflow the stack.
+    const int levels = 100000;
     std::string xml = "<ostrel_gui>";
-    for (int i = 0; i < 5000; ++i)
-        xml += "<element type=\"tab\">";
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < levels; ++i)
+        xml += "<element type=\"tab\"><attributes><string name=\"Caption\" value=\"" + std::to_string(i) +
+               "\"/></attributes>";
+    for (int i = 0; i < levels; ++i)
         xml += "</element>";
+    xml += "<element type=\"button\" />";
     xml += "</ostrel_gui>";
     ASSERT_TRUE(load(xml));
     EXPECT_TRUE(log.contains("nests elements too deeply")) << log.text();
     int depth = 0;
+    IGUIElement* deepest = nullptr;
     for (IGUIElement* e = topLevel().empty() ? nullptr : topLevel()[0]; e;
          e = e->getChildren().empty() ? nullptr : e->getChildren().front())
+    {
         ++depth;
+        deepest = e;
+    }
     EXPECT_GT(depth, 100);
-    EXPECT_LT(depth, 5000);
+    EXPECT_LE(depth, 256);
+    // The skipped levels' attributes go to no element that was made.
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_EQ(std::wstring(deepest->getText()), std::to_wstring(depth - 1));
+    // What follows the deep run is read as before.
+    EXPECT_EQ(topLevel().size(), 2u);
 }
 
 TEST_F(GUIFile, FilesThatCannotBeOpenedOrReadFail)

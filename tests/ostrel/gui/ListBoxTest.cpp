@@ -3,6 +3,7 @@
 #include "ostrel/gui/CGUIListBox.h"
 #include "ostrel/gui/CGUIScrollBar.h"
 #include "ostrel/gui/IGUIFont.h"
+#include "ostrel/io/IAttributes.h"
 
 using namespace ostrel;
 using namespace ostrel::gui;
@@ -206,6 +207,20 @@ TEST_F(GUIListBox, ItemsColoursAndRemoval)
     EXPECT_TRUE(found);
     l->clearItemOverrideColor(0);
     EXPECT_FALSE(l->hasItemOverrideColor(0, EGUI_LBC_TEXT));
+
+    // The items come back through the attributes; a damaged count asks for no more than they could hold.
+    io::IAttributes* set = env->getFileSystem()->createEmptyAttributes(driver);
+    l->serializeAttributes(set, nullptr);
+    CGUIListBox* copy = list({});
+    copy->deserializeAttributes(set, nullptr);
+    ASSERT_EQ(copy->getItemCount(), 2u);
+    EXPECT_STREQ(copy->getListItem(0), L"b");
+    EXPECT_FALSE(copy->hasItemOverrideColor(0, EGUI_LBC_TEXT));
+    set->setAttribute("ItemCount", 2000000000);
+    copy->deserializeAttributes(set, nullptr);
+    EXPECT_LE(copy->getItemCount(), static_cast<u32>(set->getAttributeCount()));
+    EXPECT_STREQ(copy->getListItem(1), L"z");
+    set->drop();
 
     l->clear();
     EXPECT_EQ(l->getItemCount(), 0u);

@@ -399,5 +399,18 @@ TEST_F(GUITable, AttributesRoundTrip)
     // A damaged row count asks for no more rows than the attributes could describe.
     roundTrip(t, copy, [](io::IAttributes* a) { a->setAttribute("RowCount", 2000000000); });
     EXPECT_LE(copy->getRowCount(), 100);
+    // Damaged counts of both ask for no more cells together than the attributes could describe.
+    roundTrip(t, copy,
+              [](io::IAttributes* a)
+              {
+                  a->setAttribute("RowCount", 2000000000);
+                  a->setAttribute("ColumnCount", 2000000000);
+              });
+    EXPECT_LE(copy->getRowCount() * copy->getColumnCount(), 100);
+    // What the set does hold is still read.
+    ASSERT_GE(copy->getRowCount(), 1);
+    EXPECT_STREQ(copy->getColumnName(1), L"Team");
+    EXPECT_EQ(copy->getColumnOrdering(0), EGCO_FLIP_ASCENDING_DESCENDING);
+    EXPECT_STREQ(copy->getCellText(0, 0), L"Zoë");
     EXPECT_EQ(env->addGUIElement("table")->getType(), EGUIET_TABLE);
 }

@@ -156,6 +156,33 @@ TEST_F(OctTreeNode, GathersOnlyCellsInTheView)
     smgr->update(0, false);
     smgr->drawAll();
     EXPECT_EQ(node->getVisibleIndexCount(0), 1200);
+
+    // Looking along the grid from beside it, the cells beyond the far plane or short of the near one are
+    // left out as well as those beside the view.
+    lookAt(core::vector3df(-130, 0, 1), core::vector3df(100, 0, 1));
+    ICameraSceneNode* camera = smgr->getActiveCamera();
+    const struct
+    {
+        f32 nearValue, farValue;
+    } ranges[] = {{1.f, 3000.f}, {1.f, 60.f}, {180.f, 3000.f}};
+    s32 wholeWedge = 0;
+    for (const auto& range : ranges)
+    {
+        SCOPED_TRACE(range.nearValue);
+        camera->setNearValue(range.nearValue);
+        camera->setFarValue(range.farValue);
+        smgr->update(0, false);
+        smgr->drawAll();
+        const s32 count = node->getVisibleIndexCount(0);
+        EXPECT_GT(count, 0);
+        if (wholeWedge == 0)
+        {
+            wholeWedge = count;
+            EXPECT_LT(count, 1200);
+        }
+        else
+            EXPECT_LT(count, wholeWedge);
+    }
 }
 
 TEST_F(OctTreeNode, EachMaterialInItsOwnPass)

@@ -173,6 +173,15 @@ TEST_F(SceneCollision, PickingByBoxesPrunesInvisibleSubtreesButNotMaskedNodes)
     underNear->setIsDebugObject(true);
     EXPECT_EQ(collision->getSceneNodeFromRayBB(ray, 0, true), near);
 
+    // Of two overlapping boxes on the ray, the one whose farthest corner is nearer wins, even when the
+    // other's nearest corner is nearer (81.02 against 83; farthest 128.22 against 123).
+    CEmptySceneNode* group = new CEmptySceneNode(-1);
+    CEmptySceneNode* centred = addBox(group, vector3df(0, 0, 10));
+    addBox(group, vector3df(0.9f, 0.9f, 10));
+    group->updateAbsolutePosition(true);
+    EXPECT_EQ(collision->getSceneNodeFromRayBB(ray, 0, false, group), centred);
+    group->drop();
+
     // Through the screen and along the camera's line of sight.
     EXPECT_EQ(collision->getSceneNodeFromScreenCoordinatesBB(core::position2d<s32>(160, 240)), nullptr)
         << "no camera: the ray has no length";

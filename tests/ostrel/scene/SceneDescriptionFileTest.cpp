@@ -259,7 +259,7 @@ TEST_F(SceneFiles, BadFilesLoadWhatTheyCanAndLogTheRest)
     EXPECT_TRUE(loadText(std::string("\x01\x02 not xml at all <<<>>>")));
     EXPECT_TRUE(loadText(std::string(scene).substr(0, 300)));
     std::string deep = "<ostrel_scene>";
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < 100000; ++i)
         deep += "<node type=\"empty\">";
     EXPECT_TRUE(loadText(deep));
     EXPECT_TRUE(logger.contains("Scene file nests nodes too deeply"));

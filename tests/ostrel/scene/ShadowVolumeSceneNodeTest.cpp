@@ -151,3 +151,24 @@ TEST_F(ShadowVolume, RegistersInTheShadowPassAndFollowsTheFrameOncePerFrame)
     EXPECT_EQ(driver->draws.size(), 1u);
     EXPECT_EQ(shadow->getShadowVolumesUsed(), 1);
 }
+
+TEST_F(ShadowVolume, AMovedAndScaledParentTakesTheLightIntoTheMeshsSpace)
+{
+    CShadowVolumeSceneNode* shadow = shadowOf(1, false);
+    node->setPosition(core::vector3df(100, 0, 0));
+    node->setScale(core::vector3df(2, 2, 2));
+    node->updateAbsolutePosition(false);
+    // In range of the moved parent only; in the mesh's space the light stands at (0, 0, 2.5).
+    addLight(core::vector3df(100, 0, 5), 3.f, true);
+    shadow->updateShadowVolumes();
+    ASSERT_EQ(shadow->getShadowVolumesUsed(), 1);
+    const CShadowVolumeSceneNode::SShadowVolume& volume = shadow->getShadowVolume(0);
+    EXPECT_EQ(volume.vertices[0], core::vector3df(0, 0, 0));
+    EXPECT_EQ(volume.vertices[2], core::vector3df(0, 0, -25));
+    // The volume is drawn in the parent's place.
+    driver->transformCalls.clear();
+    shadow->render(nullptr);
+    ASSERT_EQ(driver->transformCalls, std::vector<int>{video::ETS_WORLD});
+    EXPECT_EQ(driver->getTransform(video::ETS_WORLD), node->getAbsoluteTransformation());
+    EXPECT_EQ(driver->getTransform(video::ETS_WORLD).getTranslation(), core::vector3df(100, 0, 0));
+}
