@@ -23,13 +23,14 @@ public:
     SilentPeersServer() : CLoopbackMatchServer(nullptr) {}
 };
 
-void Announce(CLoopbackMatchServer& server, int device, int mode)
+// Device 0 announces as the room's creator, unless another is named.
+void Announce(CLoopbackMatchServer& server, int device, int mode, bool creator = false)
 {
     DMessageType::TSendClientIp r;
     r.nInt1 = 2;
     r.nInt4 = mode;
     r.nInt5 = 1;
-    r.bFlag = device == 0;
+    r.bFlag = creator || device == 0;
     ContentDataPacket p;
     p.addDataContent(&r, DMessageType::TSendClientIpDesc);
     ContentDataPacket in(&p);
@@ -61,7 +62,8 @@ TEST(MatchServerDevices, DevicesThatNeverFinishTheirHandshakeAgeOutAndTheRoomOpe
     EXPECT_EQ(server.GetDeviceCount(), 0u);
     // With no device left the room is forgotten, so its GameMode no longer turns others away either.
     EXPECT_EQ(server.GetMode(), -1);
-    Announce(server, 5, GAMEMODE_TWO_PLAYERS);
+    // The next room opens with its creator's announcement.
+    Announce(server, 5, GAMEMODE_TWO_PLAYERS, true);
     EXPECT_EQ(server.GetMode(), GAMEMODE_TWO_PLAYERS);
     EXPECT_EQ(server.GetDeviceCount(), 1u);
     EXPECT_EQ(server.GetRoomCount(), 2);
