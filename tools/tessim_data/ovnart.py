@@ -7,6 +7,7 @@ Glyphs are white so that the drawing code tints them with the font colour; outli
 """
 
 import io
+import math
 import struct
 
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
@@ -86,7 +87,10 @@ def font_glyphs(size, bold, outlined):
         if ch is None:
             pictures.append(None)
         elif ch == " ":
-            pictures.append(Image.new("RGBA", (max(2, size // 3), height), (0, 0, 0, 0)))
+            # The face's own word space, rounded up: the letters' widths are rounded to whole pixels and
+            # some ('t', 'f') fill theirs to the edge, so a narrower space would read as no space at all.
+            space = max(2, size // 3, int(math.ceil(face.getlength(" "))))
+            pictures.append(Image.new("RGBA", (space, height), (0, 0, 0, 0)))
         else:
             pictures.append(_glyph_picture(face, ch, height, ascent, outlined))
     return pictures, _unknown_picture(height, outlined), height

@@ -559,3 +559,40 @@ TEST_F(GLOverlayLogin, LoginPageMatchesItsReferencePicture)
     host->Paint();
     orvane_test::ExpectFrameMatchesGolden("ovn_login.png");
 }
+
+// The terms box's label drawn from the generated small font: the spaces between its six words stand out
+// from the gaps between letters (a space after a 't', which fills its cell to the edge, too).
+TEST_F(GLOverlayLogin, TermsLabelKeepsItsWordsApart)
+{
+    Open();
+    Tap(370, 280); // register asks for the terms
+    ASSERT_TRUE(UpdateUntil([&] { return Login()->GetSubState() == OrvaneStateLogin::SUB_PROTOCOL; }));
+    ASSERT_STREQ(orvane::GetString(203), "I accept the terms of use");
+    host->Paint();
+    std::vector<unsigned char> shot(320 * 480 * 4);
+    glReadPixels(0, 0, 320, 480, GL_RGBA, GL_UNSIGNED_BYTE, shot.data());
+    // Columns of the 480 x 320 layout with light text pixels in the label's row (the view holds it on its side).
+    auto inked = [&](int x)
+    {
+        for (int y = 240; y < 268; ++y)
+        {
+            const unsigned char* p = &shot[((479 - x) * 320 + (319 - y)) * 4];
+            if ((p[0] + p[1] + p[2]) / 3 > 150) return true;
+        }
+        return false;
+    };
+    std::vector<int> gaps; // blank columns between inked ones, left to right
+    int last = -1;
+    for (int x = 115; x < 480; ++x)
+        if (inked(x))
+        {
+            if (last >= 0 && x - last > 1) gaps.push_back(x - last - 1);
+            last = x;
+        }
+    ASSERT_GE(gaps.size(), 6u);
+    std::sort(gaps.begin(), gaps.end());
+    const int widestInWord = gaps[gaps.size() - 6];
+    const int narrowestSpace = gaps[gaps.size() - 5];
+    EXPECT_GE(narrowestSpace, 2 * widestInWord) << "word gaps from " << narrowestSpace << ", letter gaps up to "
+                                                 << widestInWord;
+}
