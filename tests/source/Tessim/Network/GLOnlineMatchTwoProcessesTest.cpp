@@ -332,7 +332,10 @@ TEST_F(GLOnlineMatchDevice, Device)
             << "menu " << Menu() << ", online state " << pm->m_eSubState << ", error " << pm->m_nErrorCode;
         EXPECT_EQ(app->m_bHost, 0);
         // The guest knows the room's turn time from the room list.
-        if (idle) EXPECT_EQ(app->m_ModeSetting[PLAYTYPE_MULTI].m_ePieceTimer, kIdleTimer);
+        if (idle)
+        {
+            EXPECT_EQ(app->m_ModeSetting[PLAYTYPE_MULTI].m_ePieceTimer, kIdleTimer);
+        }
     }
     EXPECT_TRUE(pm->m_bLobbyLoggedIn);
     // The lobby's push 50 hands the match server to the engine, and the waiting room opens the connect
