@@ -9,6 +9,9 @@
 // end, where a tap opens the score screen. The computer plays the devices' colours. Every board a process
 // showed must be the match server's board with as many squares, both processes end on the same board, and
 // every placement passes the independent rules checker.
+// "idle": the creator is invited to choose the room's settings and sets the shortest turn time in the room
+// menu; the guest takes it from the room list and never places: his turns time out at that time on the game's
+// clock, a placement is made for him, and the match goes on to the score screen.
 // "road": the services come from scripts/online-services.sh (its printed settings are the games' whole
 // configuration besides the bundle), and after the score screen each player goes on into the community the way
 // a new player does: registers, accepts the terms, reaches the hub through the chat, and opens the profile
@@ -223,6 +226,9 @@ TEST_F(GLOnlineMatchDevice, Device)
     const char* name = creator ? "alice" : "bob";
     const std::string flow = std::getenv("TESSIM_E2E_FLOW") ? std::getenv("TESSIM_E2E_FLOW") : "";
     const bool road = flow == "road";
+    // "idle": the creator chooses the room's turn time in the room settings; the guest never places.
+    const bool idle = flow == "idle";
+    constexpr int kIdleTimer = 1;
     // The service's local configuration file, as the game ships one (on the road, the bundle's own).
     tessim_test::TempDir config;
     const char local[] = "QVD: 1234\r\n";
@@ -239,7 +245,7 @@ TEST_F(GLOnlineMatchDevice, Device)
     ASSERT_TRUE(Until([&] { return pm->m_nConfigState == 2; }));
 
     ASSERT_TRUE(pm->SetLoginCredentials(name, creator ? "secret" : "hunter2"));
-    const bool invitation = flow == "invitation" || road;
+    const bool invitation = flow == "invitation" || road || idle;
     if (invitation)
     {
         // The stored login is there; an invitation starts each game: the creator invites bob into a new room
@@ -250,7 +256,8 @@ TEST_F(GLOnlineMatchDevice, Device)
         ASSERT_TRUE(CPackLive::SaveVnUserInfo(true, name, creator ? "secret" : "hunter2"));
         // What the overlay's invitation call does in the menus (this fixture's application has no GL view
         // that owns it, where the call finds it).
-        app->m_nAutoStartMode = creator ? 1 : 2;
+        // An idle flow's creator is invited to choose the room's settings (start mode 3).
+        app->m_nAutoStartMode = creator ? (idle ? 3 : 1) : 2;
         delete[] app->m_pInviterName;
         app->m_pInviterName = new char[16];
         std::snprintf(app->m_pInviterName, 16, "%s", creator ? "bob" : "alice");
@@ -294,6 +301,21 @@ TEST_F(GLOnlineMatchDevice, Device)
             menus->DoChangeMenu(MenuOnlineJoinWait, 0);
         }
     }
+    if (creator && idle)
+    {
+        // The room settings: the turn time row until it shows the shortest, then the create button.
+        ASSERT_TRUE(Until([&] { return Menu() == MenuOnlineCreateRoom; }, 60))
+            << "menu " << Menu() << ", online state " << pm->m_eSubState << ", error " << pm->m_nErrorCode;
+        Frames(5);
+        for (int i = 0; i < 7 && app->m_ModeSetting[PLAYTYPE_MULTI].m_ePieceTimer != kIdleTimer; ++i)
+        {
+            TapAt(160, 266);
+            Frames(8);
+        }
+        ASSERT_EQ(app->m_ModeSetting[PLAYTYPE_MULTI].m_ePieceTimer, kIdleTimer);
+        TapAt(160, 345);
+        Frames(8);
+    }
     if (creator)
     {
         ASSERT_TRUE(Until([&] { return Menu() == MenuOnlineCreateWait; }, 60))
@@ -309,6 +331,11 @@ TEST_F(GLOnlineMatchDevice, Device)
         ASSERT_TRUE(Until([&] { return Menu() == MenuOnlineJoinWait; }, 90))
             << "menu " << Menu() << ", online state " << pm->m_eSubState << ", error " << pm->m_nErrorCode;
         EXPECT_EQ(app->m_bHost, 0);
+        // The guest knows the room's turn time from the room list.
+        if (idle)
+        {
+            EXPECT_EQ(app->m_ModeSetting[PLAYTYPE_MULTI].m_ePieceTimer, kIdleTimer);
+        }
     }
     EXPECT_TRUE(pm->m_bLobbyLoggedIn);
     // The lobby's push 50 hands the match server to the engine, and the waiting room opens the connect
@@ -328,13 +355,20 @@ TEST_F(GLOnlineMatchDevice, Device)
         EXPECT_EQ(seats[0]->GetConnection()->GetConnectionId(), creator ? 0 : 1);
         EXPECT_EQ(seats[1]->GetConnection()->GetConnectionId(), creator ? 2 : 3);
     }
+    // The computer plays the devices' colours, but an idle guest's, which are left to the turn time.
+    const bool idlePlayer = idle && !creator;
     for (CTessimClient* s : seats)
-        s->SetPlayerType(1);
+        if (!idlePlayer) s->SetPlayerType(1);
     ASSERT_TRUE(Until([&] { return app->m_nAppState == CTessimApp::APPSTATE_GAME; }, 30));
 
     // The match; each seat's board is kept as it changes, turned back to the server's orientation.
     std::map<int, std::string> boards;
     bool tapped = false;
+    // The idle player's turns: the game's clock at his turn's start, and how long each lasted until it
+    // timed out and a placement was chosen for him.
+    int64_t idleTurnStart = -1;
+    std::vector<int64_t> idleTurns;
+    int pieceTimer = -1;
     const bool scored = Until(
         [&]
         {
@@ -346,6 +380,21 @@ TEST_F(GLOnlineMatchDevice, Device)
                 {
                     ended = atScore = false;
                     continue;
+                }
+                if (idlePlayer)
+                {
+                    pieceTimer = copy->m_nPieceTimer;
+                    CTessimPlayerBase* cur = copy->GetCurPlayer();
+                    const bool mine = cur && cur->IsHumanOperate() && copy->GetCurStateId() < 3;
+                    if (!mine)
+                        idleTurnStart = -1;
+                    else if (idleTurnStart < 0)
+                        idleTurnStart = clock.monotonicMs();
+                    else if (idleTurnStart > 0 && cur->m_ePlayerState == PLAYER_AUTO_CHOOSE)
+                    {
+                        idleTurns.push_back(clock.monotonicMs() - idleTurnStart);
+                        idleTurnStart = 0; // counted; the next turn starts when another player's ends
+                    }
                 }
                 boards[seat_test::UsedCells(*copy->m_pBoard)] = BoardLine(*copy->m_pBoard, copy->m_nRotation);
                 ended = ended && copy->GetCurStateId() >= 3;
@@ -361,6 +410,18 @@ TEST_F(GLOnlineMatchDevice, Device)
         },
         kRealTimeoutS - 60);
     EXPECT_TRUE(scored) << "the seats reached the score screen";
+    if (idlePlayer)
+    {
+        EXPECT_EQ(pieceTimer, kIdleTimer);
+        // Each of the idle player's turns ran the room's turn time on the game's clock, no less and not
+        // much more (a few frames for the time-out to be seen).
+        EXPECT_GE(idleTurns.size(), 5u);
+        for (int64_t t : idleTurns)
+        {
+            EXPECT_GE(t, kIdleTimer * 10000);
+            EXPECT_LE(t, kIdleTimer * 10000 + 1000);
+        }
+    }
     // A little longer, so the server hears the last answers.
     Frames(20);
     {
@@ -446,7 +507,8 @@ public:
 
 // "invitation": both games start from an invitation and go through the menus by themselves (GameMode 0, the
 // match server's computers in the two other seats); "lobby": the online managers make and join a GameMode 1
-// room, then the waiting rooms and the connect screen.
+// room, then the waiting rooms and the connect screen; "idle": as "invitation", with a turn time chosen in the
+// room menu and a guest who never places.
 class GLOnlineMatchTwoProcesses : public ::testing::TestWithParam<const char*>
 {
 };
@@ -590,5 +652,5 @@ TEST_P(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughThe
     EXPECT_EQ(std::string(check.begin(), check.end()), "ok: 1 matches\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(GLFlows, GLOnlineMatchTwoProcesses, ::testing::Values("invitation", "lobby"));
+INSTANTIATE_TEST_SUITE_P(GLFlows, GLOnlineMatchTwoProcesses, ::testing::Values("invitation", "lobby", "idle"));
 INSTANTIATE_TEST_SUITE_P(DISABLED_GLRoad, GLOnlineMatchTwoProcesses, ::testing::Values("road"));
