@@ -238,6 +238,8 @@ protected:
     void SetUp() override
     {
         NetOnlineLoginMenus::SetUp();
+        // Without the bundle the login's set-up skips the test and makes no manager.
+        if (IsSkipped() || HasFatalFailure()) return;
         std::strcpy(manager->m_szUid, "77");
         std::strcpy(manager->m_szUserName, "alice");
         for (int i = 0; i < 5; ++i)
