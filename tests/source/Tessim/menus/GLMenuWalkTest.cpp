@@ -29,11 +29,15 @@ class GLMenuWalk : public tessim_test::GLAppFixture
 {
 protected:
     // The computers' icons and the loading hints come from the C library's generator: a fixed seed keeps the
-    // pictures the same from run to run.
+    // pictures the same from run to run. The shared background's mosaic draws from it too, at times that its
+    // clock (kept by the class) decides: that clock starts where a fresh program starts it, whatever ran
+    // before in this process.
     GLMenuWalk()
     {
         Math::sbInit = true;
         std::srand(1);
+        CMenu::m_nPosX1 = CMenu::m_nPosX2 = CMenu::m_nPosX3 = CMenu::m_nPosX4 = CMenu::m_nPosX5 = 0;
+        CMenu::m_sMosaicElapse = 0;
     }
     ~GLMenuWalk() override
     {
