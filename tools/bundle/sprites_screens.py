@@ -150,8 +150,9 @@ def shine(w=150, h=290):
 def build_ingame_res(ctx):
     b = SheetBuilder("in_game_res")
     # the panels under row buttons leave room for the last button's plate (19 pixels below it) above their
-    # rounded bottom: the confirmation's second button at (32, 340), the in-game list's fifth at (32, 350)
-    b.picture(big_panel(286, 332), index=0)  # panel at (17, 94) / (17, 16)
+    # rounded bottom: the confirmation's second button at (32, 340), the in-game list's fifth at (32, 350).
+    # Frame 0 is then as tall as the menus' large panel that stands in its place outside a match
+    b.picture(big_panel(286, 330), index=0)  # panel at (17, 94) / (17, 16)
     b.picture(big_panel(286, 230), index=1)  # prompt panel at (17, 30)
     b.picture(icon_button(60, 30, "info"), index=2)  # help corner at (250, 10)
     b.picture(title_logo(), index=3)  # title at (70, 14)
