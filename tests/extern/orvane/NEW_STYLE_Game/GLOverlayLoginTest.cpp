@@ -430,7 +430,7 @@ TEST_F(GLOverlayLogin, PasswordReminderRepliesAndReturns)
         int text;
         int page; // where a press on the message leads
     } cases[] = {{"bob", 186, OrvaneStateLogin::SUB_LOGIN},
-                 {"nobody", OrvaneState::ErrorTextId(4), OrvaneStateLogin::SUB_FORGET}};
+                 {"nobody", 176, OrvaneStateLogin::SUB_FORGET}};
     Open();
     for (const Case& c : cases)
     {
@@ -451,6 +451,31 @@ TEST_F(GLOverlayLogin, PasswordReminderRepliesAndReturns)
         if (Login()->GetSubState() != OrvaneStateLogin::SUB_LOGIN) Tap(30, 270);
     }
     EXPECT_NE(Requests().find("f|52|"), std::string::npos);
+}
+
+// The service's refusals of a login read as what went wrong; the message leads back to the login page.
+TEST_F(GLOverlayLogin, AWrongPasswordOrAnUnknownNameSaysSo)
+{
+    struct Case
+    {
+        const char* name;
+        const char* password;
+        int text;
+    } cases[] = {{"alice", "wrong", 142}, {"nobody", "secret", 176}};
+    Open();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Type(200, 110, c.name);
+        Type(200, 170, c.password);
+        Tap(250, 280);
+        ASSERT_TRUE(UpdateUntil([&] { return Login()->GetSubState() == OrvaneStateLogin::SUB_MESSAGE; }));
+        EXPECT_EQ(MessageText(), orvane::GetString(c.text));
+        EXPECT_FALSE(OrvaneState::m_vn_login->m_loggedIn);
+        Drag(240, 160, true);
+        Drag(240, 160, false);
+        EXPECT_EQ(Login()->GetSubState(), OrvaneStateLogin::SUB_LOGIN);
+    }
 }
 
 // The whole road of a new player against the real chat server: terms, registration, the offer to log in,
