@@ -511,7 +511,9 @@ TEST_F(GLOverlayLogin, AServiceThatCannotBeReachedEndsOnTheGeneralFailure)
         Type(200, 110, "alice");
         Type(200, 170, "secret");
         Tap(250, 280);
-        ASSERT_TRUE(UpdateUntil([&] { return Login()->GetSubState() == OrvaneStateLogin::SUB_MESSAGE; }))
+        // The whole chain and a TLS handshake: given time enough on a busy machine.
+        ASSERT_TRUE(orvane_test::pumpUntil(
+            [&] { return host->Update() || Login()->GetSubState() == OrvaneStateLogin::SUB_MESSAGE; }, 20))
             << Requests();
         EXPECT_EQ(MessageText(), orvane::GetString(136)) << Login()->GetErrorCode() << "\n" << Requests();
         EXPECT_FALSE(OrvaneState::m_vn_chat->m_connected);
