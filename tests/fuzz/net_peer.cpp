@@ -2,7 +2,8 @@
 // input (a two-byte length before each; a length of 0 moves the clock on by the next byte in ms x 16 and
 // flushes). Whatever arrives, the queues, the held list and the id set stay within their bounds, and every
 // datagram the peer sends back is at most 4,071 bytes. Data reaches the connected peer's channels only with
-// the connection's token (1001, the first one drawn) in its echo field.
+// the connection's token (1001, the first one drawn) in its echo field, and an acknowledgement counts only
+// with it in its send-time field.
 #include "Network/NetworkPeer.h"
 #include "platform/Clock.h"
 #include <cstdint>

@@ -117,6 +117,7 @@ void CNetworkPeer::SetState(int state)
 {
     m_nState = state;
     m_nStateTime = Now();
+    if (state != STATE_CONNECTING) m_nConfirmedToken = 0;
     if (state == STATE_IDLE)
     {
         ResetSent();
@@ -174,6 +175,7 @@ bool CNetworkPeer::AddToSendBuffer(CDataPacketBase* packet, MESSAGE_RELIABILITY 
                                    unsigned priority)
 {
     if (!packet) return false;
+    m_bSpoken = true;
     const int length = packet->getMessageLen();
     // Such a message could never fit into a datagram and would hold up every flush behind it.
     if (length < 0 || length > kMaxMessageBody)
@@ -222,8 +224,12 @@ bool CNetworkPeer::PutIn(ContentDataPacket& out, SMessage& m, unsigned now)
     ++m.head.bySendCount;
     m.head.nSendTime = static_cast<int>(now);
     // A data message proves its connection: the echo field, which only acknowledgements use, carries the
-    // connection's token (0 while there is none).
-    if (m.head.byType == PEER_MSG_DATA) m.head.nEchoTime = m_nRemoteToken;
+    // connection's token (0 while there is none). An acknowledgement's own send time is of no use to the
+    // other end (it echoes the time of the message it acknowledges), so that field carries the token.
+    if (m.head.byType == PEER_MSG_DATA)
+        m.head.nEchoTime = m_nRemoteToken;
+    else if (m.head.byType == PEER_MSG_ACK || m.head.byType == PEER_MSG_ACK_DUPLICATE)
+        m.head.nSendTime = m_nRemoteToken;
     m.bForce = false;
     // The head and the body's 16-bit length in one piece.
     unsigned char head[kMessageHeadBytes + 2];
@@ -430,14 +436,42 @@ void CNetworkPeer::HandleReceivedPacket(CDataPacketBase* packet)
         case PEER_MSG_DATA:
         case PEER_MSG_ACK:
         case PEER_MSG_ACK_DUPLICATE:
+            // Data carrying the token this end confirmed comes from an end that took the confirmation:
+            // its acceptance was lost or is late, and the data is as good a proof.
+            if (m_nState == STATE_CONNECTING && head.byType == PEER_MSG_DATA && m_nConfirmedToken != 0 &&
+                head.nEchoTime == m_nConfirmedToken)
+                Accepted(m_nConfirmedToken);
             if (m_nState != STATE_CONNECTED)
             {
-                if (head.byType == PEER_MSG_DATA && c < kChannels) Deliver(c, body, length, *packet);
+                if (head.byType != PEER_MSG_DATA || c >= kChannels) break;
+                // Data carrying a token belongs to a connection the other end still holds while this end
+                // lost it (started again, dropped its peer, or gave up on a silence), or to an older one.
+                // It is not delivered here, outside its order: the other end keeps its unconfirmed
+                // messages for the new connection, which this end asks for when it is one that speaks to
+                // that address.
+                if (head.nEchoTime != 0)
+                {
+                    if (m_nState == STATE_IDLE && m_bSpoken)
+                    {
+                        if (g_bTrace)
+                            std::printf("CNetworkPeer: %s:%d still holds a connection this end lost, "
+                                        "connecting again\n",
+                                        m_Address.getIP(), m_Address.getUdpPort());
+                        Connect();
+                    }
+                    break;
+                }
+                Deliver(c, body, length, *packet);
                 break;
             }
             if (head.byType != PEER_MSG_DATA)
             {
-                HandleACKMessage(head, now);
+                // An acknowledgement proves its connection as data does (the token in its send-time
+                // field): a forged one would make this end forget a message that never arrived.
+                if (head.nSendTime != m_nRemoteToken)
+                    ++m_nForged;
+                else
+                    HandleACKMessage(head, now);
                 break;
             }
             // Channels past the counters are nobody's: dropped, never acknowledged.
@@ -525,14 +559,24 @@ void CNetworkPeer::HandleReceivedPacket(CDataPacketBase* packet)
             QueueHandshake(PEER_MSG_CONNECT_REPLY, m_nLocalToken, 0);
             break;
         case PEER_MSG_CONNECT_REPLY:
-            if (m_nState == STATE_CONNECTING) QueueHandshake(PEER_MSG_CONNECT_CONFIRM, head.nMsgId, 0);
+            if (m_nState == STATE_CONNECTING && head.nMsgId != 0)
+            {
+                m_nConfirmedToken = head.nMsgId;
+                QueueHandshake(PEER_MSG_CONNECT_CONFIRM, head.nMsgId, 0);
+            }
             break;
         case PEER_MSG_CONNECT_CONFIRM:
             if (head.nMsgId == m_nLocalToken)
             {
+                // The other end asks for a new connection while this one holds the old: it lost it. What
+                // this end still had for it goes over the new one.
+                const bool wasConnected = m_nState == STATE_CONNECTED;
                 SetState(STATE_CONNECTED);
                 m_SYNandFIN.clear();
-                ResetSent();
+                if (wasConnected)
+                    ResetSentKeepingData();
+                else
+                    ResetSent();
                 ResetRecv();
                 m_nRemoteToken = head.nMsgId;
                 m_nLocalToken = DrawToken();
@@ -540,13 +584,10 @@ void CNetworkPeer::HandleReceivedPacket(CDataPacketBase* packet)
             }
             break;
         case PEER_MSG_CONNECT_ACCEPTED:
-            if (m_nState == STATE_CONNECTING)
-            {
-                m_SYNandFIN.remove_if([](const SMessage& m)
-                                      { return m.head.byType == PEER_MSG_CONNECT_REQUEST; });
-                m_nRemoteToken = head.nMsgId;
-                SetState(STATE_CONNECTED);
-            }
+            // Only the acceptance of the token this end confirmed: a forged one would set a token that
+            // its sender knows.
+            if (m_nState == STATE_CONNECTING && m_nConfirmedToken != 0 && head.nMsgId == m_nConfirmedToken)
+                Accepted(head.nMsgId);
             break;
         case PEER_MSG_DISCONNECT_REQUEST:
             // Token 0 is no connection: such a request would only break a handshake under way.
@@ -637,9 +678,66 @@ void CNetworkPeer::HandleACKMessage(const TMessageHead& ack, unsigned now)
     m_nRto = static_cast<unsigned>(std::min<uint64_t>(uint64_t(m_nSrtt) + 2 * uint64_t(m_nRttVar), kMaxRto));
 }
 
+void CNetworkPeer::Accepted(int token)
+{
+    m_SYNandFIN.remove_if([](const SMessage& m) { return m.head.byType == PEER_MSG_CONNECT_REQUEST; });
+    m_nRemoteToken = token;
+    SetState(STATE_CONNECTED);
+}
+
+void CNetworkPeer::ResetSentKeepingData()
+{
+    // The data messages still waiting, queued or unconfirmed; acknowledgements belong to the old connection.
+    std::list<SMessage> kept;
+    kept.splice(kept.end(), m_ToBeConfirmed);
+    for (auto& queue : m_OutGoing)
+        for (auto it = queue.begin(); it != queue.end();)
+        {
+            if (it->head.byType == PEER_MSG_DATA)
+                kept.splice(kept.end(), queue, it++);
+            else
+                ++it;
+        }
+    // The counters start again at 0 on both ends: each channel's messages are numbered afresh in the
+    // order they had, oldest first. How old an index is counts back from the next one its channel gives.
+    std::vector<std::pair<unsigned, SMessage*>> numbered;
+    for (SMessage& m : kept)
+    {
+        const int c = m.head.byChannel % kChannels;
+        if (m.head.byFlags & MESSAGE_ORDERED)
+            numbered.emplace_back(
+                static_cast<unsigned>(m_nOrderSend[c]) - static_cast<unsigned>(m.head.nIndex), &m);
+        else if (m.head.byFlags & MESSAGE_SEQUENCED)
+            numbered.emplace_back(static_cast<unsigned>(m_nSeqSend[c]) - static_cast<unsigned>(m.head.nIndex),
+                                  &m);
+        m.head.bySendCount = 0;
+        m.head.nSendTime = 0;
+        m.bForce = false;
+    }
+    std::stable_sort(numbered.begin(), numbered.end(),
+                     [](const std::pair<unsigned, SMessage*>& x, const std::pair<unsigned, SMessage*>& y)
+                     { return x.first > y.first; });
+    ResetSent();
+    for (const auto& n : numbered)
+    {
+        SMessage& m = *n.second;
+        const int c = m.head.byChannel % kChannels;
+        int& counter = (m.head.byFlags & MESSAGE_ORDERED) ? m_nOrderSend[c] : m_nSeqSend[c];
+        m.head.nIndex = counter;
+        counter = Next(counter);
+    }
+    m_OutGoing[0].splice(m_OutGoing[0].begin(), kept);
+}
+
 void CNetworkPeer::Connect()
 {
-    ResetSent();
+    // Asked again while connected: what was waiting goes over the new connection.
+    m_nConfirmedToken = 0;
+    m_bSpoken = true;
+    if (m_nState == STATE_CONNECTED)
+        ResetSentKeepingData();
+    else
+        ResetSent();
     m_SYNandFIN.remove_if([](const SMessage& m) { return m.head.byType == PEER_MSG_CONNECT_REQUEST; });
     QueueHandshake(PEER_MSG_CONNECT_REQUEST, 0, MESSAGE_RELIABLE);
     SetState(STATE_CONNECTING);

@@ -125,7 +125,8 @@ public:
     unsigned GetRttVar() const { return m_nRttVar; }
     int GetLocalToken() const { return m_nLocalToken; }
     int GetRemoteToken() const { return m_nRemoteToken; }
-    // Game messages dropped while connected because they did not carry the connection's token.
+    // Game messages and acknowledgements dropped while connected because they did not carry the
+    // connection's token.
     int GetForgedCount() const { return m_nForged; }
     // Messages waiting: in the outgoing queues, for acknowledgement, and held back for order.
     size_t GetOutgoingCount() const;
@@ -170,6 +171,11 @@ private:
     // Appends one message to out when it fits; false when it does not.
     bool PutIn(ContentDataPacket& out, SMessage& m, unsigned now);
     static int DrawToken();
+    // The connection was accepted with that token.
+    void Accepted(int token);
+    // ResetSent for a new connection with the same end: the data messages still waiting (queued or
+    // unconfirmed) stay, numbered afresh on their channels, and go first.
+    void ResetSentKeepingData();
 
     int m_nState;
     unsigned m_nStateTime;
@@ -179,6 +185,11 @@ private:
     int m_nLocalToken;
     int m_nRemoteToken;
     int m_nForged = 0;
+    // The token this end confirmed while connecting (0 before the other end's reply).
+    int m_nConfirmedToken = 0;
+    // This end queued something for the address: it speaks to it, and takes a connection back when the
+    // other end still holds one. A peer made for a datagram from an unknown source never asks.
+    bool m_bSpoken = false;
     std::list<SMessage> m_OutGoing[kPriorities];
     std::list<SMessage> m_SYNandFIN;
     std::list<SMessage> m_ToBeConfirmed;

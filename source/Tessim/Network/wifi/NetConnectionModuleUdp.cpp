@@ -81,31 +81,43 @@ void NoteRefusedDatagram(int& count, const char* socketName, const std::string& 
                    ip.c_str(), port, count);
 }
 
-bool CNetConnectionModuleUdp::ReceivePacket(CDataPacketBase*& out)
+bool ReceiveFrame(SFrameSocket& from, int most, CDataPacketBase*& out)
 {
     out = nullptr;
-    if (!m_Recv.empty())
+    if (!from.buffer.empty())
     {
-        out = m_Recv.TakeFrame(m_strLastSenderIp.c_str(), m_nLastSenderPort);
+        out = from.buffer.TakeFrame(from.lastSenderIp.c_str(), from.lastSenderPort);
         if (out) return true;
         // The rest of that datagram was not a frame and is gone; the next datagram may be good.
-        NoteRefusedDatagram(m_nRefused, "game", m_strLastSenderIp, m_nLastSenderPort);
+        NoteRefusedDatagram(from.refused, from.name, from.lastSenderIp, from.lastSenderPort);
     }
-    for (int refused = 0; refused < kMaxRefusedPerReceive; ++refused)
+    for (int read = 0; read < most; ++read)
     {
         std::string ip;
         int port = 0;
-        const int n = ReceiveDatagram(m_pSocket, m_Recv, ip, port);
+        const int n = ReceiveDatagram(from.socket, from.buffer, ip, port);
         if (n <= 0) return false;
-        m_Recv.grow(n);
-        out = m_Recv.TakeFrame(ip.c_str(), port);
+        if (from.skip && from.skip(from.skipContext, ip, port, from.buffer.tail(), n))
+        {
+            from.buffer.discardTail();
+            continue;
+        }
+        from.buffer.grow(n);
+        out = from.buffer.TakeFrame(ip.c_str(), port);
         if (out)
         {
-            m_strLastSenderIp = ip;
-            m_nLastSenderPort = port;
+            from.lastSenderIp = ip;
+            from.lastSenderPort = port;
             return true;
         }
-        NoteRefusedDatagram(m_nRefused, "game", ip, port);
+        NoteRefusedDatagram(from.refused, from.name, ip, port);
     }
     return false;
+}
+
+bool CNetConnectionModuleUdp::ReceivePacket(CDataPacketBase*& out)
+{
+    SFrameSocket from{m_pSocket,  m_Recv, m_strLastSenderIp, m_nLastSenderPort,
+                      m_nRefused, "game", nullptr,           nullptr};
+    return ReceiveFrame(from, kMaxRefusedPerReceive, out);
 }

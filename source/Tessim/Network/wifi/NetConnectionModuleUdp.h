@@ -51,3 +51,23 @@ private:
 int ReceiveDatagram(CMyIPhoneSocket* socket, CFrameBuffer& buffer, std::string& senderIp, int& senderPort);
 // Counts a datagram that was not a frame and tells the console of the first and of every 1,024th.
 void NoteRefusedDatagram(int& count, const char* socketName, const std::string& ip, int port);
+
+// A socket whose datagrams carry frames, with what its reading keeps between calls: the buffer, the
+// sender of the datagram whose frames are being taken, and the count of refused datagrams.
+struct SFrameSocket
+{
+    CMyIPhoneSocket* socket;
+    CFrameBuffer& buffer;
+    std::string& lastSenderIp;
+    int& lastSenderPort;
+    int& refused;
+    // The socket's name in the console lines.
+    const char* name;
+    // Datagrams dropped unread and uncounted (our own announcements); may be null.
+    bool (*skip)(const void* context, const std::string& ip, int port, const unsigned char* data, int n);
+    const void* skipContext;
+};
+// The next frame: one left in the buffer from the last datagram, else datagrams are read until one holds
+// a frame. A datagram that is not a frame is noted and dropped and reading goes on, at most `most`
+// datagrams a call, so a flood of bad ones cannot hide the good ones behind it. False when none came.
+bool ReceiveFrame(SFrameSocket& from, int most, CDataPacketBase*& out);

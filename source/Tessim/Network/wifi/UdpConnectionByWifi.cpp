@@ -161,35 +161,13 @@ bool CUdpConnectionByWifi::ReceivePacket(CDataPacketBase*& out)
 {
     out = nullptr;
     if (m_pUdpModule->ReceivePacket(out)) return true;
-    if (!m_Recv.empty())
-    {
-        out = m_Recv.TakeFrame(m_strLastSenderIp.c_str(), m_nLastSenderPort);
-        if (out) return true;
-        NoteRefusedDatagram(m_nRefused, "discovery", m_strLastSenderIp, m_nLastSenderPort);
-    }
-    // Our own announcements and datagrams that are not frames are dropped, and reading goes on.
-    for (int skipped = 0; skipped < kMaxSkippedPerReceive; ++skipped)
-    {
-        std::string ip;
-        int port = 0;
-        const int n = ReceiveDatagram(m_pBroadcastSocket, m_Recv, ip, port);
-        if (n <= 0) return false;
-        if (IsOwnAnnouncement(ip, port, m_Recv.tail(), n))
-        {
-            m_Recv.discardTail();
-            continue;
-        }
-        m_Recv.grow(n);
-        out = m_Recv.TakeFrame(ip.c_str(), port);
-        if (out)
-        {
-            m_strLastSenderIp = ip;
-            m_nLastSenderPort = port;
-            return true;
-        }
-        NoteRefusedDatagram(m_nRefused, "discovery", ip, port);
-    }
-    return false;
+    // Our own announcements are dropped unread; datagrams that are not frames are dropped, and reading goes
+    // on.
+    auto own = [](const void* self, const std::string& ip, int port, const unsigned char* data, int n)
+    { return static_cast<const CUdpConnectionByWifi*>(self)->IsOwnAnnouncement(ip, port, data, n); };
+    SFrameSocket from{
+        m_pBroadcastSocket, m_Recv, m_strLastSenderIp, m_nLastSenderPort, m_nRefused, "discovery", own, this};
+    return ReceiveFrame(from, kMaxSkippedPerReceive, out);
 }
 
 bool CUdpConnectionByWifi::SendPacketTo(const MyIPAddress& to, CDataPacketBase* packet)

@@ -530,3 +530,128 @@ TEST(NetConnection, DestroyingASocketLinkDropsItsPeerAndItsObserver)
     EXPECT_EQ(l.a.GetSession()->getPeer(l.tb->local), nullptr);
     EXPECT_EQ(l.a.GetObserverCount(), observers - 1);
 }
+
+// One end loses the connection while the other keeps it: the game started again, its link was made anew
+// (which drops the peer), or its peer gave up while nothing got through. When it speaks to the other end
+// again and hears from it, the two agree a new token: what the other end still had for it arrives once,
+// and game messages go both ways afterwards.
+TEST(NetConnection, AnEndThatLostTheConnectionGetsItBackAndMessagesGoBothWays)
+{
+    enum Loss
+    {
+        Restarted,
+        LinkMadeAnew,
+        GaveUp
+    };
+    for (Loss loss : {Restarted, LinkMadeAnew, GaveUp})
+    {
+        SCOPED_TRACE(loss);
+        GameClock clock;
+        LinkedEngines l;
+        l.Connect();
+        l.ca->SetConnectionId(1);
+        l.cb->SetConnectionId(1);
+        SMessageData hello = Msg(MSG_PLAYER_TURN_S1, 1, 1);
+        l.ca->SendData(&hello, SMessageData::kSize, false);
+        for (int i = 0; i < 3; ++i)
+            l.Frame();
+        ASSERT_EQ(l.rb.got.size(), 1u);
+        const int oldToken = l.a.GetSession()->getPeer(l.tb->local)->GetRemoteToken();
+
+        auto newLink = [&l]
+        {
+            l.cb.reset(new CSocketConnection(l.ta->local, &l.b));
+            l.cb->SetEventHandler(&l.rb);
+            l.cb->SetConnectionId(1);
+        };
+        if (loss == Restarted)
+        {
+            l.cb.reset();
+            l.tb = new FakeTransport(&l.hub, "127.0.0.1", 6000);
+            l.b.InitNetwork(ENV::MULTI_PLAYER_STYLE_WIFI, l.tb);
+            newLink();
+        }
+        else if (loss == LinkMadeAnew)
+            newLink();
+        else
+        {
+            l.hub.cut = true;
+            SMessageData lost = Msg(MSG_PLAYER_OVER_S1, 1);
+            l.cb->SendData(&lost, SMessageData::kSize, false);
+            for (int i = 0;
+                 i < 2000 && l.b.GetSession()->getPeer(l.ta->local)->GetState() != CNetworkPeer::STATE_IDLE;
+                 ++i)
+            {
+                clock.advance(100);
+                l.b.Update();
+                l.b.Flush();
+            }
+            ASSERT_EQ(l.b.GetSession()->getPeer(l.ta->local)->GetState(), CNetworkPeer::STATE_IDLE);
+            l.hub.cut = false;
+        }
+        ASSERT_TRUE(l.a.IsConnection(l.tb->local)) << "the other end still holds the old connection";
+
+        // The end that came back asks again (a join request, an announcement), and the other end still has
+        // a game message for it.
+        ContentDataPacket ask;
+        ask.addInt(PACKET_CLIENT_INFO);
+        l.b.Send(l.ta->local, &ask, 0, MESSAGE_UNRELIABLE, 0, 0);
+        SMessageData pending = Msg(MSG_PLAYER_TURN_S1, 1, 2);
+        l.ca->SendData(&pending, SMessageData::kSize, false);
+        for (int i = 0; i < 20; ++i)
+        {
+            clock.advance(20);
+            l.Frame();
+        }
+        ASSERT_TRUE(l.a.IsConnection(l.tb->local));
+        ASSERT_TRUE(l.b.IsConnection(l.ta->local));
+        const int token = l.a.GetSession()->getPeer(l.tb->local)->GetRemoteToken();
+        EXPECT_EQ(l.b.GetSession()->getPeer(l.ta->local)->GetRemoteToken(), token);
+        EXPECT_NE(token, oldToken);
+        ASSERT_EQ(l.rb.got.size(), 2u) << "the message waiting for the end that came back arrives once";
+        EXPECT_EQ(l.rb.got[1].payload[0], 2);
+
+        for (int i = 0; i < 3; ++i)
+        {
+            SMessageData toA = Msg(MSG_PUT_PIECE_C1, 1, static_cast<unsigned char>(10 + i));
+            SMessageData toB = Msg(MSG_PLAYER_TURN_S1, 1, static_cast<unsigned char>(20 + i));
+            l.cb->SendData(&toA, SMessageData::kSize, false);
+            l.ca->SendData(&toB, SMessageData::kSize, i == 2);
+        }
+        for (int i = 0; i < 10; ++i)
+        {
+            clock.advance(20);
+            l.Frame();
+        }
+        ASSERT_EQ(l.ra.got.size(), 3u);
+        ASSERT_EQ(l.rb.got.size(), 5u);
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(l.ra.got[i].payload[0], 10 + i);
+            EXPECT_EQ(l.rb.got[2 + i].payload[0] + 0, 20 + i) << "reliable ones in order, the urgent last";
+        }
+    }
+}
+
+// A peer that never spoke to an address does not start a handshake for data that claims a connection:
+// datagrams from forged sources would otherwise fill the session with connecting peers.
+TEST(NetConnection, DataClaimingAConnectionFromAnUnknownAddressStartsNothing)
+{
+    LinkedEngines l;
+    FakeTransport stranger(&l.hub, "127.0.0.9", 7000);
+    ContentDataPacket game;
+    game.addInt(PACKET_GAME_DATA);
+    SMessageData m = Msg(MSG_PLAYER_TURN_S1, 1);
+    m.connectionId = 1;
+    WriteGameData(game, m);
+    ParsedMessage forged = Head(PEER_MSG_DATA, 7, 0, 0, MESSAGE_RELIABLE_ORDERED, Body(game));
+    forged.head.nEchoTime = 0x1234;
+    ContentDataPacket d = MakeDatagram({forged});
+    l.ta->Inject(stranger.local, FrameOf(d));
+    l.Frame();
+    const CNetworkPeer* peer = l.a.GetSession()->getPeer(stranger.local);
+    ASSERT_NE(peer, nullptr);
+    EXPECT_EQ(peer->GetState(), CNetworkPeer::STATE_IDLE);
+    EXPECT_EQ(peer->GetHandshakeCount(), 0u);
+    EXPECT_TRUE(stranger.inbound.empty() && l.ra.got.empty());
+}

@@ -21,11 +21,15 @@ struct ConnectedPeer
         Receive({Head(PEER_MSG_CONNECT_CONFIRM, peer.GetLocalToken())});
         Flush(); // the acceptance
     }
-    // Data carries the connection's token, as the real other end sends it.
+    // Data and acknowledgements carry the connection's token, as the real other end sends them.
     void Receive(std::vector<ParsedMessage> messages)
     {
         for (ParsedMessage& m : messages)
+        {
             if (m.head.byType == PEER_MSG_DATA) m.head.nEchoTime = peer.GetRemoteToken();
+            if (m.head.byType == PEER_MSG_ACK || m.head.byType == PEER_MSG_ACK_DUPLICATE)
+                m.head.nSendTime = peer.GetRemoteToken();
+        }
         ReceiveAsIs(messages);
     }
     void ReceiveAsIs(const std::vector<ParsedMessage>& messages)
@@ -159,6 +163,56 @@ TEST(Peer, RetransmissionTimeoutFollowsTheSamples)
         highest = std::max(highest, d.peer.GetRto());
     }
     EXPECT_EQ(highest, 1000u) << "no growth at the cap";
+}
+
+// An acknowledgement names its message by id, and ids count up from 1: anyone who can send from the other
+// end's address could make the sender forget a message that never arrived. Only an acknowledgement that
+// carries the connection's token is taken; the forged ones leave the message waiting and the timeout as
+// it was.
+TEST(Peer, OnlyAcknowledgementsCarryingTheTokenConfirmAMessage)
+{
+    ConnectedPeer c;
+    MyDefaultDataPacket body;
+    body.addByte(1);
+    c.peer.AddToSendBuffer(&body, MESSAGE_RELIABLE_ORDERED, 0, 1);
+    const auto sent = c.Flush();
+    ASSERT_EQ(sent.size(), 1u);
+    const int token = c.peer.GetRemoteToken();
+    struct Case
+    {
+        const char* what;
+        int type;
+        int sendTime;
+    } cases[] = {
+        {"no token", PEER_MSG_ACK, 0},
+        {"a duplicate's, no token", PEER_MSG_ACK_DUPLICATE, 0},
+        {"the message's own send time", PEER_MSG_ACK, sent[0].head.nSendTime},
+        {"another token", PEER_MSG_ACK, token ^ 0x40},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        ParsedMessage ack = Head(k.type, sent[0].head.nMsgId, 0, 255, 0, {}, k.sendTime);
+        ack.head.nEchoTime = sent[0].head.nSendTime;
+        c.ReceiveAsIs({ack});
+        EXPECT_EQ(c.peer.GetUnconfirmedCount(), 1u);
+        EXPECT_EQ(c.peer.GetRto(), 500u);
+    }
+    c.clock.advance(600);
+    const auto again = c.Flush();
+    ASSERT_EQ(again.size(), 1u) << "the message is still resent";
+    EXPECT_EQ(again[0].head.nMsgId, sent[0].head.nMsgId);
+    // The other end's own acknowledgement carries the token in its send-time field.
+    ParsedMessage real = Head(PEER_MSG_ACK, sent[0].head.nMsgId, 0, 255);
+    real.head.nEchoTime = again[0].head.nSendTime;
+    c.Receive({real});
+    EXPECT_EQ(c.peer.GetUnconfirmedCount(), 0u);
+    // And the acknowledgements this end sends carry it too.
+    c.Receive({Head(PEER_MSG_DATA, 1, 0, 0, MESSAGE_RELIABLE_ORDERED, c.One(7))});
+    const auto acks = c.Flush();
+    ASSERT_EQ(acks.size(), 1u);
+    EXPECT_EQ(acks[0].head.byType, PEER_MSG_ACK);
+    EXPECT_EQ(acks[0].head.nSendTime, token);
 }
 
 TEST(Peer, TimeoutGrowsBy30OnResendsUpTo1029)

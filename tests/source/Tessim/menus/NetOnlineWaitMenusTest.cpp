@@ -90,9 +90,13 @@ protected:
     // A room of another host in the lobby's list.
     void OtherRoom(const char* description)
     {
+        const int statuses = LobbyRequests(39);
         manager->m_lobby->mpSendCreateLobby("bob", 1, 1, 4, description,
                                             static_cast<int>(std::strlen(description)), nullptr, 0, nullptr);
         ASSERT_TRUE(FramesUntil([&] { return manager->m_bRoomCreated != 0; }, 3000));
+        // The creator says he is ready as the room is made; the lobby may record that request a little
+        // later than the game noted the room, and counts taken now must not miss it.
+        ASSERT_TRUE(FramesUntil([&] { return LobbyRequests(39) == statuses + 1; }, 3000));
         manager->m_bRoomCreated = 0;
         manager->ClearRoomPlayers();
     }
