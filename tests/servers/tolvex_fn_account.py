@@ -3,7 +3,12 @@ user's state and password retrieval, and the advertisement feed.
 
 Accounts are 'alice' (password 'secret', uid 77) and 'bob' ('hunter2', uid 78). A password is only accepted
 from the body of a POST request: one that arrives in a URL is refused with error 9, as the real service must
-never see it there."""
+never see it there. A login with a name the service does not know is refused with error 67, one with a wrong
+password with error 49 (the codes both clients have their texts for); a password reminder for an unknown name
+is error 67 as well."""
+
+WRONG_PASSWORD = 49
+NO_SUCH_USER = 67
 from tolvex_web_service import ServiceError, function
 
 ACCOUNTS = {"alice": ("secret", "77"), "bob": ("hunter2", "78")}
@@ -23,13 +28,23 @@ def _logged_in(service, request):
     return uid
 
 
+def checked_account(request):
+    """The account of the request's user name and password; refuses an unknown name or a wrong password."""
+    account = ACCOUNTS.get(request.get("u"))
+    if account is None:
+        raise ServiceError(NO_SUCH_USER)
+    if account[0] != request.get("p"):
+        raise ServiceError(WRONG_PASSWORD)
+    return account
+
+
 @function(15)
 def login(service, request):
     if request.method != "POST":
         raise ServiceError(9)
-    account = ACCOUNTS.get(request.get("u"))
-    if account is None or account[0] != request.get("p") or not request.get("i"):
-        raise ServiceError(3)
+    if not request.get("i"):
+        raise ServiceError(12)
+    account = checked_account(request)
     uid = account[1]
     with service.lock:
         sessions = _sessions(service)
@@ -80,7 +95,7 @@ def user_state(service, request):
 @function(52)
 def retrieve_password(service, request):
     if request.get("u") not in ACCOUNTS:
-        raise ServiceError(4)
+        raise ServiceError(NO_SUCH_USER)
     return "mail|sent|"
 
 

@@ -8,7 +8,7 @@ one account for both). Requests that carry a password are accepted only in the b
 otherwise). Messages sent with function 77 are kept per recipient and listed by 75 (received) and 92 (sent)."""
 import sys
 
-from tolvex_fn_account import ACCOUNTS
+from tolvex_fn_account import ACCOUNTS, checked_account
 from tolvex_web_service import ServiceError, function
 
 OVERLAY_PATH = "/ope/Orvane.php"
@@ -39,10 +39,7 @@ def _uid(request):
 def _with_password(request):
     if request.method != "POST":
         raise ServiceError(9)
-    account = ACCOUNTS.get(request.get("u"))
-    if account is None or account[0] != request.get("p"):
-        raise ServiceError(3)
-    return account
+    return checked_account(request)
 
 
 def _other(request, payload):

@@ -5,7 +5,7 @@ the places they are painted at (a row button at (32, y) every 60 pixels is 256 x
 
 import random
 
-from PIL import ImageDraw, ImageFilter
+from PIL import Image, ImageDraw, ImageFilter
 
 from tessim_data import draw as D
 from tessim_data import glyphs
@@ -47,6 +47,24 @@ def share_picture():
 def row_button(w=256, h=54, pressed=False, colour=None):
     top, bottom = (D.BUTTON_TOP, D.BUTTON_BOTTOM) if colour is None else (D.lighter(colour, 0.1), D.darker(colour, 0.1))
     return D.button(w, h, top, bottom, pressed=pressed, radius=12)
+
+
+def plate_button(pressed=False, up=6, down=19):
+    """A row button on a plate of panel, 286 wide from 14 pixels left of the button, 6 pixels above it and 19
+    below. Painted at (31, y) it reaches from x 17 to 303 like the panels, and buttons 79 pixels apart (the
+    score screen's) stand on one unbroken plate: nothing painted before them shows beside or between them.
+    The plate is a slice of panel (its fill and side edges) made opaque, so over the panels of the other screens
+    that use these buttons it reads as part of the panel, a shade off its gradient. Closer buttons simply cover
+    the plate of the one above."""
+    button = row_button(pressed=pressed)
+    w = 286
+    # one row across the middle of a panel, laid on the menu ground and repeated down the plate
+    row = D.new(w, 1)
+    row.paste(Image.new("RGBA", (w, 1), D.mix(D.BG_TOP, D.BG_BOTTOM, 0.5)))
+    row.alpha_composite(big_panel(w, 200).crop((0, 100, w, 101)))
+    plate = row.resize((w, button.height + up + down), Image.NEAREST)
+    plate.alpha_composite(button, (14, up))
+    return plate, -14, -up
 
 
 def icon_button(w, h, kind, pressed=False, colour=D.SECONDARY, icon_size=None):
@@ -131,7 +149,10 @@ def shine(w=150, h=290):
 
 def build_ingame_res(ctx):
     b = SheetBuilder("in_game_res")
-    b.picture(big_panel(286, 316), index=0)  # panel at (17, 94) / (17, 16)
+    # the panels under row buttons leave room for the last button's plate (19 pixels below it) above their
+    # rounded bottom: the confirmation's second button at (32, 340), the in-game list's fifth at (32, 350).
+    # Frame 0 is then as tall as the menus' large panel that stands in its place outside a match
+    b.picture(big_panel(286, 330), index=0)  # panel at (17, 94) / (17, 16)
     b.picture(big_panel(286, 230), index=1)  # prompt panel at (17, 30)
     b.picture(icon_button(60, 30, "info"), index=2)  # help corner at (250, 10)
     b.picture(title_logo(), index=3)  # title at (70, 14)
@@ -140,12 +161,14 @@ def build_ingame_res(ctx):
     b.picture(icon_button(42, 40, "arrow_right"), index=6)  # Next at (270, 437), held 8
     b.picture(icon_button(42, 40, "back", pressed=True), index=7)
     b.picture(icon_button(42, 40, "arrow_right", pressed=True), index=8)
-    b.picture(row_button(pressed=True), index=9)
-    b.picture(row_button(), index=10)
+    # row buttons (9 held, 10 plain): the button's own area is its frame's box, the plate lies around it
+    for index, pressed in ((9, True), (10, False)):
+        plate, ox, oy = plate_button(pressed)
+        b.frame([(b.module(plate), ox, oy)], index=index, bbox=(0, 0, 256, 54))
     b.picture(heading(), index=11)
     b.picture(big_panel(286, 200), index=12)  # notice panel at (17, 120) / (20, 100)
     b.picture(big_panel(286, 210), index=13)  # message panel at (17, 120)
-    b.picture(big_panel(286, 330), index=14)  # list of five rows at (17, 94)
+    b.picture(big_panel(286, 340), index=14)  # list of five rows at (17, 94)
     b.picture(big_panel(286, 380), index=15)  # six rows
     b.picture(big_panel(286, 296), index=16)  # score detail panel at (17, 122)
     b.picture(big_panel(296, 170), index=17)  # result panel at (12, 70)

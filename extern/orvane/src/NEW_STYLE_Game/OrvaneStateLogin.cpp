@@ -701,6 +701,8 @@ void OrvaneStateLogin::OnRequestFailure(int request, int error)
 void OrvaneStateLogin::OnChatDisconnect(int error)
 {
     if (m_subState != SUB_WAITING) return;
+    // The login has failed and is over: its time-out must not show a second failure later on.
+    m_requestTime = -1;
     m_lastSubState = SUB_LOGIN;
     m_errorCode = error;
     m_subState = SUB_MESSAGE;

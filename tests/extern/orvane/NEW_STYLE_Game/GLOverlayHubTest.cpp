@@ -5,6 +5,7 @@
 #include "OverlayPicture.h"
 #include "../Online/OnlineTestSupport.h"
 #include "../System/PackFixture.h"
+#include "LoopbackHttpServer.h"
 #include "NEW_STYLE_Game/COrvane.h"
 #include "NEW_STYLE_Game/OrvaneStateLogin.h"
 #include "NEW_STYLE_Game/OrvaneStateMenu.h"
@@ -12,6 +13,7 @@
 #include "Online/TolvexLogin.h"
 #include "Online/TolvexMessage.h"
 #include "Online/TolvexUser.h"
+#include "Online/ZP_API.h"
 #include "System/OrvanePlatform.h"
 #include "System/StringManager.h"
 #include "TolvexWebService.h"
@@ -56,7 +58,8 @@ class GLOverlayHub : public orvane_test::OverlayMesa
 protected:
     void SetUp() override
     {
-        SetUpOverlay();
+        SetUpOverlay("ChatServer:127.0.0.1\nChatDomian:localhost\nChatRoomDomian:rooms.localhost\n");
+        orvane::onlineSettings().chatPort = chatServer.port();
         InstallOrvaneScreens();
         auto& makers = GetOrvaneScreenMakers();
         makers.profile = [](OrvaneStateHandler* h) { return new StandIn(h, kOvnScreenProfile); };
@@ -74,8 +77,14 @@ protected:
         GetOrvaneGameCalls().enterLeaderBoard = [this] { ++leaderboards; };
         orvane::changeIconBadgeNumber(0);
     }
-    // Logs alice in through the real login chain; the chat server is the one step this fixture has not, so
-    // the chain's chat login is reported done by hand and the hub comes.
+    void TearDown() override
+    {
+        OverlayMesa::TearDown();
+        orvane::onlineSettings() = orvane::OnlineSettings();
+    }
+    // Logs alice in through the real login chain; the chat server is the one step this fixture has not (its
+    // stand-in takes the connection and never answers), so the chain's chat login is reported done by hand
+    // while it waits, and the hub comes.
     void OpenHub(bool showLogout = true)
     {
         ASSERT_TRUE(COrvane::SaveUserInfo(true, "alice", "secret", 5));
@@ -83,7 +92,8 @@ protected:
         std::ofstream(docs.path() + "/gctime_alice") << "g1";
         host.reset(new COrvane(nullptr, nullptr, nullptr, 0, nullptr, showLogout));
         ASSERT_FALSE(host->Update());
-        ASSERT_TRUE(UpdateUntil([&] { return Login()->GetSubState() == OrvaneStateLogin::SUB_MESSAGE; }));
+        ASSERT_TRUE(UpdateUntil([&] { return OrvaneState::m_vn_chat && OrvaneState::m_vn_chat->m_client; }));
+        ASSERT_EQ(Login()->GetSubState(), OrvaneStateLogin::SUB_WAITING);
         Login()->OnChatConnected();
         host->Update();
         ASSERT_EQ(host->GetCurState()->State(), kOvnScreenHub);
@@ -144,6 +154,7 @@ protected:
     }
 
     int leaderboards = 0;
+    tessim_test::LoopbackHttpServer chatServer{"", tessim_test::LoopbackHttpServer::Mode::Silent};
 };
 } // namespace
 

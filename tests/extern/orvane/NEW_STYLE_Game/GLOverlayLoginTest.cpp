@@ -430,7 +430,7 @@ TEST_F(GLOverlayLogin, PasswordReminderRepliesAndReturns)
         int text;
         int page; // where a press on the message leads
     } cases[] = {{"bob", 186, OrvaneStateLogin::SUB_LOGIN},
-                 {"nobody", OrvaneState::ErrorTextId(4), OrvaneStateLogin::SUB_FORGET}};
+                 {"nobody", 176, OrvaneStateLogin::SUB_FORGET}};
     Open();
     for (const Case& c : cases)
     {
@@ -451,6 +451,89 @@ TEST_F(GLOverlayLogin, PasswordReminderRepliesAndReturns)
         if (Login()->GetSubState() != OrvaneStateLogin::SUB_LOGIN) Tap(30, 270);
     }
     EXPECT_NE(Requests().find("f|52|"), std::string::npos);
+}
+
+// The service's refusals of a login read as what went wrong; the message leads back to the login page.
+TEST_F(GLOverlayLogin, AWrongPasswordOrAnUnknownNameSaysSo)
+{
+    struct Case
+    {
+        const char* name;
+        const char* password;
+        int text;
+    } cases[] = {{"alice", "wrong", 142}, {"nobody", "secret", 176}};
+    Open();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Type(200, 110, c.name);
+        Type(200, 170, c.password);
+        Tap(250, 280);
+        ASSERT_TRUE(UpdateUntil([&] { return Login()->GetSubState() == OrvaneStateLogin::SUB_MESSAGE; }));
+        EXPECT_EQ(MessageText(), orvane::GetString(c.text));
+        EXPECT_FALSE(OrvaneState::m_vn_login->m_loggedIn);
+        Drag(240, 160, true);
+        Drag(240, 160, false);
+        EXPECT_EQ(Login()->GetSubState(), OrvaneStateLogin::SUB_LOGIN);
+    }
+}
+
+// Failures the service's error table has no text of its own for: the web service or the chat cannot be
+// reached, or the chat's certificate is not from an authority the overlay trusts. Each ends the login on the
+// general failure text, never on a waiting page.
+TEST_F(GLOverlayLogin, AServiceThatCannotBeReachedEndsOnTheGeneralFailure)
+{
+    tessim_test::ProsodyServer xmpp{{{"alice", "secret"}}};
+    if (!xmpp.ok()) GTEST_SKIP() << xmpp.error();
+    struct Restore
+    {
+        ~Restore() { orvane::onlineSettings() = orvane::OnlineSettings(); }
+    } restore;
+    const std::string chat = "ChatServer:127.0.0.1\nChatDomian:localhost\nChatRoomDomian:rooms.localhost\n";
+    struct Case
+    {
+        const char* what;
+        int webPort;
+        int chatPort;
+        std::vector<std::string> authorities; // empty: the system's store, which does not know the test's
+    } cases[] = {{"web service down", 1, xmpp.port(), {xmpp.caFile()}},
+                 {"chat port closed", service.port(), 1, {xmpp.caFile()}},
+                 {"chat certificate refused", service.port(), xmpp.port(), {}}};
+    // The terms were accepted before, so the login goes straight on to the chat.
+    std::ofstream(docs.path() + "/gctime_alice", std::ios::binary) << "g1";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir.file("oconf.bar"), std::ios::binary) << orvane_test::overlayConfig(c.webPort, chat);
+        orvane::onlineSettings().chatPort = c.chatPort;
+        orvane::onlineSettings().chatCaFiles = c.authorities;
+        Open();
+        Type(200, 110, "alice");
+        Type(200, 170, "secret");
+        Tap(250, 280);
+        // The whole chain and a TLS handshake: given time enough on a busy machine.
+        ASSERT_TRUE(orvane_test::pumpUntil(
+            [&] { return host->Update() || Login()->GetSubState() == OrvaneStateLogin::SUB_MESSAGE; }, 20))
+            << Requests();
+        EXPECT_EQ(MessageText(), orvane::GetString(136)) << Login()->GetErrorCode() << "\n" << Requests();
+        EXPECT_FALSE(OrvaneState::m_vn_chat->m_connected);
+        if (c.webPort == service.port())
+        {
+            EXPECT_NE(Requests().find("f|88|"), std::string::npos) << "the chain reached the chat";
+        }
+        // The failed login is over: back on the login page, the time-out the login would have had shows
+        // nothing later on.
+        Drag(240, 160, true);
+        Drag(240, 160, false);
+        ASSERT_EQ(Login()->GetSubState(), OrvaneStateLogin::SUB_LOGIN);
+        platform::FakeClock later(0, platform::clock().monotonicMs() + OrvaneStateLogin::kRequestTimeoutMs + 1);
+        platform::ScopedClock scoped(later);
+        host->Update();
+        EXPECT_EQ(Login()->GetSubState(), OrvaneStateLogin::SUB_LOGIN) << MessageText();
+        host.reset();
+        std::filesystem::remove(docs.path() + "/profile.sav");
+        service.command("clear");
+    }
 }
 
 // The whole road of a new player against the real chat server: terms, registration, the offer to log in,

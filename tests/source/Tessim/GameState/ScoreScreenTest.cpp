@@ -344,3 +344,57 @@ TEST_F(GLScoreScreen, PlayingALocalMatchAgainOpensTheRoomAgainOrJoinsTheOldHost)
         app->m_bSingleGame = 1;
     }
 }
+
+TEST_F(GLScoreScreen, TheButtonsHideTheRankingRowsBehindThem)
+{
+    // The band of the two buttons, across the ranking's panel: with the buttons up, nothing of the rows (plates,
+    // icons, names, scores) shows there; the same screen drawn without the rows is the reference.
+    const int left = 17, right = 303, top = 170, bottom = 249 + 47;
+    const auto band = [&](const char* name) {
+        Frame();
+        const std::string shot = docs.file(name);
+        std::string error;
+        EXPECT_TRUE(screen->captureFrame(shot, &error)) << error;
+        std::vector<ostrel::video::SColor> pixels;
+        ostrel::video::IImage* image =
+            Root::Get()->m_pVideoDriver->getTextureManager().createImageFromFile(shot.c_str());
+        if (!image) return pixels;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                pixels.push_back(image->getPixel(x, y));
+        image->drop();
+        return pixels;
+    };
+    for (int mode : {GAMEMODE_FOUR_COLORS, GAMEMODE_TWO_PLAYERS})
+    {
+        SCOPED_TRACE(mode == GAMEMODE_FOUR_COLORS ? "four players" : "two players");
+        EnterScores(mode, PLAYTYPE_QUICK, {60, 109, 70, 55});
+        ShowAllRows();
+        TapAt(290, 450);
+        ASSERT_EQ(score->m_bRanking, 1);
+        ShowAllRows();
+        TapAt(290, 450);
+        ASSERT_TRUE(score->m_bButtons);
+        const std::vector<ostrel::video::SColor> withRows = band("with_rows.png");
+        CTessimPlayerBase* first = score->m_pRank[0];
+        score->m_pRank[0] = nullptr; // the ranking is drawn only while it holds its players
+        const std::vector<ostrel::video::SColor> withoutRows = band("without_rows.png");
+        score->m_pRank[0] = first;
+        ASSERT_EQ(withRows.size(), withoutRows.size());
+        ASSERT_FALSE(withRows.empty());
+        int shown = 0, firstX = -1, firstY = -1;
+        for (size_t i = 0; i < withRows.size(); ++i)
+        {
+            const ostrel::video::SColor a = withRows[i], b = withoutRows[i];
+            if (a.r == b.r && a.g == b.g && a.b == b.b) continue;
+            if (!shown++)
+            {
+                firstX = left + static_cast<int>(i) % (right - left);
+                firstY = top + static_cast<int>(i) / (right - left);
+            }
+        }
+        EXPECT_EQ(shown, 0) << "pixels of the rows show around the buttons, first at " << firstX << ", " << firstY;
+        app->SetState(CTessimApp::APPSTATE_MENU);
+        Frame();
+    }
+}

@@ -128,9 +128,8 @@ TEST_F(NetPyrellManager, LoginFailuresWipeThePasswordAndStoreNothing)
         const char* canned; // a reply of the service, or null for its own answer
         int error;
     } cases[] = {
-        {"alice", "wrong", nullptr, 3},
-        {"nobody", "secret", nullptr, 3},
-        {"alice", "secret", "f|15|r|e|67|", 67},
+        {"alice", "wrong", nullptr, 49},
+        {"nobody", "secret", nullptr, 67},
         {"alice", "secret", "f|15|r|e|101|", 101},
         {"", "secret", nullptr, TOLVEX_ERROR_REFUSED},
     };

@@ -341,11 +341,12 @@ TEST_F(GLOnlineMenus, LoginWithoutAReachableServiceSaysSoAtOnce)
         std::string host;
         int port;
         std::string configDir;
+        const char* golden; // the failure panel's reference picture, when one is kept
     } cases[] = {
         // Without the shipped configuration file there is no game identifier to ask with.
-        {"no configuration file", "127.0.0.1", web.port(), nothing.path()},
-        {"no service named", "ope.tolvex.invalid", 80, bundle.path()},
-        {"nothing listens", "127.0.0.1", ClosedTcpPort(), bundle.path()},
+        {"no configuration file", "127.0.0.1", web.port(), nothing.path(), nullptr},
+        {"no service named", "ope.tolvex.invalid", 80, bundle.path(), nullptr},
+        {"nothing listens", "127.0.0.1", ClosedTcpPort(), bundle.path(), "online_login_no_service"},
     };
     for (const Case& c : cases)
     {
@@ -387,5 +388,7 @@ TEST_F(GLOnlineMenus, LoginWithoutAReachableServiceSaysSoAtOnce)
         EXPECT_LT(frames * frameMs, 18000);
         EXPECT_TRUE(login->m_bPanel);
         EXPECT_TRUE(web.requests().empty());
+        // The panel's text reads right for a service that cannot be reached.
+        if (c.golden) Golden(c.golden);
     }
 }

@@ -150,15 +150,20 @@ TEST_F(NetOnlineLoginMenus, ServiceErrorsOpenTheirPanelsAndForgetTheRememberChoi
 {
     struct Case
     {
-        const char* reply; // empty: the service's own answer to a wrong password
+        const char16_t* name;
+        const char16_t* password;
+        const char* reply; // empty: the service's own answer
         int panel;
-    } cases[] = {{"f|15|r|e|67|", 426}, {"f|15|r|e|49|", 427}, {"f|15|r|e|101|", 416}, {"", 404}};
+    } cases[] = {{u"nobody", u"secret", "", 426},
+                 {u"alice", u"wrong", "", 427},
+                 {u"alice", u"secret", "f|15|r|e|101|", 416},
+                 {u"alice", u"secret", "f|15|r|e|12|", 404}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.panel);
         web.command(std::string("reply 15") + (c.reply[0] ? " " : "") + c.reply);
         m->Open(MenuOrvaneLogin);
-        Type(u"alice", c.reply[0] ? u"secret" : u"wrong");
+        Type(c.name, c.password);
         login()->m_bRemember = 1;
         PressLogin();
         ASSERT_TRUE(FramesUntil([&] { return login()->m_nPhase == COnlineLoginMenu::PHASE_FAILED; }, 500));
@@ -191,10 +196,11 @@ TEST_F(NetOnlineLoginMenus, PasswordRetrievalSendsOnlyAValidNameAndReportsTheRes
         std::u16string name;
         bool sent;
         int phase;
-    } cases[] = {{u"alice", true, COnlineRetrievePasswordMenu::PHASE_SENT},
-                 {u"nobody", true, COnlineRetrievePasswordMenu::PHASE_FAILED},
-                 {u"", false, COnlineRetrievePasswordMenu::PHASE_FAILED},
-                 {U("abcdefghijklmnop"), false, COnlineRetrievePasswordMenu::PHASE_FAILED}};
+        int panel;
+    } cases[] = {{u"alice", true, COnlineRetrievePasswordMenu::PHASE_SENT, 286},
+                 {u"nobody", true, COnlineRetrievePasswordMenu::PHASE_FAILED, 426},
+                 {u"", false, COnlineRetrievePasswordMenu::PHASE_FAILED, 287},
+                 {U("abcdefghijklmnop"), false, COnlineRetrievePasswordMenu::PHASE_FAILED, 287}};
     for (const Case& c : cases)
     {
         web.command("clear");
@@ -204,7 +210,7 @@ TEST_F(NetOnlineLoginMenus, PasswordRetrievalSendsOnlyAValidNameAndReportsTheRes
         m->Settle(14);
         ASSERT_TRUE(FramesUntil([&] { return retrieve()->m_bPanel != 0; }, 500));
         EXPECT_EQ(retrieve()->m_nPhase, c.phase);
-        EXPECT_TRUE(PanelIs(retrieve(), c.phase == COnlineRetrievePasswordMenu::PHASE_SENT ? 286 : 287));
+        EXPECT_TRUE(PanelIs(retrieve(), c.panel));
         EXPECT_EQ(Requests("f|52|"), c.sent ? 1 : 0);
         // The panel closes back to the input.
         m->host.now += 1100;

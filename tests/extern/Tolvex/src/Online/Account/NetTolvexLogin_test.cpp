@@ -75,11 +75,11 @@ TEST_F(NetTolvexLogin, LoginSendsThePasswordOnlyInThePostBodyAndStoresTheReply)
         EXPECT_FALSE(contains(std::string(bytes.begin(), bytes.end()), "secret"));
     }
 
-    // The next login sends the t value back; a wrong password is the service's error.
+    // The next login sends the t value back; a wrong password is the service's error 49.
     ASSERT_EQ(login->SendLogin("alice", "wrong", nullptr, 0, nullptr, nullptr, false), 1);
     ASSERT_TRUE(updateUntilIdle(*login));
     EXPECT_TRUE(contains(lastRequest(), "|t|1|orvane|0|ver|2.1.0|")) << lastRequest();
-    EXPECT_EQ(observer.events.back(), "failure 15 3");
+    EXPECT_EQ(observer.events.back(), "failure 15 49");
 }
 
 TEST_F(NetTolvexLogin, ALoginThatIsNeverAnsweredTimesOut)
