@@ -9,6 +9,15 @@ function(tessim_glob_sources out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+# The tests' own code is compiled at -Og: GoogleTest's expanded assertions cost about two and a half times the
+# compile time at -O2, and what the tests measure is the libraries, which keep the build type's optimisation.
+set(TESSIM_TEST_CODE_OPT "-Og" CACHE STRING "Optimisation flag for the tests' own sources (empty: the build type's)")
+function(tessim_test_code_options target)
+  if(TESSIM_TEST_CODE_OPT AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE ${TESSIM_TEST_CODE_OPT})
+  endif()
+endfunction()
+
 # One GoogleTest binary per library: every *.cpp below tests/<dir>.
 # tessim_add_test_binary(NAME dir LIBS libs... LABELS labels... [EXCLUDE regexes...])
 # EXCLUDE leaves out sources below dir that another library's binary tests.
@@ -22,6 +31,7 @@ function(tessim_add_test_binary name dir)
     return()
   endif()
   add_executable(${name} ${srcs})
+  tessim_test_code_options(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} tessim_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     TESSIM_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

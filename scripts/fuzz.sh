@@ -6,14 +6,17 @@
 # about three minutes among all targets, 20 s each at most (the build comes on top). FUZZ_JOBS targets run at once (default: the cores,
 # at most 3); FUZZ_NO_BUILD=1 runs what is built. New inputs go to build/fuzz/run/corpus/<TARGET> (the seeds in tests/fuzz/corpus stay as they
 # are); every finding is minimised into tests/fuzz/regressions/<TARGET>/, which the normal test run replays,
-# and makes the script fail.
+# and makes the script fail. With "ci" the targets are built unoptimised (preset fuzz-ci, build/fuzz-ci): they
+# build in half the time, and a run of a few seconds a target is a smoke test more than a search.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 target="${1:-all}"
 seconds="${2:-60}"
 root=$(pwd)
-bin="$root/build/fuzz/tests/fuzz"
-work="$root/build/fuzz/run"
+preset=fuzz
+[ "$seconds" = "ci" ] && preset=fuzz-ci
+bin="$root/build/$preset/tests/fuzz"
+work="$root/build/$preset/run"
 
 cores=$(nproc)
 jobs="${FUZZ_JOBS:-$((cores < 3 ? cores : 3))}"
@@ -46,8 +49,8 @@ fi
 case "$seconds" in '' | *[!0-9]*) echo "fuzz: SECONDS must be a whole number or ci" >&2; exit 2 ;; esac
 
 if [ "${FUZZ_NO_BUILD:-}" != "1" ]; then
-  cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
 fi
 
 mkdir -p "$work/logs"

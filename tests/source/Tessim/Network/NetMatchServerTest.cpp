@@ -264,8 +264,9 @@ TEST_P(NetMatchServerWhole, AMatchOfTwoDevicesThroughTheServerToTheScoreScreen)
         return scored;
     };
     EXPECT_TRUE(RunUntil(step, 150)) << "every seat reached the score screen";
-    ASSERT_NE(
-        server.stateLine("room 1 mode " + std::to_string(mode) + " timer 1 players 2 started 1 ended 1"), "");
+    // The seats show the score screen on their own; the server hears of the end a little later on a busy machine.
+    const std::string endLine = "room 1 mode " + std::to_string(mode) + " timer 1 players 2 started 1 ended 1";
+    ASSERT_TRUE(RunUntil([&] { return server.stateLine(endLine) != ""; }, 10)) << server.stateLine("room 1 ");
 
     // Each board a seat showed is the server's board with as many squares, and the last ones are equal.
     std::map<int, std::string> hostBoards;
