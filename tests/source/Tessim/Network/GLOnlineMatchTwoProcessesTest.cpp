@@ -915,4 +915,4 @@ TEST_P(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughThe
 }
 
 INSTANTIATE_TEST_SUITE_P(GLFlows, GLOnlineMatchTwoProcesses, ::testing::Values("invitation", "lobby", "idle"));
-INSTANTIATE_TEST_SUITE_P(DISABLED_GLRoad, GLOnlineMatchTwoProcesses, ::testing::Values("road"));
+INSTANTIATE_TEST_SUITE_P(GLRoad, GLOnlineMatchTwoProcesses, ::testing::Values("road"));
