@@ -641,6 +641,10 @@ TEST_F(GLOnlineMatchDevice, Device)
                     ended = atScore = false;
                     continue;
                 }
+                // A loaded machine can take the server's greeting and the match start in one frame, before
+                // the computer was given the seat above: it takes the device's player over then.
+                if (!idlePlayer && copy->GetOwnPlayer() && copy->GetOwnPlayer()->m_bCpu == 0)
+                    copy->GetOwnPlayer()->m_bCpu = 1;
                 if (idlePlayer)
                 {
                     pieceTimer = copy->m_nPieceTimer;
