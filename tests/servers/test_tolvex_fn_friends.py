@@ -9,6 +9,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tolvex_web_service as svc  # noqa: E402
 
 svc.load_function_modules()
+import tolvex_fn_account as account  # noqa: E402
 import tolvex_fn_friends as friends  # noqa: E402
 
 
@@ -50,6 +51,23 @@ class FriendWorldTest(unittest.TestCase):
         self.assertEqual(call(s, 60, "77", n="erin"), "")
         self.assertNotIn("erin", names(call(s, 61, "77")))
         self.assertNotIn("alice", names(call(s, 61, "erin")))
+
+    def test_registered_users_befriend_each_other_and_see_who_is_online(self):
+        # Accounts made in the community are known by their numbers, as the overlay sends them.
+        s = self.service
+        saved = dict(account.ACCOUNTS)
+        self.addCleanup(lambda: (account.ACCOUNTS.clear(), account.ACCOUNTS.update(saved)))
+        account.ACCOUNTS.update({"dana": ("pwdana", "102"), "eric": ("pweric", "103")})
+        self.assertEqual(call(s, 59, "102", n="eric", m="hi"), "")
+        mail = [m for m in friends.overlay_fns._mail(s) if m["to"] == "eric"]
+        self.assertEqual(mail[0]["from"], "dana")
+        self.assertEqual(call(s, 62, "103", n="dana", c="1"), "")
+        # eric is offline until he logs in; a friend who is logged in is online (state 2).
+        self.assertEqual(names(call(s, 61, "102"))["eric"], 1)
+        s.state.setdefault("sessions", {})["103"] = 1
+        self.assertEqual(names(call(s, 61, "102"))["eric"], 2)
+        self.assertIn("dana", names(call(s, 61, "103")))
+        self.assertNotIn("102", s.state["friend_lists"])
 
     def test_refused_request_and_votes(self):
         s = self.service

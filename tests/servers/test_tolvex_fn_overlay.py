@@ -3,6 +3,8 @@
 through on_register, and a chat that refuses it undoes it), and its mail reaches it like the known ones'."""
 import os
 import sys
+import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -46,6 +48,24 @@ class RegistrationTest(unittest.TestCase):
         self.service.on_register = refuse
         self.assertEqual(call(self.service, 11, "erin", p="pw5", e="erin@mail.test", c="DE"), "error 12")
         self.assertNotIn("erin", account.ACCOUNTS)
+
+    def test_accounts_registered_at_once_keep_their_own_number_and_name(self):
+        # Two games register at the same moment while the chat takes its time over each account.
+        self.service.on_register = lambda name, password: time.sleep(0.2)
+        replies = {}
+
+        def register(name):
+            replies[name] = call(self.service, 11, name, p="pw" + name, e=name + "@mail.test", c="DE")
+
+        threads = [threading.Thread(target=register, args=(n,)) for n in ("dana", "eric")]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        uids = {n: r.split("|")[1] for n, r in replies.items()}
+        self.assertNotEqual(uids["dana"], uids["eric"], replies)
+        for name, uid in uids.items():
+            self.assertIn("|name|%s|" % name, call(self.service, 81, uid))
 
     def test_a_new_account_sends_and_reads_mail(self):
         uid = call(self.service, 11, "dave", p="pw4", e="dave@mail.test", c="DE").split("|")[1]

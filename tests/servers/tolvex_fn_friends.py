@@ -4,8 +4,10 @@ It builds on tolvex_fn_overlay (its accounts, names, mail and endpoint) and take
 with ones that keep state: a friend request (59) puts the asker's entry on the list in state 4 and a type 4
 message in the other user's mailbox; a confirmation (62) with c=1 makes both friends, c=0 drops the request;
 a removal (60) ends the friendship on both sides; a vote (68) changes the user's reputation counts, which 67
-and 61 report. Every user starts as tolvex_fn_overlay's fixed list shows alice: bob and carol."""
+and 61 report. Every user starts as tolvex_fn_overlay's fixed list shows alice: bob and carol. Users other than the fixed
+people are online (state 2) while they have a login session, else offline."""
 import tolvex_fn_overlay as overlay_fns
+from tolvex_fn_account import ACCOUNTS
 from tolvex_web_service import ServiceError
 
 overlay = overlay_fns.overlay
@@ -25,7 +27,13 @@ PENDING = 4
 
 def _me(request):
     uid = overlay_fns._uid(request)
-    return NAMES.get(uid, uid)
+    return overlay_fns._name(uid) or uid
+
+
+def _online(service, name):
+    """A user with a live login session is online."""
+    account = ACCOUNTS.get(name)
+    return account is not None and account[1] in service.state.get("sessions", {})
 
 
 def _lists(service):
@@ -45,6 +53,8 @@ def _person(name):
 
 def _row(service, name, state):
     p = _person(name)
+    if name not in PEOPLE:
+        p[5] = 2 if _online(service, name) else 1
     votes = service.state.get("votes", {}).get(name, (0, 0))
     bad, good = p[2] + votes[0], p[3] + votes[1]
     reputation = p[1] if not any(votes) else round((5.0 * good + 1.0 * bad) / max(good + bad, 1), 1)

@@ -7,12 +7,16 @@ service's chat learns of through service.on_register(name, password) when that i
 one account for both). Requests that carry a password are accepted only in the body of a POST request (error 9
 otherwise). Messages sent with function 77 are kept per recipient and listed by 75 (received) and 92 (sent)."""
 import sys
+import threading
 
 from tolvex_fn_account import ACCOUNTS, checked_account
 from tolvex_web_service import ServiceError, function
 
 OVERLAY_PATH = "/ope/Orvane.php"
 NAMES = {"77": "alice", "78": "bob"}
+# One registration at a time: the chat's account is made while the name and its number are taken, so two
+# games registering together never get the same number.
+_REGISTERING = threading.Lock()
 
 
 def overlay(number):
@@ -55,17 +59,18 @@ def register(service, request):
     name = request.get("u")
     if not name or not request.get("e") or not request.get("c"):
         raise ServiceError(12)
-    if name in ACCOUNTS:
-        raise ServiceError(48, "u|%s1|" % name)
-    uid = str(100 + len(ACCOUNTS))
-    hook = getattr(service, "on_register", None)
-    if hook is not None:
-        try:
-            hook(name, request.get("p"))
-        except Exception as e:  # the chat refused the account: so does the service
-            print("register %s: the chat refused the account: %s" % (name, e), file=sys.stderr, flush=True)
-            raise ServiceError(12)
-    ACCOUNTS[name] = (request.get("p"), uid)
+    with _REGISTERING:
+        if name in ACCOUNTS:
+            raise ServiceError(48, "u|%s1|" % name)
+        uid = str(max([100 + len(ACCOUNTS)] + [int(a[1]) + 1 for a in ACCOUNTS.values()]))
+        hook = getattr(service, "on_register", None)
+        if hook is not None:
+            try:
+                hook(name, request.get("p"))
+            except Exception as e:  # the chat refused the account: so does the service
+                print("register %s: the chat refused the account: %s" % (name, e), file=sys.stderr, flush=True)
+                raise ServiceError(12)
+        ACCOUNTS[name] = (request.get("p"), uid)
     return "u|%s|" % uid
 
 

@@ -13,6 +13,8 @@
 #include "Menu.h"
 #include "MenuFactory.h"
 #include "MenuHost.h"
+#include "Network/NetworkEngine.h"
+#include "Pyrell/PyrellManager.h"
 #include "menus/RoomSeats.h"
 #include "Sounds/ITessimSoundManagerInterface.h"
 #include "TessimApp.h"
@@ -157,8 +159,9 @@ CSingleGSScore::CSingleGSScore(CGamePlayDataBase* game)
 
 int CSingleGSScore::transportStyle() const
 {
-    // Local play only: the online transport arrives with the network subsystem.
-    return 0;
+    // The network engine's style: 1 after a match against the online service's match server.
+    CTessimApp* app = App();
+    return app && app->m_pNetworkEngine ? static_cast<int>(app->m_pNetworkEngine->GetStyle()) : 0;
 }
 
 int CSingleGSScore::playerCount() const
@@ -371,8 +374,9 @@ void CSingleGSScore::Update()
                 m_bButtons = 1;
                 if (transportStyle() == 1)
                 {
-                    // The online score upload takes over; the online manager arrives with the online
-                    // subsystem.
+                    // The online score upload takes over with the human's score.
+                    if (app && app->m_pOnlineManager)
+                        app->m_pOnlineManager->m_nScoreToUpload = m_pGame->GetHumanScore();
                     if (app) app->SetState(CTessimApp::APPSTATE_MENU);
                     ChangeMenu(MenuOnlineUploadScore);
                     m_bHandedOver = 1;

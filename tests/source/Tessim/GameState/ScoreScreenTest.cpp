@@ -3,7 +3,10 @@
 // from player to player, the ranking (team ties, stable order) and what the next step and the buttons do
 // in a quick game and in a career round.
 #include "../GLAppFixture.h"
+#include "../Network/NetTransportTestSupport.h"
 #include "GameState/SingleGSScore.h"
+#include "Network/NetworkEngine.h"
+#include "Pyrell/PyrellManager.h"
 #include "menus/RoomSeats.h"
 #include <gtest/gtest.h>
 
@@ -207,6 +210,28 @@ TEST_F(GLScoreScreen, QuickGameGoesOnToTheButtonsAndToTheMainMenu)
         Frame();
     EXPECT_EQ(app->m_nAppState, CTessimApp::APPSTATE_MENU);
     EXPECT_EQ(Root::Get()->m_pMenuFactory->GetMenuType(), MenuMain);
+}
+
+// After an online match the next step from the ranking hands the human's score to the upload menu, which
+// leads on to the game-end menu and its Main Menu button.
+TEST_F(GLScoreScreen, AnOnlineMatchHandsTheScoreToTheUploadMenu)
+{
+    net_test::FakeHub hub;
+    app->m_pNetworkEngine->InitNetwork(ENV::MULTI_PLAYER_STYLE_ONLINE,
+                                       new net_test::FakeTransport(&hub, "127.0.0.1", 0));
+    ASSERT_NE(app->m_pOnlineManager, nullptr);
+    app->m_pOnlineManager->m_nScoreToUpload = 0;
+    EnterScores(GAMEMODE_FOUR_COLORS, PLAYTYPE_MULTI, {40, 109, 70, 55});
+    ShowAllRows();
+    TapAt(290, 450);
+    ASSERT_EQ(score->m_bRanking, 1);
+    TapAt(290, 450);
+    EXPECT_TRUE(score->m_bButtons);
+    EXPECT_EQ(app->m_nAppState, CTessimApp::APPSTATE_MENU);
+    EXPECT_EQ(Root::Get()->m_pMenuFactory->GetMenuType(), MenuOnlineUploadScore);
+    EXPECT_EQ(app->m_pOnlineManager->m_nScoreToUpload, game->GetHumanScore());
+    EXPECT_GT(app->m_pOnlineManager->m_nScoreToUpload, 0);
+    app->m_pNetworkEngine->ReleaseNetwork();
 }
 
 TEST_F(GLScoreScreen, TheTwoPlayerRankingShowsEachPlayersIcon)

@@ -13,18 +13,27 @@
 // menu; the guest takes it from the room list and never places: his turns time out at that time on the game's
 // clock, a placement is made for him, and the match goes on to the score screen.
 // "road": the services come from scripts/online-services.sh (its printed settings are the games' whole
-// configuration besides the bundle), and after the score screen each player goes on into the community the way
-// a new player does: registers, accepts the terms, reaches the hub through the chat, and opens the profile
-// and the trophies. It is not run by default (DISABLED_GLRoad): in some runs the creator's chat login is
-// refused by the chat server (authentication) after its registration, for a reason not yet found.
+// configuration besides the bundle). After the score screen the score is uploaded and the game-end menu's
+// Main Menu button leads to the main menu, from which each player goes into the community the way a new
+// player does: registers, accepts the terms, reaches the hub through the chat, and opens the profile and the
+// trophies. Then the two meet: dana (the creator) asks eric to be her friend, eric accepts the request from
+// his mailbox, dana writes him a message from his page among her friends and eric reads it, dana invites him
+// into her chat room, eric accepts the invitation, and each sees what the other says there. The processes
+// wait for each other through marks in their output files.
 #include "../GLAppFixture.h"
 #include <algorithm>
 #include "GameState/SingleGSScore.h"
 #include "NEW_STYLE_Game/COrvane.h"
 #include "NEW_STYLE_Game/OrvaneState.h"
+#include "NEW_STYLE_Game/OrvaneStateChat.h"
+#include "NEW_STYLE_Game/OrvaneStateChatInvitation.h"
+#include "NEW_STYLE_Game/OrvaneStateFriends.h"
 #include "NEW_STYLE_Game/OrvaneStateLogin.h"
 #include "NEW_STYLE_Game/OrvaneStateMenu.h"
+#include "NEW_STYLE_Game/OrvaneStateMessage.h"
 #include "Online/TolvexChat.h"
+#include "Online/TolvexMessage.h"
+#include "Online/TolvexUserFriend.h"
 #include "AppState/AppStateGame.h"
 #include "Common/TolvexSettings.h"
 #include "PackLive/CPackLive.h"
@@ -33,6 +42,7 @@
 #include "Network/TessimClient.h"
 #include "Network/TessimGameClient.h"
 #include "Pyrell/PyrellManager.h"
+#include "menus/OnlineUploadScoreMenu.h"
 #include "menus/OnlineWaitMenus.h"
 #include "SeatMatchSupport.h"
 #include "TolvexLobbyServer.h"
@@ -43,10 +53,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <map>
 #include <sstream>
+#include <strings.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -71,7 +84,9 @@ protected:
         Overlay()->handleTouch(320.0f - y, static_cast<float>(x), false);
         Frames(12);
     }
-    void OverlayType(int x, int y, const std::string& text)
+    // A tap that opens the text entry, the text typed, and Return (or, where Return starts a new line, the
+    // entry's OK button); the screen below comes back.
+    void OverlayType(int x, int y, const std::string& text, int back = kOvnScreenLogin, bool lines = false)
     {
         OverlayTap(x, y);
         ASSERT_EQ(Top(), kOvnScreenTextEntry);
@@ -81,20 +96,248 @@ protected:
             typed.character = static_cast<char32_t>(c);
             Overlay()->handleKey(typed);
         }
-        platform::KeyInput enter;
-        enter.key = platform::KeyReturn;
-        Overlay()->handleKey(enter);
+        if (lines)
+            OverlayTap(440, 115);
+        else
+        {
+            platform::KeyInput enter;
+            enter.key = platform::KeyReturn;
+            Overlay()->handleKey(enter);
+        }
         Frames(3);
-        ASSERT_EQ(Top(), kOvnScreenLogin);
+        ASSERT_EQ(Top(), back);
+    }
+    template <class Screen> Screen* On() { return static_cast<Screen*>(Overlay()->GetCurState()); }
+    // The hub, idle, on top.
+    bool AtHub()
+    {
+        return Top() == kOvnScreenHub && On<OrvaneStateMenu>()->GetHubState() == OrvaneStateMenu::HUB_MAIN &&
+               !Overlay()->GetCurState()->IsProcess();
+    }
+    // Back from the screen on top to the hub by the screens' back buttons.
+    void BackToHub()
+    {
+        ASSERT_TRUE(RealUntil(
+            [&]
+            {
+                if (AtHub()) return true;
+                if (Top() != kOvnScreenHub && !Overlay()->GetCurState()->IsProcess())
+                    Overlay()->GetCurState()->OnMenuItemClicked(0);
+                return false;
+            }))
+            << "top " << Top();
+    }
+    // Marks in the output files: this process's steps, and a wait (with the overlay running) for the
+    // other's.
+    void Mark(const std::string& step)
+    {
+        std::ofstream(std::getenv("TESSIM_E2E_OUT"), std::ios::app) << "step " << step << "\n";
+    }
+    bool WaitFor(const std::string& step, int realSeconds = 60)
+    {
+        return RealUntil(
+            [&]
+            {
+                std::ifstream in(std::getenv("TESSIM_E2E_PEER"));
+                const std::string text((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
+                return text.find("step " + step + "\n") != std::string::npos;
+            },
+            realSeconds);
+    }
+    int FriendIndex(const char* name)
+    {
+        for (int i = 0; i < OrvaneState::m_vn_userFriend->GetFriendsCount(); ++i)
+            if (std::strcmp(OrvaneState::m_vn_userFriend->GetName(i), name) == 0) return i;
+        return -1;
+    }
+    // From the hub to the friends list, shown with its latest state.
+    void OpenFriends()
+    {
+        ASSERT_TRUE(AtHub());
+        On<OrvaneStateMenu>()->OnMenuItemClicked(OrvaneStateMenu::kButtonFriends);
+        ASSERT_TRUE(RealUntil(
+            [&]
+            {
+                return Top() == kOvnScreenFriends &&
+                       On<OrvaneStateFriends>()->GetSubState() == OrvaneStateFriends::SUB_LIST;
+            }))
+            << "top " << Top();
+    }
+    // From the hub to the mailbox, and the newest message from the sender opened.
+    void ReadMessageFrom(const char* sender, int type)
+    {
+        ASSERT_TRUE(AtHub());
+        On<OrvaneStateMenu>()->OnMenuItemClicked(OrvaneStateMenu::kButtonMessages);
+        ASSERT_TRUE(RealUntil(
+            [&]
+            {
+                return Top() == kOvnScreenMessages &&
+                       On<OrvaneStateMessage>()->GetSubState() == OrvaneStateMessage::SUB_RECEIVED;
+            }))
+            << "top " << Top();
+        orvane::TolvexMessage* mail = OrvaneState::m_vn_message;
+        int row = -1;
+        for (int i = 0; i < mail->getMsgListCount(); ++i)
+            if (std::strcmp(mail->getMsgSender(i), sender) == 0 && mail->getMsgType(i) == type) row = i;
+        ASSERT_GE(row, 0) << "no message of type " << type << " from " << sender << " among "
+                          << mail->getMsgListCount();
+        ASSERT_LT(row, 4);
+        // A first tap selects the row, a second opens it.
+        if (On<OrvaneStateMessage>()->GetSelected() != row) OverlayTap(200, 50 + 46 * row + 10);
+        OverlayTap(200, 50 + 46 * row + 10);
+    }
+    // The messages of the chat screen's current room from someone, as shown.
+    std::string ChatLinesFrom(const std::string& sender)
+    {
+        if (Top() != kOvnScreenChat) return "";
+        OrvaneStateChat* chat = On<OrvaneStateChat>();
+        if (!chat->GetCurRoom()) return "";
+        OrvaneStateChat::ChatRoomInfo* info = chat->GetRoomInfo(chat->GetCurRoom()->GetRoomAddress().c_str());
+        std::string lines;
+        for (const auto& m : info ? info->messages : std::vector<OrvaneStateChat::MsgRecord>())
+            if (!m.notice && strcasecmp(m.sender.c_str(), sender.c_str()) == 0) lines += m.text + "\n";
+        return lines;
+    }
+    // The user's own line typed into the chat and sent; it comes back from the room.
+    void Say(const std::string& text, const std::string& me)
+    {
+        ASSERT_TRUE(RealUntil(
+            [&] {
+                return Top() == kOvnScreenChat &&
+                       On<OrvaneStateChat>()->GetSubState() == OrvaneStateChat::SUB_CHAT;
+            }))
+            << "top " << Top();
+        ASSERT_NO_FATAL_FAILURE(OverlayType(230, 292, text, kOvnScreenChat, true));
+        ASSERT_TRUE(RealUntil([&] { return ChatLinesFrom(me).find(text + "\n") != std::string::npos; }))
+            << "own lines: " << ChatLinesFrom(me);
+    }
+    // The two players meet in the community: friends, a message, the chat.
+    void MeetTheOther(bool creator)
+    {
+        ASSERT_NO_FATAL_FAILURE(BackToHub());
+        const char* me = creator ? "dana" : "eric";
+        const char* other = creator ? "eric" : "dana";
+        if (creator)
+        {
+            // dana asks eric to be her friend: he is listed as not yet confirmed.
+            ASSERT_TRUE(WaitFor("at the hub"));
+            ASSERT_NO_FATAL_FAILURE(OpenFriends());
+            ASSERT_NO_FATAL_FAILURE(OverlayType(437, 32, other, kOvnScreenFriends));
+            ASSERT_TRUE(RealUntil(
+                [&]
+                {
+                    return On<OrvaneStateFriends>()->GetSubState() == OrvaneStateFriends::SUB_LIST &&
+                           FriendIndex(other) >= 0;
+                }))
+                << "friends sub-state " << On<OrvaneStateFriends>()->GetSubState();
+            EXPECT_EQ(OrvaneState::m_vn_userFriend->GetState(FriendIndex(other)), 4);
+            Mark("asked");
+            // Once he has accepted, he is an online friend; his page, and from there a message to him.
+            ASSERT_TRUE(WaitFor("accepted"));
+            ASSERT_NO_FATAL_FAILURE(BackToHub());
+            ASSERT_NO_FATAL_FAILURE(OpenFriends());
+            const int row = FriendIndex(other);
+            ASSERT_GE(row, 0);
+            ASSERT_LT(row, 4);
+            EXPECT_EQ(OrvaneState::m_vn_userFriend->GetState(row), 2);
+            OverlayTap(200, 58 + 50 * row + 10);
+            ASSERT_EQ(On<OrvaneStateFriends>()->GetSubState(), OrvaneStateFriends::SUB_DETAIL);
+            On<OrvaneStateFriends>()->OnMenuItemClicked(1539);
+            ASSERT_EQ(Top(), kOvnScreenMessages);
+            ASSERT_EQ(On<OrvaneStateMessage>()->GetSubState(), OrvaneStateMessage::SUB_WRITE);
+            EXPECT_STREQ(On<OrvaneStateMessage>()->GetRecipient(), other);
+            ASSERT_NO_FATAL_FAILURE(
+                OverlayType(240, 180, "Good game, see you in the chat", kOvnScreenMessages, true));
+            On<OrvaneStateMessage>()->OnMenuItemClicked(1);
+            // Sent: the notice, whose closing leads back to his page.
+            ASSERT_TRUE(RealUntil(
+                [&]
+                {
+                    return Top() == kOvnScreenMessages &&
+                           On<OrvaneStateMessage>()->GetSubState() == OrvaneStateMessage::SUB_BOX;
+                }));
+            OverlayTap(240, 160);
+            ASSERT_TRUE(RealUntil(
+                [&]
+                {
+                    return Top() == kOvnScreenFriends &&
+                           On<OrvaneStateFriends>()->GetSubState() == OrvaneStateFriends::SUB_DETAIL;
+                }))
+                << "top " << Top();
+            Mark("mailed");
+            // Once he has read it: into a chat room with him; he joins it.
+            ASSERT_TRUE(WaitFor("read"));
+            On<OrvaneStateFriends>()->OnMenuItemClicked(1538);
+            ASSERT_TRUE(RealUntil(
+                [&] {
+                    return Top() == kOvnScreenChat &&
+                           On<OrvaneStateChat>()->GetSubState() == OrvaneStateChat::SUB_CHAT;
+                }))
+                << "top " << Top();
+            EXPECT_EQ(On<OrvaneStateChat>()->GetCurRoom()->GetRoomAddress().compare(0, 7, "1-dana@"), 0)
+                << On<OrvaneStateChat>()->GetCurRoom()->GetRoomAddress();
+            ASSERT_TRUE(WaitFor("said"));
+            ASSERT_TRUE(RealUntil([&] { return ChatLinesFrom(other) == "hello dana\n"; }))
+                << "from " << other << ": " << ChatLinesFrom(other);
+            ASSERT_NO_FATAL_FAILURE(Say("hello eric", me));
+            Mark("answered");
+            ASSERT_TRUE(WaitFor("heard"));
+        }
+        else
+        {
+            Mark("at the hub");
+            // dana's friend request is in the mailbox: opened, it asks, and yes accepts it.
+            ASSERT_TRUE(WaitFor("asked"));
+            ASSERT_NO_FATAL_FAILURE(ReadMessageFrom(other, 4));
+            ASSERT_TRUE(RealUntil(
+                [&] { return On<OrvaneStateMessage>()->GetSubState() == OrvaneStateMessage::SUB_BOX; }))
+                << "messages sub-state " << On<OrvaneStateMessage>()->GetSubState();
+            ASSERT_TRUE(On<OrvaneStateMessage>()->IsConfirm());
+            On<OrvaneStateMessage>()->OnMenuItemClicked(COrvaneMessageBox::kConfirmYes);
+            ASSERT_TRUE(RealUntil(
+                [&] { return On<OrvaneStateMessage>()->GetSubState() == OrvaneStateMessage::SUB_RECEIVED; }))
+                << "messages sub-state " << On<OrvaneStateMessage>()->GetSubState();
+            // She is now among his friends, online.
+            ASSERT_NO_FATAL_FAILURE(BackToHub());
+            ASSERT_NO_FATAL_FAILURE(OpenFriends());
+            ASSERT_GE(FriendIndex(other), 0);
+            EXPECT_EQ(OrvaneState::m_vn_userFriend->GetState(FriendIndex(other)), 2);
+            ASSERT_NO_FATAL_FAILURE(BackToHub());
+            Mark("accepted");
+            // Her message, read.
+            ASSERT_TRUE(WaitFor("mailed"));
+            ASSERT_NO_FATAL_FAILURE(ReadMessageFrom(other, 2));
+            ASSERT_TRUE(RealUntil(
+                [&] { return On<OrvaneStateMessage>()->GetSubState() == OrvaneStateMessage::SUB_READ; }))
+                << "messages sub-state " << On<OrvaneStateMessage>()->GetSubState();
+            EXPECT_STREQ(OrvaneState::m_vn_message->getMsgBody(), "Good game, see you in the chat");
+            ASSERT_NO_FATAL_FAILURE(BackToHub());
+            Mark("read");
+            // Her invitation comes over the hub: accepted, he is in her room.
+            ASSERT_TRUE(RealUntil([&] { return Top() == kOvnScreenInvitation; }, 30)) << "top " << Top();
+            const OrvaneInvitation* invitation = On<OrvaneStateChatInvitation>()->GetNewest();
+            ASSERT_NE(invitation, nullptr);
+            EXPECT_EQ(std::string(invitation->room).compare(0, 7, "1-dana@"), 0) << invitation->room;
+            EXPECT_STREQ(invitation->inviterName, other);
+            OverlayTap(345, 245);
+            ASSERT_NO_FATAL_FAILURE(Say("hello dana", me));
+            Mark("said");
+            ASSERT_TRUE(WaitFor("answered"));
+            ASSERT_TRUE(RealUntil([&] { return ChatLinesFrom(other) == "hello eric\n"; }))
+                << "from " << other << ": " << ChatLinesFrom(other);
+            Mark("heard");
+        }
     }
     std::string ScorePage()
     {
         CTessimGameClient* game = app->GetHumanClient(0) ? app->GetHumanClient(0)->GetGame() : nullptr;
         CSingleGSScore* score = game ? game->m_pStateScore : nullptr;
         if (!score) return "none";
-        return "ranking " + std::to_string(score->m_bRanking) + " buttons " + std::to_string(score->m_bButtons) +
-               " rows " + std::to_string(score->m_bRowsDone) + " slide " + std::to_string(score->m_nSlideState) +
-               " areas " + std::to_string(menus->GetTouchList(MenuScore, 0).m_nCount) + " current " +
+        return "ranking " + std::to_string(score->m_bRanking) + " buttons " +
+               std::to_string(score->m_bButtons) + " rows " + std::to_string(score->m_bRowsDone) + " slide " +
+               std::to_string(score->m_nSlideState) + " areas " +
+               std::to_string(menus->GetTouchList(MenuScore, 0).m_nCount) + " current " +
                std::to_string(game->GetCurStateId());
     }
     OrvaneStateLogin* LoginScreen() { return static_cast<OrvaneStateLogin*>(Overlay()->GetCurState()); }
@@ -115,14 +358,14 @@ protected:
     }
     void IntoTheCommunity(bool creator)
     {
-        // The score screen's details, then its ranking and its buttons; from there the community opens as
-        // the main menu opens it.
+        // The score screen's details, then its ranking, whose next step hands the score to the upload menu.
+        // The computer played for the player: the score to upload is his own.
         ASSERT_TRUE(Until(
             [&]
             {
+                if (Menu() == MenuOnlineUploadScore || Menu() == MenuOnlineGameEnd) return true;
                 CTessimGameClient* game = app->GetHumanClient(0) ? app->GetHumanClient(0)->GetGame() : nullptr;
-                CSingleGSScore* score = game ? game->m_pStateScore : nullptr;
-                if (score && score->m_bButtons) return true;
+                if (game && game->GetOwnPlayer()) game->GetOwnPlayer()->m_bCpu = 0;
                 Frames(10);
                 const STouchList& l = menus->GetTouchList(MenuScore, 0);
                 for (int i = 0; i < l.m_nCount; ++i)
@@ -133,10 +376,27 @@ protected:
             60))
             << "application state " << app->m_nAppState << ", menu " << Menu() << ", score page "
             << ScorePage();
+        // The score is uploaded; the game-end menu follows, whose Main Menu button leaves the match.
+        ASSERT_TRUE(Until([&] { return Menu() == MenuOnlineGameEnd; }, 30))
+            << "upload state "
+            << (Menu() == MenuOnlineUploadScore
+                    ? static_cast<COnlineUploadScoreMenu*>(menus->GetCurMenu())->m_nState
+                    : -1)
+            << ", score " << (Manager() ? Manager()->m_nScoreToUpload : -1) << ", menu " << Menu();
+        Frames(10);
+        TapAt(155, 258);
+        ASSERT_TRUE(
+            Until([&] { return Menu() == MenuMain && app->m_nAppState == CTessimApp::APPSTATE_MENU; }, 10))
+            << "application state " << app->m_nAppState << ", menu " << Menu();
         Frames(5);
         // A new player on this device: no stored login for the community to log in with by itself.
         ASSERT_TRUE(CPackLive::SaveVnUserInfo(false, "", ""));
-        app->SetState(CTessimApp::APPSTATE_LIVE);
+        // The game's own profile (name and icon), which the main menu asks for before the community.
+        const char* shown = creator ? "Dana" : "Eric";
+        for (int i = 0; i < 5; ++i)
+            app->m_OptionItems.m_szName[i] = static_cast<ostrel::u16>(shown[i]);
+        app->m_nIcon = 0;
+        Tap(CMenu::AREA_ITEM, 3);
         ASSERT_TRUE(Until([&] { return Top() == kOvnScreenLogin; }, 20))
             << "application state " << app->m_nAppState << ", menu " << Menu();
         const std::string user = creator ? "dana" : "eric";
@@ -382,6 +642,10 @@ TEST_F(GLOnlineMatchDevice, Device)
                     ended = atScore = false;
                     continue;
                 }
+                // A loaded machine can take the server's greeting and the match start in one frame, before
+                // the computer was given the seat above: it takes the device's player over then.
+                if (!idlePlayer && copy->GetOwnPlayer() && copy->GetOwnPlayer()->m_bCpu == 0)
+                    copy->GetOwnPlayer()->m_bCpu = 1;
                 if (idlePlayer)
                 {
                     pieceTimer = copy->m_nPieceTimer;
@@ -433,6 +697,7 @@ TEST_F(GLOnlineMatchDevice, Device)
     }
     if (!road || !scored) return;
     ASSERT_NO_FATAL_FAILURE(IntoTheCommunity(creator));
+    ASSERT_NO_FATAL_FAILURE(MeetTheOther(creator));
     std::ofstream(out, std::ios::app) << "community\n";
 }
 
@@ -556,6 +821,7 @@ TEST_P(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughThe
         {
             setenv("TESSIM_E2E_OUT", dir.file(std::string(roles[k]) + ".txt").c_str(), 1);
             setenv("TESSIM_E2E_ROLE", roles[k], 1);
+            setenv("TESSIM_E2E_PEER", dir.file(std::string(roles[1 - k]) + ".txt").c_str(), 1);
             setenv("TESSIM_E2E_FLOW", flow.c_str(), 1);
             if (road)
             {
@@ -654,4 +920,4 @@ TEST_P(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughThe
 }
 
 INSTANTIATE_TEST_SUITE_P(GLFlows, GLOnlineMatchTwoProcesses, ::testing::Values("invitation", "lobby", "idle"));
-INSTANTIATE_TEST_SUITE_P(DISABLED_GLRoad, GLOnlineMatchTwoProcesses, ::testing::Values("road"));
+INSTANTIATE_TEST_SUITE_P(GLRoad, GLOnlineMatchTwoProcesses, ::testing::Values("road"));
