@@ -76,6 +76,8 @@ bool WaitFor(const std::function<bool()>& done, int ms = 3000)
 }
 
 // Two sessions of an air that find each other, the first connecting to the second.
+// Each test declares its recorders before the air and the sessions: the air's thread may call a session's
+// delegate until that session is gone, so a recorder must outlive it.
 void PairUp(NearbyAir& air, std::shared_ptr<NearbySession>& a, std::shared_ptr<NearbySession>& b,
             Recorder& ra, Recorder& rb)
 {
@@ -95,9 +97,9 @@ void PairUp(NearbyAir& air, std::shared_ptr<NearbySession>& a, std::shared_ptr<N
 
 TEST(Nearby, InProcessSessionsFindConnectAndExchangeDatagrams)
 {
+    Recorder ra, rb;
     InProcessNearbyAir air;
     std::shared_ptr<NearbySession> a, b;
-    Recorder ra, rb;
     PairUp(air, a, b, ra, rb);
     EXPECT_NE(a->ownId(), b->ownId());
     EXPECT_EQ(rb.count('r'), 1);
@@ -123,9 +125,9 @@ TEST(Nearby, InProcessSessionsFindConnectAndExchangeDatagrams)
 
 TEST(Nearby, AFullyLossyAirDeliversNothingAndAHalfLossyOneSome)
 {
+    Recorder ra, rb;
     InProcessNearbyAir air;
     std::shared_ptr<NearbySession> a, b;
-    Recorder ra, rb;
     PairUp(air, a, b, ra, rb);
     const unsigned char byte = 1;
     for (double loss : {1.0, 0.5})
@@ -148,10 +150,10 @@ TEST(Nearby, AFullyLossyAirDeliversNothingAndAHalfLossyOneSome)
 
 TEST(Nearby, ARadioThatCannotBeUsedReportsItsFailure)
 {
+    Recorder ra;
     InProcessNearbyAir air;
     air.setRadioOff(true);
     auto a = air.createSession("VRTQ");
-    Recorder ra;
     a->setDelegate(&ra);
     a->setAvailable(true);
     air.drain();
@@ -166,10 +168,10 @@ TEST(Nearby, ARadioThatCannotBeUsedReportsItsFailure)
 
 TEST(Nearby, ADeniedRequestConnectsNobody)
 {
+    Recorder ra, rb;
     InProcessNearbyAir air;
     auto a = air.createSession("VRTQ");
     auto b = air.createSession("VRTQ");
-    Recorder ra, rb;
     rb.autoAccept = false;
     ra.session = a.get();
     rb.session = b.get();
@@ -190,9 +192,9 @@ TEST(Nearby, ADeniedRequestConnectsNobody)
 TEST(Nearby, LoopbackSessionsFindEachOtherOverUdp)
 {
     // A range of its own for this test, away from the game's default.
+    Recorder ra, rb;
     LoopbackNearbyAir air(31040 + 400 + (::getpid() % 50) * LoopbackNearbyAir::kLoopbackPorts);
     std::shared_ptr<NearbySession> a, b;
-    Recorder ra, rb;
     PairUp(air, a, b, ra, rb);
     const std::vector<unsigned char> bytes(1200, 9);
     ASSERT_TRUE(a->send(b->ownId(), bytes.data(), bytes.size()));
