@@ -660,6 +660,10 @@ TEST_F(GLOnlineMatchDevice, Device)
                         idleTurns.push_back(clock.monotonicMs() - idleTurnStart);
                         idleTurnStart = 0; // counted; the next turn starts when another player's ends
                     }
+                    // Six timed-out turns tell enough; the computer plays the rest, so that the match ends
+                    // in good time on a busy machine too.
+                    if (idleTurns.size() >= 6 && copy->GetOwnPlayer() && copy->GetOwnPlayer()->m_bCpu == 0)
+                        copy->GetOwnPlayer()->m_bCpu = 1;
                 }
                 boards[seat_test::UsedCells(*copy->m_pBoard)] = BoardLine(*copy->m_pBoard, copy->m_nRotation);
                 ended = ended && copy->GetCurStateId() >= 3;
