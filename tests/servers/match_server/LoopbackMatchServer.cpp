@@ -421,6 +421,13 @@ std::vector<std::string> CLoopbackMatchServer::Describe() const
         out.push_back(line);
     }
     if (m_pHost)
+    {
+        const CTessimGame* game = m_pHost->GetGame();
+        std::snprintf(line, sizeof line, "host state %d game %d", m_pHost->GetServerState(),
+                      game ? game->GetGameStateId() : -1);
+        out.push_back(line);
+    }
+    if (m_pHost)
         for (int s = 0; s < CTessimServer::kSeatNum; ++s)
         {
             const CConnection* c = m_pHost->GetConnection(s);

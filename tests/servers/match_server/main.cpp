@@ -6,8 +6,9 @@
 // then serves until "quit", SIGTERM or SIGINT. Meanwhile it reads commands on standard input, one a line, and
 // answers each with its output lines and "ok" (the end of the input only ends the commands, so the program
 // also runs in the background with nothing on its input):
-//   state    the room: "room R mode M timer T players P started S ended E", a "device" line per device and a
-//            "seat" line per seated link
+//   state    the room: "room R mode M timer T players P started S ended E", a "device" line per device, the
+//            match host's "host state H game G" (its server state and its match's state) and a "seat" line
+//            per seated link
 //   moves    the placements of the match so far in the rules checker's lines (G, M ..., E)
 //   board    the match host's board, a digit per cell (the colour) or "." for an empty one
 //   boards   every board the match host had, one a line: "B <squares in use> <board>"

@@ -620,7 +620,29 @@ TEST_F(GLOnlineMatchDevice, Device)
     const bool idlePlayer = idle && !creator;
     for (CTessimClient* s : seats)
         if (!idlePlayer) s->SetPlayerType(1);
-    ASSERT_TRUE(Until([&] { return app->m_nAppState == CTessimApp::APPSTATE_GAME; }, 30));
+    // Until the match's first turn the game's clock runs no faster than the real one. The start gives up
+    // after its time-out on the game's clock, while the other device, the match server and the messages
+    // between them go at the real clock's pace; a frame here takes less real time than it adds to the
+    // game's clock, so on a busy machine this device would count the whole time-out in a few real seconds
+    // while the other is still loading, and its start would fail.
+    const int64_t pacedFrom = clock.monotonicMs();
+    const auto realFrom = std::chrono::steady_clock::now();
+    auto pace = [&]
+    {
+        if (CAppStateGame::m_bGameStarted) return;
+        const int64_t real =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - realFrom)
+                .count();
+        const int64_t ahead = clock.monotonicMs() - pacedFrom - real;
+        if (ahead > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ahead));
+    };
+    ASSERT_TRUE(Until(
+        [&]
+        {
+            pace();
+            return app->m_nAppState == CTessimApp::APPSTATE_GAME;
+        },
+        30));
 
     // The match; each seat's board is kept as it changes, turned back to the server's orientation.
     std::map<int, std::string> boards;
@@ -633,6 +655,9 @@ TEST_F(GLOnlineMatchDevice, Device)
     const bool scored = Until(
         [&]
         {
+            pace();
+            // A start that failed waits for a touch on its notice; nothing more will come.
+            if (CAppStateGame::m_bStartGameFailed) return true;
             bool ended = true, atScore = true;
             for (CTessimClient* s : seats)
             {
@@ -677,8 +702,24 @@ TEST_F(GLOnlineMatchDevice, Device)
             }
             return atScore;
         },
-        kRealTimeoutS - 60);
-    EXPECT_TRUE(scored) << "the seats reached the score screen";
+        kRealTimeoutS - 60) && !CAppStateGame::m_bStartGameFailed;
+    EXPECT_TRUE(scored) << "the seats reached the score screen; " << [&]
+    {
+        std::string d = "net game loaded " + std::to_string(app->m_bNetGameLoaded) + " started " +
+                        std::to_string(CAppStateGame::m_bGameStarted) + " start failed " +
+                        std::to_string(CAppStateGame::m_bStartGameFailed);
+        for (CTessimClient* s : seats)
+        {
+            CTessimGameClient* copy = s->GetGame();
+            CTessimPlayerBase* cur = copy ? copy->GetCurPlayer() : nullptr;
+            d += "; seat " + std::to_string(s->GetSelfId()) + " state " + std::to_string(s->GetState()) +
+                 " inited " + std::to_string(s->IsGameInited()) + " game " +
+                 std::to_string(copy ? copy->GetCurStateId() : -1) + " turn " +
+                 std::to_string(cur ? static_cast<int>(cur->m_eColor) : -1) + " player state " +
+                 std::to_string(cur ? static_cast<int>(cur->m_ePlayerState) : -1);
+        }
+        return d;
+    }();
     if (idlePlayer)
     {
         EXPECT_EQ(pieceTimer, kIdleTimer);
@@ -869,6 +910,8 @@ TEST_P(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughThe
         return;
     }
     tessim_test::TolvexMatchServer& matchServer = *server;
+    for (const std::string& l : matchServer.state())
+        std::printf("match server: %s\n", l.c_str());
     ASSERT_NE(matchServer.stateLine("room 1 mode " + std::to_string(mode) + " "), "");
     EXPECT_NE(matchServer.stateLine("room 1 ").find("started 1 ended 1"), std::string::npos);
 
