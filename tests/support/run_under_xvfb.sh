@@ -10,11 +10,20 @@
 set -u
 work=$(mktemp -d "${TMPDIR:-/tmp}/xvfb.XXXXXX") || exit 1
 server=
+# Stops the server: asked first, killed if it has not gone within 5 s (a server busy in a loop never reads the
+# request, and waiting on it would hang the test until its time-out).
+stop_server() {
+  kill "$server" 2>/dev/null
+  n=0
+  while kill -0 "$server" 2>/dev/null && [ "$n" -lt 50 ]; do
+    sleep 0.1
+    n=$((n + 1))
+  done
+  kill -9 "$server" 2>/dev/null
+  wait "$server" 2>/dev/null
+}
 cleanup() {
-  if [ -n "$server" ]; then
-    kill "$server" 2>/dev/null
-    wait "$server" 2>/dev/null
-  fi
+  [ -n "$server" ] && stop_server
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -26,9 +35,10 @@ for attempt in 1 2 3 4 5; do
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
     3>"$work/display" >"$work/log" 2>&1 &
   server=$!
-  # Up to 60 s: a loaded machine can be slow to start a server, but it does start.
+  # Up to 20 s: a loaded machine can be slow to start a server, but it starts in well under a second here; one
+  # that has not by then is stuck (seen: busy in a loop for minutes) and the next attempt does better.
   waited=0
-  while [ "$waited" -lt 600 ]; do
+  while [ "$waited" -lt 200 ]; do
     if grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null; then
       display=$(head -n 1 "$work/display")
       break
@@ -40,8 +50,7 @@ for attempt in 1 2 3 4 5; do
   [ -n "$display" ] && break
   echo "run_under_xvfb: Xvfb did not start (attempt $attempt):" >&2
   sed 's/^/  /' "$work/log" >&2
-  kill "$server" 2>/dev/null
-  wait "$server" 2>/dev/null
+  stop_server
   server=
 done
 if [ -z "$display" ]; then
