@@ -74,6 +74,7 @@ public:
     ScriptedServer& operator=(const ScriptedServer&) = delete;
 
     int port() const { return Port; }
+    pid_t pid() const { return Pid; }
     std::string hostPort() const { return "127.0.0.1:" + std::to_string(Port); }
 
     // Sends one command and returns its output lines (without the closing "ok").

@@ -14,6 +14,9 @@ struct NetworkSettings
     char broadcastAddress[64];
     // When not empty, the address GetLocalIP reports instead of looking at the interfaces.
     char localAddress[64];
+    // When not empty, the local-network sockets listen on this address alone (a server that serves one
+    // address sets it). Empty by default: the game listens on every interface, which broadcasts need.
+    char bindAddress[64];
 };
 
 // The settings in use, read from the environment on first use; tests may change them in place.

@@ -160,7 +160,8 @@ void CLoopbackMatchServer::Announced(const MyIPAddress& from, const DMessageType
     // The room takes its GameMode, turn time and colours from its creator's announcement: a guest may announce
     // first, and knows the room's settings only as far as the lobby told it. A guest heard before the creator
     // waits, unanswered, until the creator comes.
-    if (m_nMode < 0 && r.bFlag) OpenRoom(r);
+    const bool opens = m_nMode < 0 && r.bFlag;
+    if (opens) OpenRoom(r);
     if (m_nMode >= 0 && r.nInt4 != m_nMode)
     {
         NetWarning("match server: an announcement for GameMode %d while the room plays %d; dropped", r.nInt4,
@@ -176,7 +177,10 @@ void CLoopbackMatchServer::Announced(const MyIPAddress& from, const DMessageType
         if (!known->greeted && m_pEngine && !IsPeerUp(from)) m_pEngine->Connection(from);
         return;
     }
-    if (m_bStarted || static_cast<int>(m_Devices.size()) >= DeviceLimit())
+    // Before the room opens one place stays free for its creator, and the creator that opens it always gets
+    // in: guests that never finish their handshake cannot keep a room from opening.
+    const int limit = m_nMode < 0 ? kMaxDevices - 1 : DeviceLimit();
+    if (!opens && (m_bStarted || static_cast<int>(m_Devices.size()) >= limit))
     {
         NetWarning("match server: no room for another device (%s:%d)", from.getIP(), from.getUdpPort());
         return;
@@ -364,7 +368,7 @@ void CLoopbackMatchServer::ForgetStalledDevices()
         else
             ++it;
     }
-    if (before > 0 && m_Devices.empty())
+    if (before > 0 && m_Devices.empty() && m_pHost)
     {
         NetConsole("match server: room %d has no device left", m_nRooms);
         ResetRoom();
@@ -373,7 +377,7 @@ void CLoopbackMatchServer::ForgetStalledDevices()
 
 void CLoopbackMatchServer::Update()
 {
-    if (!m_pHost) return;
+    // Guests heard before any room age as well.
     ForgetStalledDevices();
     if (!m_pHost) return;
     for (SDevice& d : m_Devices)

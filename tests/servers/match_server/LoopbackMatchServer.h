@@ -39,8 +39,8 @@ public:
     // A room that has not started this long after its first announcement is given up.
     static constexpr unsigned kRoomLimitMs = 120000;
     // A device not seated this long after its first announcement is forgotten (an address that never
-    // answers, a forged one, a device that went away during its handshake); a room left without devices
-    // before its start goes with them.
+    // answers, a forged one, a device that went away during its handshake), whether or not a room is open; a
+    // room left without devices before its start goes with them.
     static constexpr unsigned kHandshakeLimitMs = 20000;
 
     // The engine is the caller's, initialised for UDP; null runs the server without sending anything

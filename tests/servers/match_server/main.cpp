@@ -2,10 +2,10 @@
 //
 //   tessim_match_server [--port N] [--address A] [--speed N] [--verbose]
 //
-// It listens for UDP on 127.0.0.1 (or the address A; port 0, the default, picks a free one), prints "port N",
-// then serves until "quit", SIGTERM or SIGINT. Meanwhile it reads commands on standard input, one a line, and
-// answers each with its output lines and "ok" (the end of the input only ends the commands, so the program
-// also runs in the background with nothing on its input):
+// It listens for UDP on 127.0.0.1 alone (or the address A; port 0, the default, picks a free one), prints
+// "port N", then serves until "quit", SIGTERM or SIGINT. Meanwhile it reads commands on standard input, one a
+// line, and answers each with its output lines and "ok" (the end of the input only ends the commands, so the
+// program also runs in the background with nothing on its input, or with its input closed):
 //   state    the room: "room R mode M timer T players P started S ended E", a "device" line per device, the
 //            match host's "host state H game G" (its server state and its match's state) and a "seat" line
 //            per seated link
@@ -27,11 +27,13 @@
 #include "ostrel/os/Printer.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <memory>
@@ -115,14 +117,33 @@ public:
     }
 };
 
-// A UDP port on 127.0.0.1 that nobody holds now.
-int FreeUdpPort()
+// Standard input, output and error that were closed at start get /dev/null: a socket opened later would
+// otherwise take their descriptors, and the command reader would take its datagrams for commands (or the
+// answers would go out to the network). False when that cannot be done.
+bool GuardStandardDescriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd)
+    {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lowest free descriptor is this one.
+        const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null != fd)
+        {
+            if (null >= 0) close(null);
+            return false;
+        }
+    }
+    return true;
+}
+
+// A UDP port on the address that nobody holds now.
+int FreeUdpPort(const in_addr& address)
 {
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0) return 0;
     sockaddr_in a = {};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_addr = address;
     socklen_t len = sizeof a;
     int port = 0;
     if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
@@ -157,6 +178,12 @@ std::vector<std::string> Lines(const std::string& text)
 
 int main(int argc, char** argv)
 {
+    if (!GuardStandardDescriptors())
+    {
+        std::fprintf(
+            stderr, "tessim_match_server: /dev/null cannot take the place of a closed standard descriptor\n");
+        return 1;
+    }
     int port = 0;
     int speed = 1;
     bool verbose = false;
@@ -203,7 +230,7 @@ int main(int argc, char** argv)
         const int64_t step = dayStart + speed * real - fast.timeOfDayMs();
         if (step > 0) fast.advance(step);
     };
-    if (port <= 0) port = FreeUdpPort();
+    if (port <= 0) port = FreeUdpPort(parsed);
     if (port <= 0 || port > 65535)
     {
         std::fprintf(stderr, "tessim_match_server: no UDP port to listen on\n");
@@ -215,12 +242,13 @@ int main(int argc, char** argv)
     CMyIPhoneSocket::SetTrace(verbose);
 
     // Loopback unless told otherwise: the game port asked for, a discovery port of its own, no broadcast
-    // beyond 127/8.
+    // beyond 127/8, and both sockets listening on the address served alone.
     NetworkSettings& settings = GetNetworkSettings();
     settings.gamePort = port;
-    settings.discoveryPort = FreeUdpPort();
+    settings.discoveryPort = FreeUdpPort(parsed);
     std::snprintf(settings.broadcastAddress, sizeof settings.broadcastAddress, "%s", "127.255.255.255");
     std::snprintf(settings.localAddress, sizeof settings.localAddress, "%s", address.c_str());
+    std::snprintf(settings.bindAddress, sizeof settings.bindAddress, "%s", address.c_str());
     NetReachability::ForceFlags(kNetReachabilityReachable);
 
     ServerGamePlayHost clock;

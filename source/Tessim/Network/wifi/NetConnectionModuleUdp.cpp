@@ -42,8 +42,10 @@ bool CNetConnectionModuleUdp::init()
 
     char ip[64] = {};
     if (m_pSocket->GetLocalIP(ip)) m_pLocalAddress->setIP(ip);
-    // Local games listen on every interface (the address above is only what this device tells others).
-    const int bound = m_pSocket->Bind(nullptr, static_cast<unsigned short>(m_pLocalAddress->getUdpPort()));
+    // Local games listen on every interface (the address above is only what this device tells others), a
+    // server of one address there alone.
+    const int bound = m_pSocket->Bind(GetNetworkSettings().bindAddress,
+                                      static_cast<unsigned short>(m_pLocalAddress->getUdpPort()));
     if (bound > 0)
         m_pLocalAddress->setUdpPort(bound);
     else

@@ -88,10 +88,11 @@ bool CUdpConnectionByWifi::InitBroadcast()
     const int reuse = 1;
     setsockopt(m_pBroadcastSocket->GetDescriptor(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
     // Broadcasts only reach a socket bound to every interface; online no broadcast is awaited, and the socket
-    // listens on the local address alone when one is set.
-    const char* local = GetNetworkSettings().localAddress;
-    const int bound = m_pBroadcastSocket->Bind(m_eStyle == ENV::MULTI_PLAYER_STYLE_ONLINE ? local : nullptr,
-                                               static_cast<unsigned short>(m_nBroadcastPort));
+    // listens on the local address alone when one is set. A server of one address listens there alone.
+    const NetworkSettings& settings = GetNetworkSettings();
+    const char* at =
+        m_eStyle == ENV::MULTI_PLAYER_STYLE_ONLINE ? settings.localAddress : settings.bindAddress;
+    const int bound = m_pBroadcastSocket->Bind(at, static_cast<unsigned short>(m_nBroadcastPort));
     if (bound <= 0)
     {
         NetWarning("The discovery socket cannot be bound from port %d on.", m_nBroadcastPort);

@@ -69,6 +69,30 @@ TEST(MatchServerDevices, DevicesThatNeverFinishTheirHandshakeAgeOutAndTheRoomOpe
     EXPECT_EQ(server.GetRoomCount(), 2);
 }
 
+TEST(MatchServerDevices, GuestsHeardBeforeAnyRoomAgeOutAndLeaveTheCreatorItsPlace)
+{
+    platform::FakeClock clock(1700000000000LL, 0);
+    platform::ScopedClock scoped(clock);
+    SilentPeersServer server;
+    // Guests that never finish their handshake, heard before any creator.
+    for (int d = 1; d <= 4; ++d)
+        Announce(server, d, GAMEMODE_TWO_PLAYERS);
+    EXPECT_EQ(server.GetMode(), -1);
+    EXPECT_EQ(server.GetDeviceCount(), static_cast<size_t>(CLoopbackMatchServer::kMaxDevices - 1))
+        << "one place waits for the room's creator";
+    clock.advance(CLoopbackMatchServer::kHandshakeLimitMs + 1);
+    server.Update();
+    EXPECT_EQ(server.GetDeviceCount(), 0u) << "no room is needed for them to age";
+    EXPECT_EQ(server.GetRoomCount(), 0);
+    // Back at once, they take their places again, and still the creator gets in and opens its room.
+    for (int d = 1; d <= 4; ++d)
+        Announce(server, d, GAMEMODE_TWO_PLAYERS);
+    Announce(server, 0, GAMEMODE_TWO_PLAYERS);
+    EXPECT_EQ(server.GetMode(), GAMEMODE_TWO_PLAYERS);
+    EXPECT_EQ(server.GetRoomCount(), 1);
+    EXPECT_EQ(server.GetDeviceCount(), static_cast<size_t>(CLoopbackMatchServer::kMaxDevices));
+}
+
 // Started by hand in the background, with nothing on its input, the program serves until it is stopped.
 TEST(MatchServerDevices, TheProgramServesPastTheEndOfItsInputUntilAsignalStopsIt)
 {

@@ -202,6 +202,53 @@ TEST_F(NetMatchServer, TheRoomTakesItsTurnTimeFromItsCreatorWhoeverAnnouncesFirs
     EXPECT_NE(server.stateLine("room 1 mode 1 timer 4 "), "");
 }
 
+TEST_F(NetMatchServer, GuestsThatNeverAnswerDoNotKeepTheCreatorOutOfItsRoom)
+{
+    // Four addresses announce themselves as guests before any room exists, and again every second, but never
+    // answer the server's handshake (their engines only send).
+    CNetworkEngine junk[4];
+    std::vector<std::unique_ptr<OnlineDevice>> guests;
+    for (CNetworkEngine& e : junk)
+    {
+        StartOnlineEngine(e, net_test::FreeUdpPort(), server.port());
+        guests.emplace_back(new OnlineDevice(e, false, 2, GAMEMODE_TWO_PLAYERS));
+    }
+    unsigned lastRound = 0;
+    auto announceJunk = [&]
+    {
+        for (auto& g : guests)
+        {
+            g->SendRecord(false);
+            g->engine.Flush();
+        }
+        lastRound = NetGetCurMTime();
+    };
+    auto devices = [&]
+    {
+        int n = 0;
+        for (const std::string& l : server.state())
+            n += l.compare(0, 7, "device ") == 0 ? 1 : 0;
+        return n;
+    };
+    announceJunk();
+    ASSERT_TRUE(RunUntil([&] { return devices() >= 3; }, 10));
+    for (int i = 0; i < 50; ++i)
+        Frame();
+    // The creator comes, announcing as the game does; it is answered and its room opens.
+    OnlineDevice& creator = Add(engineA, true, GAMEMODE_TWO_PLAYERS);
+    creator.holdReady = true;
+    auto greeted = [&]
+    {
+        if (NetElapsedMs(NetGetCurMTime(), lastRound) >= 1000) announceJunk();
+        return creator.greeted;
+    };
+    EXPECT_TRUE(RunUntil(greeted, 15)) << creator.announcements << " announcements unanswered";
+    EXPECT_NE(server.stateLine("room 1 mode 1 "), "");
+    guests.clear();
+    for (CNetworkEngine& e : junk)
+        e.ReleaseNetwork();
+}
+
 TEST_F(NetMatchServer, AnIdlePlayersTurnsTimeOutAtTheRoomsTurnTime)
 {
     // A small-board match of two devices; the guest, who announces first and knows no turn time, never moves.

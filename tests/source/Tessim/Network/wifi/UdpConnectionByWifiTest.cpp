@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -75,6 +76,18 @@ ContentDataPacket IntPacket(int v)
     ContentDataPacket p;
     p.addInt(v);
     return p;
+}
+
+// The address a socket listens on ("" before it is bound).
+std::string BoundTo(CMyIPhoneSocket* s)
+{
+    sockaddr_in a = {};
+    socklen_t len = sizeof a;
+    if (!s || getsockname(s->GetDescriptor(), reinterpret_cast<sockaddr*>(&a), &len) != 0 || a.sin_port == 0)
+        return std::string();
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+    return std::string(text);
 }
 
 class NetSocketWifi : public ::testing::Test
@@ -293,18 +306,7 @@ TEST_F(NetSocketWifi, ARefusedSendReportsFalseAndRefreshesTheDeviceState)
 
 TEST_F(NetSocketWifi, TheOnlineStyleListensOnTheLocalAddressSettingOnly)
 {
-    // The address a socket listens on ("" before it is bound).
-    const auto boundTo = [](CMyIPhoneSocket* s)
-    {
-        sockaddr_in a = {};
-        socklen_t len = sizeof a;
-        if (!s || getsockname(s->GetDescriptor(), reinterpret_cast<sockaddr*>(&a), &len) != 0 ||
-            a.sin_port == 0)
-            return std::string();
-        char text[INET_ADDRSTRLEN] = {};
-        inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
-        return std::string(text);
-    };
+    const auto boundTo = BoundTo;
     const struct
     {
         const char* setting;
@@ -349,6 +351,33 @@ TEST_F(NetSocketWifi, TheOnlineStyleListensOnTheLocalAddressSettingOnly)
         back->getInt(v);
         EXPECT_EQ(v, 4);
         delete back;
+    }
+}
+
+TEST_F(NetSocketWifi, TheLocalStyleListensOnEveryInterfaceUnlessABindAddressIsSet)
+{
+    const struct
+    {
+        const char* setting;
+        const char* bound; // both sockets
+    } cases[] = {{"", "0.0.0.0"}, {"127.0.0.1", "127.0.0.1"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.setting);
+        std::snprintf(GetNetworkSettings().bindAddress, sizeof GetNetworkSettings().bindAddress, "%s",
+                      c.setting);
+        CUdpConnectionByWifi t(ENV::MULTI_PLAYER_STYLE_WIFI);
+        ASSERT_TRUE(t.init());
+        EXPECT_EQ(BoundTo(t.GetModule()->GetSocket()), c.bound);
+        EXPECT_EQ(BoundTo(t.GetBroadcastSocket()), c.bound);
+        EXPECT_EQ(t.GetLocalAddr().getUdpPort(), settings.gamePort);
+        // Datagrams to the loopback address arrive either way.
+        HeldPort sender(FreeUdpPort());
+        ContentDataPacket p = IntPacket(5);
+        sender.SendTo(settings.gamePort, FrameOf(p));
+        CDataPacketBase* got = ReceiveWithin(t);
+        ASSERT_NE(got, nullptr);
+        delete got;
     }
 }
 
