@@ -795,7 +795,7 @@ void IGP::loadWindow()
     FILE* f = openFile("window");
     if (!f)
     {
-        trace(1, "The catalogue's window file is missing\n");
+        IGPWarn("The catalogue's window file is missing\n");
         return;
     }
     std::unique_ptr<platform::Image>* slots[23] = {&m_arrowUpImage,

@@ -193,7 +193,7 @@ void IGPApplyConfigRecord(const IGPConfigRecord& r, bool shipped, IGPGame& game)
     // refused, and the game's data are then never looked for.
     game.m_refusedName = !game.SetFileName(r.fileName.c_str()) ||
                          std::memchr(r.fileName.data(), 0, r.fileName.size()) != nullptr;
-    if (game.m_refusedName) trace(32, "fileName refused for %s\n", game.m_code);
+    if (game.m_refusedName) IGPWarn("fileName refused for %s\n", game.m_code);
     trace(32, "fileName:%s\n", game.m_fileName);
 }
 
@@ -217,7 +217,7 @@ int IGPUnpackDemoData(FILE* file, int languages, char* scratch)
             // Names from the data never make a path outside the Documents folder.
             if (std::strlen(name) != k || !IGPIsPlainFileName(name))
             {
-                trace(1, "Demo file name refused\n");
+                IGPWarn("Demo file name refused\n");
                 continue;
             }
             if (writeDocumentsFile(name, scratch, d)) ++written;

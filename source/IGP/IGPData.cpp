@@ -12,7 +12,7 @@ void IGP::InitIGPData()
     FILE* f = openFile("igpdata");
     const bool ok = f && IGPReadIGPData(f, m_language, info);
     if (f) std::fclose(f);
-    if (!ok) trace(32, "The catalogue's identity file is missing or short\n");
+    if (!ok) IGPWarn("The catalogue's identity file is missing or short\n");
     std::memcpy(s_igpDataGame, info.game, sizeof(s_igpDataGame));
     std::memcpy(s_igpDataVersion, info.version, sizeof(s_igpDataVersion));
     std::memcpy(s_igpDataLang, info.lang, sizeof(s_igpDataLang));
@@ -38,7 +38,7 @@ void IGP::ReadConfig()
     const int count = IGPReadConfigHeader(f);
     if (count < 0)
     {
-        trace(32, "Old or invalid config file, version:\n");
+        IGPWarn("Old or invalid config file, version:\n");
         std::fclose(f);
         return;
     }
@@ -50,7 +50,7 @@ void IGP::ReadConfig()
         // A record that breaks off ends the configuration; the records before it stand.
         if (!IGPReadConfigRecord(f, s_igpDataLocale, record))
         {
-            trace(32, "The configuration breaks off at game %d\n", i);
+            IGPWarn("The configuration breaks off at game %d\n", i);
             break;
         }
         IGPApplyConfigRecord(record, shipped, *m_games[i]);
@@ -76,7 +76,7 @@ void IGP::UnpackDemoFiles()
     std::fclose(f);
     if (written < 0)
     {
-        trace(1, "The demo data break off; they are unpacked again next time\n");
+        IGPWarn("The demo data break off; they are unpacked again next time\n");
         return;
     }
     writeDocumentsFile("first_run", "peace", 5);

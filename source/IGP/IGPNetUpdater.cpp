@@ -178,7 +178,7 @@ void IGPNetUpdater::initAndDownloadConfig()
                 if (fileExists(fileName.c_str())) std::rename(current, old);
                 saved = std::rename(temp, current) == 0;
             }
-            if (!saved) trace(1, "Error writing config file!\n");
+            if (!saved) IGPWarn("Error writing config file!\n");
             shared->state = saved ? 2 : -1;
         });
 }
@@ -205,7 +205,7 @@ void IGPNetUpdater::UpdateGame(IGPGame* game)
             // A name or URL from the configuration that could leave the Documents folder or add to a request
             // is never used.
             if (!IGPIsPlainFileName(fileName.c_str(), 14) || !IGPParseUrl(url, checked))
-                trace(1, "The game's data file or its address is refused\n");
+                IGPWarn("The game's data file or its address is refused\n");
             else
             {
                 const IGPHttpResult r = IGPHttpGet(serverUrl(checked.path), o);
@@ -277,7 +277,7 @@ void IGPNetUpdater::DownloadDemoFiles(IGPGame* game)
                         trace(1, "Update demo %s failed download!\n", what[i]);
                     else if (!(files[i].saved =
                                    writeDocumentsFile(names[i].c_str(), bodies[i].data(), bodies[i].size())))
-                        trace(1, "Update demo %s failed save!\n", what[i]);
+                        IGPWarn("Update demo %s failed save!\n", what[i]);
                 }
             }
             std::lock_guard<std::mutex> lock(shared->lock);

@@ -232,7 +232,7 @@ TEST_F(Updater, ThreeLookupsAndSixConnectionAttemptsEachTraced)
     const std::string cfgUrl =
         "http://catalogue.tessim.invalid:" + std::to_string(server.port()) +
         "/getAdvertisedGames140.php?lang=EN&reg=US&game=TSSM&version=1.4.0&d=x86_64&f=6.1&"
-        "udid=feed01";
+        "udid=-"; // the install id is never traced
     IGPGetNetSettings().configHost = "catalogue.tessim.invalid";
     int lookups = 0;
     int failLookups = 0;
