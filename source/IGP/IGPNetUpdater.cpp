@@ -155,12 +155,20 @@ void IGPNetUpdater::initAndDownloadConfig()
                 return;
             }
             trace(1, "Received %d bytes\n", static_cast<int>(r.body.size()));
-            // Only a whole 200 reply that reads as a whole configuration replaces the one held: an error
-            // page, an empty body, a cut reply or a valid head over junk keeps it and counts as a failure.
-            if (!r.ok || r.status != 200 || !IGPIsWholeConfig(r.body.data(), r.body.size()))
+            // Only a whole 200 reply that reads as a whole configuration listing a game replaces the one
+            // held: an error page, an empty body, a cut reply, a valid head over junk or records that would
+            // leave every list empty keep it and count as a failure.
+            if (!r.ok || r.status != 200)
             {
                 trace(1, "The configuration download failed: %s\n",
-                      r.ok ? "not a configuration" : r.error.c_str());
+                      r.ok ? ("status " + std::to_string(r.status)).c_str() : r.error.c_str());
+                shared->state = -1;
+                return;
+            }
+            const char* why = nullptr;
+            if (!IGPIsWholeConfig(r.body.data(), r.body.size(), &why))
+            {
+                IGPWarn("The catalogue server's configuration is refused: %s\n", why);
                 shared->state = -1;
                 return;
             }
