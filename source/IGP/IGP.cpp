@@ -374,7 +374,6 @@ void IGP::update()
         }
         ReadConfig();
         setPriceUpdatedValues();
-        savePricesStates();
         IGPGame::ReadPackIndex();
         UnpackDemoFiles();
         for (int i = 0; i < m_gameCount; ++i)
@@ -383,6 +382,8 @@ void IGP::update()
             m_games[i]->LoadRes();
         }
         BuildLists(true);
+        // Once it is known which games are listed: the badge counts only those.
+        savePricesStates();
         if (m_tabs) m_tabs->setGameList();
         loadData();
         setState(IGP_STATE_IDLE);

@@ -205,7 +205,11 @@ void IGP::savePricesStates()
         IGPGame* g = m_games[i];
         text.append(g->m_code, std::strlen(g->m_code));
         text += g->m_newPrice ? '1' : '0';
-        if (g->m_newPrice) ++m_badgeCount;
+        // The badge counts what a page can clear: a game in no list (its data missing or unreadable, or no
+        // priority above 0) has no page to open, and its marks wait until it is listed.
+        const bool listed =
+            g->GetPriority(0) > 0 || g->GetPriority(1) > 0 || g->GetPriority(2) > 0 || g->GetPriority(3) > 0;
+        if (g->m_newPrice && listed) ++m_badgeCount;
         g->m_isNew = false;
         char marker[64];
         std::snprintf(marker, sizeof(marker), "%s_%s_save", g->m_code, s_igpDataLang);
@@ -216,7 +220,7 @@ void IGP::savePricesStates()
             {
                 std::fclose(f);
                 g->m_isNew = true;
-                ++m_badgeCount;
+                if (listed) ++m_badgeCount;
             }
     }
     char name[64];
