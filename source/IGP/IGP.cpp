@@ -374,7 +374,6 @@ void IGP::update()
         }
         ReadConfig();
         setPriceUpdatedValues();
-        savePricesStates();
         IGPGame::ReadPackIndex();
         UnpackDemoFiles();
         for (int i = 0; i < m_gameCount; ++i)
@@ -383,6 +382,8 @@ void IGP::update()
             m_games[i]->LoadRes();
         }
         BuildLists(true);
+        // Once it is known which games are listed: the badge counts only those.
+        savePricesStates();
         if (m_tabs) m_tabs->setGameList();
         loadData();
         setState(IGP_STATE_IDLE);
@@ -795,7 +796,7 @@ void IGP::loadWindow()
     FILE* f = openFile("window");
     if (!f)
     {
-        trace(1, "The catalogue's window file is missing\n");
+        IGPWarn("The catalogue's window file is missing\n");
         return;
     }
     std::unique_ptr<platform::Image>* slots[23] = {&m_arrowUpImage,

@@ -149,8 +149,22 @@ bool IGPReadConfigRecord(FILE* file, const char* country, IGPConfigRecord& r)
     return true;
 }
 
-bool IGPIsWholeConfig(const void* data, size_t size)
+bool IGPIsListedRecord(const IGPConfigRecord& record)
 {
+    for (int i = 0; i < 4; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(record.code[i]);
+        if (c <= 0x20 || c >= 0x7F) return false;
+    }
+    for (int p : record.priority)
+        if (p > 0) return true;
+    return false;
+}
+
+bool IGPIsWholeConfig(const void* data, size_t size, const char** why)
+{
+    const char* reason = "not a whole configuration";
+    if (why) *why = reason;
     if (!data || size < 10) return false;
     FILE* f = fmemopen(const_cast<void*>(data), size, "rb");
     if (!f) return false;
@@ -159,13 +173,20 @@ bool IGPIsWholeConfig(const void* data, size_t size)
     bool ok = readBytes(f, version, 6) && std::memcmp(version, "v1.4.0", 6) == 0 && readU32(f, count) &&
               count >= 1;
     IGPConfigRecord record;
+    bool listed = false;
     // Each record takes more than 40 bytes, so a count the body cannot hold ends at the first short read.
     for (uint32_t i = 0; ok && i < count; ++i)
+    {
         ok = IGPReadConfigRecord(f, "", record);
+        listed = listed || (ok && i < static_cast<uint32_t>(IGP::MaxGames) && IGPIsListedRecord(record));
+    }
     char more;
     ok = ok && std::fread(&more, 1, 1, f) == 0;
     std::fclose(f);
-    return ok;
+    // A configuration of which no record would be listed leaves every list of the catalogue empty.
+    if (ok && !listed) reason = "it lists no game";
+    if (why) *why = reason;
+    return ok && listed;
 }
 
 void IGPApplyConfigRecord(const IGPConfigRecord& r, bool shipped, IGPGame& game)
@@ -193,7 +214,7 @@ void IGPApplyConfigRecord(const IGPConfigRecord& r, bool shipped, IGPGame& game)
     // refused, and the game's data are then never looked for.
     game.m_refusedName = !game.SetFileName(r.fileName.c_str()) ||
                          std::memchr(r.fileName.data(), 0, r.fileName.size()) != nullptr;
-    if (game.m_refusedName) trace(32, "fileName refused for %s\n", game.m_code);
+    if (game.m_refusedName) IGPWarn("fileName refused for %s\n", game.m_code);
     trace(32, "fileName:%s\n", game.m_fileName);
 }
 
@@ -217,7 +238,7 @@ int IGPUnpackDemoData(FILE* file, int languages, char* scratch)
             // Names from the data never make a path outside the Documents folder.
             if (std::strlen(name) != k || !IGPIsPlainFileName(name))
             {
-                trace(1, "Demo file name refused\n");
+                IGPWarn("Demo file name refused\n");
                 continue;
             }
             if (writeDocumentsFile(name, scratch, d)) ++written;

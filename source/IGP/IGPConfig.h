@@ -42,9 +42,13 @@ struct IGPConfigRecord
 // or a file too short.
 int IGPReadConfigHeader(FILE* file);
 bool IGPReadConfigRecord(FILE* file, const char* country, IGPConfigRecord& record);
-// Whether bytes are a whole configuration: the version, a count of at least one game, every record the count
-// announces read whole, and nothing after the last one. A download replaces the configuration held only then.
-bool IGPIsWholeConfig(const void* data, size_t size);
+// Whether a record would be listed once its game's data can be read: its code names a game (four printable
+// characters) and at least one of its four list priorities is above 0.
+bool IGPIsListedRecord(const IGPConfigRecord& record);
+// Whether bytes are a whole configuration that lists a game: the version, a count of at least one game, every
+// record the count announces read whole, nothing after the last one, and at least one listed record. A
+// download replaces the configuration held only then; otherwise why (when given) says what is wrong.
+bool IGPIsWholeConfig(const void* data, size_t size, const char** why = nullptr);
 // Fills a game from a record; the hide-rating flag as the shipped configuration or the lengths ask.
 void IGPApplyConfigRecord(const IGPConfigRecord& record, bool shipped, IGPGame& game);
 

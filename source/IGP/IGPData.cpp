@@ -12,7 +12,7 @@ void IGP::InitIGPData()
     FILE* f = openFile("igpdata");
     const bool ok = f && IGPReadIGPData(f, m_language, info);
     if (f) std::fclose(f);
-    if (!ok) trace(32, "The catalogue's identity file is missing or short\n");
+    if (!ok) IGPWarn("The catalogue's identity file is missing or short\n");
     std::memcpy(s_igpDataGame, info.game, sizeof(s_igpDataGame));
     std::memcpy(s_igpDataVersion, info.version, sizeof(s_igpDataVersion));
     std::memcpy(s_igpDataLang, info.lang, sizeof(s_igpDataLang));
@@ -38,7 +38,7 @@ void IGP::ReadConfig()
     const int count = IGPReadConfigHeader(f);
     if (count < 0)
     {
-        trace(32, "Old or invalid config file, version:\n");
+        IGPWarn("Old or invalid config file, version:\n");
         std::fclose(f);
         return;
     }
@@ -50,7 +50,7 @@ void IGP::ReadConfig()
         // A record that breaks off ends the configuration; the records before it stand.
         if (!IGPReadConfigRecord(f, s_igpDataLocale, record))
         {
-            trace(32, "The configuration breaks off at game %d\n", i);
+            IGPWarn("The configuration breaks off at game %d\n", i);
             break;
         }
         IGPApplyConfigRecord(record, shipped, *m_games[i]);
@@ -76,7 +76,7 @@ void IGP::UnpackDemoFiles()
     std::fclose(f);
     if (written < 0)
     {
-        trace(1, "The demo data break off; they are unpacked again next time\n");
+        IGPWarn("The demo data break off; they are unpacked again next time\n");
         return;
     }
     writeDocumentsFile("first_run", "peace", 5);
@@ -205,7 +205,11 @@ void IGP::savePricesStates()
         IGPGame* g = m_games[i];
         text.append(g->m_code, std::strlen(g->m_code));
         text += g->m_newPrice ? '1' : '0';
-        if (g->m_newPrice) ++m_badgeCount;
+        // The badge counts what a page can clear: a game in no list (its data missing or unreadable, or no
+        // priority above 0) has no page to open, and its marks wait until it is listed.
+        const bool listed =
+            g->GetPriority(0) > 0 || g->GetPriority(1) > 0 || g->GetPriority(2) > 0 || g->GetPriority(3) > 0;
+        if (g->m_newPrice && listed) ++m_badgeCount;
         g->m_isNew = false;
         char marker[64];
         std::snprintf(marker, sizeof(marker), "%s_%s_save", g->m_code, s_igpDataLang);
@@ -216,7 +220,7 @@ void IGP::savePricesStates()
             {
                 std::fclose(f);
                 g->m_isNew = true;
-                ++m_badgeCount;
+                if (listed) ++m_badgeCount;
             }
     }
     char name[64];

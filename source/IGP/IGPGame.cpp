@@ -289,7 +289,7 @@ void IGPGame::LoadRes()
     std::fclose(f);
     if (!ok)
     {
-        trace(16, "Game %s could not be read from its pack\n", m_code);
+        IGPWarn("Game %s could not be read from its pack\n", m_code);
         m_unreadable = true;
         return;
     }

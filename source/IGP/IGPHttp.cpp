@@ -120,6 +120,13 @@ int connectOnce(const in_addr& address, int port, long long deadline, const IGPH
 int connectTo(const IGPUrl& u, long long deadline, const IGPHttpOptions& o, std::string& error)
 {
     std::vector<in_addr> addresses;
+    // A reserved name is the default that names no server: the system is not asked, so no lookup failed.
+    if (!o.resolve && IGPIsReservedHost(u.host))
+    {
+        tell(o, "No server is set: " + u.host + " is a reserved name and is not looked up.\n");
+        error = "no server is set (a reserved host name)";
+        return -1;
+    }
     const int lookups = o.lookupAttempts < 1 ? 1 : o.lookupAttempts;
     bool found = false;
     for (int i = 0; i < lookups && !found && !aborted(o); ++i)

@@ -155,12 +155,20 @@ void IGPNetUpdater::initAndDownloadConfig()
                 return;
             }
             trace(1, "Received %d bytes\n", static_cast<int>(r.body.size()));
-            // Only a whole 200 reply that reads as a whole configuration replaces the one held: an error
-            // page, an empty body, a cut reply or a valid head over junk keeps it and counts as a failure.
-            if (!r.ok || r.status != 200 || !IGPIsWholeConfig(r.body.data(), r.body.size()))
+            // Only a whole 200 reply that reads as a whole configuration listing a game replaces the one
+            // held: an error page, an empty body, a cut reply, a valid head over junk or records that would
+            // leave every list empty keep it and count as a failure.
+            if (!r.ok || r.status != 200)
             {
                 trace(1, "The configuration download failed: %s\n",
-                      r.ok ? "not a configuration" : r.error.c_str());
+                      r.ok ? ("status " + std::to_string(r.status)).c_str() : r.error.c_str());
+                shared->state = -1;
+                return;
+            }
+            const char* why = nullptr;
+            if (!IGPIsWholeConfig(r.body.data(), r.body.size(), &why))
+            {
+                IGPWarn("The catalogue server's configuration is refused: %s\n", why);
                 shared->state = -1;
                 return;
             }
@@ -178,7 +186,7 @@ void IGPNetUpdater::initAndDownloadConfig()
                 if (fileExists(fileName.c_str())) std::rename(current, old);
                 saved = std::rename(temp, current) == 0;
             }
-            if (!saved) trace(1, "Error writing config file!\n");
+            if (!saved) IGPWarn("Error writing config file!\n");
             shared->state = saved ? 2 : -1;
         });
 }
@@ -205,7 +213,7 @@ void IGPNetUpdater::UpdateGame(IGPGame* game)
             // A name or URL from the configuration that could leave the Documents folder or add to a request
             // is never used.
             if (!IGPIsPlainFileName(fileName.c_str(), 14) || !IGPParseUrl(url, checked))
-                trace(1, "The game's data file or its address is refused\n");
+                IGPWarn("The game's data file or its address is refused\n");
             else
             {
                 const IGPHttpResult r = IGPHttpGet(serverUrl(checked.path), o);
@@ -277,7 +285,7 @@ void IGPNetUpdater::DownloadDemoFiles(IGPGame* game)
                         trace(1, "Update demo %s failed download!\n", what[i]);
                     else if (!(files[i].saved =
                                    writeDocumentsFile(names[i].c_str(), bodies[i].data(), bodies[i].size())))
-                        trace(1, "Update demo %s failed save!\n", what[i]);
+                        IGPWarn("Update demo %s failed save!\n", what[i]);
                 }
             }
             std::lock_guard<std::mutex> lock(shared->lock);

@@ -65,7 +65,7 @@ IGPScreens::IGPScreens(IGP& igp, gui::IGUIEnvironment* env) : m_igp(igp), m_env(
     for (int i = 0; i < 4; ++i)
         m_fonts[i] = env->getFont((dir + files[i]).c_str());
     m_tabFont = env->getFont((dir + "igp_tab10.xml").c_str());
-    if (haveCwd && chdir(cwd) != 0) trace(128, "The working folder could not be restored\n");
+    if (haveCwd && chdir(cwd) != 0) IGPWarn("The working folder could not be restored\n");
     for (int i = 1; i < 4; ++i)
         if (!m_fonts[i]) m_fonts[i] = m_fonts[0];
     if (!m_tabFont) m_tabFont = m_fonts[0];

@@ -55,7 +55,7 @@ std::string IGPSendInfo::InstallDate()
     char text[32];
     std::strftime(text, sizeof(text), "%Y-%m-%d_%H:%M:%S", &local);
     if (!writeDocumentsFile("dateI", text, std::strlen(text)))
-        trace(1, "The install date could not be written\n");
+        IGPWarn("The install date could not be written\n");
     return text;
 }
 
@@ -65,7 +65,7 @@ std::string IGPSendInfo::BuildLink(int languageIndex, const char* gameVersion)
     FILE* f = openFile("igpdata");
     const bool ok = f && IGPReadIGPData(f, languageIndex, info);
     if (f) std::fclose(f);
-    if (!ok) trace(1, "The catalogue's identity file is missing; the install report goes without it\n");
+    if (!ok) IGPWarn("The catalogue's identity file is missing; the install report goes without it\n");
     const std::string date = InstallDate();
 
     const IGPNetSettings& net = IGPGetNetSettings();

@@ -5,7 +5,9 @@
 #include "ostrel/video/IImageLoader.h"
 #include "platform/Services.h"
 
+#include <atomic>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -195,13 +197,32 @@ std::string loadDemoDescription(const char* demoCode, const char* language)
     return readDocumentsText(std::string(demoCode) + "_gamedescription_" + language + ".txt");
 }
 
+namespace
+{
+// -1 until the switch is first read.
+std::atomic<int> g_tracePrinting{-1};
+
+// The line with the value of every "udid=" parameter replaced by "-".
+std::string withoutInstallId(std::string line)
+{
+    static const char key[] = "udid=";
+    for (size_t at = line.find(key); at != std::string::npos; at = line.find(key, at + 1))
+    {
+        const size_t start = at + sizeof(key) - 1;
+        const size_t end = line.find_first_of("&# \r\n", start);
+        line.replace(start, (end == std::string::npos ? line.size() : end) - start, "-");
+    }
+    return line;
+}
+} // namespace
+
 std::string IGPTraceLine(int channel, const char* message)
 {
     if (!(channel & IGP_TRACE_MASK)) return {};
     int bit = 0;
     for (unsigned c = static_cast<unsigned>(channel); c; c >>= 1)
         ++bit;
-    return "[Debug " + std::to_string(bit) + "]" + message;
+    return "[Debug " + std::to_string(bit) + "]" + withoutInstallId(message);
 }
 
 void IGPSetTraceSink(void (*sink)(const char*, void*), void* user)
@@ -210,9 +231,26 @@ void IGPSetTraceSink(void (*sink)(const char*, void*), void* user)
     g_traceUser = user;
 }
 
+void IGPSetTracePrinting(bool on)
+{
+    g_tracePrinting = on ? 1 : 0;
+}
+
+bool IGPTracePrinting()
+{
+    int on = g_tracePrinting;
+    if (on < 0)
+    {
+        const char* value = std::getenv("TESSIM_IGP_TRACE");
+        on = value && *value && std::strcmp(value, "0") != 0 ? 1 : 0;
+        g_tracePrinting = on;
+    }
+    return on == 1;
+}
+
 void trace(int channel, const char* format, ...)
 {
-    if (!(channel & IGP_TRACE_MASK)) return;
+    if (!(channel & IGP_TRACE_MASK) || (!g_traceSink && !IGPTracePrinting())) return;
     char message[1024];
     va_list args;
     va_start(args, format);
@@ -223,4 +261,18 @@ void trace(int channel, const char* format, ...)
         g_traceSink(line.c_str(), g_traceUser);
     else
         std::fputs(line.c_str(), stdout);
+}
+
+void IGPWarn(const char* format, ...)
+{
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+    const std::string line = "Catalogue: " + withoutInstallId(message);
+    if (g_traceSink)
+        g_traceSink(line.c_str(), g_traceUser);
+    else
+        std::fputs(line.c_str(), stderr);
 }

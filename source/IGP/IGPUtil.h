@@ -47,10 +47,19 @@ std::string loadDemoDescription(const char* demoCode, const char* language);
 std::unique_ptr<platform::Image> imageFromBuffer(const char* data, int length);
 
 // Debug output by channel bit (1 updater, 2 textures, 4 link grabber, 8 loading, 16 game records, 32
-// configuration, 64 releases, 128 screens, 256 activity); printed for the channels of the enabled mask.
+// configuration, 64 releases, 128 screens, 256 activity); traced for the channels of the enabled mask. The
+// value of any "udid=" parameter in a line is masked: the install id is never written out.
 constexpr int IGP_TRACE_MASK = 0x1F1;
 void trace(int channel, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// Where traces go: standard output unless a test catches them (null puts standard output back).
+// Traces are for whoever debugs the catalogue: standard output gets them only while printing is on, which
+// it is when TESSIM_IGP_TRACE is set to anything but "" or "0" at the first trace.
+void IGPSetTracePrinting(bool on);
+bool IGPTracePrinting();
+// A real fault (a damaged or missing file, data refused, a file that cannot be written): always written, to
+// standard error as "Catalogue: <message>", whether traces print or not.
+void IGPWarn(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Where traces and warnings go: the console unless a test catches them (null puts the console back); a
+// test's sink gets the traces whether printing is on or not.
 void IGPSetTraceSink(void (*sink)(const char* line, void* user), void* user);
 // The line trace prints for a channel (without sending it anywhere); empty for a channel that is off.
 std::string IGPTraceLine(int channel, const char* message);

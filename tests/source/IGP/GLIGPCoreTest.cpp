@@ -170,6 +170,34 @@ TEST_F(GLCatalogueRun, StartsThroughItsLoadingStepsAndDrawsTheCovers)
     EXPECT_LE(diffWithGolden(frame, "igp_covers"), 3);
 }
 
+TEST_F(GLCatalogueRun, TheBadgeCountsOnlyGamesThatAreListed)
+{
+    // The download-only game's file arrived with its new-data mark but does not read as a pack: it is in no
+    // list, so no page of it could ever be opened to clear the mark. Orbit Garden's new data are listed.
+    write(docs.file("FRST_EN.IGP"), "junk data");
+    write(docs.file("FRST_EN_save"), "FRST_EN_save");
+    write(docs.file("ORBG_EN_save"), "ORBG_EN_save");
+    IGP igp(env, 0);
+    ASSERT_NO_FATAL_FAILURE(idleAndLoaded(igp));
+    const IGPGame* frost = nullptr;
+    const IGPGame* orbit = nullptr;
+    for (int i = 0; i < igp.m_gameCount; ++i)
+    {
+        if (std::string(igp.m_games[i]->m_code) == "FRST") frost = igp.m_games[i];
+        if (std::string(igp.m_games[i]->m_code) == "ORBG") orbit = igp.m_games[i];
+    }
+    ASSERT_TRUE(frost && orbit);
+    EXPECT_TRUE(frost->m_available);
+    EXPECT_EQ(frost->GetPriority(0), 0);
+    EXPECT_TRUE(orbit->m_isNew);
+    EXPECT_EQ(igp.m_badgeCount, 1);
+
+    // Orbit Garden's page was opened: its mark is gone and so is the badge.
+    std::remove(docs.file("ORBG_EN_save").c_str());
+    igp.savePricesStates();
+    EXPECT_EQ(igp.m_badgeCount, 0);
+}
+
 TEST_F(GLCatalogueRun, TheGameGLStateComesBackWhateverTheCatalogueChanged)
 {
     glEnable(GL_DEPTH_TEST);

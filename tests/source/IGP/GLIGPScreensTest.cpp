@@ -3,6 +3,9 @@
 // pictures are tests/golden/igp_screens_<name>.png (every channel within 3).
 #include "GLIGPFixture.h"
 #include "IGPCoverFlow.h"
+#include "IGPHttp.h"
+#include "IGPLinkGrabber.h"
+#include "IGPNetUpdater.h"
 #include "IGPScreenParts.h"
 #include "ostrel/IDevice.h"
 #include "ostrel/SCreationParameters.h"
@@ -12,6 +15,8 @@
 #include "ostrel/video/IVideoDriver.h"
 
 #include <chrono>
+#include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 #include <thread>
 
@@ -226,6 +231,96 @@ TEST_F(GLCatalogueScreens, TheCoverTabsShowTheCentredGameAndItsSlideshow)
     tap(262, 71);
     ASSERT_EQ(grabber->requests.size(), 1u);
     EXPECT_NE(grabber->requests[0].find("ORBG"), std::string::npos) << grabber->requests[0];
+}
+
+// What the process writes to its standard output and standard error while run runs.
+static std::string Console(const std::string& file, const std::function<void()>& run)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int into = ::open(file.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+    const int out = dup(1), err = dup(2);
+    if (into < 0 || out < 0 || err < 0) return "(the console could not be caught)";
+    dup2(into, 1);
+    dup2(into, 2);
+    run();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(out, 1);
+    dup2(err, 2);
+    close(out);
+    close(err);
+    close(into);
+    const std::vector<unsigned char> text = tessim_test::readAll(file);
+    return std::string(text.begin(), text.end());
+}
+
+TEST_F(GLCatalogueScreens, OpeningAndUsingTheCatalogueWritesOnlyRealFaultsUnlessTracesAreAskedFor)
+{
+    // As the game opens "More games": its own downloader and link grabber, a network at hand and the default
+    // server names, which lie in the reserved domain.
+    const IGPNetSettings saved = IGPGetNetSettings();
+    IGPGetNetSettings() = IGPNetSettings();
+    env.services.updater = [] {
+        return std::make_unique<IGPNetUpdater>(IGPDeviceFacts{"PC 64", "6.1", "feed01"}, [] { return 2; });
+    };
+    env.services.linkGrabber = [] { return std::make_unique<IGPNetLinkGrabber>([] { return 2; }); };
+    const struct
+    {
+        const char* what;
+        bool traces;
+        bool junkPack;        // the download-only game's data file arrived but is no pack
+        const char* expected; // in the console; "" for nothing at all
+    } cases[] = {
+        {"a normal start", false, false, ""},
+        {"a damaged data file", false, true, "Catalogue: Game FRST could not be read from its pack\n"},
+        {"traces asked for", true, false, "[Debug 1]Grabbing config file from:"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::remove(docs.file("FRST_EN.IGP").c_str());
+        if (c.junkPack) write(docs.file("FRST_EN.IGP"), "junk data");
+        IGPSetTracePrinting(c.traces);
+        const std::string console =
+            Console(scripts.file("console.txt"),
+                    [&]
+                    {
+                        // Open, let the covers settle, ask for the centred game's store link, then leave.
+                        igp = std::make_unique<IGP>(env, 0);
+                        for (int i = 0; i < 1000 && (!screens || !screens->m_currentGame); ++i)
+                        {
+                            frame();
+                            screens = dynamic_cast<IGPScreens*>(igp->m_tabs.get());
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        }
+                        if (!screens || !screens->m_currentGame) return;
+                        screens->setGame(screens->m_currentGame);
+                        clock.advance(2000);
+                        frame();
+                        tap(262, 71); // the buy button
+                        for (int i = 0; i < 1000 && igp->m_state == IGP_STATE_LINK; ++i)
+                        {
+                            frame(0);
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        }
+                        igp.reset();
+                        screens = nullptr;
+                    });
+        IGPSetTracePrinting(false);
+        EXPECT_EQ(igp, nullptr) << "the catalogue did not settle";
+        if (!*c.expected)
+            EXPECT_EQ(console, "");
+        else if (!c.traces)
+            EXPECT_EQ(console, c.expected);
+        else
+            EXPECT_NE(console.find(c.expected), std::string::npos) << console;
+        // The install id is never written, and a name that was not looked up is never said to have failed.
+        EXPECT_EQ(console.find("feed01"), std::string::npos) << console;
+        EXPECT_EQ(console.find("gethostbyname"), std::string::npos) << console;
+    }
+    igp.reset();
+    IGPGetNetSettings() = saved;
 }
 
 TEST_F(GLCatalogueScreens, TheTabWordsThePriceAndTheRankStarFitTheirPlaces)

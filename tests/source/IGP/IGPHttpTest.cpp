@@ -241,12 +241,17 @@ TEST_F(IGPHttpServer, LookupsAndConnectionsAreTriedAgainAsAsked)
         }
     }
 
-    // Without a resolver of its own a name of the reserved domain fails without being looked up.
+    // Without a resolver of its own a name of the reserved domain fails without being looked up, and no
+    // lookup is said to have failed.
     IGPHttpOptions plain;
     plain.lookupAttempts = 3;
+    std::string told;
+    plain.trace = [&](const std::string& line) { told += line; };
     const IGPHttpResult r = IGPHttpGet("http://catalogue.tessim.invalid/x", plain);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error, "host lookup failed");
+    EXPECT_FALSE(r.connected);
+    EXPECT_EQ(r.error, "no server is set (a reserved host name)");
+    EXPECT_EQ(told, "No server is set: catalogue.tessim.invalid is a reserved name and is not looked up.\n");
 }
 
 TEST(IGPReservedHost, NamesUnderInvalidInAnySpellingAreReserved)

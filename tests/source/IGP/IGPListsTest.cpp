@@ -119,6 +119,8 @@ TEST_F(CatalogueFiles, PriceStatesAndNewDataMakeTheBadge)
     {
         igp->m_games[i] = new IGPGame;
         igp->m_games[i]->SetCode((std::string("GAM") + char('A' + i)).c_str());
+        igp->m_games[i]->m_available = true;
+        igp->m_games[i]->SetPriority(i + 1, 0);
     }
     igp->m_gameCount = 3;
     igp->savePricesStates();

@@ -101,38 +101,59 @@ TEST_F(Updater, AFailedConfigurationDownloadKeepsTheOneHeld)
     }
 }
 
-TEST_F(Updater, OnlyAWholeConfigurationReplacesTheOneHeld)
+TEST_F(Updater, OnlyAWholeConfigurationThatListsAGameReplacesTheOneHeld)
 {
     runWriter("put(docs('IGPCFG_EN_US'), igp.config([igp.config_record('HELD', file_name='HELD.IGP')]))\n");
     const std::string held = read(docs.file("IGPCFG_EN_US"));
-    // Each body starts as a configuration does; none of them is one whole.
+    // Each body starts as a configuration does. The damaged ones are not one whole; the whole ones whose
+    // records name no game or give no list a priority would leave every list empty.
     const struct
     {
         const char* name;
         const char* body;
+        const char* code; // the last game read afterwards: the one held unless the body replaced it
     } cases[] = {
-        {"head then junk", "igp.config([], count=3) + b'<html>gateway error</html>' * 8"},
-        {"no game", "igp.config([])"},
-        {"fewer records than counted", "igp.config([igp.config_record('GAMA')] * 2, count=3)"},
-        {"last record cut", "igp.config([igp.config_record('GAMA'), igp.config_record('GAMB')])[:-5]"},
-        {"junk after the records", "igp.config([igp.config_record('GAMA')]) + b'junk'"},
-        {"a list longer than the body", "igp.config([], count=1) + b'GAMAXXXX' + b'\\1\\0\\0\\0' * 4 + "
-                                        "b'\\377\\377\\0\\0' * 6"},
+        {"head then junk", "igp.config([], count=3) + b'<html>gateway error</html>' * 8", "HELD"},
+        {"no game", "igp.config([])", "HELD"},
+        {"fewer records than counted", "igp.config([igp.config_record('GAMA')] * 2, count=3)", "HELD"},
+        {"last record cut", "igp.config([igp.config_record('GAMA'), igp.config_record('GAMB')])[:-5]",
+         "HELD"},
+        {"junk after the records", "igp.config([igp.config_record('GAMA')]) + b'junk'", "HELD"},
+        {"a list longer than the body",
+         "igp.config([], count=1) + b'GAMAXXXX' + b'\\1\\0\\0\\0' * 4 + "
+         "b'\\377\\377\\0\\0' * 6",
+         "HELD"},
+        {"one all-zero record", "igp.config([], count=1) + bytes(82)", "HELD"},
+        {"games in no list",
+         "igp.config([igp.config_record('GAMA', priorities=(0, 0, 0, 0)), "
+         "igp.config_record('GAMB', priorities=(-1, -5, 0, 0))])",
+         "HELD"},
+        {"priorities without a game",
+         "igp.config([igp.config_record('\\0\\0\\0\\0'), "
+         "igp.config_record('\\0ABC')])",
+         "HELD"},
+        {"one game in a cover list after an empty record",
+         "igp.config([], count=2) + bytes(82) + igp.config_record('GAMB', priorities=(0, 0, 7, 0))", "GAMB"},
+        {"one game in the catalogue list", "igp.config([igp.config_record('GAMC', priorities=(3, 0, 0, 0))])",
+         "GAMC"},
     };
     for (const auto& c : cases)
     {
+        write(docs.file("IGPCFG_EN_US"), held);
+        std::remove(docs.file("IGPCFG_EN_US_old").c_str());
         serve(std::string("put(served + 'config', ") + c.body + ")\n");
+        const bool replaces = std::string(c.code) != "HELD";
         auto u = updater();
         u->initAndDownloadConfig();
-        EXPECT_EQ(settle(*u), -1) << c.name;
-        EXPECT_EQ(read(docs.file("IGPCFG_EN_US")), held) << c.name;
-        EXPECT_FALSE(exists(docs.file("IGPCFG_EN_US_old"))) << c.name;
+        EXPECT_EQ(settle(*u), replaces ? 2 : -1) << c.name;
+        EXPECT_EQ(read(docs.file("IGPCFG_EN_US")), replaces ? read(served.file("config")) : held) << c.name;
+        EXPECT_EQ(exists(docs.file("IGPCFG_EN_US_old")), replaces) << c.name;
         EXPECT_FALSE(exists(docs.file("IGPCFG_EN_US.part"))) << c.name;
         // The catalogue's next start, with or without the network, reads the configuration held.
         auto igp = idleCatalogue();
         igp->ReadConfig();
-        ASSERT_EQ(igp->m_gameCount, 1) << c.name;
-        EXPECT_STREQ(igp->m_games[0]->m_code, "HELD") << c.name;
+        ASSERT_GE(igp->m_gameCount, 1) << c.name;
+        EXPECT_STREQ(igp->m_games[igp->m_gameCount - 1]->m_code, c.code) << c.name;
     }
 }
 
@@ -232,7 +253,7 @@ TEST_F(Updater, ThreeLookupsAndSixConnectionAttemptsEachTraced)
     const std::string cfgUrl =
         "http://catalogue.tessim.invalid:" + std::to_string(server.port()) +
         "/getAdvertisedGames140.php?lang=EN&reg=US&game=TSSM&version=1.4.0&d=x86_64&f=6.1&"
-        "udid=feed01";
+        "udid=-"; // the install id is never traced
     IGPGetNetSettings().configHost = "catalogue.tessim.invalid";
     int lookups = 0;
     int failLookups = 0;
