@@ -21,6 +21,7 @@ another. The chat learns the kept accounts again as their players log in.
                      [--no-chat]
 """
 import argparse
+import fcntl
 import os
 import shlex
 import shutil
@@ -204,6 +205,16 @@ def main():
     os.makedirs(folder, exist_ok=True)
     data = os.path.abspath(args.data or args.folder or data_folder())
     os.makedirs(data, exist_ok=True)
+    # One run at a time keeps its world and the games' Documents in a data folder (held until the end).
+    in_use = open(os.path.join(data, ".in-use"), "w")
+    try:
+        fcntl.flock(in_use, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except OSError:
+        print("the data folder %s is in use by another run of the services; --data DIR names another" % data,
+              file=sys.stderr)
+        if not args.folder:
+            shutil.rmtree(folder, ignore_errors=True)
+        return 1
     stop = threading.Event()
     for sig in (signal.SIGINT, signal.SIGTERM):
         signal.signal(sig, lambda *_: stop.set())

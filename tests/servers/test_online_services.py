@@ -157,6 +157,11 @@ class OnlineServicesScriptTest(unittest.TestCase):
             f.write(b"career")
         registered = first.ask("f|11|i|1|u|dana|p|pw dana|e|dana@mail.test|c|FR|ef|0|o|1|l|FR|")
         self.assertTrue(registered.startswith("f|11|r|s|u|"), registered)
+        # A second run on the same folder would write over the first one's world: it is refused.
+        other = subprocess.run([SCRIPT, "--match-server", MATCH_SERVER, "--no-chat"], capture_output=True,
+                               text=True, timeout=60, env=dict(os.environ, **env), stdin=subprocess.DEVNULL)
+        self.assertNotEqual(other.returncode, 0)
+        self.assertIn("in use by another run", other.stderr)
         self.assertIsNotNone(first.run_folder, first.output)
         self.assertTrue(os.path.isdir(first.run_folder))
         self.assertEqual(first.stop(), 0)
