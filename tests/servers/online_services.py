@@ -7,12 +7,23 @@ account registered in the community becomes a chat account too).
 
 It prints the settings (environment variables) to start two games with, then "ready", and runs until
 SIGINT or SIGTERM (or "quit" on its standard input). The chat's domains are those of the bundle's "oconf.bar"
-(--bundle), so the games need no other configuration.
+(--bundle), so the games need no other configuration. The two games share one discovery port (each its own
+game port), so they find each other's rooms in local multiplayer as well as meet online.
 
-  online_services.py [--bundle DIR] [--match-server PROGRAM] [--game PROGRAM] [--folder DIR] [--no-chat]
+What is kept across runs lives in the data folder (--data; $XDG_DATA_HOME/tessim/online-services, else
+~/.local/share/tessim/online-services): each game's Documents (game1/, game2/: profiles, career, options,
+stored community logins) and the web service's world (world.json: the accounts registered in the community,
+friends, mail, scores). A run's own files (the chat's server, certificates and logs) are in a temporary run
+folder removed at the stop, or in --folder DIR, kept, which is then the data folder too unless --data names
+another. The chat learns the kept accounts again as their players log in.
+
+  online_services.py [--bundle DIR] [--match-server PROGRAM] [--game PROGRAM] [--data DIR] [--folder DIR]
+                     [--no-chat]
 """
 import argparse
+import fcntl
 import os
+import shlex
 import shutil
 import signal
 import socket
@@ -32,10 +43,19 @@ import tolvex_lobby_server as lobby  # noqa: E402
 DEFAULT_DOMAINS = ("chat.tolvex.invalid", "rooms.chat.tolvex.invalid")
 
 
-def free_port(kind=socket.SOCK_STREAM):
-    with socket.socket(socket.AF_INET, kind) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+def free_port(kind=socket.SOCK_STREAM, away_from=()):
+    """A free port of 127.0.0.1, more than 4 from each of away_from (a game whose port is taken moves up)."""
+    while True:
+        with socket.socket(socket.AF_INET, kind) as s:
+            s.bind(("127.0.0.1", 0))
+            port = s.getsockname()[1]
+        if all(abs(port - other) > 4 for other in away_from):
+            return port
+
+
+def data_folder():
+    base = os.environ.get("XDG_DATA_HOME") or os.path.join(os.path.expanduser("~"), ".local", "share")
+    return os.path.join(base, "tessim", "online-services")
 
 
 def bundle_domains(bundle):
@@ -67,6 +87,8 @@ class Chat:
         self.process = None
         # The web service answers requests on several threads; one prosodyctl at a time writes the accounts.
         self.lock = threading.Lock()
+        # The names (in lower case) this run's chat has an account for.
+        self.known = set()
         os.makedirs(os.path.join(folder, "data"), exist_ok=True)
         self._certificates()
         self._write_config()
@@ -126,6 +148,15 @@ class Chat:
         with self.lock, open(os.path.join(self.folder, "prosodyctl.log"), "a") as log:
             subprocess.run(["prosodyctl", "--config", self.config, "register", name.lower(), self.domain,
                             password], stdout=log, stderr=log, check=True)
+            self.known.add(name.lower())
+
+    def ensure(self, name, password):
+        """Makes the chat account of a user who logged in, when this run's chat has none yet: the accounts of
+        earlier runs are kept by the web service, which has only their passwords' hashes to keep."""
+        with self.lock:
+            if name.lower() in self.known:
+                return
+        self.register(name, password)
 
     def start(self):
         self.process = subprocess.Popen(["prosody", "--config", self.config, "-F"], stdin=subprocess.DEVNULL,
@@ -164,18 +195,32 @@ def main():
     parser.add_argument("--bundle", default=os.path.join(build, "bundle"))
     parser.add_argument("--match-server", default=os.path.join(build, "tests", "tessim_match_server"))
     parser.add_argument("--game", default=os.path.join(build, "source", "tessim"))
-    parser.add_argument("--folder", help="keep the run's files (chat, Documents of the games) here")
+    parser.add_argument("--data", help="what is kept across runs: the games' Documents and the services' "
+                        "accounts (default: the --folder, else %s)" % data_folder())
+    parser.add_argument("--folder", help="keep the run's own files (the chat's) here, not in a temporary folder")
     parser.add_argument("--no-chat", action="store_true", help="no prosody: the community stops at its chat")
     args = parser.parse_args()
 
     folder = args.folder or tempfile.mkdtemp(prefix="tessim-online-")
     os.makedirs(folder, exist_ok=True)
+    data = os.path.abspath(args.data or args.folder or data_folder())
+    os.makedirs(data, exist_ok=True)
+    # One run at a time keeps its world and the games' Documents in a data folder (held until the end).
+    in_use = open(os.path.join(data, ".in-use"), "w")
+    try:
+        fcntl.flock(in_use, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except OSError:
+        print("the data folder %s is in use by another run of the services; --data DIR names another" % data,
+              file=sys.stderr)
+        if not args.folder:
+            shutil.rmtree(folder, ignore_errors=True)
+        return 1
     stop = threading.Event()
     for sig in (signal.SIGINT, signal.SIGTERM):
         signal.signal(sig, lambda *_: stop.set())
 
     web.load_function_modules()
-    service = web.WebService(0)
+    service = web.WebService(0, world=os.path.join(data, "world.json"))
     lobby_server = lobby.LobbyServer(0)
     match = None
     chat = None
@@ -189,10 +234,13 @@ def main():
             chat = Chat(os.path.join(folder, "chat"), domain, rooms)
             import tolvex_fn_account  # loaded with the function modules
 
-            for name, account in tolvex_fn_account.ACCOUNTS.items():
-                chat.register(name, account[0])
+            # The built-in accounts as they are; the others (kept hashed) when their players log in.
+            for name, account in tolvex_fn_account.BUILT_IN.items():
+                if tolvex_fn_account.ACCOUNTS.get(name) == account:
+                    chat.register(name, account[0])
             chat.start()
             service.on_register = chat.register
+            service.on_login = chat.ensure
             service.config["ChatServer"] = "127.0.0.1"
             service.config["ChatDomain"] = domain
             service.config["ChatRoomDomain"] = rooms
@@ -203,21 +251,28 @@ def main():
         common = [("TESSIM_ONLINE_HOST", "127.0.0.1:%d" % service.port)]
         if chat:
             common += [("TESSIM_CHAT_HOST", "127.0.0.1:%d" % chat.port), ("TESSIM_CHAT_CA", chat.ca_file)]
-        common += [("TESSIM_NET_LOCAL_IP", "127.0.0.1"), ("TESSIM_NET_BROADCAST", "127.255.255.255")]
-        print("# Loopback online services (SIGINT or SIGTERM stops them; files in %s):" % folder)
+        # Local multiplayer: both games listen on one discovery port (the game shares it) and broadcast on the
+        # loopback network; each has a game port of its own.
+        discovery = free_port(socket.SOCK_DGRAM)
+        common += [("TESSIM_NET_LOCAL_IP", "127.0.0.1"), ("TESSIM_NET_BROADCAST", "127.255.255.255"),
+                   ("TESSIM_NET_DISCOVERY_PORT", discovery)]
+        print("# Loopback online services (Ctrl-C, SIGTERM or \"quit\" stops them)")
+        print("#   run files (%s): %s" % ("kept" if args.folder else "removed at the stop", folder))
+        print("#   kept across runs (the games' Documents, the community's accounts): %s" % data)
         print("#   web service 127.0.0.1:%d, lobby 127.0.0.1:%d, match server 127.0.0.1:%d%s" % (
             service.port, lobby_server.port, match_port,
             ", chat 127.0.0.1:%d (prosody, %s)" % (chat.port, chat.domain) if chat else ", no chat"))
         print("#   accounts: alice/secret, bob/hunter2, and any registered in the community")
         for name, value in common:
-            print("export %s=%s" % (name, value))
+            print("export %s=%s" % (name, shlex.quote(str(value))))
+        ports = [discovery]
         for game in (1, 2):
-            documents = os.path.join(folder, "game%d" % game)
+            documents = os.path.join(data, "game%d" % game)
             os.makedirs(documents, exist_ok=True)
-            own = [("TESSIM_NET_PORT", free_port(socket.SOCK_DGRAM)),
-                   ("TESSIM_NET_DISCOVERY_PORT", free_port(socket.SOCK_DGRAM)), ("TESSIM_DOCUMENTS", documents)]
+            ports.append(free_port(socket.SOCK_DGRAM, away_from=ports))
+            own = [("TESSIM_NET_PORT", ports[-1]), ("TESSIM_DOCUMENTS", documents)]
             print("# game %d:" % game)
-            print(" ".join("%s=%s" % kv for kv in own) + " " + args.game)
+            print(" ".join("%s=%s" % (k, shlex.quote(str(v))) for k, v in own) + " " + shlex.quote(args.game))
         print("ready", flush=True)
 
         def commands():

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The loopback service's registration: a new account is one for the chat too (the service tells its chat
-through on_register, and a chat that refuses it undoes it), and its mail reaches it like the known ones'."""
+through on_register, and a chat that refuses it undoes it), and its mail reaches it like the known ones'. A
+taken name is refused with the code the client shows as taken; the people of the service's fixed tables can
+be registered and are then that player; what the registration says stays with the account."""
 import os
 import sys
 import threading
@@ -75,6 +77,56 @@ class RegistrationTest(unittest.TestCase):
         inbox = call(self.service, 75, uid)
         self.assertTrue(inbox.startswith("x|1|"), inbox)
         self.assertEqual(call(self.service, 76, uid, m="2"), "Hello dave")
+
+    def register(self, name, **fields):
+        values = dict(p="pw" + name, e=name + "@mail.test", c="DE", ef="1", l="EN")
+        values.update(fields)
+        return call(self.service, 11, name, **values)
+
+    def test_taken_names_are_refused_with_a_free_one_offered(self):
+        told = []
+        self.service.on_register = lambda name, password: told.append(name)
+        self.assertTrue(self.register("dave").startswith("u|"))
+        account.ACCOUNTS["alice1"] = ("x", "90")
+        # (name, the suggestion): any spelling of an account's name is taken, the chat's account being the
+        # name in lower case; so is another spelling of a fixed person's name. The name offered is free.
+        for name, offered in [("alice", "alice2"), ("ALICE", "ALICE2"), ("Bob", "Bob1"), ("dave", "dave1"),
+                              ("Carol", "Carol1")]:
+            with self.subTest(name=name):
+                request = svc.Request("POST", overlay.OVERLAY_PATH, "2.1",
+                                      "f|11|i|1|u|%s|p|x|e|x@mail.test|c|DE|" % name)
+                with self.assertRaises(svc.ServiceError) as refused:
+                    svc.FUNCTIONS[("f", 11, overlay.OVERLAY_PATH)](self.service, request)
+                self.assertEqual((refused.exception.code, refused.exception.extra), (48, "u|%s|" % offered))
+        self.assertEqual(told, ["dave"])
+        self.assertEqual(account.ACCOUNTS["alice"][0], "secret")
+
+    def test_what_the_registration_says_is_the_players_own(self):
+        uid = self.register("dana", e="dana@mail.test", c="FR", ef="0", l="FR").split("|")[1]
+        profile = call(self.service, 81, uid)
+        self.assertIn("|e|dana@mail.test|ef|0|c|FR|", profile)
+        # Seen by another player too.
+        self.assertIn("|e|dana@mail.test|ef|0|c|FR|", call(self.service, 81, "77", n="dana"))
+        # A new player has no friends yet; alice keeps the service's fixed ones.
+        self.assertEqual(call(self.service, 61, uid), "x|0|y|")
+        self.assertIn("^carol^", call(self.service, 61, "77"))
+
+    def test_a_fixed_person_registered_is_that_player(self):
+        # carol is on alice's list from the start: offline with French. Registered with German, she is online
+        # while logged in and German, so an invitation reaches her in the chat in her language.
+        def carol():
+            rows = call(self.service, 61, "77").split("|")[3:-1]
+            row = next(r.split("^") for r in rows if r.split("^")[1] == "carol")
+            return row[2], row[5], row[8]
+
+        self.assertEqual(carol(), ("FR", "0", "FR"))
+        uid = self.register("carol", c="DE", l="DE").split("|")[1]
+        self.assertEqual(carol(), ("DE", "1", "DE"))
+        request = svc.Request("POST", overlay.OVERLAY_PATH, "2.1", "f|15|i|1|u|carol|p|pwcarol|")
+        svc.FUNCTIONS[("f", 15)](self.service, request)
+        self.assertEqual(carol(), ("DE", "2", "DE"))
+        self.assertIn("|name|carol|", call(self.service, 81, uid))
+        self.assertEqual(call(self.service, 61, uid), "x|0|y|")
 
 
 if __name__ == "__main__":

@@ -5,13 +5,62 @@ Accounts are 'alice' (password 'secret', uid 77) and 'bob' ('hunter2', uid 78). 
 from the body of a POST request: one that arrives in a URL is refused with error 9, as the real service must
 never see it there. A login with a name the service does not know is refused with error 67, one with a wrong
 password with error 49 (the codes both clients have their texts for); a password reminder for an unknown name
-is error 67 as well."""
+is error 67 as well.
+
+Accounts made or changed while the service runs keep a salted hash of their password (PBKDF2), never the
+password itself; the world file keeps them so. When the service has an on_login(name, password) hook (the
+chat, which makes the account there when it does not have it yet) a login that passes calls it."""
+import hashlib
+import hmac
+import os
+import sys
+
+import tolvex_web_service as svc
+from tolvex_web_service import ServiceError, function
 
 WRONG_PASSWORD = 49
 NO_SUCH_USER = 67
-from tolvex_web_service import ServiceError, function
-
 ACCOUNTS = {"alice": ("secret", "77"), "bob": ("hunter2", "78")}
+BUILT_IN = dict(ACCOUNTS)
+# People of the service's fixed tables who have no account (friend lists, rankings; the function modules
+# add theirs): a player may register such a name and is then that person.
+PEOPLE = set()
+_HASH = "pbkdf2_sha256"
+_ROUNDS = 100000
+
+
+def hashed(password):
+    """The stored form of a password: 'pbkdf2_sha256$rounds$salt$hash' (hex)."""
+    salt = os.urandom(16)
+    digest = hashlib.pbkdf2_hmac("sha256", password.encode("utf-8"), salt, _ROUNDS)
+    return "%s$%d$%s$%s" % (_HASH, _ROUNDS, salt.hex(), digest.hex())
+
+
+def matches(stored, password):
+    """Whether a password is the one of a stored form (a hash, or the built-in accounts' own text)."""
+    parts = stored.split("$")
+    if len(parts) != 4 or parts[0] != _HASH:
+        return hmac.compare_digest(stored.encode("utf-8"), password.encode("utf-8"))
+    try:
+        digest = hashlib.pbkdf2_hmac("sha256", password.encode("utf-8"), bytes.fromhex(parts[2]), int(parts[1]))
+        return hmac.compare_digest(digest.hex(), parts[3])
+    except ValueError:
+        return False
+
+
+def _save_accounts(service):
+    return {name: list(account) for name, account in ACCOUNTS.items() if BUILT_IN.get(name) != account}
+
+
+def _load_accounts(service, value):
+    if not isinstance(value, dict) or not all(
+            isinstance(name, str) and isinstance(a, list) and len(a) == 2 and all(isinstance(x, str) for x in a)
+            for name, a in value.items()):
+        raise ValueError("the accounts are not a table of names, passwords and numbers")
+    ACCOUNTS.update({name: tuple(account) for name, account in value.items()})
+
+
+svc.WORLD_PARTS["accounts"] = (_save_accounts, _load_accounts)
 FEED = ('<?xml version="1.0"?><rss version="2.0"><channel><title>News</title><link>L0</link>'
         '<description>D0</description><item><title>A</title><link>L1</link><width>320</width></item>'
         '<item><title>B</title></item></channel></rss>')
@@ -33,7 +82,7 @@ def checked_account(request):
     account = ACCOUNTS.get(request.get("u"))
     if account is None:
         raise ServiceError(NO_SUCH_USER)
-    if account[0] != request.get("p"):
+    if not matches(account[0], request.get("p")):
         raise ServiceError(WRONG_PASSWORD)
     return account
 
@@ -46,6 +95,13 @@ def login(service, request):
         raise ServiceError(12)
     account = checked_account(request)
     uid = account[1]
+    hook = getattr(service, "on_login", None)
+    if hook is not None:
+        try:
+            hook(request.get("u"), request.get("p"))
+        except Exception as e:  # the login stands; the chat will refuse this player
+            print("login %s: the chat has no account for it: %s" % (request.get("u"), e), file=sys.stderr,
+                  flush=True)
     with service.lock:
         sessions = _sessions(service)
         t = int(request.get("t", "0") or 0) + 1

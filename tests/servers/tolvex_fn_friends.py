@@ -4,8 +4,11 @@ It builds on tolvex_fn_overlay (its accounts, names, mail and endpoint) and take
 with ones that keep state: a friend request (59) puts the asker's entry on the list in state 4 and a type 4
 message in the other user's mailbox; a confirmation (62) with c=1 makes both friends, c=0 drops the request;
 a removal (60) ends the friendship on both sides; a vote (68) changes the user's reputation counts, which 67
-and 61 report. Every user starts as tolvex_fn_overlay's fixed list shows alice: bob and carol. Users other than the fixed
-people are online (state 2) while they have a login session, else offline."""
+and 61 report. alice starts as tolvex_fn_overlay's fixed list shows her: with bob and carol; everyone else
+starts with no friends. Users other than the fixed people are online (state 2) while they have a login
+session, else offline. A player who registered a fixed person's name is that person, with the country and
+language of the registration, online while logged in."""
+import tolvex_fn_account
 import tolvex_fn_overlay as overlay_fns
 from tolvex_fn_account import ACCOUNTS
 from tolvex_web_service import ServiceError
@@ -19,7 +22,8 @@ PEOPLE = {
     "carol": ["FR", 3.0, 1, 8, 80, 0, "", "FR", "c5", ""],
     "alice": ["US", 3.5, 1, 7, 100, 1, "", "EN", "", ""],
 }
-STARTING_FRIENDS = ("bob", "carol")
+STARTING_FRIENDS = {"alice": ("bob", "carol")}
+tolvex_fn_account.PEOPLE.update(n for n in PEOPLE if n not in ACCOUNTS)
 # The service's state codes the client shows: 1 offline, 2 online, 3 playing, 4 request not confirmed. The
 # fixed list above reports the service's own values for bob and carol, which the services test reads.
 PENDING = 4
@@ -43,17 +47,24 @@ def _lists(service):
 def _list(service, name):
     lists = _lists(service)
     if name not in lists:
-        lists[name] = {} if name in STARTING_FRIENDS else {n: None for n in STARTING_FRIENDS}
+        lists[name] = {n: None for n in STARTING_FRIENDS.get(name, ())}
     return lists[name]
 
 
-def _person(name):
-    return list(PEOPLE.get(name, ["US", 0.0, 0, 0, 0, 1, "", "EN", "", ""]))
+def _fixed(service, name):
+    return name in PEOPLE and not overlay_fns.registration(service, name)
+
+
+def _person(service, name):
+    if _fixed(service, name):
+        return list(PEOPLE[name])
+    own = overlay_fns.registration(service, name) or {}
+    return [own.get("c") or "US", 0.0, 0, 0, 0, 1, "", own.get("l") or "EN", "", ""]
 
 
 def _row(service, name, state):
-    p = _person(name)
-    if name not in PEOPLE:
+    p = _person(service, name)
+    if not _fixed(service, name):
         p[5] = 2 if _online(service, name) else 1
     votes = service.state.get("votes", {}).get(name, (0, 0))
     bad, good = p[2] + votes[0], p[3] + votes[1]
@@ -119,7 +130,7 @@ def remove_friend(service, request):
 def reputation(service, request):
     me = _me(request)
     name = request.get("n") or me
-    p = _person(name)
+    p = _person(service, name)
     votes = service.state.get("votes", {}).get(name, (0, 0))
     bad, good = p[2] + votes[0], p[3] + votes[1]
     value = "%s,%d,%d|" % (p[1], bad, good)

@@ -4,12 +4,16 @@ retrieval and the feed are the shared ones).
 
 Accounts are those of tolvex_fn_account (alice 77, bob 78) and those registered with function 11, which the
 service's chat learns of through service.on_register(name, password) when that is set (the real service has
-one account for both). Requests that carry a password are accepted only in the body of a POST request (error 9
-otherwise). Messages sent with function 77 are kept per recipient and listed by 75 (received) and 92 (sent)."""
+one account for both). A name is taken when an account has it in any spelling (the chat's account is the name
+in lower case), or a fixed person (tolvex_fn_account.PEOPLE) has it in another spelling: error 48 with a free
+name offered. A fixed person's own name makes the player that person. What the registration says (e-mail,
+news choice, country, language) is the account's, in state "registered", and the profile reports it.
+Requests that carry a password are accepted only in the body of a POST request (error 9 otherwise). Messages
+sent with function 77 are kept per recipient and listed by 75 (received) and 92 (sent)."""
 import sys
 import threading
 
-from tolvex_fn_account import ACCOUNTS, checked_account
+from tolvex_fn_account import ACCOUNTS, PEOPLE, checked_account, hashed
 from tolvex_web_service import ServiceError, function
 
 OVERLAY_PATH = "/ope/Orvane.php"
@@ -52,6 +56,16 @@ def _other(request, payload):
     return ("n|%s|" % name if name else "") + payload
 
 
+def _taken(name):
+    lower = name.lower()
+    return any(n.lower() == lower for n in ACCOUNTS) or any(p.lower() == lower and p != name for p in PEOPLE)
+
+
+def registration(service, name):
+    """What a player said at registration ({"e", "ef", "c", "l"}); None for an account not registered so."""
+    return service.state.get("registered", {}).get(name)
+
+
 @overlay(11)
 def register(service, request):
     if request.method != "POST":
@@ -60,8 +74,11 @@ def register(service, request):
     if not name or not request.get("e") or not request.get("c"):
         raise ServiceError(12)
     with _REGISTERING:
-        if name in ACCOUNTS:
-            raise ServiceError(48, "u|%s1|" % name)
+        if _taken(name):
+            number = 1
+            while _taken("%s%d" % (name, number)):
+                number += 1
+            raise ServiceError(48, "u|%s%d|" % (name, number))
         uid = str(max([100 + len(ACCOUNTS)] + [int(a[1]) + 1 for a in ACCOUNTS.values()]))
         hook = getattr(service, "on_register", None)
         if hook is not None:
@@ -70,7 +87,10 @@ def register(service, request):
             except Exception as e:  # the chat refused the account: so does the service
                 print("register %s: the chat refused the account: %s" % (name, e), file=sys.stderr, flush=True)
                 raise ServiceError(12)
-        ACCOUNTS[name] = (request.get("p"), uid)
+        ACCOUNTS[name] = (hashed(request.get("p")), uid)
+        service.state.setdefault("registered", {})[name] = {
+            "e": request.get("e"), "ef": "1" if request.get("ef") == "1" else "0", "c": request.get("c"),
+            "l": request.get("l")}
     return "u|%s|" % uid
 
 
@@ -87,7 +107,7 @@ def change_password(service, request):
     account = _with_password(request)
     if request.get("np") != request.get("vp"):
         raise ServiceError(12)
-    ACCOUNTS[request.get("u")] = (request.get("np"), account[1])
+    ACCOUNTS[request.get("u")] = (hashed(request.get("np")), account[1])
     return ""
 
 
@@ -136,7 +156,8 @@ def profile(service, request):
     registered = [n for n, account in ACCOUNTS.items() if account[1] == uid]
     name = request.get("n") or NAMES.get(uid) or (registered[0] if registered else uid)
     number = ACCOUNTS.get(name, ("", "0"))[1]
-    values = [("un", number), ("name", name), ("e", name + "@mail.loopback"), ("ef", "1"), ("c", "DE"),
+    own = registration(service, name) or {"e": name + "@mail.loopback", "ef": "1", "c": "DE"}
+    values = [("un", number), ("name", name), ("e", own["e"]), ("ef", own["ef"]), ("c", own["c"]),
               ("a", "s1:2"), ("x", "suf"), ("r", "4"), ("f1", ""), ("f2", ""), ("f3", ""), ("f4", ""),
               ("f5", ""), ("tt", "120")]
     return _other(request, "".join("%s|%s|" % kv for kv in values))

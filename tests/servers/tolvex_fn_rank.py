@@ -3,11 +3,19 @@ the ranking (112) and the ranking around the player (113).
 
 Rows are 'rank|name|text|v0|v1|v2|v3|'. The top ranking begins with an empty field, then the player's own
 row or "n" when the player has no score; the ranking around the player is "n|" without a score. A negative
-score is refused with error 12. Names of the accounts: uid 77 alice, 78 bob."""
+score is refused with error 12. Players are named by their accounts (uid 77 alice, 78 bob, and the registered
+ones). The table has one row a player: the fixed scores below, each replaced by the player's own upload when
+that is higher, and every other player's best upload."""
+import tolvex_fn_account
+from tolvex_fn_account import ACCOUNTS
 from tolvex_web_service import ServiceError, function
 
-NAMES = {"77": "alice", "78": "bob"}
 BOARD = [("ann", 300), ("bob", 200)]
+tolvex_fn_account.PEOPLE.update(n for n, _ in BOARD if n not in ACCOUNTS)
+
+
+def _name(uid):
+    return next((name for name, account in ACCOUNTS.items() if account[1] == uid), uid)
 
 
 def _uid(request):
@@ -18,10 +26,11 @@ def _uid(request):
 
 
 def _table(service):
-    scores = service.state.get("scores", {})
-    rows = list(BOARD) + [(NAMES.get(u, u), s) for u, s in scores.items()]
-    rows.sort(key=lambda r: -r[1])
-    return rows
+    best = dict(BOARD)
+    for uid, score in service.state.get("scores", {}).items():
+        name = _name(uid)
+        best[name] = max(score, best.get(name, score))
+    return sorted(best.items(), key=lambda r: -r[1])
 
 
 def _row(rank, name, score):
@@ -45,7 +54,7 @@ def ranking(service, request):
     count = int(request.get("p", "0") or 0)
     start = int(request.get("x", "0") or 0)
     table = _table(service)
-    me = NAMES.get(uid, uid)
+    me = _name(uid)
     own = next((i for i, r in enumerate(table) if r[0] == me and uid in service.state.get("scores", {})), None)
     head = "|" + (_row(own + 1, me, table[own][1]) if own is not None else "n|")
     return head + "".join(_row(i + 1, n, s) for i, (n, s) in enumerate(table) if start <= i < start + count)
@@ -58,7 +67,7 @@ def ranking_around(service, request):
     if uid not in service.state.get("scores", {}):
         return "n|"
     table = _table(service)
-    me = NAMES.get(uid, uid)
+    me = _name(uid)
     at = next(i for i, r in enumerate(table) if r[0] == me)
     first = max(0, at - count // 2)
     return "".join(_row(i + 1, n, s) for i, (n, s) in enumerate(table) if first <= i < first + count)

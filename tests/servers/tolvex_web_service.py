@@ -20,6 +20,11 @@ standard input, one a line, and answers each with its output lines and "ok":
   clear               forgets the recorded requests
   quit
 Run by hand: tolvex_web_service.py --port 8080, then point the game at it (TESSIM_ONLINE_HOST=127.0.0.1:8080).
+
+With --world FILE (WebService(world=...)) what the players make (accounts, friends, mail, scores, ...) is kept
+in that JSON file, written after every request that changed it, and found again by the next start; login
+sessions are not kept. A file that cannot be read is put aside as FILE.damaged-<time> and the service starts
+afresh.
 """
 import argparse
 import glob
@@ -29,6 +34,7 @@ import os
 import socket
 import socketserver
 import sys
+import tempfile
 import threading
 import time
 import urllib.parse
@@ -127,6 +133,14 @@ def get_server_config(service, request):
     with service.lock:
         pairs = list(service.config.items())
     return "".join("%s|%s|" % (k, v) for k, v in pairs)
+
+
+# What the world file keeps besides the service's state, from the function modules: name -> (save, load),
+# save(service) giving a JSON value and load(service, value) taking it back (raising ValueError when the value
+# is not one that save gives).
+WORLD_PARTS = {}
+# State that lives only as long as the service: login sessions and what they set.
+PASSING_STATE = ("sessions", "lobby_port", "user_state")
 
 
 class Delivery:
@@ -238,7 +252,7 @@ def send_reply(conn, body, d):
 
 
 class WebService:
-    def __init__(self, port=0):
+    def __init__(self, port=0, world=None):
         self.lock = threading.Lock()
         self.delivery = Delivery()
         self.requests = []
@@ -259,6 +273,60 @@ class WebService:
             "ChatRoomDomain": "rooms.loopback",
             "configured": "1",
         }
+        self.world = world
+        # With a world file, one request at a time changes the world, so that every write is whole.
+        self.world_lock = threading.RLock()
+        self.world_text = None
+        if world:
+            self.load_world()
+
+    def load_world(self):
+        try:
+            with open(self.world, "rb") as f:
+                data = f.read()
+        except FileNotFoundError:
+            return
+        except OSError as e:
+            raise SystemExit("the world file %s cannot be read: %s" % (self.world, e))
+        try:
+            world = json.loads(data.decode("utf-8"))
+            if not isinstance(world, dict) or not isinstance(world.get("state", {}), dict):
+                raise ValueError("not a world")
+            for name, (_, load) in WORLD_PARTS.items():
+                if name in world:
+                    load(self, world[name])
+            self.state.update(world.get("state", {}))
+        except ValueError as e:  # json's errors, a wrong encoding and the parts' refusals alike
+            aside = "%s.damaged-%d" % (self.world, int(time.time() * 1000))
+            os.replace(self.world, aside)
+            print("the world file %s is damaged (%s); it was put aside as %s and the service starts afresh"
+                  % (self.world, e, aside), file=sys.stderr, flush=True)
+            return
+        self.world_text = self.world_as_text()
+
+    def world_as_text(self):
+        world = {name: save(self) for name, (save, _) in WORLD_PARTS.items()}
+        world["state"] = {k: v for k, v in self.state.items() if k not in PASSING_STATE}
+        return json.dumps(world, sort_keys=True, indent=1)
+
+    def save_world(self):
+        """Writes the world when it changed: a new file beside the old, then put in its place."""
+        text = self.world_as_text()
+        if text == self.world_text:
+            return
+        folder = os.path.dirname(os.path.abspath(self.world))
+        fd, temporary = tempfile.mkstemp(prefix=".world-", dir=folder)
+        try:
+            with os.fdopen(fd, "w", encoding="utf-8") as f:
+                f.write(text)
+                f.flush()
+                os.fsync(f.fileno())
+            os.chmod(temporary, 0o600)
+            os.replace(temporary, self.world)
+        except OSError:
+            os.unlink(temporary)
+            raise
+        self.world_text = text
 
     def answer(self, method, target, body):
         parts = urllib.parse.urlsplit(target)
@@ -281,6 +349,17 @@ class WebService:
         head = "%s|%d|r|" % (request.kind or "f", request.number)
         if handler is None:
             return head + "e|2|"
+        if not self.world:
+            return self.call(handler, request, head)
+        with self.world_lock:
+            reply = self.call(handler, request, head)
+            try:
+                self.save_world()
+            except OSError as e:
+                print("the world file %s cannot be written: %s" % (self.world, e), file=sys.stderr, flush=True)
+            return reply
+
+    def call(self, handler, request, head):
         try:
             return head + "s|" + handler(self, request)
         except ServiceError as e:
@@ -344,9 +423,10 @@ def load_function_modules():
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--world", help="keep what the players make in this file, across starts")
     args = parser.parse_args()
     load_function_modules()
-    WebService(args.port).run(sys.stdin)
+    WebService(args.port, args.world).run(sys.stdin)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""scripts/online-services.sh as a player runs it: the settings it prints for two games, where the games keep
+their Documents, and that what the games and the services keep outlives a stop, so that the next run finds
+the same players (their files, their accounts, their chat logins).
+
+Needs the built match server (tessim_match_server: $TESSIM_MATCH_SERVER, the working folder of ctest, or
+build/dev/tests); the chat part needs prosody and openssl."""
+import base64
+import os
+import queue
+import re
+import shlex
+import shutil
+import signal
+import socket
+import ssl
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import urllib.request
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+SCRIPT = os.path.join(ROOT, "scripts", "online-services.sh")
+sys.path.insert(0, HERE)
+import tolvex_web_service as svc  # noqa: E402
+
+
+def match_server():
+    for candidate in (os.environ.get("TESSIM_MATCH_SERVER", ""), os.path.abspath("tessim_match_server"),
+                      os.path.join(ROOT, "build", "dev", "tests", "tessim_match_server")):
+        if candidate and os.access(candidate, os.X_OK):
+            return candidate
+    return None
+
+
+MATCH_SERVER = match_server()
+HAVE_CHAT = all(os.access(p, os.X_OK) for p in ("/usr/bin/prosody", "/usr/bin/prosodyctl", "/usr/bin/openssl"))
+
+
+class Services:
+    """One run of the script until its "ready": what it printed, read as a player reads it."""
+
+    def __init__(self, test, *args, env=None):
+        test.assertIsNotNone(MATCH_SERVER)
+        command = [SCRIPT, "--match-server", MATCH_SERVER, "--bundle", os.path.join(HERE, "no-bundle")] + list(args)
+        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                        env=dict(os.environ, **(env or {})))
+        test.addCleanup(self.stop)
+        lines = queue.Queue()
+        self.reader = threading.Thread(
+            target=lambda: [lines.put(line) for line in self.process.stdout] + [lines.put(None)], daemon=True)
+        self.reader.start()
+        self.output = ""
+        self.common = {}
+        self.games = []
+        self.run_folder = None
+        limit = time.monotonic() + 60
+        while True:
+            try:
+                line = lines.get(timeout=max(0.1, limit - time.monotonic()))
+            except queue.Empty:
+                line = None
+            test.assertIsNotNone(line, "no \"ready\" from the script:\n" + self.output)
+            self.output += line
+            line = line.rstrip("\n")
+            if line == "ready":
+                break
+            found = re.match(r"#\s+run files [^:]*: (.*)$", line)
+            if found:
+                self.run_folder = found.group(1)
+            elif line.startswith("export "):
+                name, _, value = shlex.split(line[7:])[0].partition("=")
+                self.common[name] = value
+            elif line and not line.startswith("#"):
+                words = shlex.split(line)
+                self.games.append(dict(w.split("=", 1) for w in words[:-1]))
+        test.assertEqual(len(self.games), 2, self.output)
+
+    def stop(self):
+        """Stops the services as Ctrl-C does; their exit status."""
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGINT)
+        try:
+            status = self.process.wait(30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            status = self.process.wait()
+        self.reader.join(5)
+        for pipe in (self.process.stdin, self.process.stdout):
+            pipe.close()
+        return status
+
+    def ask(self, text):
+        """A community request to the web service, as the overlay sends it."""
+        body = ("b=" + svc.pack(text.encode())).encode()
+        url = "http://%s/ope/Orvane.php" % self.common["TESSIM_ONLINE_HOST"]
+        with urllib.request.urlopen(url, body, timeout=30) as reply:
+            return reply.read().decode("latin-1")
+
+
+def chat_login(host, ca_file, domain, user, password):
+    """An XMPP login (TLS, then SASL PLAIN) as the community's chat makes it; True when the server accepts."""
+    address, _, port = host.partition(":")
+    sock = socket.create_connection((address, int(port or 5222)), timeout=20)
+    buffer = b""
+
+    def until(*tokens):
+        nonlocal buffer
+        while not any(t in buffer for t in tokens):
+            piece = sock.recv(4096)
+            if not piece:
+                raise ConnectionError("the chat closed the stream: %r" % buffer)
+            buffer += piece
+        seen = buffer
+        buffer = b""
+        return seen
+
+    opening = ("<?xml version='1.0'?><stream:stream to='%s' xmlns='jabber:client' "
+               "xmlns:stream='http://etherx.jabber.org/streams' version='1.0'>" % domain).encode()
+    try:
+        sock.sendall(opening)
+        until(b"</stream:features>")
+        sock.sendall(b"<starttls xmlns='urn:ietf:params:xml:ns:xmpp-tls'/>")
+        until(b"<proceed")
+        sock = ssl.create_default_context(cafile=ca_file).wrap_socket(sock, server_hostname=domain)
+        sock.sendall(opening)
+        until(b"</stream:features>")
+        credentials = base64.b64encode(("\0%s\0%s" % (user, password)).encode()).decode()
+        sock.sendall(("<auth xmlns='urn:ietf:params:xml:ns:xmpp-sasl' mechanism='PLAIN'>%s</auth>"
+                      % credentials).encode())
+        return b"<success" in until(b"<success", b"</failure>")
+    finally:
+        sock.close()
+
+
+@unittest.skipIf(MATCH_SERVER is None, "the match server is not built")
+class OnlineServicesScriptTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="tessim-services-test-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+
+    def test_what_the_games_and_the_services_keep_outlives_a_stop(self):
+        env = {"XDG_DATA_HOME": self.folder}
+        kept = os.path.join(self.folder, "tessim", "online-services")
+        chat = [] if HAVE_CHAT else ["--no-chat"]
+        first = Services(self, *chat, env=env)
+        documents = [g["TESSIM_DOCUMENTS"] for g in first.games]
+        self.assertNotEqual(documents[0], documents[1])
+        for folder in documents:
+            self.assertTrue(os.path.isdir(folder))
+            self.assertEqual(os.path.commonpath([folder, kept]), kept)
+        with open(os.path.join(documents[0], "Tessimsav"), "wb") as f:
+            f.write(b"career")
+        registered = first.ask("f|11|i|1|u|dana|p|pw dana|e|dana@mail.test|c|FR|ef|0|o|1|l|FR|")
+        self.assertTrue(registered.startswith("f|11|r|s|u|"), registered)
+        # A second run on the same folder would write over the first one's world: it is refused.
+        other = subprocess.run([SCRIPT, "--match-server", MATCH_SERVER, "--no-chat"], capture_output=True,
+                               text=True, timeout=60, env=dict(os.environ, **env), stdin=subprocess.DEVNULL)
+        self.assertNotEqual(other.returncode, 0)
+        self.assertIn("in use by another run", other.stderr)
+        self.assertIsNotNone(first.run_folder, first.output)
+        self.assertTrue(os.path.isdir(first.run_folder))
+        self.assertEqual(first.stop(), 0)
+        self.assertFalse(os.path.exists(first.run_folder))
+
+        second = Services(self, *chat, env=env)
+        self.assertEqual([g["TESSIM_DOCUMENTS"] for g in second.games], documents)
+        with open(os.path.join(documents[0], "Tessimsav"), "rb") as f:
+            self.assertEqual(f.read(), b"career")
+        uid = registered.split("|")[5]
+        self.assertTrue(second.ask("f|15|i|1|u|dana|p|pw dana|").startswith("f|15|r|s|u|%s|" % uid))
+        if HAVE_CHAT:
+            host, ca = second.common["TESSIM_CHAT_HOST"], second.common["TESSIM_CHAT_CA"]
+            self.assertTrue(chat_login(host, ca, "chat.tolvex.invalid", "dana", "pw dana"))
+            self.assertFalse(chat_login(host, ca, "chat.tolvex.invalid", "dana", "wrong"))
+        self.assertEqual(second.stop(), 0)
+
+    def test_where_the_kept_files_are(self):
+        xdg = os.path.join(self.folder, "xdg")
+        home = os.path.join(self.folder, "home")
+        run = os.path.join(self.folder, "run")
+        # (environment, options, the folder that holds what is kept)
+        cases = [({"XDG_DATA_HOME": xdg}, [], os.path.join(xdg, "tessim", "online-services")),
+                 ({"XDG_DATA_HOME": "", "HOME": home}, [], os.path.join(home, ".local", "share", "tessim",
+                                                                         "online-services")),
+                 ({"XDG_DATA_HOME": xdg}, ["--folder", run], run),
+                 ({"XDG_DATA_HOME": xdg}, ["--folder", run, "--data", home], home)]
+        for env, options, kept in cases:
+            with self.subTest(env=env, options=options):
+                services = Services(self, "--no-chat", *options, env=env)
+                for game, settings in enumerate(services.games, 1):
+                    self.assertEqual(settings["TESSIM_DOCUMENTS"], os.path.join(kept, "game%d" % game))
+                self.assertEqual(services.stop(), 0)
+                self.assertTrue(os.path.isdir(os.path.join(kept, "game1")))
+
+    def test_the_two_games_hear_each_other_on_one_discovery_port(self):
+        services = Services(self, "--no-chat", env={"XDG_DATA_HOME": self.folder})
+        # Every game on one machine listens on the discovery port together and broadcasts on loopback; each
+        # has a game port of its own, far enough from the other's that neither moves onto it.
+        self.assertEqual(services.common.get("TESSIM_NET_BROADCAST"), "127.255.255.255")
+        self.assertEqual(services.common.get("TESSIM_NET_LOCAL_IP"), "127.0.0.1")
+        self.assertGreater(int(services.common.get("TESSIM_NET_DISCOVERY_PORT", "0")), 0, services.output)
+        for game in services.games:
+            self.assertNotIn("TESSIM_NET_DISCOVERY_PORT", game)
+        ports = [int(g["TESSIM_NET_PORT"]) for g in services.games]
+        self.assertGreater(abs(ports[0] - ports[1]), 4)
+        self.assertNotIn(int(services.common["TESSIM_NET_DISCOVERY_PORT"]), ports)
+
+
+if __name__ == "__main__":
+    unittest.main()
