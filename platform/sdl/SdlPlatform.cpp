@@ -358,8 +358,11 @@ private:
             switch (event.window.event)
             {
             case SDL_WINDOWEVENT_FOCUS_LOST:
-            case SDL_WINDOWEVENT_MINIMIZED:
                 AltHeld = false; // its release goes to another window
+                if (Options.pauseWhenUnfocused) resignActive();
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                AltHeld = false;
                 resignActive();
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:

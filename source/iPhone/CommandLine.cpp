@@ -80,6 +80,8 @@ const char* commandLineHelp()
            "  --capture FILE.png  write the last presented frame when quitting, as PNG, JPEG or TGA\n"
            "                      by the file's extension (.png, .jpg or .jpeg, .tga)\n"
            "  --scale N           window pixels per screen point, 1 to 8 (default 1)\n"
+           "  --run-unfocused     keep playing while another window has the focus (by default the game\n"
+           "                      pauses then, as the phone does when interrupted; minimising always does)\n"
            "  --documents DIR     the Documents folder (default: $TESSIM_DOCUMENTS, else\n"
            "                      $XDG_DATA_HOME/tessim/Documents)\n"
            "  --bundle DIR        the folder of the generated game data (default: $TESSIM_BUNDLE,\n"
@@ -126,10 +128,11 @@ bool parseCommandLine(int argc, const char* const* argv, TessimOptions& options,
             ++i;
             return true;
         };
-        if (arg == "--headless" || arg == "--help" || arg == "-h")
+        if (arg == "--headless" || arg == "--help" || arg == "-h" || arg == "--run-unfocused")
         {
             if (hasValue) return fail(arg + " takes no value");
-            (arg == "--headless" ? options.headless : options.help) = true;
+            (arg == "--headless" ? options.headless : arg == "--run-unfocused" ? options.runUnfocused : options.help) =
+                true;
         }
         else if (arg == "--frames")
         {

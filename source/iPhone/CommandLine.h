@@ -9,6 +9,8 @@ struct TessimOptions
     long frames = 0;
     std::string capture;
     int scale = 1;
+    // The window keeps the game running while another window has the focus (minimising still pauses it).
+    bool runUnfocused = false;
     std::string documentsDir;
     std::string musicDir;
     std::string bundleDir;

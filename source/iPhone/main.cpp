@@ -105,6 +105,7 @@ int main(int argc, char** argv)
     platform::PlatformOptions platformOptions;
     platformOptions.backend = options.headless ? platform::Backend::Headless : platform::Backend::Sdl;
     platformOptions.scale = options.scale;
+    platformOptions.pauseWhenUnfocused = !options.runUnfocused;
     platformOptions.documentsDir = options.documentsDir;
     platformOptions.bundleDir = options.bundleDir;
     platformOptions.musicDir = options.musicDir;

@@ -381,3 +381,71 @@ TEST(GLPlatform, SdlWindowTurnsWithALandscapeStatusBar)
     screen->setRootView(nullptr);
     screen->setDelegate(nullptr);
 }
+
+// The window's focus and minimising are the phone's interruptions: losing focus pauses the application unless
+// it was asked to keep running while another window has the focus (two games side by side on one desktop);
+// minimising pauses it either way.
+TEST(GLPlatform, SdlWindowPausesOnFocusLossUnlessAskedToKeepRunning)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X server";
+    struct Case
+    {
+        bool pauseWhenUnfocused;
+        Uint8 event;
+        const char* life;
+    };
+    const Case cases[] = {
+        {true, SDL_WINDOWEVENT_FOCUS_LOST, "launch active resign active "},
+        {true, SDL_WINDOWEVENT_MINIMIZED, "launch active resign active "},
+        {false, SDL_WINDOWEVENT_FOCUS_LOST, "launch active "},
+        {false, SDL_WINDOWEVENT_MINIMIZED, "launch active resign active "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "pause when unfocused " << c.pauseWhenUnfocused << ", event "
+                                        << int(c.event));
+        tessim_test::TempDir docs;
+        platform::PlatformOptions options;
+        options.backend = platform::Backend::Sdl;
+        options.documentsDir = docs.path();
+        options.pauseWhenUnfocused = c.pauseWhenUnfocused;
+        std::string error;
+        auto screen = platform::Platform::create(options, &error);
+        ASSERT_TRUE(screen) << error;
+        auto context = screen->createContext(1);
+        ASSERT_TRUE(context && context->makeCurrent());
+        int frames = 0;
+        screen->runLoop().addDisplayLink(
+            [&]
+            {
+                ++frames;
+                context->presentRenderbuffer();
+            },
+            1);
+        Recorder r;
+        screen->setRootView(&r);
+        screen->setDelegate(&r);
+        screen->launch();
+        auto steps = [&]
+        {
+            for (int i = 0; i < 3; ++i)
+                screen->step();
+        };
+        steps();
+        auto window = [](Uint8 event)
+        {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = event;
+            SDL_PushEvent(&e);
+        };
+        window(c.event);
+        steps();
+        window(c.event == SDL_WINDOWEVENT_MINIMIZED ? SDL_WINDOWEVENT_RESTORED : SDL_WINDOWEVENT_FOCUS_GAINED);
+        steps();
+        screen->setRootView(nullptr);
+        screen->setDelegate(nullptr);
+        EXPECT_EQ(r.Life, c.life);
+    }
+}

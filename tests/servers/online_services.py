@@ -272,7 +272,9 @@ def main():
             ports.append(free_port(socket.SOCK_DGRAM, away_from=ports))
             own = [("TESSIM_NET_PORT", ports[-1]), ("TESSIM_DOCUMENTS", documents)]
             print("# game %d:" % game)
-            print(" ".join("%s=%s" % (k, shlex.quote(str(v))) for k, v in own) + " " + shlex.quote(args.game))
+            # Side by side on one desktop each game keeps playing while the other has the focus.
+            print(" ".join("%s=%s" % (k, shlex.quote(str(v))) for k, v in own) + " " + shlex.quote(args.game) +
+                  " --run-unfocused")
         print("ready", flush=True)
 
         def commands():

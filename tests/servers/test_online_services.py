@@ -57,6 +57,7 @@ class Services:
         self.output = ""
         self.common = {}
         self.games = []
+        self.commands = []
         self.run_folder = None
         limit = time.monotonic() + 60
         while True:
@@ -76,8 +77,11 @@ class Services:
                 name, _, value = shlex.split(line[7:])[0].partition("=")
                 self.common[name] = value
             elif line and not line.startswith("#"):
+                # "NAME=VALUE ... program [options]": one game's settings, then its command.
                 words = shlex.split(line)
-                self.games.append(dict(w.split("=", 1) for w in words[:-1]))
+                settings = [w for w in words if "=" in w and not w.startswith("-")]
+                self.games.append(dict(w.split("=", 1) for w in settings))
+                self.commands.append(words[len(settings):])
         test.assertEqual(len(self.games), 2, self.output)
 
     def stop(self):
@@ -209,6 +213,10 @@ class OnlineServicesScriptTest(unittest.TestCase):
         ports = [int(g["TESSIM_NET_PORT"]) for g in services.games]
         self.assertGreater(abs(ports[0] - ports[1]), 4)
         self.assertNotIn(int(services.common["TESSIM_NET_DISCOVERY_PORT"]), ports)
+        # Side by side on one desktop, a game whose window lost the focus keeps playing (and announcing its
+        # room) while the player uses the other.
+        for command in services.commands:
+            self.assertIn("--run-unfocused", command[1:], services.output)
 
 
 if __name__ == "__main__":

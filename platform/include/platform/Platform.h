@@ -30,6 +30,9 @@ struct PlatformOptions
     int height = 480;
     // Window pixels per point (sdl).
     int scale = 1;
+    // Whether losing the window's focus interrupts the application as a phone call would (sdl); minimising
+    // always does. Off keeps a game running beside another window, e.g. two games on one desktop.
+    bool pauseWhenUnfocused = true;
     // Empty: resolved from the environment (see Services.h).
     std::string documentsDir;
     std::string bundleDir;

@@ -20,9 +20,10 @@ TEST(TessimCommandLine, AcceptedOptions)
 {
     TessimOptions o;
     ASSERT_TRUE(parse({"--headless", "--frames", "3", "--capture", "out.png", "--scale=2", "--documents",
-                       "/d", "--bundle=/b"},
+                       "/d", "--bundle=/b", "--run-unfocused"},
                       o));
     EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(o.runUnfocused);
     EXPECT_EQ(o.frames, 3);
     EXPECT_EQ(o.capture, "out.png");
     EXPECT_EQ(o.scale, 2);
@@ -36,6 +37,7 @@ TEST(TessimCommandLine, AcceptedOptions)
     ASSERT_TRUE(parse({}, w));
     EXPECT_EQ(w.frames, 0);
     EXPECT_FALSE(w.headless);
+    EXPECT_FALSE(w.runUnfocused); // the window pauses when it loses the focus, as the phone when interrupted
     TessimOptions help;
     ASSERT_TRUE(parse({"--help"}, help));
     EXPECT_TRUE(help.help);
@@ -53,6 +55,7 @@ TEST(TessimCommandLine, RejectedOptions)
         {"--scale", "-1"},  {"--capture"},
         {"--capture="},     {"--what"},
         {"--headless=yes"}, {"--frames", "99999999999999999999"},
+        {"--run-unfocused=1"},
     };
     for (const auto& args : bad)
     {
