@@ -195,6 +195,7 @@ bool PyrellManager::Configure()
     }
     int result = -1;
     m_pServerConfig->SendGetServerConfig(result);
+    m_bConfigRefused = result == -1;
     if (result == 1)
     {
         Init();
@@ -204,6 +205,11 @@ bool PyrellManager::Configure()
     // A refused request (no game identifier) leaves nothing outstanding: the next IsAvailable asks again.
     m_nConfigState = result == 0 ? 1 : 0;
     return false;
+}
+
+bool PyrellManager::NoServiceConfigured() const
+{
+    return !tolvex::serviceNamed() || m_bConfigRefused;
 }
 
 bool PyrellManager::IsAvailable()

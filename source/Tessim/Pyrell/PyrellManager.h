@@ -109,6 +109,8 @@ public:
     {
         ERROR_WAITING = -1,
         ERROR_NETWORK = -2,
+        // No service is configured (NoServiceConfigured): nothing was asked or sent.
+        ERROR_NO_SERVICE = -3,
         ERROR_TIMEOUT = 41,
         ERROR_KICKED = 16464,
     };
@@ -145,6 +147,10 @@ public:
 
     bool Configure();
     bool IsAvailable();
+    // Whether no online service is configured: the settings name no service (the shipped host lies under the
+    // reserved ".invalid" domain), or the shipped "oconf.bar" gives no game identifier to ask with. Then
+    // nothing is looked up or sent, and waiting would never end.
+    bool NoServiceConfigured() const;
     void Init();
     void Update();
     void SetOnlineSubState(int state) { m_eSubState = static_cast<OnlineSubState>(state); }
@@ -284,4 +290,6 @@ private:
     void PollMatchLookup();
 
     std::shared_ptr<MatchLookup> m_pendingLookup;
+    // The last configuration request was refused before sending (no game identifier).
+    bool m_bConfigRefused = false;
 };

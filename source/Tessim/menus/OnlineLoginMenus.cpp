@@ -74,6 +74,8 @@ int Length(const unsigned short* s)
 const int kSfxWaiting = 8;
 const int kSfxFailed = 32;
 const int kSfxLoggedIn = 7;
+// "No online service is set up": a failure of its own, told apart from a service that does not answer.
+const int kTextNoService = 434;
 const int kBtnY[3] = {273, 333, 393};
 const int kBtnText[3] = {122, 123, 124};
 } // namespace
@@ -289,7 +291,8 @@ void COnlineLoginMenu::Update()
                 {
                     // No service named, or none to ask: the login says so at once rather than wait on a
                     // request that was never sent.
-                    manager->m_nErrorCode = PyrellManager::ERROR_NETWORK;
+                    manager->m_nErrorCode = manager->NoServiceConfigured() ? PyrellManager::ERROR_NO_SERVICE
+                                                                           : PyrellManager::ERROR_NETWORK;
                     m_nRequest = REQUEST_SENT;
                 }
             }
@@ -319,17 +322,20 @@ void COnlineLoginMenu::Update()
                     break;
                 }
                 manager->m_bRemember = 0;
-                if (code == 67 || code == 49 || code == 101)
+                if (code == 67 || code == 49 || code == 101 || code == PyrellManager::ERROR_NO_SERVICE)
                 {
                     m_nRequest = REQUEST_DONE;
-                    Fail(code == 67 ? 426 : code == 49 ? 427 : 416, kSfxFailed);
+                    Fail(code == 67    ? 426
+                         : code == 49  ? 427
+                         : code == 101 ? 416
+                                       : kTextNoService,
+                         kSfxFailed);
                 }
                 else
                 {
-                    // Left shown until the menu changes, which hides it.
-                    m_nPhase = PHASE_FAILED;
-                    Sfx(kSfxFailed);
-                    PushPanelState(404);
+                    // Nothing is waited for any more: the indicator goes with the wait, so that it never
+                    // turns over the panel's words.
+                    Fail(404, kSfxFailed);
                 }
             }
             break;

@@ -50,7 +50,9 @@ const char k_country[83][3] = {
 const int kErrorTexts[][2] = {{41, 137},   {46, 138},   {47, 139},   {48, 141},  {49, 142},   {54, 184},
                               {55, 18},    {60, 144},   {62, 145},   {63, 146},  {65, 147},   {67, 176},
                               {69, 185},   {70, 207},   {93, 217},   {97, 17},   {1000, 149}, {1001, 154},
-                              {1002, 155}, {1003, 190}, {1004, 140}, {1005, 244}};
+                              {1002, 155}, {1003, 190}, {1004, 140}, {1005, 244},
+                              // The client's own: no service is configured, so nothing was sent.
+                              {orvane::TOLVEX_ERROR_NO_SERVICE, 143}};
 
 // The save-folder path of a lower-cased name; empty when the name is refused.
 std::string LocalPath(const char* name)

@@ -916,7 +916,8 @@ void OrvaneStateLogin::FinishAdvertisement(const char* data, int length)
             orvane::ZP_API_FILE_CLOSE(file);
         }
     }
-    if (!m_vn_chat->Login(m_vn_user->getUserName(), m_vn_user->getPassword())) OnChatDisconnect(-2);
+    if (!m_vn_chat->Login(m_vn_user->getUserName(), m_vn_user->getPassword()))
+        OnChatDisconnect(m_vn_chat->NamesAService() ? -2 : orvane::TOLVEX_ERROR_NO_SERVICE);
 }
 
 void OrvaneStateLogin::OnChatConnected()

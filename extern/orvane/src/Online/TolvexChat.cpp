@@ -484,12 +484,17 @@ void TolvexChat::ToLower(const char* in, char* out)
     ToLowerN(in, out, kNameSize);
 }
 
+bool TolvexChat::NamesAService() const
+{
+    // A chat under a reserved name is no chat: no lookup, no connection.
+    return !m_userDomain.empty() &&
+           !NamesNoService(m_chatServer.empty() ? m_userDomain.c_str() : m_chatServer.c_str());
+}
+
 bool TolvexChat::Login(const char* user, const char* password)
 {
     Logout();
-    if (m_userDomain.empty() || !user || !password) return false;
-    // A chat under a reserved name is no chat: no lookup, no connection.
-    if (NamesNoService(m_chatServer.empty() ? m_userDomain.c_str() : m_chatServer.c_str())) return false;
+    if (!NamesAService() || !user || !password) return false;
     m_connected = true;
     m_lastStreamError = gloox::StreamErrorUndefined;
     m_lastKeepAlive = ZP_API_GET_TIME();

@@ -259,6 +259,9 @@ public:
     // Logs in as the lower-cased user at the user domain with the resource "TolvexChat", over TLS with a
     // verified certificate. Returns the library's connect result (false also without a configured domain).
     bool Login(const char* user, const char* password);
+    // Whether the configuration names a chat: a user domain, and a server (or that domain) outside the
+    // reserved ".invalid" domain. Without one Login tries nothing.
+    bool NamesAService() const;
     void Logout();
     void Update();
     // The caller owns the rooms.

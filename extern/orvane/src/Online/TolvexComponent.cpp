@@ -202,8 +202,9 @@ int TolvexWebComponent::Begin(const char* text, int* functionId)
     }
     if (!m_url || !m_host || !*m_host)
     {
-        // No service configured: the request fails as one that found no server would.
-        if (m_observer) m_observer->OnNetworkError();
+        // No service configured: the request fails at once, and says so, rather than as one that found no
+        // server would.
+        if (m_observer) m_observer->OnRequestFailure(*functionId, TOLVEX_ERROR_NO_SERVICE);
         return 0;
     }
     return 1;

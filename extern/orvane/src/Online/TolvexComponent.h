@@ -20,6 +20,9 @@ enum
     TOLVEX_ERROR_REFUSED = -100,
     // Abandoned because a new request was sent on the same component before its reply came.
     TOLVEX_ERROR_REPLACED = -101,
+    // No service configured: "oconf.bar" names none, or only a host under the reserved ".invalid" domain, so
+    // nothing was looked up or sent.
+    TOLVEX_ERROR_NO_SERVICE = -102,
     // A login reply without its user id or time stamp.
     TOLVEX_ERROR_MISSING_FIELD = 40,
 };

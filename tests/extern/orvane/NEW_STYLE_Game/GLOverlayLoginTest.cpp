@@ -536,6 +536,57 @@ TEST_F(GLOverlayLogin, AServiceThatCannotBeReachedEndsOnTheGeneralFailure)
     }
 }
 
+// What a failed login says tells the player what is wrong: no service set up (the bundle's own configuration,
+// whose hosts name none, or a chat that names none), a service that cannot be reached, or a wrong password.
+// Nothing is sent where no service is named.
+TEST_F(GLOverlayLogin, ALoginFailureSaysWhetherNoServiceIsSetUpNoneAnswersOrThePasswordIsWrong)
+{
+    std::ifstream shippedFile(std::string(TESSIM_BUNDLE_DIR) + "/oconf.bar", std::ios::binary);
+    ASSERT_TRUE(shippedFile);
+    const std::string shipped((std::istreambuf_iterator<char>(shippedFile)), std::istreambuf_iterator<char>());
+    // The terms were accepted before, so a login that the service takes goes straight on to the chat.
+    std::ofstream(docs.path() + "/gctime_alice", std::ios::binary) << "g1";
+    struct Case
+    {
+        const char* what;
+        std::string config;
+        const char* password;
+        int text;
+        bool sent;          // the login reached the web service
+        const char* golden; // the message's reference picture, when one is kept
+    } cases[] = {
+        {"the bundle's configuration", shipped, "secret", 143, false, "ovn_login_no_service.png"},
+        {"no chat set up", orvane_test::overlayConfig(service.port(), "ChatDomian:chat.tolvex.invalid\n"), "secret",
+         143, true, nullptr},
+        {"web service down", orvane_test::overlayConfig(1), "secret", 136, false, nullptr},
+        {"wrong password", orvane_test::overlayConfig(service.port()), "wrong", 142, true, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir.file("oconf.bar"), std::ios::binary) << c.config;
+        Open();
+        Type(200, 110, "alice");
+        Type(200, 170, c.password);
+        Tap(250, 280);
+        ASSERT_TRUE(UpdateUntil([&] { return Login()->GetSubState() == OrvaneStateLogin::SUB_MESSAGE; }))
+            << Requests();
+        EXPECT_EQ(MessageText(), orvane::GetString(c.text)) << Login()->GetErrorCode();
+        EXPECT_EQ(Requests().find("f|15|") != std::string::npos, c.sent) << Requests();
+        if (c.golden)
+        {
+            host->Paint();
+            orvane_test::ExpectFrameMatchesGolden(c.golden);
+        }
+        Drag(240, 160, true);
+        Drag(240, 160, false);
+        EXPECT_EQ(Login()->GetSubState(), OrvaneStateLogin::SUB_LOGIN);
+        host.reset();
+        std::filesystem::remove(docs.path() + "/profile.sav");
+        service.command("clear");
+    }
+}
+
 // The whole road of a new player against the real chat server: terms, registration, the offer to log in,
 // the login chain with its chat login, and the hub with the profile on top.
 TEST_F(GLOverlayLogin, RegistrationConfirmedLogsInThroughTheChatToTheHub)

@@ -96,8 +96,8 @@ TEST(OverlayReach, ReservedNamesNameNoService)
     EXPECT_TRUE(NamesNoService(nullptr));
 }
 
-// The bundle ships the configuration; its hosts name no service, so a request fails at once, with nothing
-// looked up; the environment's host takes the web script to the loopback service.
+// The bundle ships the configuration; its hosts name no service, so a request fails at once as one to no
+// configured service, with nothing looked up; the environment's host takes the web script to the loopback service.
 TEST(OverlayReach, TheBundlesConfigurationReachesTheServiceTheEnvironmentNames)
 {
     tessim_test::TolvexWebService service;
@@ -111,7 +111,8 @@ TEST(OverlayReach, TheBundlesConfigurationReachesTheServiceTheEnvironmentNames)
         EXPECT_STREQ(shipped.GetScriptVersion(), "2.1");
         EXPECT_STREQ(shipped.GetGameVersion(), "1.0.0");
         EXPECT_EQ(get(shipped, "f|52|i|1234|u|alice|"), 0);
-        EXPECT_EQ(observer.events, std::vector<std::string>{"network"});
+        EXPECT_EQ(observer.events,
+                  std::vector<std::string>{"failure 52 " + std::to_string(TOLVEX_ERROR_NO_SERVICE)});
         EXPECT_FALSE(shipped.IsBusy());
     }
     onlineSettings().webHost = "127.0.0.1:" + std::to_string(service.port());

@@ -127,7 +127,8 @@ TEST(OverlayConfigFile, TheWebComponentTakesItsServiceFromIt)
     EXPECT_EQ(c.GetHttp()->GetSocket()->GetPort(), 8080);
     EXPECT_STREQ(c.GetHttp()->GetSocket()->GetHost(), "svc.test");
 
-    // Without a file nothing is configured, and a request fails as a network error without sending.
+    // Without a file nothing is configured, and a request fails as one to no configured service without
+    // sending.
     orvane_test::OverlayConfigFolder empty("");
     TolvexWebComponent bare;
     orvane_test::RecordingObserver observer;
@@ -135,7 +136,8 @@ TEST(OverlayConfigFile, TheWebComponentTakesItsServiceFromIt)
     EXPECT_EQ(bare.GetServiceURL(), nullptr);
     char text[32] = "f|1|i|0|u||";
     EXPECT_EQ(bare.SendByGet(text), 0);
-    EXPECT_EQ(observer.events, std::vector<std::string>{"network"});
+    EXPECT_EQ(observer.events,
+              std::vector<std::string>{"failure 1 " + std::to_string(orvane::TOLVEX_ERROR_NO_SERVICE)});
     EXPECT_FALSE(bare.IsBusy());
 }
 

@@ -129,6 +129,25 @@ protected:
         }
         shot->drop();
     }
+    // Captures the last frame as <name>.png and counts its near-white pixels in the rectangle (x0, y0) to
+    // (x1, y1), ends excluded.
+    int WhiteIn(const std::string& name, int x0, int y0, int x1, int y1)
+    {
+        std::string error;
+        EXPECT_TRUE(screen->captureFrame(docs.file(name + ".png"), &error)) << error;
+        ostrel::video::CTextureManager& tm = Root::Get()->m_pVideoDriver->getTextureManager();
+        ostrel::video::IImage* shot = tm.createImageFromFile(docs.file(name + ".png").c_str());
+        if (!shot) return -1;
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+            {
+                const ostrel::video::SColor p = shot->getPixel(x, y);
+                n += p.r > 200 && p.g > 200 && p.b > 200;
+            }
+        shot->drop();
+        return n;
+    }
     bool FramesUntil(const std::function<bool()>& done, int ms)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -329,9 +348,11 @@ TEST_F(GLOnlineMenus, TheConnectScreenGivesUpWhenTheMatchServerIsDown)
         EXPECT_EQ(connect->m_szPanelText[i], want[i]) << i;
 }
 
-// Without a service (the shipped configuration names none) or with one that does not answer, the login says
-// so with its failure panel as soon as that is known: it never waits on a request that was not sent.
-TEST_F(GLOnlineMenus, LoginWithoutAReachableServiceSaysSoAtOnce)
+// The login's failures read differently for what went wrong: no service set up (the shipped configuration
+// names none, or there is none), a service that does not answer, or a wrong password. Each is known at once
+// or from the first answer; the login never waits on a request that was not sent. Once the failure panel is
+// open, the activity indicator is gone from it.
+TEST_F(GLOnlineMenus, LoginFailuresSayWhetherNoServiceIsSetUpNoneAnswersOrThePasswordIsWrong)
 {
     if (!BundleReady()) GTEST_SKIP() << "the bundle has no multiplayer sheet or touch.txt";
     tessim_test::TempDir nothing;
@@ -341,12 +362,18 @@ TEST_F(GLOnlineMenus, LoginWithoutAReachableServiceSaysSoAtOnce)
         std::string host;
         int port;
         std::string configDir;
+        const char16_t* password;
+        int text;           // the failure panel's text
+        bool sent;          // the login reached the service
         const char* golden; // the failure panel's reference picture, when one is kept
     } cases[] = {
         // Without the shipped configuration file there is no game identifier to ask with.
-        {"no configuration file", "127.0.0.1", web.port(), nothing.path(), nullptr},
-        {"no service named", "ope.tolvex.invalid", 80, bundle.path(), nullptr},
-        {"nothing listens", "127.0.0.1", ClosedTcpPort(), bundle.path(), "online_login_no_service"},
+        {"no configuration file", "127.0.0.1", web.port(), nothing.path(), u"secret", 434, false, nullptr},
+        {"no service named", "ope.tolvex.invalid", 80, bundle.path(), u"secret", 434, false,
+         "online_login_not_set_up"},
+        {"nothing listens", "127.0.0.1", ClosedTcpPort(), bundle.path(), u"secret", 404, false,
+         "online_login_no_service"},
+        {"wrong password", "127.0.0.1", web.port(), bundle.path(), u"wrong", 427, true, nullptr},
     };
     for (const Case& c : cases)
     {
@@ -372,7 +399,7 @@ TEST_F(GLOnlineMenus, LoginWithoutAReachableServiceSaysSoAtOnce)
         ASSERT_EQ(Menu(), MenuOrvaneLogin);
         auto* login = static_cast<COnlineLoginMenu*>(menus->GetCurMenu());
         Type(login->m_pNameBox, u"alice");
-        Type(login->m_pPasswordBox, u"secret");
+        Type(login->m_pPasswordBox, c.password);
         Item(0);
         int frames = 0;
         EXPECT_TRUE(FramesUntil(
@@ -387,8 +414,20 @@ TEST_F(GLOnlineMenus, LoginWithoutAReachableServiceSaysSoAtOnce)
         // first answer, or at once when there is nothing to ask.
         EXPECT_LT(frames * frameMs, 18000);
         EXPECT_TRUE(login->m_bPanel);
-        EXPECT_TRUE(web.requests().empty());
-        // The panel's text reads right for a service that cannot be reached.
+        const unsigned short* want = MenuPaint::Text(c.text);
+        ASSERT_TRUE(want && want[0]);
+        for (int i = 0; want[i] && i < CMenu::PANEL_TEXT_LEN - 1; ++i)
+            ASSERT_EQ(login->m_szPanelText[i], want[i]) << "text " << c.text << ", unit " << i;
+        EXPECT_EQ(web.requests().empty(), !c.sent);
+        Frames(2);
+        // No spoke of the indicator on the panel (they stand on a circle round (276, 226)): the panel's
+        // words are left alone. The same probe sees the indicator when it is shown there.
+        EXPECT_EQ(WhiteIn("login_failed", 265, 212, 291, 241), 0);
+        CMenu::ShowIndicator(260, 210);
+        Frames(1);
+        EXPECT_GT(WhiteIn("login_failed_indicator", 265, 212, 291, 241), 20);
+        CMenu::HideIndicator();
+        // The panel reads right.
         if (c.golden) Golden(c.golden);
     }
 }
