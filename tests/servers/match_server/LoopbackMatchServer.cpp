@@ -158,8 +158,8 @@ void CLoopbackMatchServer::OpenRoom(const DMessageType::TSendClientIp& r)
     ++m_nRooms;
     NetConsole("match server: room %d opened, GameMode %d, piece timer %d", m_nRooms, m_nMode, m_nPieceTimer);
     if (!m_bRoomColours)
-        NetWarning("match server: room %d announced the colours %d %d %d %d, which GameMode %d cannot have; the "
-                   "match draws its own",
+        NetWarning("match server: room %d's colour table %d %d %d %d does not fit GameMode %d; the match draws "
+                   "colours of its own",
                    m_nRooms, m_nColours[0], m_nColours[1], m_nColours[2], m_nColours[3], m_nMode);
 }
 
@@ -184,7 +184,7 @@ bool CLoopbackMatchServer::IsRoomColourTable() const
 void CLoopbackMatchServer::GiveRoomColour(int seat, int roomSeat)
 {
     if (!m_pHost || seat < 0 || seat >= CTessimServer::kSeatNum) return;
-    if (m_bRoomColours && roomSeat >= 0 && roomSeat < CTessimServer::kSeatNum && roomSeat != seat)
+    if (m_bRoomColours && roomSeat >= 0 && roomSeat < CTessimServer::kSeatNum)
     {
         CRoomPlayerInfo* entries = m_pHost->m_RoomPlayers;
         int holder = -1;
@@ -234,7 +234,8 @@ void CLoopbackMatchServer::Announced(const MyIPAddress& from, const DMessageType
     d.address = from;
     d.creator = r.bFlag;
     d.since = NetGetCurMTime();
-    d.roomSeat = r.nInt11 >= 0 && r.nInt11 < CTessimServer::kSeatNum ? r.nInt11 : -1;
+    // Room seat 0 is the creator's; a guest that names it (or none) keeps the colour of where it is seated.
+    d.roomSeat = r.nInt11 >= (r.bFlag ? 0 : 1) && r.nInt11 < CTessimServer::kSeatNum ? r.nInt11 : -1;
     m_Devices.push_back(d);
     if (m_pEngine) m_pEngine->Connection(from);
 }
