@@ -403,11 +403,36 @@ void CSingleGSScore::Update()
         }
 }
 
+int CSingleGSScore::arrowAt(int x, int y)
+{
+    // Finger-sized areas around the two arrows at (17, 235) and (307, 235).
+    if (y < 205 || y > 265) return -1;
+    if (x < 40) return 0;
+    if (x >= 280) return 1;
+    return -1;
+}
+
+void CSingleGSScore::turnPage(bool next)
+{
+    m_bSlideLeft = next ? 1 : 0;
+    m_nTarget = next ? -SLIDE_DISTANCE : SLIDE_DISTANCE;
+    m_fSpeed = 30.f;
+    m_fDecel = 0.5f;
+    m_nSlideState = SLIDE_SLIDE;
+}
+
 void CSingleGSScore::UpdateIdl()
 {
     CTouchpad* pad = Pad();
     if (!pad || !pad->IsTouched(0))
     {
+        // A touch let go where it began, on a side arrow, turns the page that way.
+        if (pad && m_bTouchFollowed && pad->IsUp(0))
+        {
+            const SquerePos p = pad->GetPosition(0);
+            const int arrow = arrowAt(p.x, p.y);
+            if (arrow >= 0 && arrowAt(m_nTouchStartX, p.y) == arrow) turnPage(arrow == 1);
+        }
         m_bTouchFollowed = 0;
         return;
     }

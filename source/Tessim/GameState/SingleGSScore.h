@@ -1,6 +1,6 @@
 #pragma once
 // The score screen, match state 4: a detail panel per player (pieces placed by size, bonuses, total) that
-// the player swipes through, then the ranking of the players or teams, each row opening with a short
+// the player swipes through (or turns with a tap on a side arrow), then the ranking of the players or teams, each row opening with a short
 // animation while its numbers count up; from the ranking on to the career menus or to the buttons of play
 // again, main menu and (online) the online hub.
 #include "GameState/SingleGameStates.h"
@@ -78,4 +78,8 @@ private:
     bool openRow(int row, int centreY, int height);
     void closeRow();
     int transportStyle() const;
+    // The side arrow of the detail page (0 left, 1 right) whose tap area holds the point, -1 for none.
+    static int arrowAt(int x, int y);
+    // Slides the detail page on to the next player (or back to the one before), as a fling that way does.
+    void turnPage(bool next);
 };

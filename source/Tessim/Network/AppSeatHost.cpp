@@ -3,12 +3,14 @@
 #include "Common/MessageCenter.h"
 #include "Common/Root.h"
 #include "Common/Touchpad.h"
+#include "Menu.h"
 #include "MenuFactory.h"
 #include "Network/NetworkEngine.h"
 #include "Network/SeatHost.h"
 #include "Network/TessimClient.h"
 #include "Network/TessimGameClient.h"
 #include "Network/TessimServer.h"
+#include "Pyrell/PyrellManager.h"
 #include "TessimApp.h"
 #include "iPhone/DeviceServices.h"
 #include <cstring>
@@ -38,6 +40,17 @@ public:
     int GetPlayerIcon() override { return m_pApp->m_nIcon; }
     void GetPlayerName(unsigned short out[16]) override
     {
+        // Online, the other players know this one by the login name, as the rooms and the ranking show it.
+        const PyrellManager* online = m_pApp->m_pOnlineManager;
+        if (GetStyle() == ENV::MULTI_PLAYER_STYLE_ONLINE && online && online->m_szUserName[0])
+        {
+            char name[PyrellManager::kNameSize];
+            std::memcpy(name, online->m_szUserName, sizeof name);
+            name[sizeof name - 1] = 0;
+            CMenu::_ConvertUTF8ToUnicode(out, name, 16);
+            out[15] = 0;
+            return;
+        }
         for (int i = 0; i < 16; ++i)
             out[i] = m_pApp->m_OptionItems.m_szName[i];
         out[15] = 0;

@@ -66,9 +66,12 @@ void CTestServerJoinRoomMenu::SendMyIp()
                                       : PLAYTYPE_MULTI]
                   .m_eGameMode;
     r.nInt5 = m_pApp->m_ModeSetting[PLAYTYPE_MULTI].m_ePieceTimer;
-    int* colours[5] = {&r.nInt7, &r.nInt8, &r.nInt9, &r.nInt10, &r.nInt11};
-    for (int i = 0; i < 5; ++i)
-        *colours[i] = manager && i < 4 ? manager->m_nSeatColour[i] : -1;
+    // The room's four seat colours, then this player's seat in the room, so that the match server gives
+    // each seat the colour the waiting room showed.
+    int* colours[4] = {&r.nInt7, &r.nInt8, &r.nInt9, &r.nInt10};
+    for (int i = 0; i < 4; ++i)
+        *colours[i] = manager ? manager->m_nSeatColour[i] : -1;
+    r.nInt11 = manager && manager->m_nOwnSeat >= 0 && manager->m_nOwnSeat < 4 ? manager->m_nOwnSeat : -1;
     r.bFlag = m_pApp->m_bHost != 0;
     SendRecord(r, MESSAGE_UNRELIABLE);
 }

@@ -45,7 +45,8 @@ void COnlineGameEndMenu::DrawBG()
 {
     CMenu::DrawBG();
     MenuPaint::Frame(MenuPaint::SPRITE_MENU, 28, 230, 2);
-    MenuPaint::Frame(MenuPaint::SPRITE_MENU, 45, 17, 94);
+    // The large panel of the multiplayer sheet, under the three buttons.
+    MenuPaint::Frame(MenuPaint::SPRITE_MULTI, 45, 17, 94);
 }
 
 void COnlineGameEndMenu::DrawTitle()

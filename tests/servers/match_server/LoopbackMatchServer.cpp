@@ -66,7 +66,8 @@ private:
 
 CLoopbackMatchServer::CLoopbackMatchServer(CNetworkEngine* engine)
     : CPacketObserver(PACKET_CLIENT_INFO), m_pEngine(engine), m_nObserverId(-1), m_nMode(-1),
-      m_nPieceTimer(0), m_nPlayers(0), m_nColours{-1, -1, -1, -1, -1}, m_nOpened(0), m_bComputersAdded(false),
+      m_nPieceTimer(0), m_nPlayers(0), m_nColours{-1, -1, -1, -1, -1}, m_bRoomColours(false), m_bColourGiven{},
+      m_nOpened(0), m_bComputersAdded(false),
       m_bStarted(false), m_nRooms(0)
 {
     if (m_pEngine) m_nObserverId = m_pEngine->AddPacketObserver(this);
@@ -102,6 +103,8 @@ void CLoopbackMatchServer::ResetRoom()
     m_nPieceTimer = 0;
     m_nPlayers = 0;
     std::fill(std::begin(m_nColours), std::end(m_nColours), -1);
+    m_bRoomColours = false;
+    std::fill(std::begin(m_bColourGiven), std::end(m_bColourGiven), false);
     m_bComputersAdded = false;
     m_bStarted = false;
     m_Boards.clear();
@@ -142,12 +145,58 @@ void CLoopbackMatchServer::OpenRoom(const DMessageType::TSendClientIp& r)
         m_nColours[i] = colours[i];
     m_nOpened = NetGetCurMTime();
     m_pHost.reset(new CTessimServer());
-    m_pHost->InitPlayerInfo();
     m_SeatHost.m_pServer = m_pHost.get();
     m_SeatHost.m_nMode = m_nMode;
     m_SeatHost.m_nPieceTimer = m_nPieceTimer;
+    // The match host draws seat types and colours of its own; the colours the room showed replace the draw.
+    m_pHost->InitPlayerInfo();
+    m_bRoomColours = IsRoomColourTable();
+    if (m_bRoomColours)
+        for (int s = 0; s < CTessimServer::kSeatNum; ++s)
+            if (m_nColours[s] >= 0) m_pHost->m_RoomPlayers[s].m_nColor = m_nColours[s];
+    std::fill(std::begin(m_bColourGiven), std::end(m_bColourGiven), false);
     ++m_nRooms;
     NetConsole("match server: room %d opened, GameMode %d, piece timer %d", m_nRooms, m_nMode, m_nPieceTimer);
+    if (!m_bRoomColours)
+        NetWarning("match server: room %d's colour table %d %d %d %d does not fit GameMode %d; the match draws "
+                   "colours of its own",
+                   m_nRooms, m_nColours[0], m_nColours[1], m_nColours[2], m_nColours[3], m_nMode);
+}
+
+bool CLoopbackMatchServer::IsRoomColourTable() const
+{
+    const int* c = m_nColours;
+    if (m_nMode == GAMEMODE_SMALL_BOARD)
+        return ((c[0] == COLOR_PURPLE && c[1] == COLOR_ORANGE) || (c[0] == COLOR_ORANGE && c[1] == COLOR_PURPLE)) &&
+               c[2] == -1 && c[3] == -1;
+    bool seen[4] = {};
+    for (int s = 0; s < 4; ++s)
+    {
+        if (c[s] < 0 || c[s] > 3 || seen[c[s]]) return false;
+        seen[c[s]] = true;
+    }
+    // Two players of two colours each: a device's seats 0 and 2 (or 1 and 3) are one player's, whose colours
+    // are two apart.
+    if (m_nMode == GAMEMODE_TWO_PLAYERS) return c[2] == (c[0] + 2) % 4 && c[3] == (c[1] + 2) % 4;
+    return true;
+}
+
+void CLoopbackMatchServer::GiveRoomColour(int seat, int roomSeat)
+{
+    if (!m_pHost || seat < 0 || seat >= CTessimServer::kSeatNum) return;
+    if (m_bRoomColours && roomSeat >= 0 && roomSeat < CTessimServer::kSeatNum)
+    {
+        CRoomPlayerInfo* entries = m_pHost->m_RoomPlayers;
+        int holder = -1;
+        for (int s = 0; s < CTessimServer::kSeatNum; ++s)
+            if (entries[s].m_nColor == m_nColours[roomSeat]) holder = s;
+        if (holder >= 0 && holder != seat && !m_bColourGiven[holder])
+            std::swap(entries[seat].m_nColor, entries[holder].m_nColor);
+        else if (holder != seat)
+            NetWarning("match server: room seat %d's colour is another device's; seat %d keeps colour %d",
+                       roomSeat, seat, entries[seat].m_nColor);
+    }
+    m_bColourGiven[seat] = true;
 }
 
 void CLoopbackMatchServer::Announced(const MyIPAddress& from, const DMessageType::TSendClientIp& r)
@@ -189,6 +238,8 @@ void CLoopbackMatchServer::Announced(const MyIPAddress& from, const DMessageType
     d.address = from;
     d.creator = r.bFlag;
     d.since = NetGetCurMTime();
+    // Room seat 0 is the creator's; a guest that names it (or none) keeps the colour of where it is seated.
+    d.roomSeat = r.nInt11 >= (r.bFlag ? 0 : 1) && r.nInt11 < CTessimServer::kSeatNum ? r.nInt11 : -1;
     m_Devices.push_back(d);
     if (m_pEngine) m_pEngine->Connection(from);
 }
@@ -255,6 +306,9 @@ bool CLoopbackMatchServer::SeatLink(const SDevice& device, int connectionId)
     for (int s = 0; s < CTessimServer::kSeatNum; ++s)
         if (m_pHost->GetConnection(s) == link)
         {
+            // Where the match host found room in GameMode 0 and 3 need not be the device's seat in the room.
+            const bool anywhere = m_nMode == GAMEMODE_FOUR_COLORS || m_nMode == GAMEMODE_TEAMS;
+            GiveRoomColour(s, anywhere && !device.creator ? device.roomSeat : s);
             // Online seats never announce that they joined; being seated is joining.
             m_pHost->m_RoomPlayers[s].m_bFlag2 = 1;
             NetConsole("match server: %s:%d seated in seat %d with connection id %d", device.address.getIP(),

@@ -3,8 +3,9 @@
 // UDP framing and reliable peer (a network engine), and the game's match host running the match. What the
 // online service adds on top is done here:
 // - A device announces itself with a client record (packet type 1: players of the room, GameMode, piece
-//   timer, the room's colours, whether it created the room). The first announcement fixes the room; each new
-//   device's announcement starts the reliable handshake towards it.
+//   timer, the room's seat colours and the device's own seat in the room, whether it created the room). The
+//   first announcement fixes the room; each new device's announcement starts the reliable handshake towards
+//   it.
 // - Once its peer is connected, the device gets one game message whose payload byte 0 is the GameMode and
 //   whose byte 42 is 255, the connection id of a device's first link.
 // - The device answers with the ready record (int 1 -1, int 2 973). Its links are then seated under the
@@ -13,6 +14,10 @@
 //   from the device's first message (until then it speaks under both). From there the match host's own
 //   protocol runs (seat ids, room records, the start handshake, the match), with computer seats in the seats
 //   no device takes in GameMode 0 and 3.
+// - The match's colours are the room's: each seat plays the colour its room seat showed in the waiting room.
+//   In GameMode 0 and 3 a device is seated where the match host finds room, so its seat takes the colour of
+//   the room seat it announced; the computers play the colours left. A colour table the room's GameMode
+//   cannot have leaves the match host's own draw.
 // One room at a time; when every device has gone it is forgotten and the next announcement opens a new one.
 // Main thread only.
 #include "Network/Connection.h"
@@ -101,12 +106,18 @@ private:
         unsigned since = 0;
         // Its links' connection ids, -1 where none.
         int ids[2] = {-1, -1};
+        // Its seat in the room as it announced it (-1: not told).
+        int roomSeat = -1;
     };
     // A link to a device that keeps the placements the host tells it of.
     class CRecordingLink;
 
     SDevice* FindDevice(const MyIPAddress& address);
     void OpenRoom(const DMessageType::TSendClientIp& record);
+    // Whether the announced colour table is one the room's GameMode can have.
+    bool IsRoomColourTable() const;
+    // The colour of room seat `roomSeat` to the match seat `seat`, by a swap with the seat that holds it.
+    void GiveRoomColour(int seat, int roomSeat);
     void Announced(const MyIPAddress& from, const DMessageType::TSendClientIp& record);
     void ReadyReceived(const MyIPAddress& from, const DMessageType::TSendClientIp& record);
     void Greet(SDevice& device);
@@ -127,6 +138,9 @@ private:
     int m_nPieceTimer;
     int m_nPlayers;
     int m_nColours[5];
+    // The match seats play the room's colours; the seats whose colour a device has taken.
+    bool m_bRoomColours;
+    bool m_bColourGiven[CTessimServer::kSeatNum];
     unsigned m_nOpened;
     std::vector<SDevice> m_Devices;
     std::unique_ptr<CTessimServer> m_pHost;

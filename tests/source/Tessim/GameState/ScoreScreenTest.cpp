@@ -153,6 +153,42 @@ TEST_F(GLScoreScreen, SwipesCycleThroughThePlayersAndSlowShortDragsSpringBack)
     EXPECT_EQ(score->m_nShownPlayer, first);
 }
 
+// The side arrows of the detail page turn it as a swipe that way does: the left one to the player before,
+// the right one to the next, after a quick game and after an online match alike. A tap between them turns
+// nothing.
+TEST_F(GLScoreScreen, TheSideArrowsTurnThePageAsASwipeThatWayDoes)
+{
+    const struct
+    {
+        bool online;
+        int x; // the tap, beside an arrow at y 235
+        int step;
+    } cases[] = {{false, 12, 3}, {false, 310, 1}, {true, 310, 1}, {true, 12, 3}};
+    net_test::FakeHub hub;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.online) + " " + std::to_string(c.x));
+        if (c.online)
+            app->m_pNetworkEngine->InitNetwork(ENV::MULTI_PLAYER_STYLE_ONLINE,
+                                               new net_test::FakeTransport(&hub, "127.0.0.1", 0));
+        EnterScores(GAMEMODE_FOUR_COLORS, c.online ? PLAYTYPE_MULTI : PLAYTYPE_QUICK, {40, 109, 70, 55});
+        ShowAllRows();
+        const int first = score->m_nShownPlayer;
+        TapAt(160, 235);
+        Frames(5);
+        EXPECT_EQ(score->m_nShownPlayer, first);
+        EXPECT_EQ(score->m_nSlideState, CSingleGSScore::SLIDE_IDLE);
+        TapAt(c.x, 235);
+        for (int i = 0; i < 60 && score->m_nSlideState != CSingleGSScore::SLIDE_IDLE; ++i)
+            Frame();
+        EXPECT_EQ(score->m_nSlideState, CSingleGSScore::SLIDE_IDLE);
+        EXPECT_EQ(score->m_nShownPlayer, (first + c.step) % 4);
+        EXPECT_EQ(score->m_nOffset, 0);
+        EXPECT_EQ(score->m_bRanking, 0);
+        if (c.online) app->m_pNetworkEngine->ReleaseNetwork();
+    }
+}
+
 TEST_F(GLScoreScreen, RankingKeepsPlayerOrderOnEqualScoresAndListsTiedTeamsOddFirst)
 {
     EnterScores(GAMEMODE_FOUR_COLORS, PLAYTYPE_QUICK, {50, 80, 50, 80});

@@ -59,10 +59,12 @@
 #include <memory>
 #include <map>
 #include <sstream>
+#include <string>
 #include <strings.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -501,6 +503,10 @@ TEST_F(GLOnlineMatchDevice, Device)
     TapAt(160, 240);
     Frames(3);
     ASSERT_EQ(menus->GetMenuType(), MenuMain);
+    // The game's own profile has a name of its own; the online match shows the login name.
+    const char* profile = creator ? "Anna" : "Bob";
+    for (int i = 0; i < 5; ++i)
+        app->m_OptionItems.m_szName[i] = static_cast<ostrel::u16>(i < 4 ? profile[i] : 0);
     PyrellManager* pm = Manager();
     ASSERT_NE(pm, nullptr);
     ASSERT_TRUE(Until([&] { return pm->m_nConfigState == 2; }));
@@ -644,6 +650,17 @@ TEST_F(GLOnlineMatchDevice, Device)
         },
         30));
 
+    // The colours the waiting room showed this player (its seat's, and in GameMode 1 the one two further on).
+    std::vector<int> roomColours;
+    for (size_t k = 0; k < seats.size(); ++k)
+    {
+        const int roomSeat = pm->m_nOwnSeat + 2 * static_cast<int>(k);
+        roomColours.push_back(roomSeat >= 0 && roomSeat < 4 ? pm->m_nSeatColour[roomSeat] : -1);
+    }
+    // The colour each seat's match copy gave its own player, and the name it shows for the guest's colour.
+    std::vector<int> playedColours(seats.size(), -2);
+    std::vector<std::u16string> guestNames(seats.size());
+
     // The match; each seat's board is kept as it changes, turned back to the server's orientation.
     std::map<int, std::string> boards;
     bool tapped = false;
@@ -659,13 +676,22 @@ TEST_F(GLOnlineMatchDevice, Device)
             // A start that failed waits for a touch on its notice; nothing more will come.
             if (CAppStateGame::m_bStartGameFailed) return true;
             bool ended = true, atScore = true;
-            for (CTessimClient* s : seats)
+            for (size_t k = 0; k < seats.size(); ++k)
             {
+                CTessimClient* s = seats[k];
                 CTessimGameClient* copy = s->GetGame();
                 if (!copy || !s->IsGameInited())
                 {
                     ended = atScore = false;
                     continue;
+                }
+                if (playedColours[k] == -2 && copy->GetOwnPlayer())
+                {
+                    playedColours[k] = copy->GetOwnPlayer()->m_eColor;
+                    for (int i = 0; i < copy->m_nPlayerNum; ++i)
+                        if (copy->m_players[i] && copy->m_players[i]->m_eColor == pm->m_nSeatColour[1] &&
+                            copy->m_players[i]->GetName())
+                            guestNames[k] = reinterpret_cast<const char16_t*>(copy->m_players[i]->GetName());
                 }
                 // A loaded machine can take the server's greeting and the match start in one frame, before
                 // the computer was given the seat above: it takes the device's player over then.
@@ -720,6 +746,21 @@ TEST_F(GLOnlineMatchDevice, Device)
         }
         return d;
     }();
+    // The room the menus made showed each player's colours; the match gave him those. The idle guest plays
+    // his seat himself (the computer plays the others, under its own name): both games show him by his login
+    // name, not by his profile's.
+    for (size_t k = 0; k < seats.size(); ++k)
+    {
+        SCOPED_TRACE("seat " + std::to_string(k));
+        if (invitation)
+        {
+            EXPECT_EQ(playedColours[k], roomColours[k]);
+        }
+        if (idle)
+        {
+            EXPECT_EQ(guestNames[k], u"bob");
+        }
+    }
     if (idlePlayer)
     {
         EXPECT_EQ(pieceTimer, kIdleTimer);

@@ -47,7 +47,11 @@ public:
             r.nInt1 = players;
             r.nInt4 = mode;
             r.nInt5 = pieceTimer;
-            r.nInt7 = r.nInt8 = r.nInt9 = r.nInt10 = r.nInt11 = -1;
+            r.nInt7 = colours[0];
+            r.nInt8 = colours[1];
+            r.nInt9 = colours[2];
+            r.nInt10 = colours[3];
+            r.nInt11 = roomSeat;
         }
         r.bFlag = creator;
         ContentDataPacket p;
@@ -123,6 +127,9 @@ public:
     int players;
     int mode;
     int pieceTimer = 1;
+    // The room's seat colours and this device's seat in the room, as its waiting room had them (-1: none).
+    int colours[4] = {-1, -1, -1, -1};
+    int roomSeat = -1;
     // The connection id of the one link outside GameMode 1: 0, or -1 as the link was made.
     int soleId = 0;
     // The device's player never moves.

@@ -1,6 +1,6 @@
 // Online matches through the loopback match server (a process of its own): the greeting and the connection
-// ids, and a whole GameMode 1 match of two devices whose seats the computer plays. Every clock, the server's
-// too, runs four times as fast as the real one.
+// ids, the seats' colours as the room showed them, and a whole GameMode 1 match of two devices whose seats
+// the computer plays. Every clock, the server's too, runs four times as fast as the real one.
 #include "MatchServerSupport.h"
 #include "NetTransportTestSupport.h"
 #include "Network/MyIPhoneSocket.h"
@@ -9,11 +9,13 @@
 #include "TestSupport.h"
 #include "TolvexMatchServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
+#include <string>
 #include <thread>
 
 using namespace match_server_test;
@@ -41,7 +43,7 @@ protected:
         CMyIPhoneSocket::SetTrace(false);
         NetReachability::ForceFlags(kNetReachabilityReachable);
         GetNetworkSettings().discoveryPort = net_test::FreeUdpPort();
-        for (CNetworkEngine* e : {&engineA, &engineB})
+        for (CNetworkEngine* e : {&engineA, &engineB, &engineC})
             StartOnlineEngine(*e, net_test::FreeUdpPort(), server.port());
         seatHost.m_pEngine = &engineA;
     }
@@ -50,6 +52,7 @@ protected:
         devices.clear();
         engineA.ReleaseNetwork();
         engineB.ReleaseNetwork();
+        engineC.ReleaseNetwork();
         Root::msSingleton = nullptr;
         NetReachability::ForceFlags(-1);
         CMyIPhoneSocket::SetTrace(true);
@@ -115,7 +118,7 @@ protected:
     CTouchpad pad;
     MatchGamePlayHost gp;
     TestSeatHost seatHost;
-    CNetworkEngine engineA, engineB;
+    CNetworkEngine engineA, engineB, engineC;
     std::vector<std::unique_ptr<OnlineDevice>> devices;
     int tapped = 0;
 };
@@ -264,6 +267,65 @@ TEST_F(NetMatchServer, AnIdlePlayersTurnsTimeOutAtTheRoomsTurnTime)
     ASSERT_TRUE(RunUntil([&] { return guest.seats[0]->heard.size() >= 6; }, 60))
         << guest.seats[0]->heard.size() << " placements";
 }
+
+// A room's colours as its waiting rooms showed them, and its devices by their seats in the room, in the order
+// in which they announce themselves.
+struct RoomColours
+{
+    int mode;
+    int colours[4];
+    std::vector<int> roomSeats;
+};
+
+class NetMatchServerColours : public NetMatchServer, public ::testing::WithParamInterface<RoomColours>
+{
+};
+
+TEST_P(NetMatchServerColours, EverySeatPlaysTheColourItsSeatInTheRoomShowed)
+{
+    const RoomColours& room = GetParam();
+    CNetworkEngine* engines[3] = {&engineA, &engineB, &engineC};
+    const int players = static_cast<int>(room.roomSeats.size());
+    for (int i = 0; i < players; ++i)
+    {
+        const bool creator = room.roomSeats[i] == 0;
+        devices.emplace_back(new OnlineDevice(*engines[i], creator, players, room.mode));
+        OnlineDevice& d = *devices.back();
+        std::copy(std::begin(room.colours), std::end(room.colours), d.colours);
+        d.roomSeat = room.roomSeats[i];
+        if (room.mode == GAMEMODE_SMALL_BOARD && creator) d.soleId = -1;
+    }
+    // The seats have their colours once the match copies are made.
+    auto started = [&]
+    {
+        for (auto& d : devices)
+        {
+            if (d->seats.empty()) return false;
+            for (auto& s : d->seats)
+                if (!s->IsGameInited()) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(RunUntil(started, 60)) << server.stateLine("room 1 ");
+    for (auto& d : devices)
+        for (size_t k = 0; k < d->seats.size(); ++k)
+        {
+            // In GameMode 1 a device's second colour is its seat two further on.
+            const int roomSeat = d->roomSeat + 2 * static_cast<int>(k);
+            SCOPED_TRACE("room seat " + std::to_string(roomSeat));
+            EXPECT_EQ(d->seats[k]->m_eColor, room.colours[roomSeat]);
+            ASSERT_NE(d->seats[k]->GetGame(), nullptr);
+            ASSERT_NE(d->seats[k]->GetGame()->GetOwnPlayer(), nullptr);
+            EXPECT_EQ(d->seats[k]->GetGame()->GetOwnPlayer()->m_eColor, room.colours[roomSeat]);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NetRooms, NetMatchServerColours,
+    ::testing::Values(RoomColours{GAMEMODE_FOUR_COLORS, {1, 3, 0, 2}, {0, 1}},
+                      RoomColours{GAMEMODE_TEAMS, {2, 0, 3, 1}, {0, 3, 1}},
+                      RoomColours{GAMEMODE_TWO_PLAYERS, {3, 0, 1, 2}, {0, 1}},
+                      RoomColours{GAMEMODE_SMALL_BOARD, {5, 4, -1, -1}, {0, 1}}));
 
 // GameMode 1 (two seats a device, connection ids 0 and 2 against 1 and 3) and GameMode 2 (one link a device,
 // numbered 0 on one device and left at -1 on the other).

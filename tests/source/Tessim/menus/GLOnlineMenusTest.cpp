@@ -431,3 +431,44 @@ TEST_F(GLOnlineMenus, LoginFailuresSayWhetherNoServiceIsSetUpNoneAnswersOrThePas
         if (c.golden) Golden(c.golden);
     }
 }
+
+// The game-end menu stands on the multiplayer sheet's large panel: around its three buttons lies the panel,
+// the same on the left and on the right, and nothing is drawn over the first button's corner.
+TEST_F(GLOnlineMenus, TheGameEndMenuStandsOnTheLargePanelWithNothingOverItsFirstButton)
+{
+    if (!BundleReady()) GTEST_SKIP() << "the bundle has no multiplayer sheet or touch.txt";
+    ASSERT_NO_FATAL_FAILURE(OpenScreen(Options(true), "en"));
+    ASSERT_NO_FATAL_FAILURE(StartApp());
+    Frames(170, 40);
+    TapAt(160, 240);
+    Frames(3);
+    ASSERT_EQ(Menu(), MenuMain);
+    menus->DoChangeMenu(MenuOnlineGameEnd, 0);
+    Frames(30);
+    ASSERT_EQ(Menu(), MenuOnlineGameEnd);
+    const std::string file = docs.file("online_game_end.png");
+    std::string error;
+    ASSERT_TRUE(screen->captureFrame(file, &error)) << error;
+    ostrel::video::CTextureManager& tm = Root::Get()->m_pVideoDriver->getTextureManager();
+    ostrel::video::IImage* shot = tm.createImageFromFile(file.c_str());
+    ASSERT_NE(shot, nullptr);
+    // Above the first button ("Play Again" at (35, 130)), by the panel's left and right edges.
+    for (int y : {100, 112, 124})
+    {
+        const ostrel::video::SColor left = shot->getPixel(24, y), right = shot->getPixel(294, y);
+        EXPECT_LE(std::abs(int(left.r) - int(right.r)) + std::abs(int(left.g) - int(right.g)) +
+                      std::abs(int(left.b) - int(right.b)),
+                  12)
+            << "y " << y;
+    }
+    // No light glyph in the first button's top-left corner, the place of a stray arrow.
+    int light = 0;
+    for (int y = 96; y < 130; ++y)
+        for (int x = 19; x < 60; ++x)
+        {
+            const ostrel::video::SColor p = shot->getPixel(x, y);
+            light += p.r > 200 && p.g > 200 && p.b > 200;
+        }
+    EXPECT_EQ(light, 0);
+    shot->drop();
+}

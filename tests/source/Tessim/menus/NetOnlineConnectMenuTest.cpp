@@ -12,6 +12,8 @@
 #include "menus/OnlineConnectMenu.h"
 
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -67,9 +69,9 @@ public:
         links.back()->SetEventHandler(this);
         return links.back().get();
     }
-    void Send(int id, int message, int mode)
+    void Send(int id, int message, int mode, int seat = 0)
     {
-        SMessageData msg = SMessageData::Make(message, 0);
+        SMessageData msg = SMessageData::Make(message, seat);
         msg.payload[0] = static_cast<unsigned char>(mode);
         Link(id)->SendData(&msg, SMessageData::kSize, false);
     }
@@ -163,13 +165,21 @@ TEST_F(NetOnlineConnectMenu, AnnouncesItselfHandsTheConnectionToTheSeatsAndEnter
     {
         int mode;
         bool host;
-        int ids[2]; // the connection ids of the seats (-1: none chosen, one seat)
-    } cases[] = {{0, true, {-1, -1}}, {1, true, {0, 2}}, {1, false, {1, 3}}, {2, false, {-1, -1}}};
+        int ids[2];  // the connection ids of the seats (-1: none chosen, one seat)
+        int ownSeat; // the player's seat in the room (-1: not known)
+    } cases[] = {{0, true, {-1, -1}, 0}, {1, true, {0, 2}, 0}, {1, false, {1, 3}, 1}, {2, false, {-1, -1}, -1},
+                 {0, false, {-1, -1}, 2}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mode * 10 + c.host);
         ASSERT_NO_FATAL_FAILURE(Renew());
         m->app.m_bHost = c.host;
+        manager.m_nOwnSeat = c.ownSeat;
+        // The profile's name is this device's; the match knows the player by the online login.
+        const char16_t profile[] = u"Anna";
+        for (int i = 0; i < 5; ++i)
+            m->app.m_OptionItems.m_szName[i] = static_cast<unsigned short>(profile[i]);
+        std::snprintf(manager.m_szUserName, sizeof manager.m_szUserName, "%s", "alice");
         m->app.m_nAutoStartMode = 2;
         m->app.m_ModeSetting[PLAYTYPE_MULTI].m_eGameMode = c.mode == 0 ? 3 : 0;
         m->app.m_ModeSetting[PLAYTYPE_MULTI].m_ePieceTimer = 4;
@@ -181,13 +191,18 @@ TEST_F(NetOnlineConnectMenu, AnnouncesItselfHandsTheConnectionToTheSeatsAndEnter
         EXPECT_EQ(a.nInt7, 3);
         EXPECT_EQ(a.nInt8, 2);
         EXPECT_EQ(a.nInt9, -1);
-        EXPECT_EQ(a.nInt11, -1);
+        EXPECT_EQ(a.nInt10, -1);
+        // After the room's four colours, the player's own seat in the room.
+        EXPECT_EQ(a.nInt11, c.ownSeat);
         EXPECT_EQ(a.bFlag, c.host);
         // The handshake done, the screen links to the server and waits for its first message.
         ASSERT_TRUE(FramesUntil([&] { return menu()->m_pConnection != nullptr; }));
         EXPECT_FALSE(menu()->m_bConnected);
         peer->Send(-1, MSG_SELF_ID_S1, c.mode);
         ASSERT_TRUE(FramesUntil([&] { return menu()->m_bConnected != 0; }));
+        // The server listens on every seat's connection id before the seats speak.
+        for (int id : c.ids)
+            peer->Link(id);
         EXPECT_EQ(menu()->m_pConnection, nullptr);
         EXPECT_EQ(m->app.m_ModeSetting[PLAYTYPE_MULTI].m_eGameMode, c.mode);
         ASSERT_TRUE(FramesUntil([&] { return !peer->ready.empty(); }));
@@ -207,6 +222,26 @@ TEST_F(NetOnlineConnectMenu, AnnouncesItselfHandsTheConnectionToTheSeatsAndEnter
         }
         // The seats pass to their room, and the server's start takes the application into the match.
         ASSERT_TRUE(FramesUntil([&] { return m->app.GetHumanClient(0)->IsRoomState(); }));
+        // Told its seat, each seat sends its player record, which the room and the match show: it carries
+        // the login name.
+        for (int n = 0; n < seats; ++n)
+            peer->Send(c.ids[n], MSG_SELF_ID_S1, c.mode, c.mode == 1 ? c.ids[n] : (c.host ? 0 : 1));
+        int records = 0;
+        ASSERT_TRUE(FramesUntil(
+            [&]
+            {
+                records = 0;
+                for (const SMessageData& heard : peer->heard)
+                    records += heard.id == MSG_PLAY_ROOM_INFO_C1;
+                return records >= seats;
+            }));
+        for (const SMessageData& heard : peer->heard)
+        {
+            if (heard.id != MSG_PLAY_ROOM_INFO_C1) continue;
+            CRoomPlayerInfo record;
+            ReadRoomRecord(heard.payload, record);
+            EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(record.m_szName)), u"alice");
+        }
         peer->Send(c.ids[0], MSG_START_GAME_S1, c.mode);
         ASSERT_TRUE(FramesUntil([&] { return m->app.m_nAppState == 3; }));
         EXPECT_EQ(m->app.GetHumanClient(0)->GetState(), CTessimClient::CLIENT_STATE_STARTGAME);
