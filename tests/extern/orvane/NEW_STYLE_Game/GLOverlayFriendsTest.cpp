@@ -170,6 +170,31 @@ TEST_F(GLOverlayFriends, MailboxListAndReadPageMatchTheirReferencePictures)
     EXPECT_EQ(opened, "http://tessim.example/board");
 }
 
+TEST_F(GLOverlayFriends, APlayerMessageShowsTheServicesNoticeBelowItsBody)
+{
+    service.command("reply 75 f|75|r|s|x|1|y|4^2^" + B64("Game tonight?") + "^bob^x^2026-03-07 09:05:02^0|");
+    service.command("reply 76 f|76|r|s|" + B64("See you at eight!"));
+    OrvaneStateMessage* mail = nullptr;
+    Open(
+        [&](OrvaneStateHandler* h)
+        {
+            mail = new OrvaneStateMessage(h, nullptr);
+            return mail;
+        });
+    // The notice as the login fetches it from the web service: the reply's whole payload is its text.
+    ASSERT_EQ(OrvaneState::m_vn_user->sendGetAttention(), 1);
+    ASSERT_TRUE(UpdateUntil([&] { return !OrvaneState::m_vn_user->IsBusy(); }));
+    const char* notice = OrvaneState::m_vn_user->getNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_STREQ(notice, "Maintenance tonight at ten.");
+    EXPECT_EQ(std::strchr(notice, '|'), nullptr) << "the page shows the text as it stands";
+    Tap(437, 30); // fetch the list
+    ASSERT_TRUE(UpdateUntil([&] { return mail->GetSubState() == OrvaneStateMessage::SUB_RECEIVED; }));
+    Tap(200, 60);
+    ASSERT_TRUE(UpdateUntil([&] { return mail->GetSubState() == OrvaneStateMessage::SUB_READ; }));
+    ExpectPicture("ovn_mail_notice.png");
+}
+
 TEST_F(GLOverlayFriends, ComparisonPagesMatchTheirReferencePicturesAndCacheTheIcons)
 {
     std::ifstream file(docs.path() + "/c5.png", std::ios::binary);
