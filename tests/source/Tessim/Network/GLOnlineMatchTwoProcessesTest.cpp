@@ -905,7 +905,8 @@ TEST_P(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughThe
         EXPECT_EQ(WEXITSTATUS(status), 0) << "a game process's checks failed (its output is above)";
     }
     // What each game printed: real warnings and the test's own lines, no trace of the game's sockets (an
-    // online match used to print thousands of lines of them).
+    // online match used to print thousands of lines of them) and no debug line of the community's (a picture
+    // not in its cache yet is no failure).
     for (const char* role : roles)
     {
         const std::vector<unsigned char> console =
@@ -917,13 +918,13 @@ TEST_P(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughThe
         for (std::string line; std::getline(lines, line);)
             for (const char* trace :
                  {"CMyIPhoneSocket::", "CWin32Socket::", "XSocket::", "CMyPlayerSocket::", "CloseSocket() [",
-                  "GetHostByName() "})
+                  "GetHostByName() ", "LoadFile(), "})
                 if (line.find(trace) != std::string::npos)
                 {
                     ++traces;
                     break;
                 }
-        EXPECT_EQ(traces, 0) << role << ": socket trace lines on a normal start";
+        EXPECT_EQ(traces, 0) << role << ": trace and debug lines on a normal start";
     }
     if (road)
     {
