@@ -16,6 +16,7 @@
 #include "Media/MusicBox.h"
 #include "Media/SongListView.h"
 #include "Network/AppSeatHost.h"
+#include "Network/MyIPhoneSocket.h"
 #include "Network/NetworkEngine.h"
 #include "Network/TessimClient.h"
 #include "Network/TessimGameClient.h"
@@ -182,10 +183,12 @@ int CTessimApp::init(int width, int height)
     InitPieceData();
     m_pNetworkEngine = new CNetworkEngine();
     m_pRoot->m_pNetworkEngine = m_pNetworkEngine;
-    // The online client's trace lines are for whoever debugs the online service (TESSIM_ONLINE_TRACE=1);
-    // a player's console keeps to real warnings.
+    // The trace lines of the online client and of the game's sockets are for whoever debugs the network
+    // (TESSIM_ONLINE_TRACE=1); a player's console keeps to real warnings.
     const char* trace = platform::processEnvironment()("TESSIM_ONLINE_TRACE");
-    if (!trace || !*trace || *trace == '0') ZP_DEBUG_SET_OUTPUT(nullptr);
+    const bool traceOn = trace && *trace && *trace != '0';
+    if (!traceOn) ZP_DEBUG_SET_OUTPUT(nullptr);
+    CMyIPhoneSocket::SetTrace(traceOn);
     m_pOnlineManager = new PyrellManager();
     m_pRoot->m_pOnlineManager = m_pOnlineManager;
     CMenu::s_pLeaveOnlineLobby = &LeaveOnlineLobby;

@@ -211,7 +211,8 @@ def conditions(service, request):
 @overlay(99)
 def notice(service, request):
     _uid(request)
-    return "Maintenance tonight|at ten|"
+    # The whole payload is the notice's text, shown as it stands under every player message: no fields.
+    return "Maintenance tonight at ten."
 
 
 @overlay(101)

@@ -138,18 +138,21 @@ def build_plate(ctx):
     # the tray plate at (5, 344)
     tray = D.panel(310, 134, fill=D.hexc("1E2A44", 240), border=D.hexc("3A4868"), radius=10)
     b.picture(tray, index=121)
-    # time bar: frame 122 at (65, 464), trough 123 at (67, 466), fill 124 at (69, 467)
-    L = D.layer(254, 12)
+    # time bar: frame 122 at (65, 464), trough 123 at (67, 466), fill 124 at (69, 467). It ends at x 281,
+    # clear of the music box's tab in the bottom-right corner (from x 286); the fill shows from x 255 at a
+    # turn's start and grows leftwards to x 75 at its limit.
+    bw = 216
+    L = D.layer(bw, 12)
     from PIL import ImageChops
-    outer = D.rrect_mask(254, 12, (0, 0, 254, 12), 6)
-    hole = D.rrect_mask(254, 12, (2, 2, 252, 10), 4)
+    outer = D.rrect_mask(bw, 12, (0, 0, bw, 12), 6)
+    hole = D.rrect_mask(bw, 12, (2, 2, bw - 2, 10), 4)
     D.paint(L, ImageChops.subtract(outer, hole), D.hexc("8893AD"))
     b.picture(D.shrink(L), index=122)
-    b.picture(D.bevel_shape(250, 8, (0, 0, 250, 8), 4, D.hexc("0E1628"), flat=True), index=123)
-    fill = D.new(246, 6)
-    grad = D.vgradient(246, 6, D.lighter(D.WARN, 0.3), D.darker(D.WARN, 0.15))
-    Lf = D.layer(246, 6)
-    D.paint(Lf, D.rrect_mask(246, 6, (0, 0, 246, 6), 3), grad)
+    b.picture(D.bevel_shape(bw - 4, 8, (0, 0, bw - 4, 8), 4, D.hexc("0E1628"), flat=True), index=123)
+    fill = D.new(bw - 8, 6)
+    grad = D.vgradient(bw - 8, 6, D.lighter(D.WARN, 0.3), D.darker(D.WARN, 0.15))
+    Lf = D.layer(bw - 8, 6)
+    D.paint(Lf, D.rrect_mask(bw - 8, 6, (0, 0, bw - 8, 6), 3), grad)
     fill.alpha_composite(D.shrink(Lf))
     b.picture(fill, index=124)
     # the tray's scroll indicator at (24..153, 460)

@@ -29,7 +29,9 @@ struct CMyIPhoneSocket::LookupState
 
 namespace
 {
-std::atomic<bool> g_bTrace{true};
+// The console trace of every socket call: off unless asked for (the game turns it on under
+// TESSIM_ONLINE_TRACE=1), since an online match makes thousands of them.
+std::atomic<bool> g_bTrace{false};
 
 // The host cache shared by every socket and the lookup workers.
 struct HostCache
@@ -174,7 +176,7 @@ void CMyPlayerSocket::Run()
     case STATE_IDLE:
     case STATE_ERROR:
     case STATE_CANCELLED:
-        std::printf("CMyPlayerSocket::Run(): m_state is: %d, quit Run()!!", m_state);
+        if (g_bTrace) std::printf("CMyPlayerSocket::Run(): m_state is: %d, quit Run()!!", m_state);
         return;
     case STATE_RESOLVING:
     {
@@ -206,11 +208,11 @@ void CMyPlayerSocket::Run()
         CMyIPhoneSocket* self = dynamic_cast<CMyIPhoneSocket*>(this);
         if (r == 1)
         {
-            std::printf("XSocket::Run(): Connected ");
+            if (g_bTrace) std::printf("XSocket::Run(): Connected ");
             m_state = STATE_SENDING;
         }
         else if (self && self->GetConnectState() == CMyIPhoneSocket::CONNECT_PENDING && m_nSocket >= 0)
-            std::printf("XSocket::Run(): Connecting... ");
+            if (g_bTrace) std::printf("XSocket::Run(): Connecting... ");
         else
         {
             std::printf("XSocket::Run() err = %d \n", GetLastError());
@@ -230,7 +232,7 @@ void CMyPlayerSocket::Run()
             m_state = STATE_ERROR;
             return;
         }
-        std::printf("XSocket::Run(): Send successful. ");
+        if (g_bTrace) std::printf("XSocket::Run(): Send successful. ");
         m_strReply.clear();
         m_bHeaderPending = true;
         m_state = STATE_RECEIVING;
@@ -239,7 +241,7 @@ void CMyPlayerSocket::Run()
     case STATE_RECEIVING:
     {
         if (Select(SELECT_READ) <= 0) return;
-        std::printf("XSocket::Run(): Have someting to receive. ");
+        if (g_bTrace) std::printf("XSocket::Run(): Have someting to receive. ");
         const int n = Recv(m_RecvBuffer, kRecvBufferSize);
         if (n <= 0)
         {
@@ -260,7 +262,7 @@ void CMyPlayerSocket::Run()
         return;
     }
     case STATE_DELIVERING:
-        std::printf("XSocket::Run(): Close connection ");
+        if (g_bTrace) std::printf("XSocket::Run(): Close connection ");
         CloseSocket();
         if (m_pObserver) m_pObserver->OnReply(m_strReply.data(), static_cast<int>(m_strReply.size()));
         m_strReply.clear();

@@ -376,7 +376,8 @@ bool OrvaneState::LoadFileFromLocal(const char* name, char*& data, int& length)
     int file = path.empty() ? 0 : orvane::ZP_API_FILE_OPEN(path.c_str(), "rb+");
     if (!file)
     {
-        std::printf("LoadFile(), Error creating file %s \n", name ? name : "");
+        // A file not kept yet (a picture the cache has not fetched) is no failure: the overlay's debug output.
+        orvane::ZP_DEBUG_OUT("LoadFile(), Error creating file %s \n", name ? name : "");
         return false;
     }
     length = orvane::ZP_API_FILE_GET_LENGTH(file);

@@ -860,7 +860,12 @@ void OrvaneStateMessage::PaintList(bool sent)
             {
                 const char* title = m_vn_message->getMsgTitle(i);
                 const int lines = ft->InitPage(title, 200);
-                if (lines >= 3)
+                // Two lines show when they fit between the row's top and its separator (43 pixels) with a
+                // pixel to spare at each end, as the small font of a read row does; two lines of the large
+                // font would be cut by the row, so such a title shows its first line and "..." as a longer
+                // one does.
+                const int twoLines = 2 * ft->GetLineHeight() - ft->GetLineSpacing();
+                if (lines >= 3 || (lines == 2 && twoLines > m_iRowHeight - 3 - 2))
                 {
                     // The first line and "...".
                     const int end = std::max(0, ft->GetLineEnd(0));

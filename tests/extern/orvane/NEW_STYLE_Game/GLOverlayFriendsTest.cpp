@@ -170,6 +170,31 @@ TEST_F(GLOverlayFriends, MailboxListAndReadPageMatchTheirReferencePictures)
     EXPECT_EQ(opened, "http://tessim.example/board");
 }
 
+TEST_F(GLOverlayFriends, APlayerMessageShowsTheServicesNoticeBelowItsBody)
+{
+    service.command("reply 75 f|75|r|s|x|1|y|4^2^" + B64("Game tonight?") + "^bob^x^2026-03-07 09:05:02^0|");
+    service.command("reply 76 f|76|r|s|" + B64("See you at eight!"));
+    OrvaneStateMessage* mail = nullptr;
+    Open(
+        [&](OrvaneStateHandler* h)
+        {
+            mail = new OrvaneStateMessage(h, nullptr);
+            return mail;
+        });
+    // The notice as the login fetches it from the web service: the reply's whole payload is its text.
+    ASSERT_EQ(OrvaneState::m_vn_user->sendGetAttention(), 1);
+    ASSERT_TRUE(UpdateUntil([&] { return !OrvaneState::m_vn_user->IsBusy(); }));
+    const char* notice = OrvaneState::m_vn_user->getNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_STREQ(notice, "Maintenance tonight at ten.");
+    EXPECT_EQ(std::strchr(notice, '|'), nullptr) << "the page shows the text as it stands";
+    Tap(437, 30); // fetch the list
+    ASSERT_TRUE(UpdateUntil([&] { return mail->GetSubState() == OrvaneStateMessage::SUB_RECEIVED; }));
+    Tap(200, 60);
+    ASSERT_TRUE(UpdateUntil([&] { return mail->GetSubState() == OrvaneStateMessage::SUB_READ; }));
+    ExpectPicture("ovn_mail_notice.png");
+}
+
 TEST_F(GLOverlayFriends, ComparisonPagesMatchTheirReferencePicturesAndCacheTheIcons)
 {
     std::ifstream file(docs.path() + "/c5.png", std::ios::binary);
@@ -212,4 +237,66 @@ TEST_F(GLOverlayFriends, ComparisonPagesMatchTheirReferencePicturesAndCacheTheIc
     for (int i = 0; i < 20; ++i)
         host->Update();
     ExpectPicture("ovn_compare_game.png");
+}
+
+TEST_F(GLOverlayFriends, MailboxTitlesStayInsideTheirRows)
+{
+    // One header a row, four rows in view (the first selected); each title is drawn alone in its row and
+    // compared with the list without titles: the pixels that differ are that title's. Unread rows write
+    // titles in the large font, read rows in the small one; two lines of the large font are taller than a
+    // row.
+    const struct
+    {
+        const char* title;
+        bool read;
+        int minHeight; // of what the title covers: one line of its font, or two
+    } rows[] = {
+        {"Short one", false, 8},
+        {"Game tonight? Bring dice", false, 8},                   // two lines of the large font
+        {"Game tonight? Bring the dice and the board", false, 8}, // three: the first line and "..."
+        {"Lunch on Friday at noon, the usual place", true, 20},   // two lines of the small font stay
+    };
+    // The list drawn with the title of one row (none for -1).
+    auto listWithTitle = [&](int titled)
+    {
+        std::string reply = "f|75|r|s|x|4|y|";
+        for (int i = 0; i < 4; ++i)
+            reply += std::to_string(4 + i) + "^2^" + B64(i == titled ? rows[i].title : "") +
+                     "^bob^x^2026-03-07 09:05:02^" + (rows[i].read ? "1" : "0") + "|";
+        service.command("reply 75 " + reply);
+        OrvaneStateMessage* mail = nullptr;
+        Open(
+            [&](OrvaneStateHandler* h)
+            {
+                mail = new OrvaneStateMessage(h, nullptr);
+                return mail;
+            });
+        Tap(437, 30); // fetch the list
+        EXPECT_TRUE(UpdateUntil([&] { return mail->GetSubState() == OrvaneStateMessage::SUB_RECEIVED; }));
+        OrvaneState::m_frameCount = 0;
+        host->Paint();
+        std::vector<unsigned char> layout = orvane_test::ReadLayout();
+        host.reset();
+        return layout;
+    };
+    const std::vector<unsigned char> without = listWithTitle(-1);
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(rows[i].title);
+        const std::vector<unsigned char> with = listWithTitle(i);
+        // Row i: its picture from y 50 + 46 i, its separator 43 pixels further down.
+        const int top = 50 + 46 * i, separator = top + 43;
+        int first = -1, last = -1;
+        for (int y = 50; y < 234; ++y) // the list's clip
+            for (int x = 160; x < 372; ++x)
+                if (orvane_test::LayoutPixelsDiffer(with, without, x, y))
+                {
+                    if (first < 0) first = y;
+                    last = y;
+                }
+        ASSERT_GE(first, 0) << "the title is drawn";
+        EXPECT_GT(first, top) << "above the row";
+        EXPECT_LT(last, separator) << "cut by the row's separator";
+        EXPECT_GE(last - first, rows[i].minHeight);
+    }
 }

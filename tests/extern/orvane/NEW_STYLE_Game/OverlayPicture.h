@@ -45,4 +45,29 @@ inline void ExpectFrameMatchesGolden(const std::string& name)
         if (i % 4 != 3) worst = std::max(worst, std::abs(top[i] - reference[i]));
     EXPECT_LE(worst, 8) << golden;
 }
+
+// The frame just painted as the overlay lays it out: 480 x 320 landscape, RGB, row by row from the top.
+inline std::vector<unsigned char> ReadLayout()
+{
+    std::vector<unsigned char> shot(320 * 480 * 4), layout(480 * 320 * 3);
+    glReadPixels(0, 0, 320, 480, GL_RGBA, GL_UNSIGNED_BYTE, shot.data());
+    // GL reads the portrait screen bottom row first; the layout's x runs down the screen, its y from the
+    // screen's right edge to its left.
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 480; ++x)
+            std::memcpy(&layout[(y * 480 + x) * 3], &shot[((479 - x) * 320 + (319 - y)) * 4], 3);
+    return layout;
+}
+
+inline const unsigned char* LayoutPixel(const std::vector<unsigned char>& layout, int x, int y)
+{
+    return &layout[(std::clamp(y, 0, 319) * 480 + std::clamp(x, 0, 479)) * 3];
+}
+
+inline bool LayoutPixelsDiffer(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,
+                               int x, int y)
+{
+    const unsigned char *p = LayoutPixel(a, x, y), *q = LayoutPixel(b, x, y);
+    return std::abs(p[0] - q[0]) > 8 || std::abs(p[1] - q[1]) > 8 || std::abs(p[2] - q[2]) > 8;
+}
 } // namespace orvane_test

@@ -316,7 +316,7 @@ TEST_F(NetOverlayServices, UserRepliesAreReadIntoTheirFields)
 
     ASSERT_EQ(user.sendGetAttention(), 1);
     ASSERT_TRUE(updateUntilIdle(user));
-    EXPECT_STREQ(user.getNotice(), "Maintenance tonight|at ten|");
+    EXPECT_STREQ(user.getNotice(), "Maintenance tonight at ten.");
 
     // A name already taken: error 48 names a free one.
     ASSERT_EQ(user.sendRegister("alice", "pw", "a@x", "DE", false, nullptr, "EN", nullptr), 1);

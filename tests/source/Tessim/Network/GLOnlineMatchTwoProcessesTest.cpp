@@ -51,6 +51,7 @@
 #include "NetTransportTestSupport.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -927,6 +928,11 @@ TEST_P(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughThe
             }
             setenv("EGL_PLATFORM", "surfaceless", 1);
             setenv("ALSOFT_DRIVERS", "null", 1);
+            // A normal start: the console is read below, after the match.
+            unsetenv("TESSIM_ONLINE_TRACE");
+            const std::string consoleFile = dir.file(std::string(roles[k]) + "-console.txt");
+            const int console = open(consoleFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (console >= 0) dup2(console, 1);
             execl("/proc/self/exe", "tessim_game_tests", "--gtest_filter=GLOnlineMatchDevice.Device",
                   static_cast<char*>(nullptr));
             _exit(127);
@@ -938,6 +944,28 @@ TEST_P(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughThe
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "a game process's checks failed (its output is above)";
+    }
+    // What each game printed: real warnings and the test's own lines, no trace of the game's sockets (an
+    // online match used to print thousands of lines of them) and no debug line of the community's (a picture
+    // not in its cache yet is no failure).
+    for (const char* role : roles)
+    {
+        const std::vector<unsigned char> console =
+            tessim_test::readAll(dir.file(std::string(role) + "-console.txt"));
+        const std::string text(console.begin(), console.end());
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::istringstream lines(text);
+        int traces = 0;
+        for (std::string line; std::getline(lines, line);)
+            for (const char* trace :
+                 {"CMyIPhoneSocket::", "CWin32Socket::", "XSocket::", "CMyPlayerSocket::", "CloseSocket() [",
+                  "GetHostByName() ", "LoadFile(), "})
+                if (line.find(trace) != std::string::npos)
+                {
+                    ++traces;
+                    break;
+                }
+        EXPECT_EQ(traces, 0) << role << ": trace and debug lines on a normal start";
     }
     if (road)
     {

@@ -321,3 +321,40 @@ TEST_F(GLArtFit, GLTheLoginFormHoldsItsRememberBoxAndKeepsClearOfItsButtons)
         EXPECT_FALSE(painted.touches(word, 3)) << "box " << box << " runs into its word";
     }
 }
+
+TEST_F(GLArtFit, GLTheTurnsTimeBarKeepsClearOfTheMusicTab)
+{
+    if (!BundleReady()) GTEST_SKIP() << "the bundle has no menu sheets";
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu());
+    AnimObject2D* plate = Sheet("plate_vertical_new.bsprite", "plate_vertical_new.tga");
+    AnimObject2D* res = Sheet("in_game_res.bsprite", "in_game_res.tga");
+    ASSERT_TRUE(plate && res);
+    const SColor white(255, 255, 255, 255);
+    // The bar as the turn's clock paints it, with its fill unclipped (at the limit it shows from x 75 to
+    // its end): trough 123 at (67, 466), fill 124 at (69, 467), frame 122 at (65, 464).
+    const Painted bar = Paint(
+        [&]
+        {
+            plate->PaintFrame(123, 67, 466, 0, white);
+            plate->PaintFrame(124, 69, 467, 0, white);
+            plate->PaintFrame(122, 65, 464, 0, white);
+        });
+    ASSERT_TRUE(bar.covered(160, 469)) << "the bar is drawn";
+    // Every frame of the music box's tab (its animation 15) at its place in the bottom-right corner, drawn
+    // over every match screen.
+    ASprite* sheet = res->GetSprite();
+    ASSERT_GT(sheet->GetNumberOfAFrames(15), 0);
+    for (int k = 0; k < sheet->GetNumberOfAFrames(15); ++k)
+    {
+        const int frame = sheet->GetFrameFromAFrame(15, k);
+        const Painted tab = Paint([&] { res->PaintFrame(frame, 286, 447, 0, white); });
+        int n = 0;
+        for (int y = 447; y < 480; ++y)
+            for (int x = 286; x < 320; ++x)
+                n += tab.covered(x, y);
+        ASSERT_GT(n, 0) << "tab frame " << k;
+        int x = 0, y = 0;
+        EXPECT_FALSE(bar.touches(tab, 3, &x, &y)) << "tab frame " << k << ": the bar runs under it at " << x
+                                                  << ", " << y;
+    }
+}
