@@ -80,5 +80,60 @@ class FriendWorldTest(unittest.TestCase):
         self.assertEqual(call(s, 67, "77", n="bob"), "n|bob|4.5,2,11|")
 
 
+GAME_PATH = "/ope/Pyrell.php"
+OVERLAY_PATH = friends.overlay_fns.OVERLAY_PATH
+
+
+def ask(service, path, text):
+    """A request through one client's endpoint: the game's or the community's."""
+    return service.answer("POST", path, ("b=" + svc.pack(text.encode())).encode())
+
+
+def game_names(reply):
+    """The game reads a friend's user name from field 1 of its row and sends invitations there."""
+    return names(reply.split("|r|s|", 1)[1])
+
+
+class GameSharesTheFriendWorldTest(unittest.TestCase):
+    """The game's own friend list and friend requests are the community's, one list per player."""
+
+    def setUp(self):
+        self.service = svc.WebService(0)
+        saved = dict(account.ACCOUNTS)
+        self.addCleanup(lambda: (account.ACCOUNTS.clear(), account.ACCOUNTS.update(saved)))
+        self.addCleanup(self.service.server.server_close)
+
+    def login(self, name, password):
+        reply = ask(self.service, GAME_PATH, "f|15|i|1|u|%s|p|%s|" % (name, password))
+        self.assertTrue(reply.startswith("f|15|r|s|u|"), reply)
+        return reply.split("|")[5]
+
+    def test_both_clients_read_and_change_one_list(self):
+        s = self.service
+        reply = ask(s, OVERLAY_PATH, "f|11|i|1|u|dana|p|pw|e|d@mail.test|c|FR|ef|0|o|1|l|FR|")
+        dana = reply.split("|")[5]
+        # Who starts with which friends, in the game as in the community.
+        for uid, want in [("77", {"bob": 1, "carol": 0}), ("78", {}), (dana, {})]:
+            with self.subTest(uid=uid):
+                self.assertEqual(game_names(ask(s, GAME_PATH, "f|61|i|1|u|%s|a|0|c|0|" % uid)), want)
+                self.assertEqual(game_names(ask(s, OVERLAY_PATH, "f|61|i|1|u|%s|" % uid)), want)
+        # A request from the game's room waits in the community; dana confirms it there.
+        self.assertEqual(ask(s, GAME_PATH, "f|59|i|1|u|77|n|dana|"), "f|59|r|s|")
+        self.assertEqual(ask(s, GAME_PATH, "f|59|i|1|u|77|un|bob|"), "f|59|r|e|1005|")
+        self.assertEqual(game_names(ask(s, GAME_PATH, "f|61|i|1|u|77|"))["dana"], friends.PENDING)
+        self.assertEqual(ask(s, OVERLAY_PATH, "f|62|i|1|u|%s|n|alice|c|1|" % dana), "f|62|r|s|")
+        # dana is online in the game's list while her login session lasts.
+        self.assertEqual(game_names(ask(s, GAME_PATH, "f|61|i|1|u|77|"))["dana"], 1)
+        self.login("dana", "pw")
+        self.assertEqual(game_names(ask(s, GAME_PATH, "f|61|i|1|u|77|"))["dana"], 2)
+        self.assertEqual(game_names(ask(s, GAME_PATH, "f|61|i|1|u|%s|" % dana)), {"alice": 1})
+        # The game asks for a slice of the list as the community does.
+        piece = ask(s, GAME_PATH, "f|61|i|1|u|77|a|1|c|1|")
+        self.assertEqual(game_names(piece), {"carol": 0})
+        self.assertEqual(piece, ask(s, OVERLAY_PATH, "f|61|i|1|u|77|a|1|c|1|"))
+        # Without a session key the game is refused, as before.
+        self.assertEqual(ask(s, GAME_PATH, "f|61|i||u|77|"), "f|61|r|e|50|")
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -5,7 +5,8 @@ with ones that keep state: a friend request (59) puts the asker's entry on the l
 message in the other user's mailbox; a confirmation (62) with c=1 makes both friends, c=0 drops the request;
 a removal (60) ends the friendship on both sides; a vote (68) changes the user's reputation counts, which 67
 and 61 report. alice starts as tolvex_fn_overlay's fixed list shows her: with bob and carol; everyone else
-starts with no friends. Users other than the fixed people are online (state 2) while they have a login
+starts with no friends. The game's own friend list and friend requests (tolvex_fn_social) are these, so both
+clients see one list per player. Users other than the fixed people are online (state 2) while they have a login
 session, else offline. A player who registered a fixed person's name is that person, with the country and
 language of the registration, online while logged in."""
 import tolvex_fn_account
@@ -76,18 +77,20 @@ def _row(service, name, state):
 
 @overlay(61)
 def friends(service, request):
+    """The user's list, from record a on; c records (0: all). The game's own client asks the same."""
     me = _me(request)
     rows = [_row(service, n, s) for n, s in _list(service, me).items()]
     first = int(request.get("a", "0") or 0)
     count = int(request.get("c", "0") or 0)
-    rows = rows[first:first + count] if count else rows[first:]
+    rows = rows[first:first + count] if count > 0 else rows[first:]
     return "x|%d|y|%s" % (len(rows), "".join(r + "|" for r in rows))
 
 
 @overlay(59)
 def add_friend(service, request):
+    """A friend request to the user named by n (the game may name the user with un instead)."""
     me = _me(request)
-    other = request.get("n")
+    other = request.get("n") or request.get("un")
     if not other:
         raise ServiceError(12)
     if other == me or other in _list(service, me):

@@ -1,11 +1,8 @@
-"""Friends, messages and rankings of the loopback web service. The friend list and the rankings are fixed
+"""Friends, messages and rankings of the loopback web service. The friend list and friend requests are the
+community's friend world (tolvex_fn_friends): one list per player, whichever client asks. The rankings are fixed
 tables; messages sent with function 77 are kept per recipient and listed by function 75."""
+import tolvex_fn_friends
 from tolvex_web_service import ServiceError, function
-
-FRIENDS = [
-    "bob^Bob^b.png^4.5,10,2^1^0^hello^3^1^av^fr",
-    "carol^Carol^c.png^3.0,8,1^0^1^hi^4^0^av2^fr2",
-]
 
 
 def _uid(request):
@@ -15,24 +12,9 @@ def _uid(request):
     return uid
 
 
-@function(61)
-def friends(service, request):
-    _uid(request)
-    first = int(request.get("a", "0") or 0)
-    count = int(request.get("c", "0") or 0)
-    # A count of 0 asks for every friend from the first.
-    rows = FRIENDS[first:first + count] if count > 0 else FRIENDS[first:]
-    return "x|%d|y|%s" % (len(rows), "".join(r + "|" for r in rows))
-
-
-@function(59)
-def add_friend(service, request):
-    _uid(request)
-    name = request.get("un") or request.get("n")
-    if not name:
-        raise ServiceError(12)
-    service.state.setdefault("friend_requests", []).append((name, request.get("m")))
-    return ""
+# The game's friend list (a count of 0 asks for every friend from the first) and its friend requests.
+function(61)(tolvex_fn_friends.friends)
+function(59)(tolvex_fn_friends.add_friend)
 
 
 @function(77)

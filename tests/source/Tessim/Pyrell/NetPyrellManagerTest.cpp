@@ -261,15 +261,16 @@ TEST_F(NetPyrellManager, LobbyFunctionErrorsAndStartFailures)
 TEST_F(NetPyrellManager, WebResultsOfTheOtherFunctions)
 {
     inLobby();
-    // Friend list: the loopback's two friends.
+    // Friend list: alice's two friends in the loopback's friend world, named by their user names.
     manager->m_bFriendListReady = 0;
     ASSERT_EQ(manager->m_pUserFriend->sendGetUserFriends(0, 10), 1);
     ASSERT_TRUE(pump([&] { return manager->m_bFriendListReady != 0; }));
     ASSERT_EQ(manager->m_friends.size(), 2u);
-    EXPECT_STREQ(manager->m_friends.front()->name, "Bob");
+    EXPECT_STREQ(manager->m_friends.front()->name, "bob");
     EXPECT_DOUBLE_EQ(manager->m_friends.front()->rating, 4.5);
-    EXPECT_EQ(manager->m_friends.back()->ratingA, 8);
-    EXPECT_STREQ(manager->m_friends.back()->text10, "fr2");
+    EXPECT_STREQ(manager->m_friends.back()->name, "carol");
+    EXPECT_EQ(manager->m_friends.back()->ratingB, 8);
+    EXPECT_STREQ(manager->m_friends.back()->text9, "c5");
 
     // Message sent; add-friend failure keeps the sub-state.
     manager->m_nErrorCode = -1;

@@ -149,7 +149,8 @@ TEST_F(NetOnlineWaitMenus, HostLaunchesOnlyWhenEveryoneIsReadyARefusalAllowsAnot
 TEST_F(NetOnlineWaitMenus, HostAddsAPlayerAsAFriendAndReadsTheResultInAPanel)
 {
     ASSERT_NO_FATAL_FAILURE(CreateRoom(0));
-    Push(17, PlayerRecord("bob", 2));
+    // dave is not yet alice's friend (bob is, and a request to him is refused).
+    Push(17, PlayerRecord("dave", 2));
     ASSERT_TRUE(FramesUntil([&] { return manager->m_roomPlayers.size() == 2; }, 3000));
     struct Case
     {
@@ -177,7 +178,7 @@ TEST_F(NetOnlineWaitMenus, HostAddsAPlayerAsAFriendAndReadsTheResultInAPanel)
         m->Tap(160, 240);
         m->Settle(2);
     }
-    EXPECT_EQ(Requests("|n|bob|"), 2);
+    EXPECT_EQ(Requests("|n|dave|"), 2);
     web.command("reply 59");
 }
 
@@ -208,7 +209,8 @@ TEST_F(NetOnlineWaitMenus, InviteOpensTheFriendsWhenThereAreAnyAndAnInvitationNa
         FramesUntil([&] { return friends()->m_nSendState != COnlineInviteFriendMenu::SEND_RUNNING; }));
     EXPECT_EQ(friends()->m_nSendState, COnlineInviteFriendMenu::SEND_DONE);
     EXPECT_EQ(Requests("|o|alice invite you to play Tessim|"), 1);
-    EXPECT_EQ(Requests("|n|Bob|"), 1);
+    // The invitation goes to the friend's user name.
+    EXPECT_EQ(Requests("|n|bob|"), 1);
     // Busy: a second tap sends nothing until the result has been shown for 5 s.
     m->Tap(100, 185);
     m->Settle(14);
@@ -384,17 +386,23 @@ TEST_F(NetOnlineWaitMenus, GuestAddsOthersButNotHimselfAndLeavesWhenTheHostLeave
     m->Settle(14);
     ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineJoinWait; }, 3000));
     Frames(1);
+    // dave, not yet alice's friend, comes in after her.
+    Push(17, PlayerRecord("dave", 2));
+    ASSERT_TRUE(FramesUntil([&] { return manager->m_roomPlayers.size() == 3; }, 3000));
     const int own = guest()->m_nOwnIndex;
     ASSERT_GE(own, 0);
+    ASSERT_LT(own, 2);
     web.command("clear");
     m->Tap(100, 140 + 55 * own);
     m->Settle(2);
     EXPECT_EQ(guest()->m_nFriendState, OnlineWait::FRIEND_NONE);
-    m->Tap(100, 140 + 55 * (1 - own));
+    m->Tap(100, 140 + 55 * 2);
     m->Settle(2);
     EXPECT_EQ(guest()->m_nFriendState, OnlineWait::FRIEND_RUNNING);
     ASSERT_TRUE(FramesUntil([&] { return guest()->m_bPanel != 0; }, 3000));
     EXPECT_TRUE(PanelIs(guest(), 296));
+    EXPECT_EQ(Requests("f|59|"), 1);
+    EXPECT_EQ(Requests("|n|dave|"), 1);
     m->host.now += 1100;
     m->Tap(160, 240);
     m->Settle(2);

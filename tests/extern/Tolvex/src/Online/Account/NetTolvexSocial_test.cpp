@@ -25,14 +25,21 @@ TEST_F(NetTolvexSocial, FriendsMessagesAndRankingsTravelThroughTheService)
     EXPECT_TRUE(contains(lastRequest(), "\"text\": \"f|61|i|1234|u|77|a|0|c|10|\"")) << lastRequest();
     ASSERT_EQ(friends.GetFriendCount(), 2);
     ASSERT_EQ(friends.GetFriends().size(), 2u);
+    // alice's friends in the service's friend world: field 1 is the user name, 2 the country, 4 the trophy
+    // score, 5 the state, 6 the game, 8 the language, 9 and 10 the avatar.
     const TolvexFriend& bob = friends.GetFriends()[0];
-    EXPECT_STREQ(bob.name, "bob");
+    EXPECT_STREQ(bob.text1, "bob");
+    EXPECT_STREQ(bob.text2, "DE");
     EXPECT_DOUBLE_EQ(bob.reputation, 4.5);
-    EXPECT_EQ(bob.reputation1, 10);
-    EXPECT_EQ(bob.value7, 3);
-    EXPECT_STREQ(bob.flag, "1");
-    EXPECT_STREQ(bob.text10, "fr");
-    EXPECT_STREQ(friends.GetFriends()[1].text6, "hi");
+    EXPECT_EQ(bob.reputation1, 2);
+    EXPECT_EQ(bob.reputation2, 10);
+    EXPECT_EQ(bob.value4, 120);
+    EXPECT_EQ(bob.value5, 1);
+    EXPECT_STREQ(bob.text6, "Tessim");
+    EXPECT_STREQ(bob.flag, "DE");
+    EXPECT_STREQ(bob.text10, "x");
+    EXPECT_STREQ(friends.GetFriends()[1].text1, "carol");
+    EXPECT_STREQ(friends.GetFriends()[1].text9, "c5");
 
     ASSERT_EQ(friends.sendAddUserFriend("carol|x", "be my friend", true), 1);
     ASSERT_TRUE(updateUntilIdle(friends));
