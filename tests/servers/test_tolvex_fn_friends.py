@@ -134,6 +134,28 @@ class GameSharesTheFriendWorldTest(unittest.TestCase):
         # Without a session key the game is refused, as before.
         self.assertEqual(ask(s, GAME_PATH, "f|61|i||u|77|"), "f|61|r|e|50|")
 
+    def test_the_friend_count_and_the_friends_ranking_follow_the_list(self):
+        s = self.service
+        reply = ask(s, OVERLAY_PATH, "f|11|i|1|u|dana|p|pw|e|d@mail.test|c|FR|ef|0|o|1|l|FR|")
+        dana = reply.split("|")[5]
+        # alice has bob and carol (only bob has a score); a new player has nobody.
+        for uid, count, ranking in [("77", 2, "n|1|bob|200|"), (dana, 0, "n|0|")]:
+            with self.subTest(uid=uid):
+                self.assertEqual(ask(s, OVERLAY_PATH, "f|73|i|1|u|%s|" % uid), "f|73|r|s|%d|" % count)
+                self.assertEqual(ask(s, GAME_PATH, "f|8888|i|1|u|%s|" % uid), "f|8888|r|s|" + ranking)
+        # A request waiting for its answer counts for nobody; once confirmed, both count it, and dana's upload
+        # puts her in alice's friends ranking.
+        ask(s, GAME_PATH, "f|59|i|1|u|77|n|dana|")
+        self.assertEqual(ask(s, OVERLAY_PATH, "f|73|i|1|u|77|"), "f|73|r|s|2|")
+        ask(s, OVERLAY_PATH, "f|62|i|1|u|%s|n|alice|c|1|" % dana)
+        self.assertEqual(ask(s, OVERLAY_PATH, "f|73|i|1|u|77|"), "f|73|r|s|3|")
+        self.assertEqual(ask(s, OVERLAY_PATH, "f|73|i|1|u|%s|" % dana), "f|73|r|s|1|")
+        ask(s, GAME_PATH, "g|101|i|1|u|%s|s|250|" % dana)
+        self.assertEqual(ask(s, GAME_PATH, "f|8888|i|1|u|77|"), "f|8888|r|s|n|2|dana|250|bob|200|")
+        # A game invitation sent to a registered player by name reaches her inbox.
+        ask(s, GAME_PATH, "f|77|i|1|u|77|n|dana|l|EN|o|room|t|3|")
+        self.assertIn("^77^", ask(s, GAME_PATH, "f|75|i|1|u|%s|" % dana))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -86,6 +86,13 @@ def friends(service, request):
     return "x|%d|y|%s" % (len(rows), "".join(r + "|" for r in rows))
 
 
+@overlay(73)
+def friend_count(service, request):
+    """The player's friends, not counting requests that wait for an answer."""
+    me = _me(request)
+    return "%d|" % sum(1 for state in _list(service, me).values() if state != PENDING)
+
+
 @overlay(59)
 def add_friend(service, request):
     """A friend request to the user named by n (the game may name the user with un instead)."""

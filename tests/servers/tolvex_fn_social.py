@@ -1,7 +1,10 @@
 """Friends, messages and rankings of the loopback web service. The friend list and friend requests are the
-community's friend world (tolvex_fn_friends): one list per player, whichever client asks. The rankings are fixed
-tables; messages sent with function 77 are kept per recipient and listed by function 75."""
+community's friend world (tolvex_fn_friends): one list per player, whichever client asks, and the friends
+ranking lists those friends' best scores (tolvex_fn_rank). The other rankings are fixed tables; messages sent with
+function 77 are kept per recipient and listed by function 75."""
 import tolvex_fn_friends
+import tolvex_fn_overlay
+import tolvex_fn_rank
 from tolvex_web_service import ServiceError, function
 
 
@@ -31,8 +34,8 @@ def send_message(service, request):
 @function(75)
 def received(service, request):
     uid = _uid(request)
-    names = {"77": "alice", "78": "bob"}
-    inbox = service.state.get("inbox", {}).get(names.get(uid, uid), [])
+    # Sent to a name: the account's, registered ones included.
+    inbox = service.state.get("inbox", {}).get(tolvex_fn_overlay._name(uid) or uid, [])
     rows = ["%d^%s^%s^%s^%s^t%s^0" % (i + 1, s, s, l, o, t) for i, (s, l, o, t) in enumerate(inbox)]
     return "x|%d|y|%s" % (len(rows), "".join(r + "|" for r in rows))
 
@@ -45,8 +48,12 @@ def ranking(service, request):
 
 @function(8888)
 def friends_ranking(service, request):
+    """The player's friends that have a score, best first."""
     _uid(request)
-    return "n|1|bob|200|"
+    mine = tolvex_fn_friends._list(service, tolvex_fn_friends._me(request))
+    rows = [(n, score) for n, score in tolvex_fn_rank._table(service)
+            if n in mine and mine[n] != tolvex_fn_friends.PENDING]
+    return "n|%d|%s" % (len(rows), "".join("%s|%d|" % row for row in rows))
 
 
 @function(13)
