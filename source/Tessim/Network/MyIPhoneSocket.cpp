@@ -212,7 +212,9 @@ void CMyPlayerSocket::Run()
             m_state = STATE_SENDING;
         }
         else if (self && self->GetConnectState() == CMyIPhoneSocket::CONNECT_PENDING && m_nSocket >= 0)
+        {
             if (g_bTrace) std::printf("XSocket::Run(): Connecting... ");
+        }
         else
         {
             std::printf("XSocket::Run() err = %d \n", GetLastError());
