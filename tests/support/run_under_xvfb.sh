@@ -29,10 +29,12 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+# -noreset: a server resets when its last client goes, and refuses connections meanwhile; a test that closes one
+# window and opens the next would sometimes find no X server at all.
 display=
 for attempt in 1 2 3 4 5; do
   : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
     3>"$work/display" >"$work/log" 2>&1 &
   server=$!
   # Up to 20 s: a loaded machine can be slow to start a server, but it starts in well under a second here; one
