@@ -248,6 +248,15 @@ bool IGPTracePrinting()
     return on == 1;
 }
 
+// A line to the test's sink when one is set, else to the console stream.
+static void deliver(const std::string& line, std::FILE* console)
+{
+    if (g_traceSink)
+        g_traceSink(line.c_str(), g_traceUser);
+    else
+        std::fputs(line.c_str(), console);
+}
+
 void trace(int channel, const char* format, ...)
 {
     if (!(channel & IGP_TRACE_MASK) || (!g_traceSink && !IGPTracePrinting())) return;
@@ -256,11 +265,7 @@ void trace(int channel, const char* format, ...)
     va_start(args, format);
     std::vsnprintf(message, sizeof(message), format, args);
     va_end(args);
-    const std::string line = IGPTraceLine(channel, message);
-    if (g_traceSink)
-        g_traceSink(line.c_str(), g_traceUser);
-    else
-        std::fputs(line.c_str(), stdout);
+    deliver(IGPTraceLine(channel, message), stdout);
 }
 
 void IGPWarn(const char* format, ...)
@@ -270,9 +275,5 @@ void IGPWarn(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(message, sizeof(message), format, args);
     va_end(args);
-    const std::string line = "Catalogue: " + withoutInstallId(message);
-    if (g_traceSink)
-        g_traceSink(line.c_str(), g_traceUser);
-    else
-        std::fputs(line.c_str(), stderr);
+    deliver("Catalogue: " + withoutInstallId(message), stderr);
 }

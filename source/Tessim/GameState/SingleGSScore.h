@@ -1,8 +1,8 @@
 #pragma once
 // The score screen, match state 4: a detail panel per player (pieces placed by size, bonuses, total) that
-// the player swipes through (or turns with a tap on a side arrow), then the ranking of the players or teams, each row opening with a short
-// animation while its numbers count up; from the ranking on to the career menus or to the buttons of play
-// again, main menu and (online) the online hub.
+// the player swipes through (or turns with a tap on a side arrow), then the ranking of the players or teams,
+// each row opening with a short animation while its numbers count up; from the ranking on to the career menus
+// or to the buttons of play again, main menu and (online) the online hub.
 #include "GameState/SingleGameStates.h"
 
 class CTessimPlayerBase;
