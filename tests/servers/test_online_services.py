@@ -26,6 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 SCRIPT = os.path.join(ROOT, "scripts", "online-services.sh")
 sys.path.insert(0, HERE)
+import tolvex_lobby_server as lobby  # noqa: E402
 import tolvex_web_service as svc  # noqa: E402
 
 
@@ -141,6 +142,42 @@ def chat_login(host, ca_file, domain, user, password):
         sock.close()
 
 
+def lobby_room_names(port, host_uid, guest_uid):
+    """The players' names of a room as the lobby shows them to a guest who joins it: the host (logged in to the
+    lobby with host_uid) creates it, the guest (guest_uid) joins."""
+
+    def reply(sock, kind, fields):
+        sock.sendall(lobby.packet(kind, fields))
+        while True:
+            head = b""
+            while len(head) < 2:
+                piece = sock.recv(2 - len(head))
+                if not piece:
+                    raise ConnectionError("the lobby closed the connection")
+                head += piece
+            body = b""
+            while len(body) < int.from_bytes(head, "big"):
+                body += sock.recv(int.from_bytes(head, "big") - len(body))
+            if int.from_bytes(body[2:6], "big") == kind + 1:  # pushes pass
+                r = lobby.Reader(body[6:])
+                if r.i32() != 0:
+                    raise AssertionError("request %d refused" % kind)
+                return r
+
+    with socket.create_connection(("127.0.0.1", port), timeout=20) as host, \
+            socket.create_connection(("127.0.0.1", port), timeout=20) as guest:
+        for sock, uid in ((host, host_uid), (guest, guest_uid)):
+            reply(sock, 5, (1).to_bytes(4, "big") + lobby.s16(uid) + b"\x00")
+        room = reply(host, 11, lobby.s16("room") + b"\x01\x01\x00\x02" + lobby.s16("d") + lobby.s16("") +
+                     b"\x00").i32()
+        joined = reply(guest, 15, room.to_bytes(4, "big") + b"\x02" + lobby.s16(""))
+        names = []
+        for _ in range(joined.i32()):
+            names.append(joined.text().decode("latin-1"))
+            joined.text(), joined.byte(), joined.text()
+        return names
+
+
 @unittest.skipIf(MATCH_SERVER is None, "the match server is not built")
 class OnlineServicesScriptTest(unittest.TestCase):
     def setUp(self):
@@ -161,6 +198,16 @@ class OnlineServicesScriptTest(unittest.TestCase):
             f.write(b"career")
         registered = first.ask("f|11|i|1|u|dana|p|pw dana|e|dana@mail.test|c|FR|ef|0|o|1|l|FR|")
         self.assertTrue(registered.startswith("f|11|r|s|u|"), registered)
+        uid = registered.split("|")[5]
+
+        def names_in_a_room(services):
+            # dana logs in to Online and opens a room; bob joins it.
+            self.assertTrue(services.ask("f|15|i|1|u|dana|p|pw dana|").startswith("f|15|r|s|u|%s|" % uid))
+            address = services.ask("f|107|i|1|u|%s|" % uid).split("|")
+            return lobby_room_names(int(address[5]), uid, "78")
+
+        # A player registered in this run shows by name in online rooms, and so does one kept from before.
+        self.assertEqual(names_in_a_room(first), ["dana", "bob"])
         # A second run on the same folder would write over the first one's world: it is refused.
         other = subprocess.run([SCRIPT, "--match-server", MATCH_SERVER, "--no-chat"], capture_output=True,
                                text=True, timeout=60, env=dict(os.environ, **env), stdin=subprocess.DEVNULL)
@@ -175,8 +222,7 @@ class OnlineServicesScriptTest(unittest.TestCase):
         self.assertEqual([g["TESSIM_DOCUMENTS"] for g in second.games], documents)
         with open(os.path.join(documents[0], "Tessimsav"), "rb") as f:
             self.assertEqual(f.read(), b"career")
-        uid = registered.split("|")[5]
-        self.assertTrue(second.ask("f|15|i|1|u|dana|p|pw dana|").startswith("f|15|r|s|u|%s|" % uid))
+        self.assertEqual(names_in_a_room(second), ["dana", "bob"])
         if HAVE_CHAT:
             host, ca = second.common["TESSIM_CHAT_HOST"], second.common["TESSIM_CHAT_CA"]
             self.assertTrue(chat_login(host, ca, "chat.tolvex.invalid", "dana", "pw dana"))

@@ -31,7 +31,7 @@ class FakeServer:
         self.lobbies = []
         self.next_id = 1000
         self.match_server = None
-        self.user_names = dict(srv.USER_NAMES)
+        self.user_names = {}
 
 
 class FakeConnection:
@@ -116,6 +116,106 @@ class WorldTest(unittest.TestCase):
         self.assertEqual(alice.conn.pushes(), [(17, srv.player(b"bob", b"78TAGGED", 2, b"1"))])
         bob.answer(39, srv.Reader(b"\x03"))
         self.assertEqual(alice.conn.pushes()[1:], [(41, srv.s16("bob") + srv.s16("") + b"\x03")])
+
+    def test_a_name_comes_from_the_accounts_as_they_are_at_the_login(self):
+        # An account the web service made after this module was loaded (registered in the community, or kept
+        # from an earlier run and loaded with the world) shows by its name; the `user` command's names come
+        # first; an id nobody knows shows as it is.
+        srv.ACCOUNTS["dana"] = ("hash", "102")
+        self.addCleanup(srv.ACCOUNTS.pop, "dana")
+        self.world.user_names[b"103"] = b"erin"
+        for uid, name in ((b"102", b"dana"), (b"103", b"erin"), (b"104", b"104")):
+            c = srv.Client(self.world, FakeConnection())
+            c.answer(5, srv.Reader(struct.pack(">i", 1234) + srv.s16(uid) + b"\x00"))
+            self.assertEqual(c.name, name)
+
+    def create(self, client, limit=4):
+        reply = client.answer(11, srv.Reader(srv.s16(client.name) + b"\x01\x01" + struct.pack(">h", limit) +
+                                             srv.s16("d") + srv.s16("") + b"\x00"))
+        return struct.unpack(">i", reply)[0]
+
+    def join(self, client, lobby_id):
+        return client.answer(15, srv.Reader(struct.pack(">i", lobby_id) + b"\x02" + srv.s16("")))
+
+    def listed(self, client):
+        """(id, name, players) of every lobby the list shows."""
+        r = srv.Reader(client.answer(96, srv.Reader(b"")))
+        out = []
+        for _ in range(r.i32()):
+            lobby_id, name = r.i32(), r.text()
+            r.text(), r.take(4)
+            out.append((lobby_id, name, r.i32()))
+            r.i32(), r.text()
+        return out
+
+    def test_a_player_who_leaves_is_gone_from_the_room_and_a_room_without_its_host_from_the_list(self):
+        c = srv.Client(self.world, FakeConnection())
+        c.answer(5, srv.Reader(struct.pack(">i", 3) + srv.s16("cid") + b"\x00"))
+        ways = {
+            "leave": lambda who: who.answer(19, srv.Reader(b"")),
+            "create another room": self.create,
+            "join another room": lambda who: self.join(who, self.create(c)),
+            "connection ended": lambda who: who.leave(),
+        }
+        for way, leave in ways.items():
+            with self.subTest(way=way):
+                self.world.lobbies = []
+                for p in (self.a, self.b, c):
+                    p.lobby = None
+                room = self.create(self.a)
+                self.join(self.b, room)
+                self.a.conn.sent = b""
+                # The guest leaves: the host hears it, the room lists one player.
+                leave(self.b)
+                self.assertEqual(self.a.conn.pushes(), [(21, srv.s16(b"ann") + srv.s16(b"ben"))])
+                self.assertIn((room, b"ann", 1), self.listed(self.b))
+                # The guest is back; then the host leaves: the guest hears it and the room is gone.
+                self.join(self.b, room)
+                self.b.conn.sent = b""
+                leave(self.a)
+                self.assertEqual(self.b.conn.pushes(), [(21, srv.s16(b"ann") + srv.s16(b"ann"))])
+                self.assertNotIn(room, [l[0] for l in self.listed(self.b)])
+                self.assertIsNone(self.b.lobby)
+
+    def test_a_launched_room_is_no_longer_listed_nor_joined_and_its_players_meet_again_elsewhere(self):
+        self.world.match_server = srv.parse_host_port("127.0.0.1:40000")
+        room = self.create(self.a)
+        self.join(self.b, room)
+        self.a.answer(42, srv.Reader(b""))
+        self.a.launched()
+        self.assertEqual(self.listed(self.a), [])
+        c = srv.Client(self.world, FakeConnection())
+        c.answer(5, srv.Reader(struct.pack(">i", 3) + srv.s16("cid") + b"\x00"))
+        with self.assertRaises(LookupError) as refused:
+            self.join(c, room)
+        self.assertEqual(refused.exception.args[0], srv.JOIN_STARTED)
+        # After the match the guest hosts a new room and the old host joins it: each is there once, and
+        # nobody of the match hears of it as of a player leaving.
+        self.a.conn.sent = self.b.conn.sent = b""
+        second = self.create(self.b)
+        joined = srv.Reader(self.join(self.a, second))
+        names = []
+        for _ in range(joined.i32()):
+            names.append(joined.text())
+            joined.text(), joined.byte(), joined.text()
+        self.assertEqual(names, [b"ben", b"ann"])
+        self.assertEqual(self.a.conn.pushes(), [])
+        self.assertEqual(self.b.conn.pushes(), [(17, srv.player(b"ann", b"ANNTAGGED", 2, b"1"))])
+        self.assertEqual(self.listed(c), [(second, b"ben", 2)])
+
+    def test_a_join_of_a_room_that_went_away_or_is_full_is_refused(self):
+        two = self.create(self.a, limit=2)
+        self.join(self.b, two)
+        c = srv.Client(self.world, FakeConnection())
+        c.answer(5, srv.Reader(struct.pack(">i", 3) + srv.s16("cid") + b"\x00"))
+        closed = self.create(c)
+        c.answer(19, srv.Reader(b""))
+        for lobby_id, code in ((two, srv.JOIN_FULL), (closed, srv.JOIN_GONE), (4711, srv.JOIN_GONE)):
+            with self.subTest(lobby=lobby_id):
+                with self.assertRaises(LookupError) as refused:
+                    self.join(c, lobby_id)
+                self.assertEqual(refused.exception.args[0], code)
+        self.assertEqual([l[0] for l in self.listed(c)], [two])
 
     def test_an_empty_lobby_name_is_an_empty_field(self):
         created = self.a.answer(11, srv.Reader(srv.s16("") + b"\x01\x01" + struct.pack(">h", 2) +

@@ -18,14 +18,20 @@ line, and answers each with its output lines and "ok":
   clear                forgets the recorded requests
   match-server HOST:PORT  the match server that launched games are sent to (as --match-server)
   quit
-  user UID NAME        the lobby login of user id UID shows the player as NAME (the web service's accounts
-                       are known from the start)
-Players log in to the lobby with their user id at the service; the lobby shows them by their user names. A
-player is in a lobby with status 2 until a new status (39) is set.
+  user UID NAME        the lobby login of user id UID shows the player as NAME
+Players log in to the lobby with their user id at the service; the lobby shows them by their user names: those
+of the `user` command, else those of the web service's accounts as they are at the login (run in one process
+with the web service, as online_services.py does, the accounts registered in the community and those kept from
+earlier runs are among them). A player is in a lobby with status 2 until a new status (39) is set.
 A player who joins a lobby is announced to the players already in it (push 17), and a player's new status
 (39) to the others (push 41). A room search by name (97) lists that player's rooms only. With a match server set, a
 launch (42) is answered and then the lobby's other players hear that the game starts (push 44), and every
 player of the lobby gets the match server's address (push 50).
+A player is in one lobby at a time: he leaves it by a leave (19), by creating or joining another, or when his
+connection ends. While the lobby waits for its game the players who stay hear who left (push 21); a lobby
+whose host left, or that nobody is left in, is closed. A lobby whose game was launched is no longer listed
+nor joined: its match runs on the match server. A join of a lobby that is closed, started or full is refused
+(16430, 16399, 16398), as the game expects of a room that went away between its list and its join.
 Run by hand: tolvex_lobby_server.py --port 9000, and give the game socket://127.0.0.1:9000 as the lobby.
 """
 import argparse
@@ -38,8 +44,21 @@ import time
 
 from tolvex_fn_account import ACCOUNTS
 
-# User ids at the service and the names the lobby shows for them.
-USER_NAMES = {uid.encode("latin-1"): name.encode("latin-1") for name, (_, uid) in ACCOUNTS.items()}
+# Refusals of a join: the lobby is full, its game has started, it is closed (or never was).
+JOIN_FULL, JOIN_STARTED, JOIN_GONE = 16398, 16399, 16430
+
+
+def account_name(uid):
+    """The user name of the web service's account with user id UID (bytes), as the accounts are now; None for
+    an id the service does not know."""
+    wanted = uid.decode("latin-1")
+    for name, account in list(ACCOUNTS.items()):
+        if account[1] == wanted:
+            try:
+                return name.encode("latin-1")
+            except UnicodeEncodeError:
+                return name.encode("utf-8")
+    return None
 
 
 def s16(text):
@@ -50,6 +69,12 @@ def s16(text):
 def packet(kind, fields=b""):
     body = b"\x01\x02" + struct.pack(">i", kind) + fields
     return struct.pack(">H", len(body)) + body
+
+
+def tell(pushes):
+    """Sends (client, packet) pairs."""
+    for client, data in pushes:
+        client.send(data)
 
 
 def player(name, tag, status, parameter):
@@ -119,6 +144,9 @@ class Client:
         with self.server.lock:
             match_server = self.server.match_server
             players = list(self.lobby["players"]) if self.lobby else [self]
+            if match_server and self.lobby:
+                # Its match goes to the match server: the lobby is over as a room to list and join.
+                self.lobby["started"] = True
         if not match_server:
             return
         host, port = match_server
@@ -130,6 +158,32 @@ class Client:
 
     def me(self):
         return player(self.name, self.tag, self.status, b"1")
+
+    def leave(self):
+        """Takes the player out of his lobby (a leave, or his connection ended)."""
+        with self.server.lock:
+            told = self.leave_locked()
+        tell(told)
+
+    def leave_locked(self):
+        """Takes the player out of his lobby (the server's lock held); the pushes to send once it is let go, as
+        (client, packet) pairs. A waiting lobby's players hear who left; a lobby that lost its host, or every
+        player, is closed, and the players left in it are in no lobby any more."""
+        lobby, self.lobby = self.lobby, None
+        if lobby is None:
+            return []
+        lobby["players"] = [p for p in lobby["players"] if p is not self]
+        told = []
+        if not lobby["started"]:
+            told = [(p, packet(21, s16(lobby["name"]) + s16(self.name))) for p in lobby["players"]]
+        if lobby["host"] is self or not lobby["players"]:
+            for p in lobby["players"]:
+                if p.lobby is lobby:
+                    p.lobby = None
+            lobby["players"] = []
+            if lobby in self.server.lobbies:
+                self.server.lobbies.remove(lobby)
+        return told
 
     def answer(self, kind, r):
         """The reply fields of one request (after the result code where there is one)."""
@@ -143,7 +197,8 @@ class Client:
             user = r.text()
             r.byte()
             with self.server.lock:
-                self.name = self.server.user_names.get(user, user)
+                named = self.server.user_names.get(user)
+            self.name = named or account_name(user) or user
             self.tag = user[:3].upper() + b"TAGGED"
             return s16("lobby-server") + s16(self.tag)
         if kind == 9:
@@ -155,32 +210,42 @@ class Client:
             description = r.text()
             r.text()  # the password: kept by nobody here
             with lobby_server.lock:
+                told = self.leave_locked()
                 lobby_server.next_id += 1
                 lobby = {"id": lobby_server.next_id, "name": name, "limit": limit, "description": description,
-                         "players": [self]}
+                         "players": [self], "host": self, "started": False}
                 lobby_server.lobbies.append(lobby)
-            self.lobby = lobby
-            self.status = 2
+                self.lobby = lobby
+                self.status = 2
+            tell(told)
             return struct.pack(">i", lobby["id"])
         if kind == 15:
             wanted = r.i32()
+            told = []
             with lobby_server.lock:
                 lobby = next((l for l in lobby_server.lobbies if l["id"] == wanted), None)
-                if lobby is None:
-                    raise LookupError(3)
-                others = [p for p in lobby["players"] if p is not self]
-                lobby["players"].append(self)
-                self.lobby = lobby
-                self.status = 2
-                players = list(lobby["players"])
-            for other in others:
-                other.send(packet(17, self.me()))
+                refusal = (JOIN_GONE if lobby is None else JOIN_STARTED if lobby["started"] else
+                           JOIN_FULL if 0 < lobby["limit"] <= len([p for p in lobby["players"] if p is not self])
+                           else None)
+                if refusal is None:
+                    told = self.leave_locked()
+                    # His own lobby, which his leaving closed.
+                    if lobby not in lobby_server.lobbies:
+                        refusal = JOIN_GONE
+                if refusal is None:
+                    others = list(lobby["players"])
+                    lobby["players"].append(self)
+                    self.lobby = lobby
+                    self.status = 2
+                    players = list(lobby["players"])
+                    me = self.me()
+            tell(told)
+            if refusal is not None:
+                raise LookupError(refusal)
+            tell([(other, packet(17, me)) for other in others])
             return struct.pack(">i", len(players)) + b"".join(p.me() for p in players)
         if kind == 19:
-            with lobby_server.lock:
-                if self.lobby and self in self.lobby["players"]:
-                    self.lobby["players"].remove(self)
-                self.lobby = None
+            self.leave()
             return b""
         if kind == 36:
             return b""
@@ -199,18 +264,19 @@ class Client:
             return (s16("rejoined") + bytes([1, 2, 3]) + s16("") + bytes([0]) + s16("127.0.0.1:31020") +
                     struct.pack(">hhi", 0, 0, 1) + self.me())
         if kind in (96, 97):
-            with lobby_server.lock:
-                lobbies = list(lobby_server.lobbies)
+            wanted = None
             if kind == 97:
                 # The rooms of one player, by name.
                 r.i32(), r.byte(), r.i32()
                 wanted = r.text()
-                lobbies = [l for l in lobbies
-                           if l["name"] == wanted or any(p.name == wanted for p in l["players"])]
+            with lobby_server.lock:
+                lobbies = [l for l in lobby_server.lobbies if not l["started"] and (
+                    wanted is None or l["name"] == wanted or any(p.name == wanted for p in l["players"]))]
+                counts = {l["id"]: len(l["players"]) for l in lobbies}
             out = struct.pack(">i", len(lobbies))
             for l in lobbies:
                 out += (struct.pack(">i", l["id"]) + s16(l["name"]) + s16("") + bytes([0, 0, 0, 0]) +
-                        struct.pack(">ii", len(l["players"]), 0) + s16(l["description"]))
+                        struct.pack(">ii", counts[l["id"]], 0) + s16(l["description"]))
             return out
         raise KeyError(kind)
 
@@ -274,8 +340,7 @@ class Handler(socketserver.BaseRequestHandler):
             with server.lock:
                 if client in server.clients:
                     server.clients.remove(client)
-                if client.lobby and client in client.lobby["players"]:
-                    client.lobby["players"].remove(client)
+            client.leave()
 
 
 class LobbyServer:
@@ -289,7 +354,8 @@ class LobbyServer:
         self.clients = []
         self.lobbies = []
         self.next_id = 1000
-        self.user_names = dict(USER_NAMES)
+        # Names given by the `user` command, before the web service's accounts.
+        self.user_names = {}
         self.stopping = threading.Event()
         socketserver.ThreadingTCPServer.allow_reuse_address = True
         self.server = socketserver.ThreadingTCPServer(("127.0.0.1", port), Handler)

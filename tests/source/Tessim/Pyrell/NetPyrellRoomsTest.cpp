@@ -92,12 +92,30 @@ TEST_F(NetPyrellRooms, CreatedRoomHoldsTheOwnRecordAndTheStatusConfirmationToggl
 TEST_F(NetPyrellRooms, FullListOfFiveRoomsIsCutToFourDistinctOnes)
 {
     inLobby();
-    for (int i = 0; i < 5; ++i)
+    // Five devices logged in as alice each open a room (a player is in one room at a time).
+    std::vector<std::unique_ptr<PyrellManager>> hosts(4);
+    const auto all = [&](const std::function<bool()>& done)
     {
-        manager->m_bRoomCreated = 0;
-        ASSERT_EQ(manager->m_lobby->mpSendCreateLobby("alice", 1, 1, 4, "0&4&0&1", 7, nullptr, 0, nullptr),
-                  1);
-        ASSERT_TRUE(pump([&] { return manager->m_bRoomCreated != 0; }));
+        return pump(
+            [&]
+            {
+                for (auto& h : hosts)
+                    if (h) h->Update();
+                return done();
+            });
+    };
+    for (auto& h : hosts)
+    {
+        h.reset(new PyrellManager);
+        ASSERT_TRUE(all([&] { return h->m_nConfigState == 2; }));
+        ASSERT_TRUE(h->SetLoginCredentials("alice", "secret"));
+        ASSERT_EQ(h->SendLogin(), 1);
+        ASSERT_TRUE(all([&] { return h->m_bLobbyLoggedIn != 0; }));
+    }
+    for (PyrellManager* h : {manager.get(), hosts[0].get(), hosts[1].get(), hosts[2].get(), hosts[3].get()})
+    {
+        ASSERT_EQ(h->m_lobby->mpSendCreateLobby("alice", 1, 1, 4, "0&4&0&1", 7, nullptr, 0, nullptr), 1);
+        ASSERT_TRUE(all([&] { return h->m_bRoomCreated != 0; }));
     }
     std::mt19937 seeded(7);
     manager->m_random = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(seeded); };
@@ -276,6 +294,83 @@ TEST_F(NetPyrellRooms, BothSidesOfARoomShowThePlayersByNameAndTheGuestReadyOnlyW
     guest.m_lobby->mpSendSetPlayerStatus(3);
     ASSERT_TRUE(both([&] { return guest.m_pOwnPlayer->status == 3 && manager->m_roomPlayers.back()->status == 3; }));
     EXPECT_EQ(rows(guest), rows(*manager));
+}
+
+TEST_F(NetPyrellRooms, RoomsThatStartedOrLostTheirHostLeaveTheListAndPlayersWhoLeftLeaveTheRoom)
+{
+    lobby.command("match-server 127.0.0.1:40000");
+    inRoom();
+    PyrellManager guest;
+    const auto both = [&](const std::function<bool()>& done)
+    {
+        return pump(
+            [&]
+            {
+                guest.Update();
+                return done();
+            });
+    };
+    ASSERT_TRUE(both([&] { return guest.m_nConfigState == 2; }));
+    ASSERT_TRUE(guest.SetLoginCredentials("bob", "hunter2"));
+    ASSERT_EQ(guest.SendLogin(), 1);
+    ASSERT_TRUE(both([&] { return guest.m_bLobbyLoggedIn != 0; }));
+    const auto names = [](const PyrellManager& m)
+    {
+        std::vector<std::string> out;
+        for (const _PLAYER* p : m.m_roomPlayers)
+            out.push_back(p->name);
+        return out;
+    };
+    // The rooms that "Join a Game" lists: (name, players).
+    const auto listed = [&](PyrellManager& m)
+    {
+        m.m_bListReceived = 0;
+        m.m_lobby->mpSendGetLobbyListWithGameParam(m.m_nListValue, 0, 100, nullptr, 1);
+        std::vector<std::pair<std::string, int>> out;
+        if (!both([&] { return m.m_bListReceived != 0; })) return out;
+        for (const _LOBBY* l : m.m_lobbyList)
+            out.emplace_back(l->name, l->players);
+        return out;
+    };
+    using Rows = std::vector<std::pair<std::string, int>>;
+
+    // bob joins alice's room and goes back: he is no longer in it on her side.
+    ASSERT_EQ(guest.m_lobby->mpSendJoinLobby(1001, 2, "0", 1), 1);
+    ASSERT_TRUE(both([&] { return guest.m_bRoomJoined && manager->m_roomPlayers.size() == 2; }));
+    ASSERT_EQ(guest.m_lobby->mpSendLeaveLobby(), 1);
+    EXPECT_TRUE(both([&] { return manager->m_roomPlayers.size() == 1; }));
+    EXPECT_EQ(names(*manager), std::vector<std::string>{"alice"});
+    EXPECT_EQ(listed(guest), (Rows{{"alice", 1}}));
+
+    // He joins again, both are ready, alice launches: the match server is handed to both, and the room that
+    // started is listed no more.
+    ASSERT_EQ(guest.m_lobby->mpSendJoinLobby(1001, 2, "0", 1), 1);
+    ASSERT_TRUE(both([&] { return guest.m_bRoomJoined && manager->m_roomPlayers.size() == 2; }));
+    ASSERT_EQ(manager->m_lobby->mpSendLaunchLobbyGame(), 1);
+    ASSERT_TRUE(both([&] {
+        return manager->m_eSubState == PyrellManager::OSS_MATCH_SERVER &&
+               guest.m_eSubState == PyrellManager::OSS_MATCH_SERVER;
+    }));
+    EXPECT_EQ(listed(guest), Rows{});
+
+    // After the match, from the game end menu, bob opens a room and alice joins it: each is in it once.
+    std::strcpy(guest.m_szRoomHost, "bob");
+    ASSERT_EQ(guest.m_lobby->mpSendCreateLobby(guest.m_szUserName, 1, 1, 4, "bob&0&0&abcd", 12, nullptr, 0,
+                                               nullptr),
+              1);
+    ASSERT_TRUE(both([&] { return guest.m_bRoomCreated != 0; }));
+    EXPECT_EQ(listed(*manager), (Rows{{"bob", 1}}));
+    std::strcpy(manager->m_szRoomHost, "bob");
+    ASSERT_EQ(manager->m_lobby->mpSendJoinLobby(1002, 2, "0", 1), 1);
+    ASSERT_TRUE(both([&] { return manager->m_bRoomJoined && guest.m_roomPlayers.size() == 2; }));
+    const std::vector<std::string> room = {"bob", "alice"};
+    EXPECT_EQ(names(guest), room);
+    EXPECT_EQ(names(*manager), room);
+
+    // bob leaves his room: alice hears that the host left, and the room is gone from the list.
+    ASSERT_EQ(guest.m_lobby->mpSendLeaveLobby(), 1);
+    EXPECT_TRUE(both([&] { return manager->m_bHostLeft != 0; }));
+    EXPECT_EQ(listed(*manager), Rows{});
 }
 
 TEST_F(NetPyrellRooms, ParameterBlobIsKeptToItsRoom)

@@ -277,7 +277,25 @@ TEST_F(GLOnlineMenus, RoomSettingsWaitingRoomsFriendsRoomListAndTheConnectScreen
     Back();
     ASSERT_EQ(Menu(), MenuOnlineCreateJoin);
 
-    // The room list holds the room just left; joining it leads to a guest's room.
+    // bob, on another device, opens a room (the one just left closed with its host); the room list holds it,
+    // and joining it leads to a guest's room.
+    PyrellManager bob;
+    const auto bobUntil = [&](const std::function<bool()>& done)
+    {
+        return FramesUntil(
+            [&]
+            {
+                bob.Update();
+                return done();
+            },
+            5000);
+    };
+    ASSERT_TRUE(bobUntil([&] { return bob.m_nConfigState == 2; }));
+    ASSERT_TRUE(bob.SetLoginCredentials("bob", "hunter2"));
+    ASSERT_EQ(bob.SendLogin(), 1);
+    ASSERT_TRUE(bobUntil([&] { return bob.m_bLobbyLoggedIn != 0; }));
+    ASSERT_EQ(bob.m_lobby->mpSendCreateLobby(bob.m_szUserName, 1, 1, 4, "bob&0&3&bcda", 12, nullptr, 0, nullptr), 1);
+    ASSERT_TRUE(bobUntil([&] { return bob.m_pOwnPlayer && bob.m_pOwnPlayer->status == 3; }));
     Item(1);
     ASSERT_EQ(Menu(), MenuOnlineJoin);
     auto* list = static_cast<COnlineJoinMenu*>(menus->GetCurMenu());

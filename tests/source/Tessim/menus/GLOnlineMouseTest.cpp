@@ -142,6 +142,25 @@ TEST(GLOnlineMouse, TheOnlineMenusAnswerMouseClicksInAWindowAgainstTheLoopbackSe
         ASSERT_EQ(menu(), MenuOnlineCreateWait);
         click(30, 455); // leave it
         ASSERT_EQ(menu(), MenuOnlineCreateJoin);
+        // bob, on another device, opens a two-player room (the one just left closed with its host).
+        PyrellManager bob;
+        const auto bobUntil = [&](const std::function<bool()>& done)
+        {
+            return until(
+                [&]
+                {
+                    bob.Update();
+                    return done();
+                });
+        };
+        ASSERT_TRUE(bobUntil([&] { return bob.m_nConfigState == 2; }));
+        ASSERT_TRUE(bob.SetLoginCredentials("bob", "hunter2"));
+        ASSERT_EQ(bob.SendLogin(), 1);
+        ASSERT_TRUE(bobUntil([&] { return bob.m_bLobbyLoggedIn != 0; }));
+        ASSERT_EQ(bob.m_lobby->mpSendCreateLobby(bob.m_szUserName, 1, 1, 2, "bob&1&3&abcd", 12, nullptr, 0,
+                                                 nullptr),
+                  1);
+        ASSERT_TRUE(bobUntil([&] { return bob.m_bRoomCreated != 0; }));
         click(160, 345); // join
         ASSERT_EQ(menu(), MenuOnlineJoin);
         auto* list = static_cast<COnlineJoinMenu*>(menus->GetCurMenu());

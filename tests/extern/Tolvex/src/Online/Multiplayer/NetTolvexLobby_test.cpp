@@ -85,6 +85,28 @@ TEST_F(NetTolvexLobby, AWholeSessionSendsEveryRequestByteForByte)
     ASSERT_NE(log, nullptr);
     ZP_DEBUG_SET_OUTPUT(log);
 
+    // Another player holds room 1001 for the session to join (a room closes when its host leaves it).
+    RecordingLobbyObserver holderObserver;
+    TolvexMPLobby holder(&holderObserver, server.address().c_str());
+    std::snprintf(holder.m_userName, sizeof holder.m_userName, "%s", "cd");
+    const auto holderHeard = [&](size_t count)
+    {
+        return pumpUntil(
+            [&]()
+            {
+                holder.Update();
+                return holderObserver.events.size() >= count;
+            });
+    };
+    holder.mpSendEstablishConnection();
+    ASSERT_TRUE(holderHeard(1));
+    ASSERT_EQ(holder.mpSendLobbyLogin(8, "cd", 2, 0), 1);
+    ASSERT_TRUE(holderHeard(2));
+    ASSERT_EQ(holder.mpSendCreateLobby("room", 1, 1, 4, "2/4", 3, nullptr, 0, nullptr), 1);
+    ASSERT_TRUE(holderHeard(3));
+    ASSERT_EQ(holderObserver.last(), "created 1001");
+    server.command("clear");
+
     establishAndLogin();
     // The parameters of the room come from the configuration: entry 0 has type 1.
     CLobbyParameterAndQuery parameters;
@@ -95,20 +117,20 @@ TEST_F(NetTolvexLobby, AWholeSessionSendsEveryRequestByteForByte)
         const char* event;
     };
     const Step steps[] = {
-        {[&] { return client->mpSendGetLobbyListWithGameParam(5, -3, 0, nullptr, 1); }, "list"},
+        {[&] { return client->mpSendGetLobbyListWithGameParam(5, -3, 0, nullptr, 1); }, "list 1001:room:1:2/4"},
         {[&]
          { return client->mpSendCreateLobby("room", 1, 1, 4, "2/4", 3, "hunter2secret", 13, &parameters); },
-         "created 1001"},
+         "created 1002"},
         {[&] { return client->mpSendSetPlayerStatus(1); }, "param 40"},
         {[&] { return client->mpSendSetUserParameter("5", 1); }, "param 37"},
         {[&] { return client->mpSendLaunchLobbyGame(); }, "started"},
         {[&] { return client->mpSendLeaveLobby(); }, "left"},
-        {[&] { return client->mpSendJoinLobby(999, 2, "hunter2secret", 13); }, "function 3"},
-        {[&] { return client->mpSendJoinLobby(1001, 2, "", 0); }, "joined ab/ABTAGGED"},
+        {[&] { return client->mpSendJoinLobby(999, 2, "hunter2secret", 13); }, "function 16430"},
+        {[&] { return client->mpSendJoinLobby(1001, 2, "", 0); }, "joined cd/CDTAGGED ab/ABTAGGED"},
         {[&] { return client->mpSendRejoinLobby(77); }, "rejoined false rejoined 127.0.0.1:31020 1"},
-        {[&] { return client->mpSendGetLobbyForNameWithGameParam("ab"); }, "list 1001:room:1:2/4"},
+        {[&] { return client->mpSendGetLobbyForNameWithGameParam("ab"); }, "list 1001:room:2:2/4"},
         {[&] { return client->mpSendCreateLobby("", 1, 1, 2, nullptr, 0, nullptr, 0, nullptr); },
-         "created 1002"},
+         "created 1003"},
     };
     for (const Step& s : steps)
     {
