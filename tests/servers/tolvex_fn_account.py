@@ -13,6 +13,7 @@ chat, which makes the account there when it does not have it yet) a login that p
 import hashlib
 import hmac
 import os
+import re
 import sys
 
 import tolvex_web_service as svc
@@ -52,11 +53,14 @@ def _save_accounts(service):
     return {name: list(account) for name, account in ACCOUNTS.items() if BUILT_IN.get(name) != account}
 
 
+def _number(value, where):
+    """A user id: decimal digits (a new account's number is one more than the highest)."""
+    if not isinstance(value, str) or not re.fullmatch("[0-9]+", value):
+        raise ValueError("%s is not a user number" % where)
+
+
 def _load_accounts(service, value):
-    if not isinstance(value, dict) or not all(
-            isinstance(name, str) and isinstance(a, list) and len(a) == 2 and all(isinstance(x, str) for x in a)
-            for name, a in value.items()):
-        raise ValueError("the accounts are not a table of names, passwords and numbers")
+    svc.table_of(svc.row(svc.text, _number))(value, "accounts")
     ACCOUNTS.update({name: tuple(account) for name, account in value.items()})
 
 

@@ -12,7 +12,9 @@ Requests that carry a password are accepted only in the body of a POST request (
 sent with function 77 are kept per recipient and listed by 75 (received) and 92 (sent)."""
 import sys
 import threading
+import time
 
+import tolvex_web_service as svc
 from tolvex_fn_account import ACCOUNTS, PEOPLE, checked_account, hashed
 from tolvex_web_service import ServiceError, function
 
@@ -21,6 +23,18 @@ NAMES = {"77": "alice", "78": "bob"}
 # One registration at a time: the chat's account is made while the name and its number are taken, so two
 # games registering together never get the same number.
 _REGISTERING = threading.Lock()
+# A message: "sent" is its time as the clients read it (mail kept from before the service noted it has none).
+MAIL = svc.record({"id": svc.count, "from": svc.text, "to": svc.text, "type": svc.text, "title": svc.text,
+                   "body": svc.text, "read": svc.one_of(0, 1)}, optional={"sent": svc.text})
+svc.WORLD_STATE.update({
+    "registered": svc.table_of(svc.record({"e": svc.text, "ef": svc.text, "c": svc.text, "l": svc.text})),
+    "overlay_mail": svc.list_of(MAIL),
+    "friend_requests": svc.list_of(svc.row(svc.text, svc.text)),
+    "points": svc.list_of(svc.row(svc.text, svc.text)),
+    "avatar": svc.text,
+    "profile": svc.table_of(svc.text),
+    "awarded": svc.list_of(svc.text),
+})
 
 
 def overlay(number):
