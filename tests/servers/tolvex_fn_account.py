@@ -65,9 +65,11 @@ def _load_accounts(service, value):
 
 
 svc.WORLD_PARTS["accounts"] = (_save_accounts, _load_accounts)
+# The community's hub shows the first item's title in its news box (two lines of about 35 characters).
 FEED = ('<?xml version="1.0"?><rss version="2.0"><channel><title>News</title><link>L0</link>'
-        '<description>D0</description><item><title>A</title><link>L1</link><width>320</width></item>'
-        '<item><title>B</title></item></channel></rss>')
+        '<description>D0</description><item><title>The online cup starts this weekend! Three wins in a row '
+        'earn a trophy.</title><link>L1</link><width>320</width></item>'
+        '<item><title>New avatars to pick in your profile</title></item></channel></rss>')
 
 
 def _sessions(service):

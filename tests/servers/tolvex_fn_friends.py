@@ -113,7 +113,8 @@ def add_friend(service, request):
     _list(service, me)[other] = PENDING
     mail = overlay_fns._mail(service)
     mail.append({"id": len(mail) + 1, "from": me, "to": other, "type": "4", "title": "Friend request",
-                 "body": request.get("m") or "%s wants to be your friend" % me, "read": 0})
+                 "body": request.get("m") or "%s wants to be your friend" % me, "read": 0,
+                 "sent": overlay_fns.now()})
     return ""
 
 
