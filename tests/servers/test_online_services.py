@@ -213,6 +213,12 @@ class OnlineServicesScriptTest(unittest.TestCase):
                                text=True, timeout=60, env=dict(os.environ, **env), stdin=subprocess.DEVNULL)
         self.assertNotEqual(other.returncode, 0)
         self.assertIn("in use by another run", other.stderr)
+        # So is a web service started by hand on the run's world file.
+        by_hand = subprocess.run([sys.executable, os.path.join(HERE, "tolvex_web_service.py"), "--world",
+                                  os.path.join(kept, "world.json")], capture_output=True, text=True, timeout=60,
+                                 stdin=subprocess.DEVNULL)
+        self.assertNotEqual(by_hand.returncode, 0)
+        self.assertIn("is in use by another web service", by_hand.stderr)
         self.assertIsNotNone(first.run_folder, first.output)
         self.assertTrue(os.path.isdir(first.run_folder))
         self.assertEqual(first.stop(), 0)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The loopback service's refusals of a login, as both clients read them: a wrong password is error 49 and a name
 it does not know is error 67, for the game's login and the community's alike; a password reminder for an unknown
-name is error 67 too."""
+name is error 67 too. The news feed has news a player can read."""
 import os
 import sys
 import unittest
@@ -48,6 +48,20 @@ class LoginRefusalTest(unittest.TestCase):
                 text = "f|50|i|1234|u|%s|p|%s|np|x|vp|x|" % (user, password)
                 self.assertEqual(self.ask(overlay.OVERLAY_PATH, text), "f|50|r|e|%d|" % code)
 
+
+class FeedTest(unittest.TestCase):
+    def test_the_news_the_hub_shows_reads_as_news(self):
+        # The community's hub shows the title of the feed's first item (between its first item tags) in its
+        # news box; the game reads every item.
+        service = svc.WebService(0)
+        self.addCleanup(service.server.server_close)
+        feed = service.answer("POST", overlay.OVERLAY_PATH, ("b=" + svc.pack(b"f|88|i|1|u|77|")).encode())
+        self.assertTrue(feed.startswith("f|88|r|s|<?xml"), feed)
+        for item in feed.split("<item>")[1:]:
+            title = item.split("</item>")[0].split("<title>")[1].split("</title>")[0]
+            with self.subTest(title=title):
+                self.assertGreaterEqual(len(title.split()), 4)
+                self.assertLess(len(title), 128)  # the overlay keeps 127 characters
 
 if __name__ == "__main__":
     unittest.main()

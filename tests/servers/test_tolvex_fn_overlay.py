@@ -2,7 +2,9 @@
 """The loopback service's registration: a new account is one for the chat too (the service tells its chat
 through on_register, and a chat that refuses it undoes it), and its mail reaches it like the known ones'. A
 taken name is refused with the code the client shows as taken; the people of the service's fixed tables can
-be registered and are then that player; what the registration says stays with the account."""
+be registered and are then that player; what the registration says stays with the account. Mail is dated when
+it was sent."""
+import calendar
 import os
 import sys
 import threading
@@ -77,6 +79,27 @@ class RegistrationTest(unittest.TestCase):
         inbox = call(self.service, 75, uid)
         self.assertTrue(inbox.startswith("x|1|"), inbox)
         self.assertEqual(call(self.service, 76, uid, m="2"), "Hello dave")
+
+    def test_mail_is_dated_when_it_was_sent(self):
+        # The clients read a message's time as UTC year-month-day hour:minute:second.
+        def sent(row, field):
+            return calendar.timegm(time.strptime(row.split("^")[field], "%Y-%m-%d %H:%M:%S"))
+
+        before = int(time.time())
+        self.assertEqual(call(self.service, 77, "78", n="alice", t="2", l="Hi", o="Hello alice"), "1|")
+        self.assertEqual(call(self.service, 59, "78", n="alice", m="Be my friend"), "")
+        after = time.time()
+        # (the list, the time's field): alice's inbox holds the message and bob's friend request.
+        for reply, field in [(call(self.service, 75, "77"), 5), (call(self.service, 92, "78"), 4)]:
+            rows = reply.split("|")[3:-1]
+            self.assertTrue(rows, reply)
+            for row in rows:
+                with self.subTest(row=row):
+                    self.assertTrue(before <= sent(row, field) <= after, (before, row, after))
+        # Mail kept from before the service dated it still lists, with a date the clients can read.
+        self.service.state["overlay_mail"].append({"id": 3, "from": "bob", "to": "alice", "type": "2",
+                                                   "title": "Old", "body": "x", "read": 1})
+        self.assertGreater(sent(call(self.service, 75, "77").split("|")[-2], 5), 0)
 
     def register(self, name, **fields):
         values = dict(p="pw" + name, e=name + "@mail.test", c="DE", ef="1", l="EN")

@@ -5,6 +5,7 @@ file, what the players made outlives the service."""
 import json
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -90,20 +91,45 @@ class WorldTest(unittest.TestCase):
         import tolvex_fn_account as account
 
         self.accounts = account.ACCOUNTS
-        saved = dict(account.ACCOUNTS)
-        self.addCleanup(lambda: (self.accounts.clear(), self.accounts.update(saved)))
+        self.built_in = dict(account.ACCOUNTS)
+        self.addCleanup(self.forget_accounts)
         self.folder = tempfile.mkdtemp(prefix="tessim-world-")
         self.addCleanup(shutil.rmtree, self.folder, True)
         self.path = os.path.join(self.folder, "world.json")
 
+    def forget_accounts(self):
+        self.accounts.clear()
+        self.accounts.update(self.built_in)
+
     def service(self):
         service = svc.WebService(0, world=self.path)
-        self.addCleanup(service.server.server_close)
+        self.addCleanup(service.close)
         return service
 
     @staticmethod
-    def ask(service, text):
-        return service.answer("POST", "/ope/Orvane.php", ("b=" + svc.pack(text.encode())).encode())
+    def ask(service, text, path="/ope/Orvane.php"):
+        return service.answer("POST", path, ("b=" + svc.pack(text.encode())).encode())
+
+    def every_request(self, service):
+        """A request of every kind that writes or reads the kept world, from both clients; their replies."""
+        import tolvex_fn_profile as profile
+
+        game = "/ope/Pyrell.php"
+        asked = [("f|11|i|1|u|dana|p|pw dana|e|dana@mail.test|c|FR|ef|0|o|1|l|FR|", None),
+                 ("f|15|i|1|u|alice|p|secret|", None), ("f|15|i|1|u|alice|p|secret|", game),
+                 ("f|16|i|1|u|77|", None), ("f|97|i|1|u|77|a|2|", game), ("f|64|i|1|u|77|", game),
+                 ("f|59|i|1|u|77|n|erin|m|hi|", None), ("f|61|i|1|u|77|", None), ("f|73|i|1|u|77|", None),
+                 ("f|61|i|1|u|77|", game), ("f|77|i|1|u|77|n|bob|t|2|l|Hi|o|Hello|", None),
+                 ("f|74|i|1|u|78|", None), ("f|75|i|1|u|78|", None), ("f|92|i|1|u|77|", None),
+                 ("f|76|i|1|u|78|m|1|", None), ("f|68|i|1|u|77|n|bob|r|5|", None),
+                 ("f|67|i|1|u|77|n|bob|", None), ("f|71|i|1|u|77|d|s3|", None), ("f|70|i|1|u|77|", None),
+                 ('f|71|i|1|u|77|d|"%s|' % profile.b64png("me"), None), ("f|103|i|1|u|77|", None),
+                 ("f|102|i|1|u|77|d|c100|", None), ("f|82|i|1|u|77|email|a@mail.test|", None),
+                 ("f|81|i|1|u|77|", None), ("f|85|i|1|u|77|t|1,2|", None),
+                 ("g|101|i|1|u|77|s|150|", game), ("g|112|i|1|u|77|p|5|x|0|", game),
+                 ("g|113|i|1|u|77|p|5|", game), ("f|8888|i|1|u|77|", game),
+                 ("f|77|i|1|u|78|un|alice|t|2|l|Invite|o|room|", game), ("f|75|i|1|u|77|", game)]
+        return [(text, self.ask(service, text, path or "/ope/Orvane.php")) for text, path in asked]
 
     def test_accounts_mail_and_friends_outlive_the_service(self):
         first = self.service()
@@ -113,8 +139,10 @@ class WorldTest(unittest.TestCase):
         self.assertTrue(self.ask(first, "f|15|i|1|u|dana|p|pw dana|").startswith("f|15|r|s|u|%s|" % uid))
         self.assertEqual(self.ask(first, "f|59|i|1|u|%s|n|alice|m|hi|" % uid), "f|59|r|s|")
         self.assertEqual(self.ask(first, "f|77|i|1|u|%s|n|alice|t|1|l|Hi|o|Hello|" % uid), "f|77|r|s|2|")
+        # Every other part of the world is written too.
+        self.every_request(first)
         # The service stops as the script stops it, while dana is logged in; the next one knows nothing else.
-        first.server.server_close()
+        first.close()
         self.accounts.pop("dana")
 
         second = self.service()
@@ -124,6 +152,9 @@ class WorldTest(unittest.TestCase):
         self.assertIn("|e|dana@mail.test|ef|0|c|FR|", self.ask(second, "f|81|i|1|u|%s|" % uid))
         self.assertIn("^dana^", self.ask(second, "f|75|i|1|u|77|"))
         self.assertIn("^alice^", self.ask(second, "f|61|i|1|u|%s|" % uid))
+        self.assertIn("|alice|", self.ask(second, "g|112|i|1|u|77|p|5|x|0|", "/ope/Pyrell.php"))
+        # What the first service wrote fits the world as the next one checks it: nothing was put aside.
+        self.assertEqual(sorted(n for n in os.listdir(self.folder) if not n.startswith(".")), ["world.json"])
         # A third account gets a number of its own.
         reply = self.ask(second, "f|11|i|1|u|eric|p|pw|e|eric@mail.test|c|DE|ef|1|o|1|l|DE|")
         self.assertNotEqual(reply.split("|")[5], uid)
@@ -131,20 +162,94 @@ class WorldTest(unittest.TestCase):
         with open(self.path, encoding="utf-8") as f:
             self.assertNotIn("pw dana", f.read())
 
+    # (what is wrong, the file) A file that does not fit the world as the service writes it, in any part.
+    DAMAGED = [
+        ("cut short", b'{"state": {'),
+        ("not a table", b"[1, 2]"),
+        ("a state that is no table", b'{"state": 5}'),
+        ("an account that is no pair", b'{"state": {}, "accounts": {"x": 3}}'),
+        ("not UTF-8", b"\xff\xfe"),
+        ("nested a thousand deep", b"[" * 1024),
+        ("an account's number that is no number", b'{"accounts": {"zed": ["pw", "z9"]}}'),
+        ("a good account beside bad state", b'{"accounts": {"zed": ["pw", "120"]}, "state": {"scores": "x"}}'),
+        ("sessions, which are not kept", b'{"state": {"sessions": []}}'),
+        ("a part the service does not have", b'{"state": {"later": 1}}'),
+        ("registrations in a list", b'{"state": {"registered": []}}'),
+        ("a registration without its country",
+         b'{"state": {"registered": {"dana": {"e": "d@mail.test", "ef": "1", "l": "EN"}}}}'),
+        ("scores as a text", b'{"state": {"scores": "100"}}'),
+        ("a score as a text", b'{"state": {"scores": {"77": "100"}}}'),
+        ("a friend list as a list", b'{"state": {"friend_lists": {"alice": ["bob"]}}}'),
+        ("a friend in no known state", b'{"state": {"friend_lists": {"alice": {"bob": "x"}}}}'),
+        ("friend requests as a text", b'{"state": {"friend_requests": "bob"}}'),
+        ("an inbox as a list", b'{"state": {"inbox": []}}'),
+        ("a game message short of its fields", b'{"state": {"inbox": {"alice": [["bob", "Hi"]]}}}'),
+        ("community mail as a table", b'{"state": {"overlay_mail": {}}}'),
+        ("a community message without its id",
+         b'{"state": {"overlay_mail": [{"from": "bob", "to": "alice", "type": "2", "title": "Hi", '
+         b'"body": "Hello", "read": 0}]}}'),
+        ("votes that are no counts", b'{"state": {"votes": {"bob": [1]}}}'),
+        ("points as a table", b'{"state": {"points": {}}}'),
+        ("an avatar as a number", b'{"state": {"avatar": 5}}'),
+        ("the avatar list as a text", b'{"state": {"avatars": "s1"}}'),
+        ("the next avatar number as a text", b'{"state": {"next_custom": "100"}}'),
+        ("deleted avatars as a table", b'{"state": {"deleted": {}}}'),
+        ("a profile as a list", b'{"state": {"profile": []}}'),
+        ("awarded trophies as a number", b'{"state": {"awarded": 3}}'),
+    ]
+
     def test_a_damaged_world_is_put_aside_and_the_service_starts_afresh(self):
-        for text in (b"{\"state\": {", b"[1, 2]", b'{"state": 5}', b'{"state": {}, "accounts": {"x": 3}}',
-                     b"\xff\xfe"):
-            with self.subTest(text=text):
+        for what, text in self.DAMAGED:
+            with self.subTest(what):
+                self.forget_accounts()
                 with open(self.path, "wb") as f:
                     f.write(text)
                 service = self.service()
+                # Nothing of the damaged file was taken, and every request is answered.
+                self.assertEqual(self.accounts, self.built_in)
                 self.assertTrue(self.ask(service, "f|15|i|1|u|alice|p|secret|").startswith("f|15|r|s|u|77|"))
+                for request, reply in self.every_request(service):
+                    self.assertTrue(reply.startswith(request[:request.index("|", 2)] + "|r|"), (request, reply))
                 kept = [n for n in os.listdir(self.folder) if n.startswith("world.json.")]
                 self.assertEqual(len(kept), 1, os.listdir(self.folder))
+                self.assertIn(".damaged-", kept[0])
                 with open(os.path.join(self.folder, kept[0]), "rb") as f:
                     self.assertEqual(f.read(), text)
                 os.remove(os.path.join(self.folder, kept[0]))
-                service.server.server_close()
+                service.close()
+
+    def test_one_service_writes_a_world_file_at_a_time(self):
+        first = self.service()
+        self.assertTrue(self.ask(first, "f|11|i|1|u|dana|p|pw|e|dana@mail.test|c|FR|").startswith("f|11|r|s|"))
+        with open(self.path, "rb") as f:
+            written = f.read()
+        # Started by hand on the file of a running service, the web service is refused and writes nothing.
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tolvex_web_service.py")
+        other = subprocess.run([sys.executable, script, "--world", self.path], input="quit\n", text=True,
+                               capture_output=True, timeout=60)
+        self.assertNotEqual(other.returncode, 0)
+        self.assertIn("is in use by another web service", other.stderr)
+        self.assertNotIn("port ", other.stdout)
+        with open(self.path, "rb") as f:
+            self.assertEqual(f.read(), written)
+        # Once the first has stopped, the next one starts on the file.
+        first.close()
+        again = subprocess.run([sys.executable, script, "--world", self.path], input="quit\n", text=True,
+                               capture_output=True, timeout=60)
+        self.assertEqual(again.returncode, 0, again.stderr)
+
+    def test_the_leftovers_of_a_write_cut_short_are_cleared_at_the_next_start(self):
+        # (file name, whether the start clears it): a write killed half-way leaves its temporary file beside
+        # the world; another world's in the same folder stays.
+        names = [(".world-world.json-k2_9ab0x", True), (".world-a8_x0kq3", True),
+                 (".world-other.json-k2_9ab0x", False), (".world-world.json-notes", False)]
+        for name, _ in names:
+            with open(os.path.join(self.folder, name), "w") as f:
+                f.write('{"state": {')
+        self.service()
+        for name, cleared in names:
+            with self.subTest(name):
+                self.assertEqual(os.path.exists(os.path.join(self.folder, name)), not cleared)
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@ chat, which makes the account there when it does not have it yet) a login that p
 import hashlib
 import hmac
 import os
+import re
 import sys
 
 import tolvex_web_service as svc
@@ -52,18 +53,23 @@ def _save_accounts(service):
     return {name: list(account) for name, account in ACCOUNTS.items() if BUILT_IN.get(name) != account}
 
 
+def _number(value, where):
+    """A user id: decimal digits (a new account's number is one more than the highest)."""
+    if not isinstance(value, str) or not re.fullmatch("[0-9]+", value):
+        raise ValueError("%s is not a user number" % where)
+
+
 def _load_accounts(service, value):
-    if not isinstance(value, dict) or not all(
-            isinstance(name, str) and isinstance(a, list) and len(a) == 2 and all(isinstance(x, str) for x in a)
-            for name, a in value.items()):
-        raise ValueError("the accounts are not a table of names, passwords and numbers")
+    svc.table_of(svc.row(svc.text, _number))(value, "accounts")
     ACCOUNTS.update({name: tuple(account) for name, account in value.items()})
 
 
 svc.WORLD_PARTS["accounts"] = (_save_accounts, _load_accounts)
+# The community's hub shows the first item's title in its news box (two lines of about 35 characters).
 FEED = ('<?xml version="1.0"?><rss version="2.0"><channel><title>News</title><link>L0</link>'
-        '<description>D0</description><item><title>A</title><link>L1</link><width>320</width></item>'
-        '<item><title>B</title></item></channel></rss>')
+        '<description>D0</description><item><title>The online cup starts this weekend! Three wins in a row '
+        'earn a trophy.</title><link>L1</link><width>320</width></item>'
+        '<item><title>New avatars to pick in your profile</title></item></channel></rss>')
 
 
 def _sessions(service):

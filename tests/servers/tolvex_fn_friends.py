@@ -11,6 +11,7 @@ session, else offline. A player who registered a fixed person's name is that per
 language of the registration, online while logged in."""
 import tolvex_fn_account
 import tolvex_fn_overlay as overlay_fns
+import tolvex_web_service as svc
 from tolvex_fn_account import ACCOUNTS
 from tolvex_web_service import ServiceError
 
@@ -28,6 +29,12 @@ tolvex_fn_account.PEOPLE.update(n for n in PEOPLE if n not in ACCOUNTS)
 # The service's state codes the client shows: 1 offline, 2 online, 3 playing, 4 request not confirmed. The
 # fixed list above reports the service's own values for bob and carol, which the services test reads.
 PENDING = 4
+svc.WORLD_STATE.update({
+    # name: {friend's name: None, or PENDING while the request waits}
+    "friend_lists": svc.table_of(svc.table_of(svc.one_of(None, PENDING))),
+    # name: [bad votes, good votes] beyond the fixed ones
+    "votes": svc.table_of(svc.row(svc.count, svc.count)),
+})
 
 
 def _me(request):
@@ -106,7 +113,8 @@ def add_friend(service, request):
     _list(service, me)[other] = PENDING
     mail = overlay_fns._mail(service)
     mail.append({"id": len(mail) + 1, "from": me, "to": other, "type": "4", "title": "Friend request",
-                 "body": request.get("m") or "%s wants to be your friend" % me, "read": 0})
+                 "body": request.get("m") or "%s wants to be your friend" % me, "read": 0,
+                 "sent": overlay_fns.now()})
     return ""
 
 

@@ -9,10 +9,13 @@ in lower case), or a fixed person (tolvex_fn_account.PEOPLE) has it in another s
 name offered. A fixed person's own name makes the player that person. What the registration says (e-mail,
 news choice, country, language) is the account's, in state "registered", and the profile reports it.
 Requests that carry a password are accepted only in the body of a POST request (error 9 otherwise). Messages
-sent with function 77 are kept per recipient and listed by 75 (received) and 92 (sent)."""
+sent with function 77 are kept per recipient and listed by 75 (received) and 92 (sent), dated when they were
+sent."""
 import sys
 import threading
+import time
 
+import tolvex_web_service as svc
 from tolvex_fn_account import ACCOUNTS, PEOPLE, checked_account, hashed
 from tolvex_web_service import ServiceError, function
 
@@ -21,6 +24,20 @@ NAMES = {"77": "alice", "78": "bob"}
 # One registration at a time: the chat's account is made while the name and its number are taken, so two
 # games registering together never get the same number.
 _REGISTERING = threading.Lock()
+# A message: "sent" is its time as the clients read it (mail kept from before the service noted it has none).
+MAIL = svc.record({"id": svc.count, "from": svc.text, "to": svc.text, "type": svc.text, "title": svc.text,
+                   "body": svc.text, "read": svc.one_of(0, 1)}, optional={"sent": svc.text})
+# Mail kept from before the service dated its mail lists with the date all mail had then.
+UNDATED = "2026-12-14 09:30:00"
+svc.WORLD_STATE.update({
+    "registered": svc.table_of(svc.record({"e": svc.text, "ef": svc.text, "c": svc.text, "l": svc.text})),
+    "overlay_mail": svc.list_of(MAIL),
+    "friend_requests": svc.list_of(svc.row(svc.text, svc.text)),
+    "points": svc.list_of(svc.row(svc.text, svc.text)),
+    "avatar": svc.text,
+    "profile": svc.table_of(svc.text),
+    "awarded": svc.list_of(svc.text),
+})
 
 
 def overlay(number):
@@ -275,6 +292,11 @@ def _mail(service):
     return service.state.setdefault("overlay_mail", [])
 
 
+def now():
+    """The time of a message as the clients read it: UTC, year-month-day hour:minute:second."""
+    return time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime())
+
+
 @overlay(77)
 def send_message(service, request):
     sender = _name(_uid(request)) or request.get("u")
@@ -282,7 +304,7 @@ def send_message(service, request):
         raise ServiceError(12)
     mail = _mail(service)
     mail.append({"id": len(mail) + 1, "from": sender, "to": request.get("n"), "type": request.get("t"),
-                 "title": request.get("l"), "body": request.get("o"), "read": 0})
+                 "title": request.get("l"), "body": request.get("o"), "read": 0, "sent": now()})
     return "%d|" % len(mail)
 
 
@@ -299,7 +321,8 @@ def message_counts(service, request):
 @overlay(75)
 def inbox(service, request):
     me = _name(_uid(request))
-    rows = ["%d^%s^%s^%s^%s^2026-12-14 09:30:00^%d" % (m["id"], m["type"], m["title"], m["from"], "x", m["read"])
+    rows = ["%d^%s^%s^%s^%s^%s^%d" % (m["id"], m["type"], m["title"], m["from"], "x", m.get("sent", UNDATED),
+                                      m["read"])
             for m in _mail(service) if m["to"] == me]
     return "x|%d|y|%s" % (len(rows), "".join(r + "|" for r in rows))
 
@@ -307,7 +330,7 @@ def inbox(service, request):
 @overlay(92)
 def sent(service, request):
     me = _name(_uid(request))
-    rows = ["%d^%s^%s^%s^2026-12-14 09:30:00^%d" % (m["id"], m["title"], "x", m["to"], m["read"])
+    rows = ["%d^%s^%s^%s^%s^%d" % (m["id"], m["title"], "x", m["to"], m.get("sent", UNDATED), m["read"])
             for m in _mail(service) if m["from"] == me]
     return "x|%d|y|%s" % (len(rows), "".join(r + "|" for r in rows))
 

@@ -9,10 +9,13 @@ import base64
 import struct
 import zlib
 
+import tolvex_web_service as svc
 from tolvex_fn_overlay import OVERLAY_PATH, _uid
 from tolvex_web_service import ServiceError, function
 
 DEFAULT_AVATARS = ["s1:2^a^1", "s3^b^0", "c9^^2"]
+svc.WORLD_STATE.update({"avatars": svc.list_of(svc.text), "deleted": svc.list_of(svc.text),
+                        "next_custom": svc.count})
 
 
 def overlay(number):

@@ -7,10 +7,13 @@ score is refused with error 12. Players are named by their accounts (uid 77 alic
 ones). The table has one row a player: the fixed scores below, each replaced by the player's own upload when
 that is higher, and every other player's best upload."""
 import tolvex_fn_account
+import tolvex_web_service as svc
 from tolvex_fn_account import ACCOUNTS
 from tolvex_web_service import ServiceError, function
 
 BOARD = [("ann", 300), ("bob", 200)]
+# uid: the player's best score
+svc.WORLD_STATE["scores"] = svc.table_of(svc.count)
 tolvex_fn_account.PEOPLE.update(n for n, _ in BOARD if n not in ACCOUNTS)
 
 

@@ -5,7 +5,11 @@ function 77 are kept per recipient and listed by function 75."""
 import tolvex_fn_friends
 import tolvex_fn_overlay
 import tolvex_fn_rank
+import tolvex_web_service as svc
 from tolvex_web_service import ServiceError, function
+
+# recipient's name: [sender's uid, title, body, type] a message
+svc.WORLD_STATE["inbox"] = svc.table_of(svc.list_of(svc.row(svc.text, svc.text, svc.text, svc.text)))
 
 
 def _uid(request):

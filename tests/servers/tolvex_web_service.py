@@ -23,14 +23,18 @@ Run by hand: tolvex_web_service.py --port 8080, then point the game at it (TESSI
 
 With --world FILE (WebService(world=...)) what the players make (accounts, friends, mail, scores, ...) is kept
 in that JSON file, written after every request that changed it, and found again by the next start; login
-sessions are not kept. A file that cannot be read is put aside as FILE.damaged-<time> and the service starts
-afresh.
+sessions are not kept. A file that cannot be read, or any of whose parts is not as the service writes it, is
+put aside as FILE.damaged-<time> and the service starts afresh. One service at a time writes a world file: it
+holds the lock of .FILE.lock beside it for its life, and a second one on the same file is refused (exit status
+1). The temporary files of a write cut short (.world-FILE-*) are cleared at the next start.
 """
 import argparse
+import fcntl
 import glob
 import importlib
 import json
 import os
+import re
 import socket
 import socketserver
 import sys
@@ -136,11 +140,89 @@ def get_server_config(service, request):
 
 
 # What the world file keeps besides the service's state, from the function modules: name -> (save, load),
-# save(service) giving a JSON value and load(service, value) taking it back (raising ValueError when the value
-# is not one that save gives).
+# save(service) giving a JSON value and load(service, value) taking it back (raising ValueError, before it
+# changes anything, when the value is not one that save gives).
 WORLD_PARTS = {}
+# The parts of the service's state that the world file keeps, from the function modules that write them:
+# key -> shape (below). A file whose state has another key, or a value not of its shape, is not taken.
+WORLD_STATE = {}
 # State that lives only as long as the service: login sessions and what they set.
 PASSING_STATE = ("sessions", "lobby_port", "user_state")
+
+
+# Shapes of the world's values as the world file gives them back (tuples come back as lists): each is
+# called with a value and where it is, and raises ValueError when the value is not of the shape.
+def _not(where, what):
+    raise ValueError("%s is not %s" % (where, what))
+
+
+def text(value, where):
+    if not isinstance(value, str):
+        _not(where, "a text")
+
+
+def count(value, where):
+    if type(value) is not int or value < 0:
+        _not(where, "a count")
+
+
+def one_of(*values):
+    def check(value, where):
+        if not any(type(value) is type(v) and value == v for v in values):
+            _not(where, "one of %s" % ", ".join(json.dumps(v) for v in values))
+
+    return check
+
+
+def list_of(shape):
+    def check(value, where):
+        if not isinstance(value, list):
+            _not(where, "a list")
+        for i, item in enumerate(value):
+            shape(item, "%s[%d]" % (where, i))
+
+    return check
+
+
+def table_of(shape):
+    """A JSON object (its keys are texts) whose every value is of the shape."""
+
+    def check(value, where):
+        if not isinstance(value, dict):
+            _not(where, "a table")
+        for key, item in value.items():
+            shape(item, "%s.%s" % (where, key))
+
+    return check
+
+
+def row(*shapes):
+    """A list of as many values as shapes, each of its own."""
+
+    def check(value, where):
+        if not isinstance(value, list) or len(value) != len(shapes):
+            _not(where, "a list of %d" % len(shapes))
+        for i, (shape, item) in enumerate(zip(shapes, value)):
+            shape(item, "%s[%d]" % (where, i))
+
+    return check
+
+
+def record(fields, optional=None):
+    """A JSON object with these keys (and perhaps the optional ones), each value of its shape."""
+    optional = optional or {}
+
+    def check(value, where):
+        if not isinstance(value, dict):
+            _not(where, "a table")
+        missing = [k for k in fields if k not in value]
+        extra = [k for k in value if k not in fields and k not in optional]
+        if missing or extra:
+            _not(where, "a record of %s" % ", ".join(fields))
+        for key, item in value.items():
+            (fields.get(key) or optional[key])(item, "%s.%s" % (where, key))
+
+    return check
 
 
 class Delivery:
@@ -259,6 +341,15 @@ class WebService:
         self.canned = {}
         self.state = {}
         self.stopping = threading.Event()
+        self.world = world
+        # With a world file, one request at a time changes the world, so that every write is whole.
+        self.world_lock = threading.RLock()
+        self.world_text = None
+        self.held = None
+        if world:
+            self.hold_world()
+            self.clear_temporaries()
+            self.load_world()
         socketserver.ThreadingTCPServer.allow_reuse_address = True
         self.server = socketserver.ThreadingTCPServer(("127.0.0.1", port), Handler)
         self.server.daemon_threads = True
@@ -273,12 +364,49 @@ class WebService:
             "ChatRoomDomain": "rooms.loopback",
             "configured": "1",
         }
-        self.world = world
-        # With a world file, one request at a time changes the world, so that every write is whole.
-        self.world_lock = threading.RLock()
-        self.world_text = None
-        if world:
-            self.load_world()
+
+    def close(self):
+        """Closes the listening socket and lets the world file go."""
+        self.server.server_close()
+        if self.held is not None:
+            self.held.close()
+            self.held = None
+
+    def hold_world(self):
+        """Takes the world file's lock (.FILE.lock beside it, kept once made) until close() or the end of the
+        process: another service writing the same file would write over this one's accounts, and this one
+        over its."""
+        folder, name = os.path.split(os.path.abspath(self.world))
+        try:
+            held = os.fdopen(os.open(os.path.join(folder, "." + name + ".lock"), os.O_RDWR | os.O_CREAT, 0o600))
+        except OSError as e:
+            raise SystemExit("the world file %s cannot be locked: %s" % (self.world, e))
+        try:
+            fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            held.close()
+            raise SystemExit("the world file %s is in use by another web service (a run of the online services "
+                             "or tolvex_web_service.py --world): stop that one first, or name another file"
+                             % self.world)
+        except OSError as e:
+            held.close()
+            raise SystemExit("the world file %s cannot be locked: %s" % (self.world, e))
+        self.held = held
+
+    def temporary_prefix(self):
+        return ".world-%s-" % os.path.basename(self.world)
+
+    def clear_temporaries(self):
+        """Removes what writes cut short left beside the world file (the lock is held: no write of this file
+        is under way): its own temporary files, and those of services that named them .world-XXXXXXXX."""
+        folder = os.path.dirname(os.path.abspath(self.world))
+        leftover = re.compile(r"(%s|\.world-)[a-z0-9_]{8}" % re.escape(self.temporary_prefix()))
+        for name in os.listdir(folder):
+            if leftover.fullmatch(name):
+                try:
+                    os.unlink(os.path.join(folder, name))
+                except OSError as e:
+                    print("the temporary file %s cannot be removed: %s" % (name, e), file=sys.stderr, flush=True)
 
     def load_world(self):
         try:
@@ -292,11 +420,18 @@ class WebService:
             world = json.loads(data.decode("utf-8"))
             if not isinstance(world, dict) or not isinstance(world.get("state", {}), dict):
                 raise ValueError("not a world")
+            # All of the state is checked before any part is taken, so that nothing of a damaged file stays.
+            state = world.get("state", {})
+            for key, value in state.items():
+                if key not in WORLD_STATE:
+                    raise ValueError("state.%s is not a part of the world" % key)
+                WORLD_STATE[key](value, "state." + key)
             for name, (_, load) in WORLD_PARTS.items():
                 if name in world:
                     load(self, world[name])
-            self.state.update(world.get("state", {}))
-        except ValueError as e:  # json's errors, a wrong encoding and the parts' refusals alike
+            self.state.update(state)
+        # json's errors (a nesting too deep for the reader among them), a wrong encoding and the parts' refusals
+        except (ValueError, RecursionError) as e:
             aside = "%s.damaged-%d" % (self.world, int(time.time() * 1000))
             os.replace(self.world, aside)
             print("the world file %s is damaged (%s); it was put aside as %s and the service starts afresh"
@@ -315,7 +450,7 @@ class WebService:
         if text == self.world_text:
             return
         folder = os.path.dirname(os.path.abspath(self.world))
-        fd, temporary = tempfile.mkstemp(prefix=".world-", dir=folder)
+        fd, temporary = tempfile.mkstemp(prefix=self.temporary_prefix(), dir=folder)
         try:
             with os.fdopen(fd, "w", encoding="utf-8") as f:
                 f.write(text)
@@ -408,7 +543,7 @@ class WebService:
             print("ok", flush=True)
         self.stopping.set()
         self.server.shutdown()
-        self.server.server_close()
+        self.close()
 
 
 def load_function_modules():

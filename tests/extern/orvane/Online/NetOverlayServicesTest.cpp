@@ -383,8 +383,10 @@ TEST_F(NetOverlayServices, MessagesFromOneUserToAnother)
     TolvexMessage bob;
     bob.RegisterObserver(&observer);
     bob.SetUID("78");
+    const std::time_t sending = std::time(nullptr);
     ASSERT_EQ(bob.SendOnlineMessage("alice", 2, "SGk=", "SGVsbG8=", 8), 1);
     ASSERT_TRUE(updateUntilIdle(bob));
+    const std::time_t sent = std::time(nullptr);
     EXPECT_EQ(observer.last(), "success 77 1|");
 
     ASSERT_EQ(messages.SendGetMessageCount(63, 0), 1);
@@ -405,7 +407,11 @@ TEST_F(NetOverlayServices, MessagesFromOneUserToAnother)
     EXPECT_STREQ(messages.getMsgTitle(0), "SGk=");
     EXPECT_STREQ(messages.getMsgSender(0), "bob");
     EXPECT_EQ(messages.getMsgReadState(0), 0);
-    EXPECT_STREQ(messages.getMsgCreatedTime(0), "2026-12-14 09:30:00");
+    // Dated when it was sent, in the device's time zone (UTC here).
+    std::tm created = {};
+    ASSERT_NE(strptime(messages.getMsgCreatedTime(0), "%Y-%m-%d %H:%M:%S", &created), nullptr);
+    EXPECT_LE(sending, timegm(&created));
+    EXPECT_LE(timegm(&created), sent);
     EXPECT_EQ(messages.getCurrentMsgPosition(), -1);
 
     ASSERT_EQ(messages.SendReadMessage(1), 1);

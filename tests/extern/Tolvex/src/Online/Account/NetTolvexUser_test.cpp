@@ -47,7 +47,7 @@ TEST_F(NetTolvexUser, StateFeedAndPasswordRetrievalGoThroughTheService)
     ASSERT_EQ(first.items.size(), 2u);
     EXPECT_EQ(first.items.front().link, "L1");
     EXPECT_EQ(first.items.front().width, "320");
-    EXPECT_EQ(first.items.back().title, "B");
+    EXPECT_EQ(first.items.back().title, "New avatars to pick in your profile");
     EXPECT_EQ(first.items.back().link, "");
 }
 
