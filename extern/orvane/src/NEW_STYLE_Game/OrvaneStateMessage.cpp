@@ -444,7 +444,7 @@ void OrvaneStateMessage::OnRequestSuccess(int request, char* data, int length)
             const auto& makers = GetOrvaneScreenMakers();
             OrvaneState* friends = makers.friends ? makers.friends(m_pHandler, m_szRecipient) : nullptr;
             if (!friends)
-                std::printf("[OrvaneStateMessage] no friends screen to choose from\n");
+                std::fprintf(stderr, "[OrvaneStateMessage] No friends screen in this build to choose from\n");
             else if (!m_pHandler->PushOrvaneState(friends))
                 delete friends;
         }
