@@ -79,6 +79,26 @@ class FriendWorldTest(unittest.TestCase):
         self.assertEqual(call(s, 68, "77", n="bob", r="3"), "error 12")
         self.assertEqual(call(s, 67, "77", n="bob"), "n|bob|4.5,2,11|")
 
+    def test_the_profile_and_the_reputation_show_the_same_stars(self):
+        # The hub draws five stars, star i filled while i is below the reputation: the login's profile (81,
+        # a whole number) and the hub's refresh (67) must fill the same ones, for the player and for others.
+        s = self.service
+        saved = dict(account.ACCOUNTS)
+        self.addCleanup(lambda: (account.ACCOUNTS.clear(), account.ACCOUNTS.update(saved)))
+        dana = ask(s, OVERLAY_PATH, "f|11|i|1|u|dana|p|pw|e|d@mail.test|c|FR|ef|0|o|1|l|FR|").split("|")[5]
+
+        def stars(value):
+            return sum(1 for i in range(5) if i < float(value))
+
+        for uid, other in [("77", None), (dana, None), ("77", "bob"), ("77", "carol"), ("77", "dana")]:
+            with self.subTest(uid=uid, other=other):
+                asked = {"n": other} if other else {}
+                profile = call(s, 81, uid, **asked).split("|")
+                reputation = call(s, 67, uid, **asked).split("|")
+                at = 2 if other else 0
+                self.assertEqual(int(profile[at + 15]), stars(profile[at + 15]))
+                self.assertEqual(stars(profile[at + 15]), stars(reputation[at].split(",")[0]), (profile, reputation))
+
 
 GAME_PATH = "/ope/Pyrell.php"
 OVERLAY_PATH = friends.overlay_fns.OVERLAY_PATH

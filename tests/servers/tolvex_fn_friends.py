@@ -144,6 +144,10 @@ def remove_friend(service, request):
     return ""
 
 
+# The profile (81) reports the same reputation as 67.
+overlay_fns.reputation_of = lambda service, name: _person(service, name)[1]
+
+
 @overlay(67)
 def reputation(service, request):
     me = _me(request)

@@ -11,6 +11,7 @@ news choice, country, language) is the account's, in state "registered", and the
 Requests that carry a password are accepted only in the body of a POST request (error 9 otherwise). Messages
 sent with function 77 are kept per recipient and listed by 75 (received) and 92 (sent), dated when they were
 sent."""
+import math
 import sys
 import threading
 import time
@@ -76,6 +77,11 @@ def _other(request, payload):
 def _taken(name):
     lower = name.lower()
     return any(n.lower() == lower for n in ACCOUNTS) or any(p.lower() == lower and p != name for p in PEOPLE)
+
+
+def reputation_of(service, name):
+    """A player's reputation as 67 reports it (a float); the friend world (tolvex_fn_friends) gives it."""
+    return 0.0
 
 
 def registration(service, name):
@@ -166,6 +172,12 @@ def upload_photo(service, request):
     return ""
 
 
+def _whole_stars(reputation):
+    """The profile's reputation is a whole number: the stars a client fills for the reputation itself, a
+    started one counting."""
+    return str(max(0, math.ceil(reputation)))
+
+
 @overlay(81)
 def profile(service, request):
     uid = _uid(request)
@@ -175,7 +187,8 @@ def profile(service, request):
     number = ACCOUNTS.get(name, ("", "0"))[1]
     own = registration(service, name) or {"e": name + "@mail.loopback", "ef": "1", "c": "DE"}
     values = [("un", number), ("name", name), ("e", own["e"]), ("ef", own["ef"]), ("c", own["c"]),
-              ("a", "s1:2"), ("x", "suf"), ("r", "4"), ("f1", ""), ("f2", ""), ("f3", ""), ("f4", ""),
+              ("a", "s1:2"), ("x", "suf"), ("r", _whole_stars(reputation_of(service, name))), ("f1", ""),
+              ("f2", ""), ("f3", ""), ("f4", ""),
               ("f5", ""), ("tt", "120")]
     return _other(request, "".join("%s|%s|" % kv for kv in values))
 

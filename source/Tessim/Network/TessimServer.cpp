@@ -305,24 +305,18 @@ int CTessimServer::OnSeatData(int seat, void* data, int len)
             e.m_szName[i] = static_cast<ostrel::u16>(msg.payload[5 + 2 * i] | (msg.payload[6 + 2 * i] << 8));
         e.m_szName[15] = 0;
         // A computer picks its icon at random: one that another seat of the room already shows gives way to
-        // the next free one, so that nobody's icon stands for two players.
+        // the next free one, so that nobody's icon stands for two players. A person keeps the chosen icon; a
+        // computer that announced before the person and shows it gives way then.
         if (e.m_nPlayerType == 1)
-        {
-            bool used[16] = {};
+            GiveComputerFreeIcon(seat);
+        else
             for (int i = 0; i < kSeatNum; ++i)
             {
                 const CRoomPlayerInfo& other = m_RoomPlayers[i];
-                if (i != seat && (other.m_bFlag0 || other.m_bFlag2) && other.m_nIcon >= 0 && other.m_nIcon < 16)
-                    used[other.m_nIcon] = true;
+                if (i != seat && other.m_nPlayerType == 1 && (other.m_bFlag0 || other.m_bFlag2) &&
+                    other.m_nIcon == e.m_nIcon)
+                    GiveComputerFreeIcon(i);
             }
-            const int first = e.m_nIcon >= 0 && e.m_nIcon < 16 ? e.m_nIcon : 0;
-            for (int k = 0; k < 16; ++k)
-                if (!used[(first + k) % 16])
-                {
-                    e.m_nIcon = (first + k) % 16;
-                    break;
-                }
-        }
         for (int i = 0; i < kSeatNum; ++i)
             SendPlayerInfo(i);
         return 1;
@@ -404,6 +398,25 @@ void CTessimServer::SendToOthers(int except, SMessageData& msg, bool urgent)
 {
     for (int i = 0; i < kSeatNum; ++i)
         if (i != except && m_pConnections[i]) m_pConnections[i]->SendData(&msg, SMessageData::kSize, urgent);
+}
+
+void CTessimServer::GiveComputerFreeIcon(int seat)
+{
+    CRoomPlayerInfo& e = m_RoomPlayers[seat];
+    bool used[16] = {};
+    for (int i = 0; i < kSeatNum; ++i)
+    {
+        const CRoomPlayerInfo& other = m_RoomPlayers[i];
+        if (i != seat && (other.m_bFlag0 || other.m_bFlag2) && other.m_nIcon >= 0 && other.m_nIcon < 16)
+            used[other.m_nIcon] = true;
+    }
+    const int first = e.m_nIcon >= 0 && e.m_nIcon < 16 ? e.m_nIcon : 0;
+    for (int k = 0; k < 16; ++k)
+        if (!used[(first + k) % 16])
+        {
+            e.m_nIcon = (first + k) % 16;
+            break;
+        }
 }
 
 void CTessimServer::SendPlayerInfo(int seat)

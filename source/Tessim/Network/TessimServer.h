@@ -138,6 +138,8 @@ public:
 
     void SendData(int seat, void* msg, int len);
     void SendPlayerInfo(int seat);
+    // Moves a computer seat's icon to the next one that no other seat of the room shows.
+    void GiveComputerFreeIcon(int seat);
     void Update();
     void UpdateGame();
 

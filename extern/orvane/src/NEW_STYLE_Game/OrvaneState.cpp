@@ -226,7 +226,7 @@ void OrvaneState::OnRequestFailure(int request, int error)
     if (m_iKeepFailedCount > 2 || State() == kOvnScreenLogin) return;
     if (request != 16 && error != -2) return;
     ++m_iKeepFailedCount;
-    std::printf("[OrvaneState] Keep Alive Failed Count----------- %d\n", m_iKeepFailedCount);
+    orvane::ZP_DEBUG_OUT("[OrvaneState] Keep Alive Failed Count----------- %d\n", m_iKeepFailedCount);
     if (m_iKeepFailedCount < 3) return;
     OrvaneState* top = m_pHandler->GetCurState();
     if (top && top->State() == kOvnScreenTextEntry) m_pHandler->PopOrvaneState(false);
@@ -271,12 +271,13 @@ void OrvaneState::OnChatRoomInvitation(const char* room, const char* from, const
         if (n > sizeof(name) - 1) n = sizeof(name) - 1;
         std::memcpy(name, from, n);
     }
-    std::printf("[OrvaneState] Receive Chat Room Invitation!\n");
-    std::printf("[OrvaneState] Room    : %s\n", room ? room : "");
-    std::printf("[OrvaneState] Invitor : %s\n", name);
-    std::printf("[OrvaneState] Reason  : %s\n", reason ? reason : "");
-    // A room password is a secret: it is never written out.
-    std::printf("[OrvaneState] Password: %s\n", password && *password ? "(set)" : "");
+    // Notes for whoever debugs the chat, in the overlay's debug output (which prints nothing). A room
+    // password is a secret: only whether there is one is noted.
+    orvane::ZP_DEBUG_OUT("[OrvaneState] Receive Chat Room Invitation!\n");
+    orvane::ZP_DEBUG_OUT("[OrvaneState] Room    : %s\n", room ? room : "");
+    orvane::ZP_DEBUG_OUT("[OrvaneState] Invitor : %s\n", name);
+    orvane::ZP_DEBUG_OUT("[OrvaneState] Reason  : %s\n", reason ? reason : "");
+    orvane::ZP_DEBUG_OUT("[OrvaneState] Password: %s\n", password && *password ? "(set)" : "");
     OrvaneState* top = m_pHandler->GetCurState();
     if (top && top->State() == kOvnScreenLogin) return;
     if (top && top->State() == kOvnScreenTextEntry) m_pHandler->PopOrvaneState(false);
@@ -406,14 +407,14 @@ bool OrvaneState::SaveFileToLocal(const char* name, const char* data, int length
 {
     if (!data || length <= 0)
     {
-        std::printf("[OrvaneState]SaveFile(), Error data!\n");
+        orvane::ZP_DEBUG_OUT("[OrvaneState]SaveFile(), Error data!\n");
         return false;
     }
     std::string path = LocalPath(name);
     int file = path.empty() ? 0 : orvane::ZP_API_FILE_OPEN(path.c_str(), "wb+");
     if (!file)
     {
-        std::printf("[OrvaneState]SaveFile(), Error creating file %s \n", name ? name : "");
+        orvane::ZP_DEBUG_OUT("[OrvaneState]SaveFile(), Error creating file %s \n", name ? name : "");
         return false;
     }
     orvane::ZP_API_FILE_WRITE(data, 1, length, file);
@@ -425,7 +426,7 @@ bool OrvaneState::SavePicToLocal(const char* name, const char* data, int length)
 {
     if (!name)
     {
-        std::printf("[OrvaneState] Save pic failed, for invalid data!\n");
+        orvane::ZP_DEBUG_OUT("[OrvaneState] Save pic failed, for invalid data!\n");
         return false;
     }
     std::string file = std::string(name) + ".png";

@@ -561,7 +561,7 @@ void OrvaneStateChat::OnRequestSuccess(int request, char* data, int length)
             OrvaneState* picker =
                 makers.friends ? makers.friends(m_pHandler, m_pInviteName) : nullptr;
             if (!picker)
-                std::printf("[OrvaneStateChat] No friends screen to pick from.\n");
+                std::fprintf(stderr, "[OrvaneStateChat] No friends screen in this build to pick from\n");
             else if (!m_pHandler->PushOrvaneState(picker))
                 delete picker;
             FinishAvatar();
@@ -707,7 +707,7 @@ void OrvaneStateChat::OnChatRoomPresence(const char* room, const char* from, int
 
 void OrvaneStateChat::OnChatRoomInvitationDecline(const char*, const char*, const char*)
 {
-    std::printf("[OrvaneStateChat] OnChatRoomInvitationDecline!\n");
+    orvane::ZP_DEBUG_OUT("[OrvaneStateChat] OnChatRoomInvitationDecline!\n");
 }
 
 void OrvaneStateChat::OnChatRoomConfigResult(const char* room, bool success)
@@ -725,7 +725,7 @@ void OrvaneStateChat::SendInvitation()
     const char* name = m_pInviteName;
     if (IsParticipant(m_pCurRoom, name))
     {
-        std::printf("[OrvaneStateChat] %s has been in the room.\n", name);
+        orvane::ZP_DEBUG_OUT("[OrvaneStateChat] %s has been in the room.\n", name);
         return;
     }
     const int i = FindFriend(name);

@@ -201,7 +201,7 @@ void OrvaneStateChatInvitation::FinishLogout()
     if (hooks.autoStartGame)
         hooks.autoStartGame(2, name);
     else
-        std::printf("[OrvaneStateChatInvitation] No game to start.\n");
+        std::fprintf(stderr, "[OrvaneStateChatInvitation] No game in this build to start\n");
     m_pHandler->TerminateGame();
 }
 

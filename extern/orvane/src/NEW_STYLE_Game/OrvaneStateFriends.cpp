@@ -357,7 +357,7 @@ void OrvaneStateFriends::OnMenuItemClicked(int id)
         CopyName(m_szFriendName, FriendName());
         OrvaneState* write = makers.messages ? makers.messages(m_pHandler, m_szFriendName) : nullptr;
         if (!write)
-            std::printf("[OrvaneStateFriends] no messages screen to write with\n");
+            std::fprintf(stderr, "[OrvaneStateFriends] No messages screen in this build to write with\n");
         else if (!m_pHandler->PushOrvaneState(write))
             delete write;
         break;
@@ -378,7 +378,7 @@ void OrvaneStateFriends::StartGame()
     if (GetOrvaneGameCalls().autoStartGame)
         GetOrvaneGameCalls().autoStartGame(m_iPlayMode, name ? name : m_szFriendName);
     else
-        std::printf("[OrvaneStateFriends] no game to start\n");
+        std::fprintf(stderr, "[OrvaneStateFriends] No game in this build to start\n");
     m_pHandler->TerminateGame();
 }
 
@@ -393,7 +393,7 @@ void OrvaneStateFriends::InviteToChat(int index)
         const auto& makers = GetOrvaneScreenMakers();
         if (!makers.chat)
         {
-            std::printf("[OrvaneStateFriends] no chat screen for the invitation\n");
+            std::fprintf(stderr, "[OrvaneStateFriends] No chat screen in this build for the invitation\n");
             return;
         }
         char room[64];

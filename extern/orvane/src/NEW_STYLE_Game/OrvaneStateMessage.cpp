@@ -444,7 +444,7 @@ void OrvaneStateMessage::OnRequestSuccess(int request, char* data, int length)
             const auto& makers = GetOrvaneScreenMakers();
             OrvaneState* friends = makers.friends ? makers.friends(m_pHandler, m_szRecipient) : nullptr;
             if (!friends)
-                std::printf("[OrvaneStateMessage] no friends screen to choose from\n");
+                std::fprintf(stderr, "[OrvaneStateMessage] No friends screen in this build to choose from\n");
             else if (!m_pHandler->PushOrvaneState(friends))
                 delete friends;
         }
@@ -860,12 +860,11 @@ void OrvaneStateMessage::PaintList(bool sent)
             {
                 const char* title = m_vn_message->getMsgTitle(i);
                 const int lines = ft->InitPage(title, 200);
-                // Two lines show when they fit between the row's top and its separator (43 pixels) with a
-                // pixel to spare at each end, as the small font of a read row does; two lines of the large
-                // font would be cut by the row, so such a title shows its first line and "..." as a longer
-                // one does.
-                const int twoLines = 2 * ft->GetLineHeight() - ft->GetLineSpacing();
-                if (lines >= 3 || (lines == 2 && twoLines > m_iRowHeight - 3 - 2))
+                // A row shows one line of its title: a longer one shows its first line and "...", read or
+                // not. Two lines of the large font would be cut by the row's separator, and a title is the
+                // start of its message's body, cut wherever 31 bytes end, so a second line of it read as the
+                // whole title broken off mid-word.
+                if (lines >= 2)
                 {
                     // The first line and "...".
                     const int end = std::max(0, ft->GetLineEnd(0));

@@ -241,28 +241,30 @@ TEST_F(GLOverlayFriends, ComparisonPagesMatchTheirReferencePicturesAndCacheTheIc
 
 TEST_F(GLOverlayFriends, MailboxTitlesStayInsideTheirRows)
 {
-    // One header a row, four rows in view (the first selected); each title is drawn alone in its row and
-    // compared with the list without titles: the pixels that differ are that title's. Unread rows write
-    // titles in the large font, read rows in the small one; two lines of the large font are taller than a
-    // row.
+    // Four rows in view (the first selected); each title is drawn alone in a row and compared with the list
+    // without it: the pixels that differ are that title's. Unread rows write titles in the large font, read
+    // rows in the small one. A row shows one line: a title that wraps shows its first line and "...", drawn
+    // as that text would be.
     const struct
     {
         const char* title;
         bool read;
-        int minHeight; // of what the title covers: one line of its font, or two
+        int minHeight;       // of what the title covers
+        const char* shownAs; // the text the row shows in its place, or null for the title itself
     } rows[] = {
-        {"Short one", false, 8},
-        {"Game tonight? Bring dice", false, 8},                   // two lines of the large font
-        {"Game tonight? Bring the dice and the board", false, 8}, // three: the first line and "..."
-        {"Lunch on Friday at noon, the usual place", true, 20},   // two lines of the small font stay
+        {"Short one", false, 8, nullptr},
+        {"Game tonight? Bring dice", false, 8, nullptr},                   // two lines of the large font
+        {"Game tonight? Bring the dice and the board", false, 8, nullptr}, // three
+        {"Lunch on Friday at noon, the usual place", true, 8, "Lunch on Friday at noon, the usual..."},
+        {"Hello Amira, good game today! S", true, 8, "Hello Amira, good game..."}, // a body's first 31 bytes
     };
-    // The list drawn with the title of one row (none for -1).
-    auto listWithTitle = [&](int titled)
+    // The list with one title in row `row` (none when null), every other row unread and untitled.
+    auto listWithTitle = [&](int row, bool read, const char* title)
     {
         std::string reply = "f|75|r|s|x|4|y|";
         for (int i = 0; i < 4; ++i)
-            reply += std::to_string(4 + i) + "^2^" + B64(i == titled ? rows[i].title : "") +
-                     "^bob^x^2026-03-07 09:05:02^" + (rows[i].read ? "1" : "0") + "|";
+            reply += std::to_string(4 + i) + "^2^" + B64(i == row && title ? title : "") +
+                     "^bob^x^2026-03-07 09:05:02^" + (i == row && read ? "1" : "0") + "|";
         service.command("reply 75 " + reply);
         OrvaneStateMessage* mail = nullptr;
         Open(
@@ -279,11 +281,12 @@ TEST_F(GLOverlayFriends, MailboxTitlesStayInsideTheirRows)
         host.reset();
         return layout;
     };
-    const std::vector<unsigned char> without = listWithTitle(-1);
-    for (int i = 0; i < 4; ++i)
+    for (size_t c = 0; c < sizeof rows / sizeof rows[0]; ++c)
     {
-        SCOPED_TRACE(rows[i].title);
-        const std::vector<unsigned char> with = listWithTitle(i);
+        SCOPED_TRACE(rows[c].title);
+        const int i = static_cast<int>(c % 4);
+        const std::vector<unsigned char> without = listWithTitle(i, rows[c].read, nullptr);
+        const std::vector<unsigned char> with = listWithTitle(i, rows[c].read, rows[c].title);
         // Row i: its picture from y 50 + 46 i, its separator 43 pixels further down.
         const int top = 50 + 46 * i, separator = top + 43;
         int first = -1, last = -1;
@@ -297,6 +300,13 @@ TEST_F(GLOverlayFriends, MailboxTitlesStayInsideTheirRows)
         ASSERT_GE(first, 0) << "the title is drawn";
         EXPECT_GT(first, top) << "above the row";
         EXPECT_LT(last, separator) << "cut by the row's separator";
-        EXPECT_GE(last - first, rows[i].minHeight);
+        EXPECT_GE(last - first, rows[c].minHeight);
+        if (!rows[c].shownAs) continue;
+        const std::vector<unsigned char> shown = listWithTitle(i, rows[c].read, rows[c].shownAs);
+        int differ = 0;
+        for (int y = 50; y < 234; ++y)
+            for (int x = 0; x < 480; ++x)
+                differ += orvane_test::LayoutPixelsDiffer(with, shown, x, y) ? 1 : 0;
+        EXPECT_EQ(differ, 0) << "drawn as \"" << rows[c].shownAs << "\"";
     }
 }

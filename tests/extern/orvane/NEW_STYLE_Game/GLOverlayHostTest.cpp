@@ -143,11 +143,8 @@ TEST_F(GLOverlayHost, StackHoldsNineteenAndDeletesPoppedScreensOneUpdateLater)
         ASSERT_TRUE(host->PushOrvaneState(pushed.back())) << i;
     }
     EXPECT_EQ(host->GetStackDepth(), 19);
-    testing::internal::CaptureStdout();
     std::unique_ptr<ProbeScreen> extra(new ProbeScreen(host.get(), "extra"));
     EXPECT_FALSE(host->PushOrvaneState(extra.get()));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Too more game state! Push failed!"),
-              std::string::npos);
     EXPECT_EQ(host->GetStackDepth(), 19);
     extra.reset();
     g_log.clear();
@@ -251,6 +248,31 @@ TEST_F(GLOverlayHost, ThirdKeepAliveFailureShowsTheDisconnectScreenOverTextEntry
     char none[] = "";
     hub->OnRequestSuccess(16, none, 0);
     EXPECT_EQ(OrvaneState::m_iKeepFailedCount, 0);
+}
+
+TEST_F(GLOverlayHost, NormalPlayKeepsTheConsoleQuiet)
+{
+    // What the overlay notes on its way (an invitation, failed keep-alives, a full stack, a picture it could
+    // not keep) goes to its debug output, which prints nothing: the console keeps to real faults.
+    host->Update();
+    ProbeScreen* hub = new ProbeScreen(host.get(), "hub");
+    ASSERT_TRUE(host->PushOrvaneState(hub));
+    testing::internal::CaptureStdout();
+    hub->OnChatRoomInvitation("room@rooms", "ann@users/x", "play?", "secret", "Ann");
+    for (int i = 0; i < 3; ++i)
+        hub->OnRequestFailure(16, 5);
+    for (int i = 3; i <= 20; ++i)
+    {
+        std::unique_ptr<ProbeScreen> next(new ProbeScreen(host.get(), "s" + std::to_string(i)));
+        if (!host->PushOrvaneState(next.get())) break; // the full stack refuses it
+        next.release();
+    }
+    OrvaneState::SaveFileToLocal("x", nullptr, 4);
+    OrvaneState::SavePicToLocal(nullptr, "x", 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(OrvaneState::m_iKeepFailedCount, 3);
+    EXPECT_NE(host->m_pInvitationState, nullptr);
 }
 
 TEST_F(GLOverlayHost, ScreensShareOneSetOfOnlineObjectsAndTheTopHearsThem)

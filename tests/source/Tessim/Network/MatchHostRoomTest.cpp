@@ -203,10 +203,21 @@ TEST(MatchHostRoom, AComputerSeatTakesAnIconNoOtherSeatShows)
         r.host.OnSeatData(c.seat, &msg, SMessageData::kSize);
         EXPECT_EQ(r.host.m_RoomPlayers[c.seat].m_nIcon, c.shown) << "seat " << c.seat;
     }
-    // A person's icon is never changed, even where a computer's matches it.
+    // A person's icon is never changed: a computer that shows it gives way, even when the person announces
+    // after the computers (as a device does that reaches the online match server after its computers were
+    // seated).
     SMessageData msg = SMessageData::Make(MSG_PLAY_ROOM_INFO_C1, 0);
     msg.payload[2] = 7;
     r.host.OnSeatData(0, &msg, SMessageData::kSize);
+    EXPECT_EQ(r.host.m_RoomPlayers[0].m_nIcon, 7);
+    EXPECT_EQ(r.host.m_RoomPlayers[1].m_nIcon, 6);
+    EXPECT_EQ(r.host.m_RoomPlayers[2].m_nIcon, 8) << "the next icon no other seat shows";
+    EXPECT_EQ(r.host.m_RoomPlayers[3].m_nIcon, 15);
+    // Two persons may show one icon; only computers give way.
+    msg = SMessageData::Make(MSG_PLAY_ROOM_INFO_C1, 3);
+    msg.payload[2] = 7;
+    r.host.OnSeatData(3, &msg, SMessageData::kSize);
+    EXPECT_EQ(r.host.m_RoomPlayers[3].m_nIcon, 7);
     EXPECT_EQ(r.host.m_RoomPlayers[0].m_nIcon, 7);
 }
 
