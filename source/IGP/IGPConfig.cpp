@@ -2,8 +2,10 @@
 
 #include "IGP.h"
 #include "IGPGame.h"
+#include "IGPHttp.h"
 #include "IGPUtil.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -161,7 +163,30 @@ bool IGPIsListedRecord(const IGPConfigRecord& record)
     return false;
 }
 
-bool IGPIsWholeConfig(const void* data, size_t size, const char** why)
+bool IGPRecordDataFound(const IGPConfigRecord& record, const IGPDataPlaces& places)
+{
+    const auto packed = [&](const std::string& name)
+    { return std::find(places.packs.begin(), places.packs.end(), name) != places.packs.end(); };
+    const std::string code(record.code, strnlen(record.code, 4));
+    std::string name = record.fileName;
+    if (name.empty())
+    {
+        if (packed(code + "_" + places.lang + "_" + places.country + ".IGP")) return true;
+        name = code + "_" + places.lang + ".IGP";
+        if (packed(name)) return true;
+    }
+    else
+    {
+        // A name the game refuses is never looked for.
+        if (name.size() > 14 || name.find('\0') != std::string::npos || !IGPIsPlainFileName(name.c_str(), 14))
+            return false;
+        if (fileExists(name.c_str()) || packed(name)) return true;
+    }
+    IGPUrl url;
+    return IGPIsPlainFileName(name.c_str(), 14) && IGPParseUrl(record.url, url);
+}
+
+bool IGPIsWholeConfig(const void* data, size_t size, const char** why, const IGPDataPlaces* places)
 {
     const char* reason = "not a whole configuration";
     if (why) *why = reason;
@@ -178,12 +203,14 @@ bool IGPIsWholeConfig(const void* data, size_t size, const char** why)
     for (uint32_t i = 0; ok && i < count; ++i)
     {
         ok = IGPReadConfigRecord(f, "", record);
-        listed = listed || (ok && i < static_cast<uint32_t>(IGP::MaxGames) && IGPIsListedRecord(record));
+        listed = listed || (ok && i < static_cast<uint32_t>(IGP::MaxGames) && IGPIsListedRecord(record) &&
+                            (!places || IGPRecordDataFound(record, *places)));
     }
     char more;
     ok = ok && std::fread(&more, 1, 1, f) == 0;
     std::fclose(f);
-    // A configuration of which no record would be listed leaves every list of the catalogue empty.
+    // A configuration of which no record would be listed leaves every list of the catalogue empty: records
+    // that name no game, give no list a priority, or whose data are nowhere to be read or fetched.
     if (ok && !listed) reason = "it lists no game";
     if (why) *why = reason;
     return ok && listed;

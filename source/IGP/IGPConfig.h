@@ -4,6 +4,7 @@
 // file; a file that breaks off ends reading at the last whole record.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class IGPGame;
 
@@ -45,10 +46,24 @@ bool IGPReadConfigRecord(FILE* file, const char* country, IGPConfigRecord& recor
 // Whether a record would be listed once its game's data can be read: its code names a game (four printable
 // characters) and at least one of its four list priorities is above 0.
 bool IGPIsListedRecord(const IGPConfigRecord& record);
+// Where the data of a configuration's games would be looked for once it is applied: the names of the
+// bundle's pack index and the catalogue language and country that the built pack names carry.
+struct IGPDataPlaces
+{
+    std::vector<std::string> packs;
+    std::string lang;
+    std::string country;
+};
+// Whether a record's game data would be read once the configuration is applied, as the game's status check
+// looks for them (the bundle's packs, or its own data file in the bundle or the Documents folder), or
+// fetched by the updater (a usable name and an address it takes).
+bool IGPRecordDataFound(const IGPConfigRecord& record, const IGPDataPlaces& places);
 // Whether bytes are a whole configuration that lists a game: the version, a count of at least one game, every
-// record the count announces read whole, nothing after the last one, and at least one listed record. A
-// download replaces the configuration held only then; otherwise why (when given) says what is wrong.
-bool IGPIsWholeConfig(const void* data, size_t size, const char** why = nullptr);
+// record the count announces read whole, nothing after the last one, and at least one listed record (with
+// places given, one whose data are found there too). A download replaces the configuration held only then;
+// otherwise why (when given) says what is wrong.
+bool IGPIsWholeConfig(const void* data, size_t size, const char** why = nullptr,
+                      const IGPDataPlaces* places = nullptr);
 // Fills a game from a record; the hide-rating flag as the shipped configuration or the lengths ask.
 void IGPApplyConfigRecord(const IGPConfigRecord& record, bool shipped, IGPGame& game);
 

@@ -5,9 +5,11 @@
 #include "IGPTexture.h"
 #include "IGPUtil.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <vector>
 
 int IGPGame::s_packCount = 0;
 IGPPackEntry* IGPGame::s_packs = nullptr;
@@ -121,9 +123,9 @@ int IGPGame::FindPack(const char* name)
     return -1;
 }
 
-bool IGPGame::ReadPackIndex()
+bool IGPReadPackEntries(std::vector<IGPPackEntry>& entries)
 {
-    FreePackIndex();
+    entries.clear();
     FILE* f = openFile("textures");
     if (!f) return false;
     unsigned char b[19];
@@ -134,20 +136,30 @@ bool IGPGame::ReadPackIndex()
     if (ok && std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
     ok =
         ok && size >= 4 && count <= static_cast<uint32_t>((size - 4) / 19) && std::fseek(f, 4, SEEK_SET) == 0;
-    if (ok && count > 0)
+    if (ok) entries.resize(count);
+    for (uint32_t i = 0; ok && i < count; ++i)
     {
-        s_packs = new IGPPackEntry[count];
-        for (uint32_t i = 0; i < count && ok; ++i)
-        {
-            ok = std::fread(b, 1, 19, f) == 19;
-            std::memcpy(s_packs[i].name, b, 15);
-            s_packs[i].name[14] = 0;
-            s_packs[i].offset = b[15] | (b[16] << 8) | (b[17] << 16) | (static_cast<uint32_t>(b[18]) << 24);
-        }
-        s_packCount = ok ? static_cast<int>(count) : 0;
-        if (!ok) FreePackIndex();
+        ok = std::fread(b, 1, 19, f) == 19;
+        std::memcpy(entries[i].name, b, 15);
+        entries[i].name[14] = 0;
+        entries[i].offset = b[15] | (b[16] << 8) | (b[17] << 16) | (static_cast<uint32_t>(b[18]) << 24);
     }
+    if (!ok) entries.clear();
     std::fclose(f);
+    return ok;
+}
+
+bool IGPGame::ReadPackIndex()
+{
+    FreePackIndex();
+    std::vector<IGPPackEntry> entries;
+    const bool ok = IGPReadPackEntries(entries);
+    if (!entries.empty())
+    {
+        s_packs = new IGPPackEntry[entries.size()];
+        std::copy(entries.begin(), entries.end(), s_packs);
+        s_packCount = static_cast<int>(entries.size());
+    }
     return ok;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 class IGPTexture;
 
@@ -16,6 +17,9 @@ struct IGPPackEntry
     char name[15];
     uint32_t offset;
 };
+// Reads the entries of the bundle's pack index "textures"; false (and none) when it is missing or does not
+// read whole. Touches no catalogue state, so any thread may call it.
+bool IGPReadPackEntries(std::vector<IGPPackEntry>& entries);
 
 // Three screenshots decoded away from the main thread, handed over whole.
 struct IGPScreenshots

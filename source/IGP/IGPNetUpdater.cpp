@@ -138,8 +138,11 @@ void IGPNetUpdater::initAndDownloadConfig()
     m_shared->state = 1;
     trace(1, "Grabbing config file from:%s\n", url.c_str());
     const std::string fileName = m_cfgFileName;
+    IGPDataPlaces places;
+    places.lang = IGP::s_igpDataLang;
+    places.country = IGP::s_igpDataLocale;
     m_download = std::thread(
-        [shared = m_shared, url, fileName, o = downloadOptions()]
+        [shared = m_shared, url, fileName, places, o = downloadOptions()]() mutable
         {
             const IGPHttpResult r = IGPHttpGet(url, o);
             if (shared->abort)
@@ -165,8 +168,13 @@ void IGPNetUpdater::initAndDownloadConfig()
                 shared->state = -1;
                 return;
             }
+            // The games' data are looked for where the catalogue will look once it reads the configuration.
+            std::vector<IGPPackEntry> packs;
+            IGPReadPackEntries(packs);
+            for (const IGPPackEntry& p : packs)
+                places.packs.emplace_back(p.name);
             const char* why = nullptr;
-            if (!IGPIsWholeConfig(r.body.data(), r.body.size(), &why))
+            if (!IGPIsWholeConfig(r.body.data(), r.body.size(), &why, &places))
             {
                 IGPWarn("The catalogue server's configuration is refused: %s\n", why);
                 shared->state = -1;

@@ -1,6 +1,6 @@
 """The play screen's sheets: the tray plate "plate_vertical_new" (seat corners, score strip, turn banners,
-tray, time bar), the control plate "button_control_new", the hint sheet (arrows, pointers, the hint ring) and
-"in_game_res" (panels, buttons and marks of the screens over a match).
+tray, time bar), the control plate "button_control_new", the hint sheet (arrows, pointers, the hint ring, the
+panel of the network's notices) and "in_game_res" (panels, buttons and marks of the screens over a match).
 
 Frames that the game paints at a fixed point carry their picture at the screen place it belongs to, offset from
 that point: plate frames 0-23 and 78 are painted at (160, 157), the banners at (0, 314), every control-plate
@@ -376,12 +376,21 @@ def pointer(direction, bob):
     return img, (-tip[0] + shift[0], -tip[1] + shift[1])
 
 
+# The hint sheet's frame 12: the panel under the notice that ends a match over the network and under the
+# network's pause, painted at (17, 120) like the notice panel of "in_game_res"; the animations' frames leave it
+# free.
+HINT_PANEL = 12
+
+
 def build_hint(ctx):
     b = SheetBuilder("hint")
+    b.picture(D.panel(286, 200), index=HINT_PANEL)
     nxt = 0
 
     def add(img, ox=0, oy=0):
         nonlocal nxt
+        if nxt == HINT_PANEL:
+            nxt += 1
         f = b.picture(img, ox, oy, index=nxt)
         nxt += 1
         return f

@@ -361,8 +361,8 @@ int CNetworkPeer::GetToSendPacket(ContentDataPacket& out)
         {
             // A message resent this often without an answer: the remote is gone. Closing lets the queues go
             // rather than grow and resend for ever.
-            std::printf("CNetworkPeer: %s:%d acknowledges nothing after %d sends, disconnecting\n",
-                        m_Address.getIP(), m_Address.getUdpPort(), kMaxSends);
+            std::fprintf(stderr, "CNetworkPeer: %s:%d acknowledges nothing after %d sends, disconnecting\n",
+                         m_Address.getIP(), m_Address.getUdpPort(), kMaxSends);
             Disconnect();
         }
     }

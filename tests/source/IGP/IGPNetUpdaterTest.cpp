@@ -39,8 +39,17 @@ protected:
         }
         return u.getState();
     }
-    // Files for the server, made by the catalogue writer.
-    void serve(const std::string& body) { runWriter("served = '" + served.path() + "/'\n" + body); }
+    // Files for the server, made by the catalogue writer; `game(code, ...)` is a record whose data file the
+    // updater can fetch.
+    void serve(const std::string& body)
+    {
+        runWriter("served = '" + served.path() +
+                  "/'\n"
+                  "def game(code, **more):\n"
+                  "    return igp.config_record(code, url='http://127.0.0.1/igp/' + code + '.IGP',\n"
+                  "                             file_name=code + '.IGP', **more)\n" +
+                  body);
+    }
     std::unique_ptr<IGPNetUpdater> updater(int reach = 2)
     {
         auto u = std::make_unique<IGPNetUpdater>(IGPDeviceFacts{"x86_64", "6.1", "feed01"},
@@ -65,7 +74,7 @@ TEST_F(Updater, NoConnectionFailsAtOnceWithoutARequest)
 
 TEST_F(Updater, TheConfigurationIsSavedWholeAndTheOldOneKept)
 {
-    serve("put(served + 'config', igp.config([igp.config_record('GAMA')]))\n");
+    serve("put(served + 'config', igp.config([game('GAMA')]))\n");
     auto u = updater(1);
     u->initAndDownloadConfig();
     EXPECT_TRUE(u->hasCarrier());
@@ -79,7 +88,7 @@ TEST_F(Updater, TheConfigurationIsSavedWholeAndTheOldOneKept)
               "GET /getAdvertisedGames140.php?lang=EN&reg=US&game=TSSM&version=1.4.0&d=x86_64&f=6.1&"
               "udid=feed01 HTTP/1.0");
 
-    serve("put(served + 'config', igp.config([igp.config_record('GAMB'), igp.config_record('GAMC')]))\n");
+    serve("put(served + 'config', igp.config([game('GAMB'), game('GAMC')]))\n");
     u->initAndDownloadConfig();
     EXPECT_EQ(settle(*u), 2);
     EXPECT_EQ(read(docs.file("IGPCFG_EN_US_old")), first);
@@ -103,10 +112,16 @@ TEST_F(Updater, AFailedConfigurationDownloadKeepsTheOneHeld)
 
 TEST_F(Updater, OnlyAWholeConfigurationThatListsAGameReplacesTheOneHeld)
 {
-    runWriter("put(docs('IGPCFG_EN_US'), igp.config([igp.config_record('HELD', file_name='HELD.IGP')]))\n");
+    runWriter("put(docs('IGPCFG_EN_US'), igp.config([igp.config_record('HELD', file_name='HELD.IGP')]))\n"
+              "packs = igp.PackFile()\n"
+              "packs.add('PACK_EN.IGP', b'c', b'i', ['Packed', '', ''], [b's'] * 3)\n"
+              "put(bundle('textures'), packs.encode())\n"
+              "put(docs('HAVE.IGP'), b'held data')\n");
     const std::string held = read(docs.file("IGPCFG_EN_US"));
     // Each body starts as a configuration does. The damaged ones are not one whole; the whole ones whose
-    // records name no game or give no list a priority would leave every list empty.
+    // records name no game, give no list a priority or name data that are nowhere to be read or fetched would
+    // leave every list empty. A game is listed once its data are read from the bundle's packs or its own
+    // file, or once the updater has fetched them.
     const struct
     {
         const char* name;
@@ -115,27 +130,43 @@ TEST_F(Updater, OnlyAWholeConfigurationThatListsAGameReplacesTheOneHeld)
     } cases[] = {
         {"head then junk", "igp.config([], count=3) + b'<html>gateway error</html>' * 8", "HELD"},
         {"no game", "igp.config([])", "HELD"},
-        {"fewer records than counted", "igp.config([igp.config_record('GAMA')] * 2, count=3)", "HELD"},
-        {"last record cut", "igp.config([igp.config_record('GAMA'), igp.config_record('GAMB')])[:-5]",
-         "HELD"},
-        {"junk after the records", "igp.config([igp.config_record('GAMA')]) + b'junk'", "HELD"},
+        {"fewer records than counted", "igp.config([game('GAMA')] * 2, count=3)", "HELD"},
+        {"last record cut", "igp.config([game('GAMA'), game('GAMB')])[:-5]", "HELD"},
+        {"junk after the records", "igp.config([game('GAMA')]) + b'junk'", "HELD"},
         {"a list longer than the body",
          "igp.config([], count=1) + b'GAMAXXXX' + b'\\1\\0\\0\\0' * 4 + "
          "b'\\377\\377\\0\\0' * 6",
          "HELD"},
         {"one all-zero record", "igp.config([], count=1) + bytes(82)", "HELD"},
         {"games in no list",
-         "igp.config([igp.config_record('GAMA', priorities=(0, 0, 0, 0)), "
-         "igp.config_record('GAMB', priorities=(-1, -5, 0, 0))])",
+         "igp.config([game('GAMA', priorities=(0, 0, 0, 0)), game('GAMB', priorities=(-1, -5, 0, 0))])",
          "HELD"},
         {"priorities without a game",
-         "igp.config([igp.config_record('\\0\\0\\0\\0'), "
-         "igp.config_record('\\0ABC')])",
+         "igp.config([igp.config_record(c, url='http://127.0.0.1/x', file_name='ABC.IGP') "
+         "for c in ('\\0\\0\\0\\0', '\\0ABC')])",
+         "HELD"},
+        {"one bare record", "igp.config([igp.config_record('ZZZZ')])", "HELD"},
+        {"one bare record in the catalogue list",
+         "igp.config([igp.config_record('ZZZZ', priorities=(1, 0, 0, 0))])", "HELD"},
+        {"a data file named but nowhere", "igp.config([igp.config_record('ZZZZ', file_name='ZZZZ.IGP')])",
+         "HELD"},
+        {"a data file at a refused address",
+         "igp.config([igp.config_record('ZZZZ', file_name='ZZZZ.IGP', url='ftp://127.0.0.1/ZZZZ.IGP')])",
+         "HELD"},
+        {"a data file that would leave the folder",
+         "igp.config([igp.config_record('ZZZZ', file_name='../HAVE.IGP', url='http://127.0.0.1/x')])",
+         "HELD"},
+        {"a packed game in no list", "igp.config([igp.config_record('PACK', priorities=(0, 0, 0, 0))])",
          "HELD"},
         {"one game in a cover list after an empty record",
-         "igp.config([], count=2) + bytes(82) + igp.config_record('GAMB', priorities=(0, 0, 7, 0))", "GAMB"},
-        {"one game in the catalogue list", "igp.config([igp.config_record('GAMC', priorities=(3, 0, 0, 0))])",
-         "GAMC"},
+         "igp.config([], count=2) + bytes(82) + game('GAMB', priorities=(0, 0, 7, 0))", "GAMB"},
+        {"one game in the catalogue list", "igp.config([game('GAMC', priorities=(3, 0, 0, 0))])", "GAMC"},
+        {"a game of the bundle's packs", "igp.config([igp.config_record('ZZZZ'), igp.config_record('PACK')])",
+         "PACK"},
+        {"a game whose data file is held",
+         "igp.config([igp.config_record('HAVE', priorities=(0, 0, 0, 2), file_name='HAVE.IGP')])", "HAVE"},
+        {"a game fetched by a bare address",
+         "igp.config([igp.config_record('GAMD', url='http://127.0.0.1/igp/GAMD.IGP')])", "GAMD"},
     };
     for (const auto& c : cases)
     {
@@ -159,7 +190,7 @@ TEST_F(Updater, OnlyAWholeConfigurationThatListsAGameReplacesTheOneHeld)
 
 TEST_F(Updater, AGameDataFileIsSavedOnlyWithItsDigestAndAMarkerFollows)
 {
-    serve("put(served + 'config', igp.config([igp.config_record('GAMA')]))\n"
+    serve("put(served + 'config', igp.config([game('GAMA')]))\n"
           "put(served + 'GAMA.dat', b'game data ' * 100)\n");
     char md5[33];
     const std::string data = read(served.file("GAMA.dat"));
@@ -206,7 +237,7 @@ TEST_F(Updater, AGameDataFileIsSavedOnlyWithItsDigestAndAMarkerFollows)
 
 TEST_F(Updater, CancellingStopsTheDownloadAndSavesNothing)
 {
-    serve("put(served + 'config', igp.config([igp.config_record('GAMA')]))\n");
+    serve("put(served + 'config', igp.config([game('GAMA')]))\n");
     server.command("cue drip");
     auto u = updater();
     u->initAndDownloadConfig();
@@ -249,7 +280,7 @@ struct TraceLines
 
 TEST_F(Updater, ThreeLookupsAndSixConnectionAttemptsEachTraced)
 {
-    serve("put(served + 'config', igp.config([igp.config_record('GAMA')]))\n");
+    serve("put(served + 'config', igp.config([game('GAMA')]))\n");
     const std::string cfgUrl =
         "http://catalogue.tessim.invalid:" + std::to_string(server.port()) +
         "/getAdvertisedGames140.php?lang=EN&reg=US&game=TSSM&version=1.4.0&d=x86_64&f=6.1&"
@@ -320,7 +351,7 @@ TEST_F(Updater, ThreeLookupsAndSixConnectionAttemptsEachTraced)
 
 TEST_F(Updater, ADownloadTimesOutOnTheUpdatersClock)
 {
-    serve("put(served + 'config', igp.config([igp.config_record('GAMA')]))\n");
+    serve("put(served + 'config', igp.config([game('GAMA')]))\n");
     server.command("cue drip");
     auto u = updater();
     u->initAndDownloadConfig();

@@ -543,12 +543,19 @@ TEST(Peer, ResendsAreBounded)
     pair.a->AddToSendBuffer(&body, MESSAGE_RELIABLE_ORDERED, 0, 1);
     pair.sim.setConditions({.cut = true});
     int frames = 0;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     while (pair.a->GetState() == CNetworkPeer::STATE_CONNECTED && frames < 1000)
     {
         pair.Frame(200);
         ++frames;
     }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(pair.a->GetState(), CNetworkPeer::STATE_DISCONNECTING);
+    // Giving the link up is a warning: standard error has it, standard output stays quiet.
+    EXPECT_NE(errors.find("acknowledges nothing after 64 sends, disconnecting"), std::string::npos) << errors;
+    EXPECT_EQ(printed, "");
     for (int i = 0; i < 12; ++i)
         pair.Frame(200);
     EXPECT_EQ(pair.a->GetState(), CNetworkPeer::STATE_IDLE);
