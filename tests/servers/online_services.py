@@ -100,11 +100,11 @@ class Chat:
         self.lock = threading.Lock()
         # The names (in lower case) this run's chat has an account for.
         self.known = set()
-        data = os.path.join(folder, "data")
-        os.makedirs(data, mode=0o700, exist_ok=True)
-        # A kept folder of an earlier run may have left its accounts open to others.
-        for top, folders, files in os.walk(data):
-            for name in [top] + [os.path.join(top, f) for f in folders + files]:
+        os.makedirs(os.path.join(folder, "data"), mode=0o700, exist_ok=True)
+        # A kept folder of an earlier run may have left its key and accounts open to others (files written
+        # again keep their mode).
+        for top, folders, files in os.walk(folder):
+            for name in [os.path.join(top, f) for f in folders + files]:
                 os.chmod(name, os.stat(name).st_mode & 0o7700)
         self._certificates()
         self._write_config()

@@ -243,18 +243,19 @@ class OnlineServicesScriptTest(unittest.TestCase):
 
     @unittest.skipUnless(HAVE_CHAT, "prosody or openssl is not installed")
     def test_a_kept_run_folder_of_an_earlier_run_is_closed_to_others(self):
-        # An earlier run's chat left its accounts readable by everyone.
+        # An earlier run's chat left its key and accounts readable by everyone.
         import online_services
         accounts = os.path.join(self.folder, "chat", "data", "chat%2etolvex%2einvalid", "accounts")
         os.makedirs(accounts, mode=0o755)
         for folder in (os.path.join(self.folder, "chat"), os.path.join(self.folder, "chat", "data"), accounts):
             os.chmod(folder, 0o755)
-        old = os.path.join(accounts, "dana.dat")
-        with open(old, "w") as f:
-            f.write("return {};\n")
-        os.chmod(old, 0o644)
+        old = [os.path.join(accounts, "dana.dat"), os.path.join(self.folder, "chat", "server.key")]
+        for path in old:
+            with open(path, "w") as f:
+                f.write("return {};\n")
+            os.chmod(path, 0o644)
         online_services.Chat(os.path.join(self.folder, "chat"), "chat.tolvex.invalid", "rooms.chat.tolvex.invalid")
-        for path in (os.path.join(self.folder, "chat", "data"), accounts, old):
+        for path in [os.path.join(self.folder, "chat", "data"), accounts] + old:
             self.assertEqual(os.stat(path).st_mode & 0o077, 0, path)
 
     def test_where_the_kept_files_are(self):
