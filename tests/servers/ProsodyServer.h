@@ -5,6 +5,10 @@
 //
 // Host "localhost" (c2s on port()), rooms on "rooms.localhost"; TLS is required and the certificate is issued
 // for both names by caFile(), which clients must trust (and nothing else).
+//
+// prosody and prosodyctl run as the test's user (run_as_root keeps them so when that is root), alone able to
+// read the folder: the server's key, the accounts (kept hashed, as SCRAM-SHA-1 keys) and the logs. No
+// password is on a command line: prosodyctl reads it on its standard input.
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
@@ -38,28 +42,25 @@ public:
         if (!mkdtemp(folder)) return;
         Dir = folder;
         Port = freePort();
-        if (!run("mkdir -p '" + Dir + "/data' && cd '" + Dir + "' && " + certificateScript()))
+        // The authority's key is not needed once the server's certificate is signed.
+        if (!run("umask 077 && mkdir -p '" + Dir + "/data' && cd '" + Dir + "' && " + certificateScript() +
+                 " && rm -f ca.key"))
         {
             Error = "cannot make the certificates";
             return;
         }
         writeConfig();
-        // Run as root, prosody and prosodyctl drop to the "prosody" user, which must read all this and own
-        // the data folder. The authority's key is not needed once the server's certificate is signed.
-        run("cd '" + Dir +
-            "' && rm -f ca.key && chmod 755 . && chmod -R a+rX . && "
-            "if [ \"$(id -u)\" = 0 ] && id -u prosody >/dev/null 2>&1; then chown -R prosody data; fi");
         for (const auto& user : users)
-            if (!run("prosodyctl --config '" + config() + "' register '" + user.first + "' localhost '" +
-                     user.second + "' >>'" + Dir + "/prosodyctl.log' 2>&1"))
+            if (!registerUser(user.first, user.second))
             {
                 Error = "cannot register " + user.first;
                 return;
             }
-        const std::string cfg = config();
-        std::vector<char*> argv = {const_cast<char*>("prosody"), const_cast<char*>("--config"),
-                                   const_cast<char*>(cfg.c_str()), const_cast<char*>("-F"), nullptr};
-        if (posix_spawn(&Pid, "/usr/bin/prosody", nullptr, nullptr, argv.data(), environ) != 0)
+        // Through the shell for the umask of its files (the log is opened before the configuration's is set).
+        const std::string start = "umask 077 && exec /usr/bin/prosody --config '" + config() + "' -F";
+        std::vector<char*> argv = {const_cast<char*>("sh"), const_cast<char*>("-c"),
+                                   const_cast<char*>(start.c_str()), nullptr};
+        if (posix_spawn(&Pid, "/bin/sh", nullptr, nullptr, argv.data(), environ) != 0)
         {
             Pid = -1;
             Error = "cannot start prosody";
@@ -96,6 +97,19 @@ public:
 
 private:
     static bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+    // prosodyctl asks for the password twice, a line each, on its standard input.
+    bool registerUser(const std::string& name, const std::string& password) const
+    {
+        if (password.find('\n') != std::string::npos) return false;
+        const std::string command = "umask 077 && prosodyctl --config '" + config() + "' register '" + name +
+                                    "' localhost >>'" + Dir + "/prosodyctl.log' 2>&1";
+        FILE* in = popen(command.c_str(), "w");
+        if (!in) return false;
+        const std::string lines = password + "\n" + password + "\n";
+        const bool written = fwrite(lines.data(), 1, lines.size(), in) == lines.size();
+        return pclose(in) == 0 && written;
+    }
     std::string config() const { return Dir + "/prosody.cfg.lua"; }
 
     static int freePort()
@@ -150,11 +164,12 @@ private:
           // Only the test's own throw-away server, with nothing outside loopback: running it as the test's
           // user (root in the build containers) is fine.
           << "run_as_root = true\n"
+          << "umask = \"077\"\n"
           << "interfaces = { \"127.0.0.1\" }\n"
           << "c2s_ports = { " << Port << " }\n"
           << "modules_enabled = { \"roster\"; \"saslauth\"; \"tls\"; \"disco\"; \"ping\"; }\n"
           << "modules_disabled = { \"s2s\"; \"offline\"; \"c2s_timeout\"; }\n"
-          << "authentication = \"internal_plain\"\n"
+          << "authentication = \"internal_hashed\"\n"
           << "c2s_require_encryption = true\n"
           << "allow_unencrypted_plain_auth = false\n"
           << "log = { { levels = { min = \"info\" }, to = \"file\", filename = \"" << Dir

@@ -74,9 +74,20 @@ def bundle_domains(bundle):
     return values.get("ChatDomian", DEFAULT_DOMAINS[0]), values.get("ChatRoomDomian", DEFAULT_DOMAINS[1])
 
 
+def private_file(path, mode="w"):
+    """A file of the chat only its user reads (made so, not narrowed after the fact)."""
+    return os.fdopen(os.open(path, os.O_WRONLY | os.O_CREAT | (os.O_APPEND if "a" in mode else os.O_TRUNC), 0o600),
+                     mode)
+
+
 class Chat:
     """prosody on 127.0.0.1:port for the user domain and its room service, TLS required, with a certificate
-    issued for the run by an authority of the run (ca.pem)."""
+    issued for the run by an authority of the run (ca.pem).
+
+    prosody and prosodyctl run as the services' user (run_as_root keeps them so when that is root), the only
+    one that reads the server's key, the accounts (kept hashed) and the logs; the certificates stay readable
+    by all, since the games trust the run's authority. No password is ever on a command line: prosodyctl
+    reads it on its standard input."""
 
     def __init__(self, folder, domain, rooms):
         self.folder = folder
@@ -89,26 +100,28 @@ class Chat:
         self.lock = threading.Lock()
         # The names (in lower case) this run's chat has an account for.
         self.known = set()
-        os.makedirs(os.path.join(folder, "data"), exist_ok=True)
+        os.makedirs(os.path.join(folder, "data"), mode=0o700, exist_ok=True)
+        # A kept folder of an earlier run may have left its key and accounts open to others (files written
+        # again keep their mode).
+        for top, folders, files in os.walk(folder):
+            for name in [os.path.join(top, f) for f in folders + files]:
+                os.chmod(name, os.stat(name).st_mode & 0o7700)
         self._certificates()
         self._write_config()
-        # Run as root, prosody and prosodyctl drop to the "prosody" user, which must read all this and own the
-        # data folder. The authority's key is not needed once the server's certificate is signed.
+        # The authority's key is not needed once the server's certificate is signed.
         os.remove(os.path.join(folder, "ca.key"))
-        subprocess.run("chmod 755 '%s' && chmod -R a+rX '%s' && if [ \"$(id -u)\" = 0 ] && id -u prosody "
-                       ">/dev/null 2>&1; then chown -R prosody '%s/data'; fi" % (folder, folder, folder),
-                       shell=True, check=True)
 
     @property
     def ca_file(self):
         return os.path.join(self.folder, "ca.pem")
 
     def _openssl(self, *args):
-        with open(os.path.join(self.folder, "openssl.log"), "a") as log:
-            subprocess.run(["openssl"] + list(args), cwd=self.folder, stdout=log, stderr=log, check=True)
+        with private_file(os.path.join(self.folder, "openssl.log"), "a") as log:
+            subprocess.run(["openssl"] + list(args), cwd=self.folder, stdout=log, stderr=log, check=True,
+                           umask=0o077)
 
     def _certificates(self):
-        with open(os.path.join(self.folder, "ext.cnf"), "w") as f:
+        with private_file(os.path.join(self.folder, "ext.cnf")) as f:
             f.write("subjectAltName=DNS:%s,DNS:%s,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
                     "extendedKeyUsage=serverAuth\n" % (self.domain, self.rooms))
         ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
@@ -120,20 +133,24 @@ class Chat:
                       "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf")
         with open(os.path.join(self.folder, "server.pem"), "a") as out, open(self.ca_file) as ca:
             out.write(ca.read())
+        for public in ("ca.pem", "server.pem"):
+            os.chmod(os.path.join(self.folder, public), 0o644)
 
     def _write_config(self):
         d = self.folder
-        with open(self.config, "w") as f:
+        with private_file(self.config) as f:
             f.write('pidfile = "%s/data/prosody.pid"\n' % d)
             f.write('data_path = "%s/data"\n' % d)
             f.write('certificates = "%s"\n' % d)
             # A throw-away server for this run, with nothing outside loopback.
             f.write("run_as_root = true\n")
+            f.write('umask = "077"\n')
             f.write('interfaces = { "127.0.0.1" }\n')
             f.write("c2s_ports = { %d }\n" % self.port)
             f.write('modules_enabled = { "roster"; "saslauth"; "tls"; "disco"; "ping"; }\n')
             f.write('modules_disabled = { "s2s"; "offline"; "c2s_timeout"; }\n')
-            f.write('authentication = "internal_plain"\n')
+            # Accounts keep SCRAM-SHA-1 keys (and log in by SCRAM or by PLAIN over TLS), not the password.
+            f.write('authentication = "internal_hashed"\n')
             f.write("c2s_require_encryption = true\n")
             f.write("allow_unencrypted_plain_auth = false\n")
             f.write('log = { { levels = { min = "info" }, to = "file", filename = "%s/data/prosody.log" } }\n' % d)
@@ -145,9 +162,13 @@ class Chat:
 
     def register(self, name, password):
         """Makes (or replaces) the chat account of a user; the chat logs in with the name in lower case."""
-        with self.lock, open(os.path.join(self.folder, "prosodyctl.log"), "a") as log:
-            subprocess.run(["prosodyctl", "--config", self.config, "register", name.lower(), self.domain,
-                            password], stdout=log, stderr=log, check=True)
+        # prosodyctl asks for the password twice, a line each: one with a line break cannot be given.
+        if "\n" in password:
+            raise ValueError("the chat takes no password with a line break")
+        with self.lock, private_file(os.path.join(self.folder, "prosodyctl.log"), "a") as log:
+            subprocess.run(["prosodyctl", "--config", self.config, "register", name.lower(), self.domain],
+                           input=("%s\n%s\n" % (password, password)).encode(), stdout=log, stderr=log,
+                           check=True, umask=0o077)
             self.known.add(name.lower())
 
     def ensure(self, name, password):
@@ -160,7 +181,7 @@ class Chat:
 
     def start(self):
         self.process = subprocess.Popen(["prosody", "--config", self.config, "-F"], stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, umask=0o077)
         limit = time.monotonic() + 10
         while time.monotonic() < limit:
             try:

@@ -235,6 +235,81 @@ class OnlineServicesScriptTest(unittest.TestCase):
             self.assertFalse(chat_login(host, ca, "chat.tolvex.invalid", "dana", "wrong"))
         self.assertEqual(second.stop(), 0)
 
+    def assert_kept_privately(self, run, data, passwords, account):
+        """Nothing in the run or data folder holds one of the passwords as typed, and what in the run folder
+        holds a key or names the account (a file, or a folder that lists one) is not for its group or others."""
+        for top in (run, data):
+            for folder, folders, files in os.walk(top):
+                for name in files:
+                    path = os.path.join(folder, name)
+                    with open(path, "rb") as f:
+                        content = f.read()
+                    for typed in passwords:
+                        self.assertNotIn(typed.encode(), content, path)
+                    if top == run and (b"PRIVATE KEY" in content or account.encode() in content or account in name):
+                        self.assertEqual(os.stat(path).st_mode & 0o077, 0, "%s: %o" % (path, os.stat(path).st_mode))
+                if top == run and any(account in name for name in files + folders):
+                    self.assertEqual(os.stat(folder).st_mode & 0o077, 0, "%s: %o" % (folder, os.stat(folder).st_mode))
+
+    @unittest.skipUnless(HAVE_CHAT, "prosody or openssl is not installed")
+    def test_the_chat_keeps_no_password_in_the_clear_and_shows_none(self):
+        # prosodyctl as the services find it, with every command line it is given written down.
+        tools = os.path.join(self.folder, "bin")
+        os.makedirs(tools)
+        command_lines = os.path.join(self.folder, "prosodyctl-argv")
+        with open(os.path.join(tools, "prosodyctl"), "w") as f:
+            f.write("#!/bin/sh\nprintf '%%s\\n' \"$@\" >>'%s'\nexec /usr/bin/prosodyctl \"$@\"\n" % command_lines)
+        os.chmod(os.path.join(tools, "prosodyctl"), 0o755)
+        env = {"PATH": tools + os.pathsep + os.environ["PATH"]}
+        data = os.path.join(self.folder, "data")
+        password = "pw erin 7Kq"
+        # The chat makes the account when it is registered, and again in a later run (a new run folder, so a
+        # new chat) when its player logs in.
+        requests = [("registered", "f|11|i|1|u|erin|p|%s|e|erin@mail.test|c|FR|ef|0|o|1|l|FR|" % password,
+                     "f|11|r|s|"),
+                    ("kept", "f|15|i|1|u|erin|p|%s|" % password, "f|15|r|s|")]
+        for case, request, answer in requests:
+            with self.subTest(account=case):
+                run = os.path.join(self.folder, "run-" + case)
+                services = Services(self, "--folder", run, "--data", data, env=env)
+                try:
+                    reply = services.ask(request)
+                    self.assertTrue(reply.startswith(answer), reply)
+                    host, ca = services.common["TESSIM_CHAT_HOST"], services.common["TESSIM_CHAT_CA"]
+                    self.assertTrue(chat_login(host, ca, "chat.tolvex.invalid", "erin", password))
+                    self.assertFalse(chat_login(host, ca, "chat.tolvex.invalid", "erin", "wrong"))
+                    # The built-in bob's password too, which the chat learns at the start.
+                    self.assert_kept_privately(run, data, (password, "hunter2"), "erin")
+                    # The certificates stay readable: the games trust the run's authority.
+                    self.assertTrue(os.stat(ca).st_mode & 0o004)
+                finally:
+                    status = services.stop()
+                self.assertEqual(status, 0)
+        # prosodyctl made the account both times, and never saw a password on its command line (which every
+        # local user reads in ps).
+        with open(command_lines) as f:
+            arguments = f.read().split("\n")
+        self.assertEqual(sum(1 for a in arguments if a == "erin"), 2, arguments)
+        for typed in (password, "secret", "hunter2"):
+            self.assertNotIn(typed, arguments)
+
+    @unittest.skipUnless(HAVE_CHAT, "prosody or openssl is not installed")
+    def test_a_kept_run_folder_of_an_earlier_run_is_closed_to_others(self):
+        # An earlier run's chat left its key and accounts readable by everyone.
+        import online_services
+        accounts = os.path.join(self.folder, "chat", "data", "chat%2etolvex%2einvalid", "accounts")
+        os.makedirs(accounts, mode=0o755)
+        for folder in (os.path.join(self.folder, "chat"), os.path.join(self.folder, "chat", "data"), accounts):
+            os.chmod(folder, 0o755)
+        old = [os.path.join(accounts, "dana.dat"), os.path.join(self.folder, "chat", "server.key")]
+        for path in old:
+            with open(path, "w") as f:
+                f.write("return {};\n")
+            os.chmod(path, 0o644)
+        online_services.Chat(os.path.join(self.folder, "chat"), "chat.tolvex.invalid", "rooms.chat.tolvex.invalid")
+        for path in [os.path.join(self.folder, "chat", "data"), accounts] + old:
+            self.assertEqual(os.stat(path).st_mode & 0o077, 0, path)
+
     def test_where_the_kept_files_are(self):
         xdg = os.path.join(self.folder, "xdg")
         home = os.path.join(self.folder, "home")

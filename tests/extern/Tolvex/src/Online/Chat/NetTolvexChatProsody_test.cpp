@@ -6,6 +6,12 @@
 #include <gloox/rostermanager.h>
 #include <gloox/loghandler.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
 namespace
 {
 struct ChatEvents : TolvexChatObserver
@@ -109,6 +115,52 @@ TEST_F(NetTolvexChatProsody, ConnectsWithAVerifiedCertificateAndInvitesIntoARoom
     alice->Update();
     aliceClient->disconnect();
     EXPECT_FALSE(alice->IsConnected());
+}
+
+// The server keeps no password as it was given, none reaches a command line (which every local user reads
+// in ps), and its folder (the key, the accounts, the logs) is the test's user's alone. prosodyctl is found on
+// the PATH, where a stand-in writes down its arguments before it runs the real one.
+TEST_F(NetTolvexChatProsody, KeepsNoPasswordInTheClearAndNothingForOtherUsers)
+{
+    tessim_test::TempDir tools;
+    const std::string arguments = tools.file("arguments");
+    std::ofstream(tools.file("prosodyctl")) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >>'" << arguments
+                                            << "'\nexec /usr/bin/prosodyctl \"$@\"\n";
+    chmod(tools.file("prosodyctl").c_str(), 0755);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (tools.path() + ":" + path).c_str(), 1);
+    tessim_test::ProsodyServer server{{{"carol", "pw carol 9Xz"}}};
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(server.ok()) << server.error();
+
+    ChatEvents events;
+    gloox::Client* c = new gloox::Client(gloox::JID("carol@localhost/test"), "pw carol 9Xz", server.port());
+    c->setServer("127.0.0.1");
+    EXPECT_TRUE(TolvexUseVerifiedTls(c, {server.caFile()}));
+    c->setCompression(false);
+    auto carol = chat(events, c);
+    ASSERT_TRUE(c->connect(false));
+    ASSERT_TRUE(pump({c}, [&] { return events.connected; })) << "see " << server.folder();
+    c->disconnect();
+
+    std::stringstream given;
+    given << std::ifstream(arguments).rdbuf();
+    EXPECT_TRUE(tolvex_test::contains(given.str(), "carol\n")) << given.str();
+    EXPECT_FALSE(tolvex_test::contains(given.str(), "pw carol 9Xz")) << given.str();
+    namespace fs = std::filesystem;
+    const auto others = fs::perms::group_all | fs::perms::others_all;
+    EXPECT_EQ(fs::status(server.folder()).permissions() & others, fs::perms::none) << server.folder();
+    for (const auto& entry : fs::recursive_directory_iterator(server.folder()))
+    {
+        if (!entry.is_regular_file()) continue;
+        std::stringstream content;
+        content << std::ifstream(entry.path()).rdbuf();
+        EXPECT_FALSE(tolvex_test::contains(content.str(), "pw carol 9Xz")) << entry.path();
+        if (tolvex_test::contains(content.str(), "PRIVATE KEY"))
+        {
+            EXPECT_EQ(entry.status().permissions() & others, fs::perms::none) << entry.path();
+        }
+    }
 }
 
 TEST_F(NetTolvexChatProsody, ACertificateFromAnUntrustedAuthorityIsRefused)
