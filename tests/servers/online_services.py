@@ -241,7 +241,13 @@ def main():
         signal.signal(sig, lambda *_: stop.set())
 
     web.load_function_modules()
-    service = web.WebService(0, world=os.path.join(data, "world.json"))
+    try:
+        service = web.WebService(0, world=os.path.join(data, "world.json"))
+    except SystemExit as refused:  # its world file is held by a web service started by hand, or unreadable
+        print(refused, file=sys.stderr)
+        if not args.folder:
+            shutil.rmtree(folder, ignore_errors=True)
+        return 1
     lobby_server = lobby.LobbyServer(0)
     match = None
     chat = None

@@ -310,6 +310,25 @@ class OnlineServicesScriptTest(unittest.TestCase):
         for path in [os.path.join(self.folder, "chat", "data"), accounts] + old:
             self.assertEqual(os.stat(path).st_mode & 0o077, 0, path)
 
+    def test_a_world_file_held_by_a_web_service_started_by_hand_is_refused_and_leaves_no_run_folder(self):
+        data = os.path.join(self.folder, "data")
+        temporary = os.path.join(self.folder, "tmp")
+        os.makedirs(data)
+        os.makedirs(temporary)
+        by_hand = subprocess.Popen([sys.executable, os.path.join(HERE, "tolvex_web_service.py"), "--port", "0",
+                                    "--world", os.path.join(data, "world.json")], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.addCleanup(by_hand.wait)
+        self.addCleanup(by_hand.kill)
+        self.assertTrue(by_hand.stdout.readline().startswith("port "))  # the world is held from here on
+        run = subprocess.run([SCRIPT, "--match-server", MATCH_SERVER, "--no-chat", "--data", data],
+                             capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL,
+                             env=dict(os.environ, TMPDIR=temporary))
+        self.assertNotEqual(run.returncode, 0)
+        self.assertIn("is in use by another web service", run.stderr)
+        self.assertNotIn("Traceback", run.stderr)
+        self.assertEqual(os.listdir(temporary), [])
+
     def test_where_the_kept_files_are(self):
         xdg = os.path.join(self.folder, "xdg")
         home = os.path.join(self.folder, "home")
