@@ -180,8 +180,8 @@ bool CNetworkPeer::AddToSendBuffer(CDataPacketBase* packet, MESSAGE_RELIABILITY 
     // Such a message could never fit into a datagram and would hold up every flush behind it.
     if (length < 0 || length > kMaxMessageBody)
     {
-        std::printf("CNetworkPeer::AddToSendBuffer() refused a body of %d bytes (at most %d)\n", length,
-                    kMaxMessageBody);
+        std::fprintf(stderr, "CNetworkPeer::AddToSendBuffer() refused a body of %d bytes (at most %d)\n",
+                     length, kMaxMessageBody);
         return false;
     }
     // No clock reading here: every transmission stamps the head with its own send time, and a message
@@ -280,8 +280,8 @@ int CNetworkPeer::GetToSendPacket(ContentDataPacket& out)
     }
     if (gaveUpConnecting)
     {
-        std::printf("CNetworkPeer: %s:%d does not answer the connect request, given up\n", m_Address.getIP(),
-                    m_Address.getUdpPort());
+        std::fprintf(stderr, "CNetworkPeer: %s:%d does not answer the connect request, given up\n",
+                     m_Address.getIP(), m_Address.getUdpPort());
         if (m_nState == STATE_CONNECTING) SetState(STATE_IDLE);
     }
 

@@ -524,7 +524,12 @@ TEST(Peer, BodyTooLargeForOneDatagramIsRefused)
     MyDefaultDataPacket big;
     std::vector<unsigned char> bytes(4050, 1);
     big.addBytes(bytes.data(), 4050);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(c.peer.AddToSendBuffer(&big, MESSAGE_RELIABLE_ORDERED, 0, 1));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_NE(errors.find("refused a body of 4050 bytes"), std::string::npos) << errors;
     MyDefaultDataPacket largest;
     largest.addBytes(bytes.data(), 4049);
     EXPECT_TRUE(c.peer.AddToSendBuffer(&largest, MESSAGE_RELIABLE_ORDERED, 0, 1));
@@ -561,10 +566,16 @@ TEST(Peer, ResendsAreBounded)
     EXPECT_EQ(pair.a->GetState(), CNetworkPeer::STATE_IDLE);
     EXPECT_EQ(pair.a->GetUnconfirmedCount(), 0u);
 
-    // A connect request nobody answers stops too.
+    // A connect request nobody answers stops too, with its warning on standard error alone.
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     pair.a->Connect();
     for (int i = 0; i < 200 && pair.a->GetState() == CNetworkPeer::STATE_CONNECTING; ++i)
         pair.Frame(1100);
+    const std::string connectErrors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_NE(connectErrors.find("does not answer the connect request, given up"), std::string::npos)
+        << connectErrors;
     EXPECT_EQ(pair.a->GetState(), CNetworkPeer::STATE_IDLE);
     EXPECT_EQ(pair.a->GetHandshakeCount(), 0u);
 }
