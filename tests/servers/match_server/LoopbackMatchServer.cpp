@@ -60,17 +60,38 @@ public:
     bool IsLearning() const { return m_bLearning; }
     std::vector<SMsgPutPiece> placements;
 
+protected:
+    // The server speaks UDP, but its links are the online style's: a seat dies after that style's silence.
+    ENV::MULTI_PLAYER_STYLE GetTransportStyle() const override { return ENV::MULTI_PLAYER_STYLE_ONLINE; }
+
 private:
     bool m_bLearning;
 };
 
+void CLoopbackMatchServer::CDeviceWatch::OnReceivePacket(ContentDataPacket* packet)
+{
+    if (!packet) return;
+    DMessageType::TGameData data;
+    char* text = nullptr;
+    unsigned char length = 0;
+    if (!packet->getDataContent(&data, DMessageType::TGameDataDesc) || !packet->getString(text, length)) return;
+    const int id = length > 0 ? static_cast<unsigned char>(text[0]) : -1;
+    delete[] text;
+    m_Server.Heard(packet->getAddr(), id);
+}
+
 CLoopbackMatchServer::CLoopbackMatchServer(CNetworkEngine* engine)
-    : CPacketObserver(PACKET_CLIENT_INFO), m_pEngine(engine), m_nObserverId(-1), m_nMode(-1),
+    : CPacketObserver(PACKET_CLIENT_INFO), m_pEngine(engine), m_nObserverId(-1), m_Watch(*this), m_nWatchId(-1),
+      m_nMode(-1),
       m_nPieceTimer(0), m_nPlayers(0), m_nColours{-1, -1, -1, -1, -1}, m_bRoomColours(false), m_bColourGiven{},
       m_nOpened(0), m_bComputersAdded(false),
       m_bStarted(false), m_nRooms(0)
 {
-    if (m_pEngine) m_nObserverId = m_pEngine->AddPacketObserver(this);
+    if (m_pEngine)
+    {
+        m_nObserverId = m_pEngine->AddPacketObserver(this);
+        m_nWatchId = m_pEngine->AddPacketObserver(&m_Watch);
+    }
     // The pieces' tables, which the game builds at start-up.
     if (!IsPieceDataReady()) InitPieceData();
     m_SeatHost.m_bHost = true;
@@ -83,6 +104,7 @@ CLoopbackMatchServer::~CLoopbackMatchServer()
 {
     ResetRoom();
     if (m_pEngine && m_nObserverId >= 0) m_pEngine->RemovePacketObserver(m_nObserverId);
+    if (m_pEngine && m_nWatchId >= 0) m_pEngine->RemovePacketObserver(m_nWatchId);
     SetMatchHostServices(nullptr);
     SetSeatHost(nullptr);
 }
@@ -94,6 +116,13 @@ int CLoopbackMatchServer::GetGameLevel()
 
 void CLoopbackMatchServer::ResetRoom()
 {
+    if (m_pHost)
+    {
+        m_Last.state = Describe();
+        m_Last.moves = MovesText();
+        m_Last.board = BoardLine();
+        m_Last.boards = BoardHistory();
+    }
     // The computer seats go first: their direct links point into the host's.
     m_Computers.clear();
     m_Refused.clear();
@@ -144,6 +173,7 @@ void CLoopbackMatchServer::OpenRoom(const DMessageType::TSendClientIp& r)
     for (int i = 0; i < 5; ++i)
         m_nColours[i] = colours[i];
     m_nOpened = NetGetCurMTime();
+    m_Last = SRoomRecord();
     m_pHost.reset(new CTessimServer());
     m_SeatHost.m_pServer = m_pHost.get();
     m_SeatHost.m_nMode = m_nMode;
@@ -206,6 +236,26 @@ void CLoopbackMatchServer::Announced(const MyIPAddress& from, const DMessageType
         NetWarning("match server: an announcement names GameMode %d; dropped", r.nInt4);
         return;
     }
+    // A device seated in this room announces itself only for another room: it has left this one, and once
+    // this room is over its announcement is taken as a new device's.
+    if (SDevice* known = FindDevice(from))
+    {
+        known->heard = NetGetCurMTime();
+        if (known->seated)
+        {
+            if (!known->left)
+                NetConsole("match server: %s:%d announces itself for another room; it has left room %d",
+                           from.getIP(), from.getUdpPort(), m_nRooms);
+            known->left = true;
+            if (const char* why = RoomOver())
+                EndRoom(why);
+            else
+            {
+                NetWarning("match server: no room for another device (%s:%d)", from.getIP(), from.getUdpPort());
+                return;
+            }
+        }
+    }
     // The room takes its GameMode, turn time and colours from its creator's announcement: a guest may announce
     // first, and knows the room's settings only as far as the lobby told it. A guest heard before the creator
     // waits, unanswered, until the creator comes.
@@ -238,6 +288,7 @@ void CLoopbackMatchServer::Announced(const MyIPAddress& from, const DMessageType
     d.address = from;
     d.creator = r.bFlag;
     d.since = NetGetCurMTime();
+    d.heard = d.since;
     // Room seat 0 is the creator's; a guest that names it (or none) keeps the colour of where it is seated.
     d.roomSeat = r.nInt11 >= (r.bFlag ? 0 : 1) && r.nInt11 < CTessimServer::kSeatNum ? r.nInt11 : -1;
     m_Devices.push_back(d);
@@ -332,6 +383,7 @@ void CLoopbackMatchServer::Seat(SDevice& device)
         if (id >= 0) ok = SeatLink(device, id) && ok;
     device.seated = ok;
     device.refused = !ok;
+    device.heard = device.probed = NetGetCurMTime();
     if (!ok)
         NetWarning("match server: %s:%d finds its seats taken; it plays no part", device.address.getIP(),
                    device.address.getUdpPort());
@@ -393,16 +445,77 @@ bool CLoopbackMatchServer::IsEnded() const
     return game && game->GetGameStateId() == CTessimGame::GAMESTATE_END;
 }
 
-bool CLoopbackMatchServer::RoomGone() const
+void CLoopbackMatchServer::Heard(const MyIPAddress& from, int id)
 {
-    if (!m_pHost) return false;
-    if (!m_bStarted) return NetElapsedMs(NetGetCurMTime(), m_nOpened) > kRoomLimitMs;
+    SDevice* d = FindDevice(from);
+    if (!d) return;
+    d->heard = NetGetCurMTime();
+    // A device's seats say goodbye as they go (one quit a seat); a quit before the device is seated is a
+    // stray, which the handshake's time limit deals with.
+    if (id == MSG_CLIENT_QUIT_C1 && d->seated && !d->left)
+    {
+        d->left = true;
+        NetConsole("match server: %s:%d left room %d", from.getIP(), from.getUdpPort(), m_nRooms);
+    }
+}
+
+void CLoopbackMatchServer::ProbeDevices()
+{
+    if (!m_pHost) return;
+    const unsigned now = NetGetCurMTime();
+    for (SDevice& d : m_Devices)
+    {
+        if (!d.seated || d.left || NetElapsedMs(now, d.probed) <= kProbeEveryMs) continue;
+        d.probed = now;
+        // The match host stops its links' keep-alive at the end of the start and when a seat is lost; a
+        // device answers a ping whether or not it runs one of its own, so the server asks on its own account.
+        for (int s = 0; s < CTessimServer::kSeatNum; ++s)
+        {
+            CConnection* c = m_pHost->GetConnection(s);
+            if (!c || c->GetConnectionType() != CConnection::CONNECTION_SOCKET || c->GetAddress() != d.address)
+                continue;
+            SMessageData ping;
+            ping.Reset();
+            ping.id = MSG_PALMUS_SEND;
+            ping.seat = static_cast<signed char>(kProbeSeq);
+            c->SendData(&ping, SMessageData::kSize, false);
+            break;
+        }
+    }
+}
+
+const char* CLoopbackMatchServer::RoomOver() const
+{
+    if (!m_pHost) return nullptr;
+    if (m_bStarted && IsEnded()) return "its match has ended";
+    const unsigned now = NetGetCurMTime();
+    int seated = 0, left = 0, silent = 0;
+    for (const SDevice& d : m_Devices)
+    {
+        if (!d.seated) continue;
+        ++seated;
+        if (d.left)
+            ++left;
+        else if (NetElapsedMs(now, d.heard) > kSilenceLimitMs)
+            ++silent;
+    }
+    if (seated > 0 && left == seated) return "its players have left";
+    if (seated > 0 && left + silent == seated) return "its devices fell silent";
+    if (!m_bStarted) return NetElapsedMs(now, m_nOpened) > kRoomLimitMs ? "it did not start in time" : nullptr;
+    // The match host lost every device's link.
     for (int s = 0; s < CTessimServer::kSeatNum; ++s)
     {
         CConnection* c = m_pHost->GetConnection(s);
-        if (c && c->GetConnectionType() == CConnection::CONNECTION_SOCKET && c->IsActive()) return false;
+        if (c && c->GetConnectionType() == CConnection::CONNECTION_SOCKET && c->IsActive()) return nullptr;
     }
-    return true;
+    return "its devices' links are gone";
+}
+
+void CLoopbackMatchServer::EndRoom(const char* why)
+{
+    NetConsole("match server: room %d is over: %s", m_nRooms, why);
+    ResetRoom();
+    if (!m_Last.state.empty()) m_Last.state[0] += std::string(" over: ") + why;
 }
 
 void CLoopbackMatchServer::ForgetStalledDevices()
@@ -457,15 +570,14 @@ void CLoopbackMatchServer::Update()
             static_cast<int>(board.size() - static_cast<size_t>(std::count(board.begin(), board.end(), '.')));
         if (!board.empty()) m_Boards[used] = board;
     }
-    if (RoomGone())
-    {
-        NetConsole("match server: room %d is over", m_nRooms);
-        ResetRoom();
-    }
+    ProbeDevices();
+    if (const char* why = RoomOver()) EndRoom(why);
 }
 
 std::vector<std::string> CLoopbackMatchServer::Describe() const
 {
+    // Between rooms, the last one as it was when it was over.
+    if (!m_pHost && m_Devices.empty() && !m_Last.state.empty()) return m_Last.state;
     std::vector<std::string> out;
     char line[160];
     std::snprintf(line, sizeof line, "room %d mode %d timer %d players %d started %d ended %d", m_nRooms,
@@ -502,7 +614,8 @@ std::vector<std::string> CLoopbackMatchServer::Describe() const
 
 std::string CLoopbackMatchServer::MovesText() const
 {
-    CTessimGame* game = m_pHost ? m_pHost->GetGame() : nullptr;
+    if (!m_pHost) return m_Last.moves;
+    CTessimGame* game = m_pHost->GetGame();
     if (!game) return std::string();
     // Every placement reaches every seat once; the first device's link has heard them all.
     const CRecordingLink* heard = nullptr;
@@ -542,6 +655,7 @@ std::string CLoopbackMatchServer::MovesText() const
 
 std::string CLoopbackMatchServer::BoardLine() const
 {
+    if (!m_pHost) return m_Last.board;
     CTessimGame* game = m_pHost ? m_pHost->GetGame() : nullptr;
     if (!game || !game->m_pBoard) return std::string();
     const CBoard& b = *game->m_pBoard;
@@ -557,6 +671,7 @@ std::string CLoopbackMatchServer::BoardLine() const
 
 std::vector<std::string> CLoopbackMatchServer::BoardHistory() const
 {
+    if (!m_pHost) return m_Last.boards;
     std::vector<std::string> out;
     for (const auto& b : m_Boards)
         out.push_back("B " + std::to_string(b.first) + " " + b.second);

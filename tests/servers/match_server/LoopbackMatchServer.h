@@ -18,8 +18,12 @@
 //   In GameMode 0 and 3 a device is seated where the match host finds room, so its seat takes the colour of
 //   the room seat it announced; the computers play the colours left. A colour table the room's GameMode
 //   cannot have leaves the match host's own draw.
-// One room at a time; when every device has gone it is forgotten and the next announcement opens a new one.
-// Main thread only.
+// One room at a time. A room is over, and forgotten, when its match has ended, when its players have left (a
+// device's quit, or its announcement for a room of its own), when its devices have fallen silent for the online
+// link's time-out, or when it did not start in time; the next creator's announcement then opens a new one. A
+// second room's devices are turned away while one is open (their connect screens give up at their own time
+// limit). What the tests ask of a room (state, moves, boards) stays on hand after it is over, until the next
+// opens. Main thread only.
 #include "Network/Connection.h"
 #include "Network/MessageData.h"
 #include "Network/MyIPAddress.h"
@@ -47,6 +51,12 @@ public:
     // answers, a forged one, a device that went away during its handshake), whether or not a room is open; a
     // room left without devices before its start goes with them.
     static constexpr unsigned kHandshakeLimitMs = 20000;
+    // A seated device not heard this long has gone: the online link's time-out. The server asks each seated
+    // device for an answer every kProbeEveryMs, so a device that lives is heard.
+    static constexpr unsigned kSilenceLimitMs = CConnection::kDeathOnlineMs;
+    static constexpr unsigned kProbeEveryMs = CConnection::kPalmusIntervalMs;
+    // The sequence number of the server's own probes, which no keep-alive of a link uses.
+    static constexpr int kProbeSeq = 127;
 
     // The engine is the caller's, initialised for UDP; null runs the server without sending anything
     // (fuzzing).
@@ -108,9 +118,32 @@ private:
         int ids[2] = {-1, -1};
         // Its seat in the room as it announced it (-1: not told).
         int roomSeat = -1;
+        // When anything of it was last heard, and when the server last asked it for an answer.
+        unsigned heard = 0;
+        unsigned probed = 0;
+        // It quit the room, or announced itself for another.
+        bool left = false;
     };
     // A link to a device that keeps the placements the host tells it of.
     class CRecordingLink;
+    // Hears every game packet, for the devices' last word and their quits.
+    class CDeviceWatch : public CPacketObserver
+    {
+    public:
+        explicit CDeviceWatch(CLoopbackMatchServer& server) : CPacketObserver(PACKET_GAME_DATA), m_Server(server) {}
+        void OnReceivePacket(ContentDataPacket* packet) override;
+
+    private:
+        CLoopbackMatchServer& m_Server;
+    };
+    // What the tests ask of the last room that was over.
+    struct SRoomRecord
+    {
+        std::vector<std::string> state;
+        std::string moves;
+        std::string board;
+        std::vector<std::string> boards;
+    };
 
     SDevice* FindDevice(const MyIPAddress& address);
     void OpenRoom(const DMessageType::TSendClientIp& record);
@@ -128,10 +161,18 @@ private:
     void FillComputers();
     void ForgetStalledDevices();
     void StartMatch();
-    bool RoomGone() const;
+    // A game message from a device's address (its id).
+    void Heard(const MyIPAddress& from, int id);
+    // Asks every seated device for an answer now and then (a ping under its link's id).
+    void ProbeDevices();
+    // Why the room is over, null while it is not.
+    const char* RoomOver() const;
+    void EndRoom(const char* why);
 
     CNetworkEngine* m_pEngine;
     int m_nObserverId;
+    CDeviceWatch m_Watch;
+    int m_nWatchId;
     CIdleSeatHost m_SeatHost;
     // The room.
     int m_nMode;
@@ -150,4 +191,5 @@ private:
     bool m_bStarted;
     int m_nRooms;
     std::map<int, std::string> m_Boards;
+    SRoomRecord m_Last;
 };

@@ -8,7 +8,8 @@
 // program also runs in the background with nothing on its input, or with its input closed):
 //   state    the room: "room R mode M timer T players P started S ended E", a "device" line per device, the
 //            match host's "host state H game G" (its server state and its match's state) and a "seat" line
-//            per seated link
+//            per seated link; between rooms the last room's lines, its first ending in "over: " and why it
+//            was over
 //   moves    the placements of the match so far in the rules checker's lines (G, M ..., E)
 //   board    the match host's board, a digit per cell (the colour) or "." for an empty one
 //   boards   every board the match host had, one a line: "B <squares in use> <board>"

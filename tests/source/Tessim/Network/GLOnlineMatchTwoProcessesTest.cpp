@@ -492,6 +492,8 @@ TEST_F(GLOnlineMatchDevice, Device)
     const bool road = flow == "road";
     // "idle": the creator chooses the room's turn time in the room settings; the guest never places.
     const bool idle = flow == "idle";
+    // "quit": as "invitation", but both players leave the match half-way from the pause menu.
+    const bool quits = flow == "quit";
     constexpr int kIdleTimer = 1;
     // The service's local configuration file, as the game ships one (on the road, the bundle's own).
     tessim_test::TempDir config;
@@ -513,7 +515,7 @@ TEST_F(GLOnlineMatchDevice, Device)
     ASSERT_TRUE(Until([&] { return pm->m_nConfigState == 2; }));
 
     ASSERT_TRUE(pm->SetLoginCredentials(name, creator ? "secret" : "hunter2"));
-    const bool invitation = flow == "invitation" || road || idle;
+    const bool invitation = flow == "invitation" || road || idle || quits;
     if (invitation)
     {
         // The stored login is there; an invitation starts each game: the creator invites bob into a new room
@@ -610,8 +612,31 @@ TEST_F(GLOnlineMatchDevice, Device)
     // screen.
     ASSERT_TRUE(Until([&] { return Menu() == MenuTestServerJoinRoom; }, 120));
     EXPECT_EQ(app->m_pNetworkEngine->m_bMatchServerSet, 1);
+    // From the connect screen to the match's first turn the game's clock runs no faster than the real one.
+    // The connect screen's time limit and the start's time-out count on the game's clock, while the other
+    // device, the match server (which may first wait for a room left without a word to fall silent) and the
+    // messages between them go at the real clock's pace; a frame here takes less real time than it adds to
+    // the game's clock, so on a busy machine this device would count a whole time-out in a few real seconds
+    // while the other is still loading, and its start would fail.
+    const int64_t pacedFrom = clock.monotonicMs();
+    const auto realFrom = std::chrono::steady_clock::now();
+    auto pace = [&]
+    {
+        if (CAppStateGame::m_bGameStarted) return;
+        const int64_t real =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - realFrom)
+                .count();
+        const int64_t ahead = clock.monotonicMs() - pacedFrom - real;
+        if (ahead > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ahead));
+    };
     // The seats appear when the server greets the device (two in GameMode 1); the computer plays them.
-    ASSERT_TRUE(Until([&] { return app->GetHumanClient(0) != nullptr; }, 30));
+    ASSERT_TRUE(Until(
+        [&]
+        {
+            pace();
+            return app->GetHumanClient(0) != nullptr;
+        },
+        60));
     const int mode = app->m_ModeSetting[PLAYTYPE_MULTI].m_eGameMode;
     EXPECT_EQ(mode, invitation ? GAMEMODE_FOUR_COLORS : GAMEMODE_TWO_PLAYERS);
     std::vector<CTessimClient*> seats = {app->GetHumanClient(0)};
@@ -627,22 +652,6 @@ TEST_F(GLOnlineMatchDevice, Device)
     const bool idlePlayer = idle && !creator;
     for (CTessimClient* s : seats)
         if (!idlePlayer) s->SetPlayerType(1);
-    // Until the match's first turn the game's clock runs no faster than the real one. The start gives up
-    // after its time-out on the game's clock, while the other device, the match server and the messages
-    // between them go at the real clock's pace; a frame here takes less real time than it adds to the
-    // game's clock, so on a busy machine this device would count the whole time-out in a few real seconds
-    // while the other is still loading, and its start would fail.
-    const int64_t pacedFrom = clock.monotonicMs();
-    const auto realFrom = std::chrono::steady_clock::now();
-    auto pace = [&]
-    {
-        if (CAppStateGame::m_bGameStarted) return;
-        const int64_t real =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - realFrom)
-                .count();
-        const int64_t ahead = clock.monotonicMs() - pacedFrom - real;
-        if (ahead > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ahead));
-    };
     ASSERT_TRUE(Until(
         [&]
         {
@@ -670,10 +679,16 @@ TEST_F(GLOnlineMatchDevice, Device)
     int64_t idleTurnStart = -1;
     std::vector<int64_t> idleTurns;
     int pieceTimer = -1;
+    bool halfway = false;
     const bool scored = Until(
         [&]
         {
             pace();
+            if (quits && boards.size() >= 8)
+            {
+                halfway = true;
+                return true;
+            }
             // A start that failed waits for a touch on its notice; nothing more will come.
             if (CAppStateGame::m_bStartGameFailed) return true;
             bool ended = true, atScore = true;
@@ -730,6 +745,49 @@ TEST_F(GLOnlineMatchDevice, Device)
             return atScore;
         },
         kRealTimeoutS - 60) && !CAppStateGame::m_bStartGameFailed;
+    if (quits)
+    {
+        ASSERT_TRUE(halfway) << boards.size() << " boards seen";
+        // Both half-way, then each leaves: the pause button, the in-game menu's quit and yes. A player whose
+        // match already ended because the other left first taps his notice away instead.
+        Mark("halfway");
+        ASSERT_TRUE(WaitFor("halfway"));
+        // A tap that comes while the menu still fades in is not taken: the step is tried again.
+        ASSERT_TRUE(Until(
+            [&]
+            {
+                if (app->m_nAppState == CTessimApp::APPSTATE_MENU) return true;
+                if (Menu() == MenuInGameMenu)
+                {
+                    CMenu* m = menus->GetCurMenu();
+                    if (m && m->m_nTouchList == 1)
+                        Tap(CMenu::AREA_ITEM, 0);
+                    else
+                        TapAt(160, 110 + 60 + 30);
+                    Frames(8);
+                }
+                else
+                {
+                    // The pause button; on a match that ended because the other left first, a tap on its
+                    // notice.
+                    CTessimClient* seat = app->GetHumanClient(0);
+                    CTessimGameClient* copy = seat ? seat->GetGame() : nullptr;
+                    if (copy && copy->GetCurStateId() >= 3)
+                        TapAt(160, 240);
+                    else
+                        TapAt(18, 465);
+                    Frames(10);
+                }
+                return app->m_nAppState == CTessimApp::APPSTATE_MENU;
+            },
+            30))
+            << "menu " << Menu() << ", app state " << app->m_nAppState;
+        EXPECT_EQ(app->GetHumanClient(0), nullptr) << "the seats went with the match";
+        // A little longer, so the server hears the goodbyes.
+        Frames(20);
+        std::ofstream(out, std::ios::app) << "left\n";
+        return;
+    }
     EXPECT_TRUE(scored) << "the seats reached the score screen; " << [&]
     {
         std::string d = "net game loaded " + std::to_string(app->m_bNetGameLoaded) + " started " +
@@ -861,7 +919,8 @@ public:
 // "invitation": both games start from an invitation and go through the menus by themselves (GameMode 0, the
 // match server's computers in the two other seats); "lobby": the online managers make and join a GameMode 1
 // room, then the waiting rooms and the connect screen; "idle": as "invitation", with a turn time chosen in the
-// room menu and a guest who never places.
+// room menu and a guest who never places; "again": two games leave their "invitation" match half-way from the
+// pause menu and end, then two new ones play an "invitation" match to the end through the same match server.
 class GLOnlineMatchTwoProcesses : public ::testing::TestWithParam<const char*>
 {
 };
@@ -896,55 +955,77 @@ TEST_P(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughThe
         lobbyServer->command("match-server 127.0.0.1:" + std::to_string(server->port()));
     }
 
-    pid_t children[2] = {-1, -1};
     const char* roles[2] = {"creator", "guest"};
-    for (int k = 0; k < 2; ++k)
+    // Two game processes playing the flow, their files named with the prefix, until both have ended.
+    auto PlayGames = [&](const std::string& gameFlow, const std::string& prefix)
     {
-        const int port = net_test::FreeUdpPort();
-        const int discovery = net_test::FreeUdpPort();
-        children[k] = fork();
-        ASSERT_GE(children[k], 0);
-        if (children[k] == 0)
+        pid_t children[2] = {-1, -1};
+        for (int k = 0; k < 2; ++k)
         {
-            setenv("TESSIM_E2E_OUT", dir.file(std::string(roles[k]) + ".txt").c_str(), 1);
-            setenv("TESSIM_E2E_ROLE", roles[k], 1);
-            setenv("TESSIM_E2E_PEER", dir.file(std::string(roles[1 - k]) + ".txt").c_str(), 1);
-            setenv("TESSIM_E2E_FLOW", flow.c_str(), 1);
-            if (road)
+            const int port = net_test::FreeUdpPort();
+            const int discovery = net_test::FreeUdpPort();
+            children[k] = fork();
+            ASSERT_GE(children[k], 0);
+            if (children[k] == 0)
             {
-                // Everything the script printed, but the Documents folder (the fixture has its own).
-                for (const auto& kv : services->Common)
-                    setenv(kv.first.c_str(), kv.second.c_str(), 1);
-                for (const auto& kv : services->Games[static_cast<size_t>(k)])
-                    if (kv.first != "TESSIM_DOCUMENTS") setenv(kv.first.c_str(), kv.second.c_str(), 1);
+                setenv("TESSIM_E2E_OUT", dir.file(prefix + roles[k] + ".txt").c_str(), 1);
+                setenv("TESSIM_E2E_ROLE", roles[k], 1);
+                setenv("TESSIM_E2E_PEER", dir.file(prefix + roles[1 - k] + ".txt").c_str(), 1);
+                setenv("TESSIM_E2E_FLOW", gameFlow.c_str(), 1);
+                if (road)
+                {
+                    // Everything the script printed, but the Documents folder (the fixture has its own).
+                    for (const auto& kv : services->Common)
+                        setenv(kv.first.c_str(), kv.second.c_str(), 1);
+                    for (const auto& kv : services->Games[static_cast<size_t>(k)])
+                        if (kv.first != "TESSIM_DOCUMENTS") setenv(kv.first.c_str(), kv.second.c_str(), 1);
+                }
+                else
+                {
+                    setenv("TESSIM_ONLINE_HOST", ("127.0.0.1:" + std::to_string(webService->port())).c_str(), 1);
+                    setenv("TESSIM_NET_PORT", std::to_string(port).c_str(), 1);
+                    setenv("TESSIM_NET_DISCOVERY_PORT", std::to_string(discovery).c_str(), 1);
+                    setenv("TESSIM_NET_BROADCAST", "127.255.255.255", 1);
+                    setenv("TESSIM_NET_LOCAL_IP", "127.0.0.1", 1);
+                }
+                setenv("EGL_PLATFORM", "surfaceless", 1);
+                setenv("ALSOFT_DRIVERS", "null", 1);
+                // A normal start: the console is read below, after the match.
+                unsetenv("TESSIM_ONLINE_TRACE");
+                const std::string consoleFile = dir.file(prefix + roles[k] + "-console.txt");
+                const int console = open(consoleFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (console >= 0) dup2(console, 1);
+                execl("/proc/self/exe", "tessim_game_tests", "--gtest_filter=GLOnlineMatchDevice.Device",
+                      static_cast<char*>(nullptr));
+                _exit(127);
             }
-            else
-            {
-                setenv("TESSIM_ONLINE_HOST", ("127.0.0.1:" + std::to_string(webService->port())).c_str(), 1);
-                setenv("TESSIM_NET_PORT", std::to_string(port).c_str(), 1);
-                setenv("TESSIM_NET_DISCOVERY_PORT", std::to_string(discovery).c_str(), 1);
-                setenv("TESSIM_NET_BROADCAST", "127.255.255.255", 1);
-                setenv("TESSIM_NET_LOCAL_IP", "127.0.0.1", 1);
-            }
-            setenv("EGL_PLATFORM", "surfaceless", 1);
-            setenv("ALSOFT_DRIVERS", "null", 1);
-            // A normal start: the console is read below, after the match.
-            unsetenv("TESSIM_ONLINE_TRACE");
-            const std::string consoleFile = dir.file(std::string(roles[k]) + "-console.txt");
-            const int console = open(consoleFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (console >= 0) dup2(console, 1);
-            execl("/proc/self/exe", "tessim_game_tests", "--gtest_filter=GLOnlineMatchDevice.Device",
-                  static_cast<char*>(nullptr));
-            _exit(127);
         }
-    }
-    for (pid_t child : children)
+        for (pid_t child : children)
+        {
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "a game process's checks failed (its output is above)";
+        }
+    };
+    // "again": a first pair of games leaves its match half-way, then a second pair plays a match through the
+    // same match server.
+    const bool again = flow == "again";
+    if (again)
     {
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "a game process's checks failed (its output is above)";
+        ASSERT_NO_FATAL_FAILURE(PlayGames("quit", "first-"));
+        for (const char* role : roles)
+        {
+            const std::vector<unsigned char> console =
+                tessim_test::readAll(dir.file(std::string("first-") + role + "-console.txt"));
+            std::fwrite(console.data(), 1, console.size(), stdout);
+            const std::vector<unsigned char> text =
+                tessim_test::readAll(dir.file(std::string("first-") + role + ".txt"));
+            EXPECT_NE(std::string(text.begin(), text.end()).find("left\n"), std::string::npos) << role;
+        }
+        std::printf("match server after the first match: %s\n", server->stateLine("room 1 ").c_str());
     }
+    ASSERT_NO_FATAL_FAILURE(PlayGames(again ? "invitation" : flow, ""));
     // What each game printed: real warnings and the test's own lines, no trace of the game's sockets (an
     // online match used to print thousands of lines of them) and no debug line of the community's (a picture
     // not in its cache yet is no failure).
@@ -981,8 +1062,10 @@ TEST_P(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughThe
     tessim_test::TolvexMatchServer& matchServer = *server;
     for (const std::string& l : matchServer.state())
         std::printf("match server: %s\n", l.c_str());
-    ASSERT_NE(matchServer.stateLine("room 1 mode " + std::to_string(mode) + " "), "");
-    EXPECT_NE(matchServer.stateLine("room 1 ").find("started 1 ended 1"), std::string::npos);
+    // The second room of "again" is the one that played to the end.
+    const std::string room = again ? "room 2 " : "room 1 ";
+    ASSERT_NE(matchServer.stateLine(room + "mode " + std::to_string(mode) + " "), "");
+    EXPECT_NE(matchServer.stateLine(room).find("started 1 ended 1"), std::string::npos);
 
     // Each process's boards against the match server's with as many squares; both end on its last one.
     std::map<int, std::string> serverBoards;
@@ -1035,5 +1118,6 @@ TEST_P(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughThe
     EXPECT_EQ(std::string(check.begin(), check.end()), "ok: 1 matches\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(GLFlows, GLOnlineMatchTwoProcesses, ::testing::Values("invitation", "lobby", "idle"));
+INSTANTIATE_TEST_SUITE_P(GLFlows, GLOnlineMatchTwoProcesses,
+                         ::testing::Values("invitation", "lobby", "idle", "again"));
 INSTANTIATE_TEST_SUITE_P(GLRoad, GLOnlineMatchTwoProcesses, ::testing::Values("road"));

@@ -413,3 +413,87 @@ TEST_P(NetMatchServerWhole, AMatchOfTwoDevicesThroughTheServerToTheScoreScreen)
 
 INSTANTIATE_TEST_SUITE_P(NetModes, NetMatchServerWhole,
                          ::testing::Values(GAMEMODE_TWO_PLAYERS, GAMEMODE_SMALL_BOARD));
+
+// The first room's match ends, its players leave half-way, or its devices vanish half-way without a word; the
+// server says the room is over and why, and the next room is greeted and played.
+struct RoomEnd
+{
+    const char* how;
+    const char* why;
+};
+void PrintTo(const RoomEnd& e, std::ostream* os)
+{
+    *os << e.how;
+}
+
+class NetMatchServerNextRoom : public NetMatchServer, public ::testing::WithParamInterface<RoomEnd>
+{
+};
+
+TEST_P(NetMatchServerNextRoom, TheNextRoomIsGreetedAndPlayedOnceTheFirstIsOver)
+{
+    const std::string how = GetParam().how;
+    ASSERT_GT(server.port(), 0);
+    Add(engineA, true, GAMEMODE_SMALL_BOARD).soleId = -1;
+    Add(engineB, false, GAMEMODE_SMALL_BOARD);
+    auto playing = [&](size_t from, size_t placements)
+    {
+        if (devices.size() < from + 2) return false;
+        for (size_t i = from; i < devices.size(); ++i)
+        {
+            if (devices[i]->seats.size() != 1 || !devices[i]->seats[0]->IsGameInited()) return false;
+            if (devices[i]->seats[0]->heard.size() < placements) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(RunUntil([&] { return playing(0, 4); }, 60)) << server.stateLine("room 1 ");
+    CNetworkEngine engineD;
+    CNetworkEngine* next[2] = {&engineA, &engineB};
+    if (how == "ended")
+    {
+        // The players stay on their score screens; the room is over all the same, and the next is another's.
+        auto ended = [&]
+        {
+            for (auto& d : devices)
+                if (d->seats[0]->GetGame()->GetCurStateId() < 3) return false;
+            return true;
+        };
+        ASSERT_TRUE(RunUntil(ended, 150));
+        StartOnlineEngine(engineD, net_test::FreeUdpPort(), server.port());
+        next[0] = &engineC;
+        next[1] = &engineD;
+    }
+    else if (how == "left")
+    {
+        // Half-way, both leave: their seats say goodbye as they go. They play again from the same addresses.
+        devices.clear();
+    }
+    else
+    {
+        // Half-way, both devices die: their links are gone without a word; they come back on new ports.
+        for (auto& d : devices)
+            d->seats[0]->SetConnection(nullptr);
+        devices.clear();
+        for (CNetworkEngine* e : {&engineA, &engineB})
+        {
+            e->ReleaseNetwork();
+            StartOnlineEngine(*e, net_test::FreeUdpPort(), server.port());
+        }
+    }
+    const std::string over = std::string("over: ") + GetParam().why;
+    ASSERT_TRUE(RunUntil([&] { return server.stateLine("room 1 ").find(over) != std::string::npos; }, 60))
+        << server.stateLine("room 1 ");
+    const size_t first = devices.size();
+    Add(*next[0], true, GAMEMODE_SMALL_BOARD).soleId = -1;
+    Add(*next[1], false, GAMEMODE_SMALL_BOARD);
+    EXPECT_TRUE(RunUntil([&] { return playing(first, 2); }, 60)) << server.stateLine("room ");
+    EXPECT_NE(server.stateLine("room 2 mode 2 "), "");
+    devices.clear();
+    engineD.ReleaseNetwork();
+}
+
+INSTANTIATE_TEST_SUITE_P(NetRoomEnds, NetMatchServerNextRoom,
+                         ::testing::Values(RoomEnd{"ended", "its match has ended"},
+                                           RoomEnd{"left", "its players have left"},
+                                           RoomEnd{"silent", "its devices fell silent"}),
+                         [](const ::testing::TestParamInfo<RoomEnd>& i) { return std::string(i.param.how); });
