@@ -201,6 +201,10 @@ class Chat:
                 self.process.wait()
 
 
+# Rooms that can play at once (each on a match server of its own).
+MATCH_SERVERS = 4
+
+
 def start_match_server(program):
     process = subprocess.Popen([program], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
     first = process.stdout.readline().split()
@@ -249,12 +253,18 @@ def main():
             shutil.rmtree(folder, ignore_errors=True)
         return 1
     lobby_server = lobby.LobbyServer(0)
-    match = None
+    matches = []
     chat = None
     serving = []
     try:
-        match, match_port = start_match_server(args.match_server)
-        lobby_server.match_server = ("127.0.0.1", match_port)
+        # A match server plays one room at a time; the lobby gives each launched room one that is free, so
+        # rooms launched at once all play.
+        match_ports = []
+        for _ in range(MATCH_SERVERS):
+            process, port = start_match_server(args.match_server)
+            matches.append(process)
+            match_ports.append(port)
+        lobby_server.match_server = [("127.0.0.1", port) for port in match_ports]
         service.state["lobby_port"] = str(lobby_server.port)
         if not args.no_chat:
             domain, rooms = bundle_domains(args.bundle)
@@ -286,8 +296,8 @@ def main():
         print("# Loopback online services (Ctrl-C, SIGTERM or \"quit\" stops them)")
         print("#   run files (%s): %s" % ("kept" if args.folder else "removed at the stop", folder))
         print("#   kept across runs (the games' Documents, the community's accounts): %s" % data)
-        print("#   web service 127.0.0.1:%d, lobby 127.0.0.1:%d, match server 127.0.0.1:%d%s" % (
-            service.port, lobby_server.port, match_port,
+        print("#   web service 127.0.0.1:%d, lobby 127.0.0.1:%d, match servers 127.0.0.1:%s%s" % (
+            service.port, lobby_server.port, ",".join(str(port) for port in match_ports),
             ", chat 127.0.0.1:%d (prosody, %s)" % (chat.port, chat.domain) if chat else ", no chat"))
         print("#   accounts: alice/secret, bob/hunter2, and any registered in the community")
         for name, value in common:
@@ -315,7 +325,7 @@ def main():
         threading.Thread(target=commands, daemon=True).start()
         while not stop.is_set():
             stop.wait(0.2)
-            if match.poll() is not None or (chat and chat.process.poll() is not None):
+            if any(m.poll() is not None for m in matches) or (chat and chat.process.poll() is not None):
                 print("a service ended; stopping", file=sys.stderr)
                 return 1
         return 0
@@ -325,9 +335,10 @@ def main():
             s.shutdown()
         for s in (service.server, lobby_server.server):
             s.server_close()
-        if match and match.poll() is None:
-            match.terminate()
-            match.wait()
+        for match in matches:
+            if match.poll() is None:
+                match.terminate()
+                match.wait()
         if chat:
             chat.stop()
         if not args.folder:

@@ -203,6 +203,33 @@ class WorldTest(unittest.TestCase):
         self.assertEqual(self.b.conn.pushes(), [(17, srv.player(b"ann", b"ANNTAGGED", 2, b"1"))])
         self.assertEqual(self.listed(c), [(second, b"ben", 2)])
 
+    def test_rooms_launched_at_once_play_on_match_servers_of_their_own(self):
+        # The services give the lobby a set of match servers: each launched room gets one that no running room
+        # holds, and a server comes back to the set when the players of its room have gone.
+        servers = [srv.parse_host_port("127.0.0.1:%d" % p) for p in (40000, 40001)]
+        self.world.match_server = servers
+        c, d, e = (srv.Client(self.world, FakeConnection()) for _ in range(3))
+        for uid, (client, name) in enumerate(((c, "cid"), (d, "dan"), (e, "eve")), 3):
+            client.answer(5, srv.Reader(struct.pack(">i", uid) + srv.s16(name) + b"\x00"))
+
+        def launch(host, guest):
+            self.join(guest, self.create(host))
+            host.conn.sent = guest.conn.sent = b""
+            host.answer(42, srv.Reader(b""))
+            host.launched()
+            told = [p for p in guest.conn.pushes() if p[0] == 50]
+            self.assertEqual(told, [p for p in host.conn.pushes() if p[0] == 50])
+            r = srv.Reader(told[0][1])
+            return r.text().decode(), struct.unpack(">hHi", r.take(8))[1]
+
+        first = launch(self.a, self.b)
+        second = launch(c, d)
+        self.assertEqual(sorted([first, second]), servers)
+        # The first room's players go back and leave it; the next room plays where the first did.
+        self.a.leave()
+        self.b.leave()
+        self.assertEqual(launch(e, self.a), first)
+
     def test_a_join_of_a_room_that_went_away_or_is_full_is_refused(self):
         two = self.create(self.a, limit=2)
         self.join(self.b, two)

@@ -26,7 +26,8 @@ earlier runs are among them). A player is in a lobby with status 2 until a new s
 A player who joins a lobby is announced to the players already in it (push 17), and a player's new status
 (39) to the others (push 41). A room search by name (97) lists that player's rooms only. With a match server set, a
 launch (42) is answered and then the lobby's other players hear that the game starts (push 44), and every
-player of the lobby gets the match server's address (push 50).
+player of the lobby gets the match server's address (push 50). Given a list of match servers (as online_services.py
+does), each launched lobby plays on one that no other launched lobby with players still in it holds.
 A player is in one lobby at a time: he leaves it by a leave (19), by creating or joining another, or when his
 connection ends. While the lobby waits for its game the players who stay hear who left (push 21); a lobby
 whose host left, or that nobody is left in, is closed. A lobby whose game was launched is no longer listed
@@ -96,6 +97,25 @@ SAMPLE_PUSHES = {
 }
 
 
+def choose_match_server(server, lobby):
+    """One of the match servers of the list server.match_server for a lobby whose game is launched (the server's
+    lock held). A match server plays one room at a time: the lobby gets one that no launched lobby with players
+    still in it holds, the one free longest; when every one is held, the one given out longest ago."""
+    given = server.__dict__.setdefault("match_rooms", {})  # address -> the lobby it plays
+    order = server.__dict__.setdefault("match_order", [])  # addresses, the one given out longest ago first
+    for address in server.match_server:
+        if address not in order:
+            order.append(address)
+    candidates = [a for a in order if a in server.match_server]
+    free = [a for a in candidates if a not in given or not given[a]["players"]]
+    address = (free or candidates)[0]
+    order.remove(address)
+    order.append(address)
+    if lobby is not None:
+        given[address] = lobby
+    return address
+
+
 class Reader:
     def __init__(self, data):
         self.data = data
@@ -147,6 +167,8 @@ class Client:
             if match_server and self.lobby:
                 # Its match goes to the match server: the lobby is over as a room to list and join.
                 self.lobby["started"] = True
+            if isinstance(match_server, list):
+                match_server = choose_match_server(self.server, self.lobby)
         if not match_server:
             return
         host, port = match_server
