@@ -5,6 +5,18 @@
 #include "Sounds/SourcesPool.h"
 #include <AL/al.h>
 #include <cstdlib>
+#include <random>
+
+namespace
+{
+// The spread of the chunks' loading has a generator of its own: the C library's is the game's (computer
+// players, menus), and what the effects draw depends on the audio device and on the mixer's real-time playback.
+int ChunkDelayJitter()
+{
+    static std::minstd_rand generator(1);
+    return static_cast<int>(generator() % 300);
+}
+} // namespace
 
 SoundEngineEffect::SoundEngineEffect(const char* path) : m_path(path ? path : "")
 {
@@ -210,7 +222,7 @@ int SoundEngineEffect::updateBuffer(float ms)
     if (m_buffersLoaded < m_bufferIds.size())
     {
         // Drawn afresh every frame, so that the chunks of several effects load in different frames.
-        float threshold = static_cast<float>(300 + std::rand() % 300);
+        float threshold = static_cast<float>(300 + ChunkDelayJitter());
         if (m_chunkTimer < threshold)
         {
             m_chunkTimer += ms;

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -208,6 +209,13 @@ TEST_F(GLEndToEnd, GLFirstStartQuickGameScoreScreenPlayAgainAndRestart)
     CTessimPlayerBase* human = Human();
     ASSERT_NE(human, nullptr);
     EXPECT_EQ(human->m_nIcon, 2);
+    // The computers' icons are the game's first random picks of the match, the same in every run from the
+    // fixed seed; the ranking's reference picture shows them, but a change of all three stays within its
+    // margin, so they are checked here.
+    std::vector<int> icons;
+    for (int i = 0; i < game->m_nPlayerNum; ++i)
+        icons.push_back(game->m_players[i]->m_nIcon);
+    EXPECT_EQ(icons, (std::vector<int>{2, 6, 7, 8})) << "the game's random sequence was drawn from elsewhere";
 
     // Two moves by touches, then the computer plays the human's pieces too.
     HumanMove();
