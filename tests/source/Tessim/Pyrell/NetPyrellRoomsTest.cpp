@@ -23,6 +23,24 @@ protected:
         inRoom();
         ASSERT_TRUE(push(44, "", [&] { return manager->m_eSubState == PyrellManager::OSS_LAUNCHING; }));
     }
+    // Pumps the fixture's manager and a second device's until done.
+    bool pumpWith(PyrellManager& other, const std::function<bool()>& done)
+    {
+        return pump(
+            [&]
+            {
+                other.Update();
+                return done();
+            });
+    }
+    // A second device logs in to the service and its lobby.
+    void logInToTheLobby(PyrellManager& other, const char* name, const char* password)
+    {
+        ASSERT_TRUE(pumpWith(other, [&] { return other.m_nConfigState == 2; }));
+        ASSERT_TRUE(other.SetLoginCredentials(name, password));
+        ASSERT_EQ(other.SendLogin(), 1);
+        ASSERT_TRUE(pumpWith(other, [&] { return other.m_bLobbyLoggedIn != 0; }));
+    }
 };
 
 _LOBBY* Room(int id)
@@ -261,19 +279,8 @@ TEST_F(NetPyrellRooms, BothSidesOfARoomShowThePlayersByNameAndTheGuestReadyOnlyW
     ASSERT_TRUE(pump([&] { return manager->m_pOwnPlayer && manager->m_pOwnPlayer->status == 3; }));
     // bob, on a second device, joins alice's room.
     PyrellManager guest;
-    const auto both = [&](const std::function<bool()>& done)
-    {
-        return pump(
-            [&]
-            {
-                guest.Update();
-                return done();
-            });
-    };
-    ASSERT_TRUE(both([&] { return guest.m_nConfigState == 2; }));
-    ASSERT_TRUE(guest.SetLoginCredentials("bob", "hunter2"));
-    ASSERT_EQ(guest.SendLogin(), 1);
-    ASSERT_TRUE(both([&] { return guest.m_bLobbyLoggedIn != 0; }));
+    const auto both = [&](const std::function<bool()>& done) { return pumpWith(guest, done); };
+    ASSERT_NO_FATAL_FAILURE(logInToTheLobby(guest, "bob", "hunter2"));
     ASSERT_EQ(guest.m_lobby->mpSendJoinLobby(1001, 2, "0", 1), 1);
     ASSERT_TRUE(both([&] { return guest.m_bRoomJoined && manager->m_roomPlayers.size() == 2; }));
     using Row = std::pair<std::string, int>;
@@ -301,19 +308,8 @@ TEST_F(NetPyrellRooms, RoomsThatStartedOrLostTheirHostLeaveTheListAndPlayersWhoL
     lobby.command("match-server 127.0.0.1:40000");
     inRoom();
     PyrellManager guest;
-    const auto both = [&](const std::function<bool()>& done)
-    {
-        return pump(
-            [&]
-            {
-                guest.Update();
-                return done();
-            });
-    };
-    ASSERT_TRUE(both([&] { return guest.m_nConfigState == 2; }));
-    ASSERT_TRUE(guest.SetLoginCredentials("bob", "hunter2"));
-    ASSERT_EQ(guest.SendLogin(), 1);
-    ASSERT_TRUE(both([&] { return guest.m_bLobbyLoggedIn != 0; }));
+    const auto both = [&](const std::function<bool()>& done) { return pumpWith(guest, done); };
+    ASSERT_NO_FATAL_FAILURE(logInToTheLobby(guest, "bob", "hunter2"));
     const auto names = [](const PyrellManager& m)
     {
         std::vector<std::string> out;
