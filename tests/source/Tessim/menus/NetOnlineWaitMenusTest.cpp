@@ -87,19 +87,35 @@ protected:
     COnlineJoinWaitMenu* guest() { return m->Menu<COnlineJoinWaitMenu>(MenuOnlineJoinWait); }
     COnlineInviteFriendMenu* friends() { return m->Menu<COnlineInviteFriendMenu>(MenuOnlineInviteFriend); }
     COnlineJoinMenu* roomList() { return m->Menu<COnlineJoinMenu>(MenuOnlineJoin); }
-    // A room of another host in the lobby's list.
+    // A room of another host in the lobby's list: bob's, on a second device (a player is in one room at a
+    // time, so a room of this device's own would close as it joins another).
     void OtherRoom(const char* description)
     {
+        other.reset(new PyrellManager);
+        PyrellManager& bob = *other;
+        const auto bobUntil = [&](const std::function<bool()>& done)
+        {
+            return FramesUntil(
+                [&]
+                {
+                    bob.Update();
+                    return done();
+                },
+                3000);
+        };
+        ASSERT_TRUE(bobUntil([&] { return bob.m_nConfigState == 2; }));
+        ASSERT_TRUE(bob.SetLoginCredentials("bob", "hunter2"));
+        ASSERT_EQ(bob.SendLogin(), 1);
+        ASSERT_TRUE(bobUntil([&] { return bob.m_bLobbyLoggedIn != 0; }));
         const int statuses = LobbyRequests(39);
-        manager->m_lobby->mpSendCreateLobby("bob", 1, 1, 4, description,
-                                            static_cast<int>(std::strlen(description)), nullptr, 0, nullptr);
-        ASSERT_TRUE(FramesUntil([&] { return manager->m_bRoomCreated != 0; }, 3000));
+        bob.m_lobby->mpSendCreateLobby("bob", 1, 1, 4, description, static_cast<int>(std::strlen(description)),
+                                       nullptr, 0, nullptr);
+        ASSERT_TRUE(bobUntil([&] { return bob.m_bRoomCreated != 0; }));
         // The creator says he is ready as the room is made; the lobby may record that request a little
         // later than the game noted the room, and counts taken now must not miss it.
-        ASSERT_TRUE(FramesUntil([&] { return LobbyRequests(39) == statuses + 1; }, 3000));
-        manager->m_bRoomCreated = 0;
-        manager->ClearRoomPlayers();
+        ASSERT_TRUE(bobUntil([&] { return LobbyRequests(39) == statuses + 1; }));
     }
+    std::unique_ptr<PyrellManager> other;
 };
 
 TEST_F(NetOnlineWaitMenus, HostLaunchesOnlyWhenEveryoneIsReadyARefusalAllowsAnotherTryAndTheServerLeadsOn)
