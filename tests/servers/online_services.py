@@ -168,7 +168,7 @@ class Chat:
         with self.lock, private_file(os.path.join(self.folder, "prosodyctl.log"), "a") as log:
             subprocess.run(["prosodyctl", "--config", self.config, "register", name.lower(), self.domain],
                            input=("%s\n%s\n" % (password, password)).encode(), stdout=log, stderr=log,
-                           check=True, umask=0o077)
+                           check=True, umask=0o077, timeout=60)
             self.known.add(name.lower())
 
     def ensure(self, name, password):

@@ -157,7 +157,10 @@ def lobby_room_names(port, host_uid, guest_uid):
                 head += piece
             body = b""
             while len(body) < int.from_bytes(head, "big"):
-                body += sock.recv(int.from_bytes(head, "big") - len(body))
+                piece = sock.recv(int.from_bytes(head, "big") - len(body))
+                if not piece:
+                    raise ConnectionError("the lobby closed the connection")
+                body += piece
             if int.from_bytes(body[2:6], "big") == kind + 1:  # pushes pass
                 r = lobby.Reader(body[6:])
                 if r.i32() != 0:
