@@ -18,8 +18,12 @@
 // player does: registers, accepts the terms, reaches the hub through the chat, and opens the profile and the
 // trophies. Then the two meet: dana (the creator) asks eric to be her friend, eric accepts the request from
 // his mailbox, dana writes him a message from his page among her friends and eric reads it, dana invites him
-// into her chat room, eric accepts the invitation, and each sees what the other says there. The processes
-// wait for each other through marks in their output files.
+// into her chat room, eric accepts the invitation, and each sees what the other says there. Then, in the same
+// run of the services, both go back to Multiplayer > Online, which logs them in as dana and eric with the
+// logins the community remembered: dana makes a room, eric finds it alone in the room list (the first match's
+// room is gone), joins it and is ready; both rooms show dana and eric by name, eric's own row its ready tick,
+// and the second match, whose players show by name, is played to the score screen. The processes wait for
+// each other through marks in their output files.
 #include "../GLAppFixture.h"
 #include <algorithm>
 #include "GameState/SingleGSScore.h"
@@ -42,6 +46,7 @@
 #include "Network/TessimClient.h"
 #include "Network/TessimGameClient.h"
 #include "Pyrell/PyrellManager.h"
+#include "menus/OnlineRoomMenus.h"
 #include "menus/OnlineUploadScoreMenu.h"
 #include "menus/OnlineWaitMenus.h"
 #include "SeatMatchSupport.h"
@@ -332,6 +337,182 @@ protected:
             Mark("heard");
         }
     }
+    // A line in this process's output file, which the two-process test reads at the end.
+    void Note(const std::string& line)
+    {
+        std::ofstream(std::getenv("TESSIM_E2E_OUT"), std::ios::app) << line << "\n";
+    }
+    // A touch on a menu's area, again while it is not taken (a menu fading in takes none), until done.
+    bool TapUntil(int area, int value, const std::function<bool()>& done, int realSeconds = 15)
+    {
+        int frames = 0;
+        return RealUntil(
+            [&]
+            {
+                if (done()) return true;
+                if (frames++ % 10 == 0) Tap(area, value);
+                return done();
+            },
+            realSeconds);
+    }
+    static std::string RoomNames(const PyrellManager& pm)
+    {
+        std::string names;
+        for (const _PLAYER* p : pm.m_roomPlayers)
+            names += std::string(names.empty() ? "" : " ") + (p->name ? p->name : "(none)");
+        return names;
+    }
+    // After the community the two go back to Multiplayer > Online, which logs each in at once with the login
+    // the community remembered, and play a second online match in the same run of the services: dana makes a
+    // room, eric finds it in the room list (the first match's room is no longer there), joins it and says he
+    // is ready; the room shows both by name and eric his own ready tick, and the match is played to the score
+    // screen.
+    void PlayAgainOnline(bool creator)
+    {
+        const std::string me = creator ? "dana" : "eric";
+        // Out of the community by the hub's back button, and Multiplayer > Online.
+        ASSERT_NO_FATAL_FAILURE(BackToHub());
+        On<OrvaneStateMenu>()->OnMenuItemClicked(0);
+        ASSERT_TRUE(RealUntil(
+            [&] { return app->m_nAppState == CTessimApp::APPSTATE_MENU && Menu() == MenuMain; }, 20))
+            << "application state " << app->m_nAppState << ", menu " << Menu() << ", top " << Top();
+        ASSERT_TRUE(TapUntil(CMenu::AREA_ITEM, 2, [&] { return Menu() == MenuMPSetting; }));
+        ASSERT_TRUE(TapUntil(CMenu::AREA_ITEM, 1, [&] { return Menu() == MenuOrvaneLogin; }));
+        PyrellManager* pm = Manager();
+        ASSERT_TRUE(RealUntil([&] { return Menu() == MenuOnlineItem; }, 30))
+            << "menu " << Menu() << ", online state " << pm->m_eSubState << ", error " << pm->m_nErrorCode;
+        EXPECT_EQ(std::string(pm->m_szUserName), me) << "the community's remembered login";
+        ASSERT_TRUE(TapUntil(CMenu::AREA_ITEM, 4, [&] { return Menu() == MenuOnlineCreateJoin; }));
+        if (creator)
+        {
+            ASSERT_TRUE(TapUntil(CMenu::AREA_ITEM, 0, [&] { return Menu() == MenuOnlineCreateRoom; }));
+            ASSERT_TRUE(TapUntil(
+                CMenu::AREA_ITEM, 2, [&] { return Menu() == MenuOnlineCreateWait; }, 30))
+                << "menu " << Menu() << ", online state " << pm->m_eSubState << ", error "
+                << pm->m_nErrorCode;
+            Mark("room made");
+            // eric in and ready: both by name, and the launch.
+            ASSERT_TRUE(RealUntil([&] { return COnlineCreateWaitMenu::CanLaunch(); }, 120))
+                << "room: " << RoomNames(*pm);
+            Note("room " + RoomNames(*pm));
+            ASSERT_TRUE(
+                TapUntil(CMenu::AREA_ITEM, 1,
+                         [&]
+                         {
+                             return Menu() != MenuOnlineCreateWait ||
+                                    static_cast<COnlineCreateWaitMenu*>(menus->GetCurMenu())->m_bLaunchSent;
+                         }));
+        }
+        else
+        {
+            ASSERT_TRUE(WaitFor("room made", 120));
+            ASSERT_TRUE(TapUntil(CMenu::AREA_ITEM, 1, [&] { return Menu() == MenuOnlineJoin; }));
+            auto* list = static_cast<COnlineJoinMenu*>(menus->GetCurMenu());
+            ASSERT_TRUE(RealUntil([&] { return !list->m_bWaitingList; }, 30));
+            // The rooms listed: dana's alone.
+            std::string rooms;
+            for (const _LOBBY* room : pm->m_lobbyList)
+                rooms += " " + std::string(room->name ? room->name : "(none)") + "/" +
+                         std::to_string(room->players);
+            Note("rooms" + rooms);
+            int row = -1;
+            for (int r = 0; r < COnlineJoinMenu::kRows && row < 0; ++r)
+                if (list->RoomOfRow(r) && list->RoomOfRow(r)->name &&
+                    std::string(list->RoomOfRow(r)->name) == "dana")
+                    row = r;
+            ASSERT_GE(row, 0) << "rooms:" << rooms;
+            ASSERT_TRUE(TapUntil(CMenu::AREA_PRESS, row, [&] { return list->m_nSelectedRow == row; }));
+            ASSERT_TRUE(TapUntil(
+                CMenu::AREA_ITEM, 4, [&] { return Menu() == MenuOnlineJoinWait; }, 30))
+                << "menu " << Menu() << ", online state " << pm->m_eSubState << ", error "
+                << pm->m_nErrorCode;
+            auto* room = static_cast<COnlineJoinWaitMenu*>(menus->GetCurMenu());
+            // Ready, by hand; the own row, found by name, shows the tick.
+            ASSERT_TRUE(TapUntil(CMenu::AREA_ITEM, 0, [&] { return !room->m_bReadyPending; }));
+            auto ownRow = [&]() -> const _PLAYER*
+            {
+                if (Menu() != MenuOnlineJoinWait || room->m_nOwnIndex < 0) return nullptr;
+                int i = room->m_nOwnIndex;
+                for (const _PLAYER* p : pm->m_roomPlayers)
+                    if (i-- == 0) return p;
+                return nullptr;
+            };
+            const bool ticked = RealUntil(
+                [&] { return Menu() != MenuOnlineJoinWait || (ownRow() && ownRow()->status == 3); }, 30);
+            Note("room " + RoomNames(*pm));
+            Note(ticked && ownRow() ? "own row " + std::string(ownRow()->name) + " ready"
+                                    : "own row " + std::to_string(room->m_nOwnIndex) + " not ready");
+        }
+        // The lobby hands both the match server; the connect screen, the seats and the match to the score
+        // screen, whose players are the two by name and the match server's computers.
+        ASSERT_TRUE(RealUntil([&] { return Menu() == MenuTestServerJoinRoom; }, 120))
+            << "menu " << Menu() << ", online state " << pm->m_eSubState << ", error " << pm->m_nErrorCode;
+        StartPacing();
+        ASSERT_TRUE(Until(
+            [&]
+            {
+                Pace();
+                return app->GetHumanClient(0) != nullptr;
+            },
+            60));
+        std::vector<CTessimClient*> seats = {app->GetHumanClient(0)};
+        if (app->m_ModeSetting[PLAYTYPE_MULTI].m_eGameMode == GAMEMODE_TWO_PLAYERS)
+        {
+            ASSERT_NE(app->GetHumanClient(1), nullptr);
+            seats.push_back(app->GetHumanClient(1));
+        }
+        // The computer plays each device's player, which keeps its name: taken over once the match has made
+        // it (a seat given to the computer before would announce itself as a computer player).
+        std::string names;
+        bool tapped = false;
+        const bool scored =
+            Until(
+                [&]
+                {
+                    Pace();
+                    if (CAppStateGame::m_bStartGameFailed) return true;
+                    bool ended = true, atScore = true;
+                    for (CTessimClient* s : seats)
+                    {
+                        CTessimGameClient* copy = s->GetGame();
+                        if (!copy || !s->IsGameInited())
+                        {
+                            ended = atScore = false;
+                            continue;
+                        }
+                        if (copy->GetOwnPlayer() && copy->GetOwnPlayer()->m_bCpu == 0)
+                            copy->GetOwnPlayer()->m_bCpu = 1;
+                        if (names.empty())
+                            for (int i = 0; i < copy->m_nPlayerNum; ++i)
+                                if (copy->m_players[i] && copy->m_players[i]->GetName())
+                                {
+                                    std::string n;
+                                    for (const unsigned short* c = copy->m_players[i]->GetName(); *c; ++c)
+                                        n += *c < 128 ? static_cast<char>(*c) : '?';
+                                    names += " " + n;
+                                }
+                        ended = ended && copy->GetCurStateId() >= 3;
+                        atScore = atScore && copy->GetCurStateId() == 4;
+                    }
+                    if (ended && !atScore && !tapped)
+                    {
+                        Frames(5);
+                        TapAt(160, 240);
+                        tapped = true;
+                    }
+                    return atScore;
+                },
+                kRealTimeoutS - 60) &&
+            !CAppStateGame::m_bStartGameFailed;
+        Note("match players" + names);
+        ASSERT_TRUE(scored) << "start failed " << CAppStateGame::m_bStartGameFailed << ", app state "
+                            << app->m_nAppState;
+        Note("scored again");
+        // Neither leaves before the other has seen the end.
+        Mark("scored again");
+        ASSERT_TRUE(WaitFor("scored again"));
+        Frames(20);
+    }
     std::string ScorePage()
     {
         CTessimGameClient* game = app->GetHumanClient(0) ? app->GetHumanClient(0)->GetGame() : nullptr;
@@ -403,6 +584,9 @@ protected:
         ASSERT_TRUE(Until([&] { return Top() == kOvnScreenLogin; }, 20))
             << "application state " << app->m_nAppState << ", menu " << Menu();
         const std::string user = creator ? "dana" : "eric";
+        // Remembered: the next visit, and Multiplayer > Online, log in with it at once.
+        OverlayTap(100, 222);
+        ASSERT_TRUE(OrvaneState::m_bAutoLogin);
         OverlayTap(370, 280); // register: the terms first
         ASSERT_TRUE(RealUntil([&] { return LoginScreen()->GetSubState() == OrvaneStateLogin::SUB_PROTOCOL; }))
             << "page " << LoginScreen()->GetSubState() << ", error " << LoginScreen()->GetErrorCode();
@@ -452,6 +636,25 @@ protected:
                                        : -1);
     }
     PyrellManager* Manager() const { return app->m_pOnlineManager; }
+    // The game's clock held back to the real one from now until the match has started (see the match's
+    // connect screen below).
+    void StartPacing()
+    {
+        pacedFrom = clock.monotonicMs();
+        realFrom = std::chrono::steady_clock::now();
+    }
+    void Pace()
+    {
+        // The flag is left set by an earlier match until the next one's game state begins.
+        if (app->m_nAppState == CTessimApp::APPSTATE_GAME && CAppStateGame::m_bGameStarted) return;
+        const int64_t real =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - realFrom)
+                .count();
+        const int64_t ahead = clock.monotonicMs() - pacedFrom - real;
+        if (ahead > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ahead));
+    }
+    int64_t pacedFrom = 0;
+    std::chrono::steady_clock::time_point realFrom;
     // Frames until the predicate holds, within a few real seconds.
     bool Until(const std::function<bool()>& done, int realSeconds = 15)
     {
@@ -618,17 +821,8 @@ TEST_F(GLOnlineMatchDevice, Device)
     // messages between them go at the real clock's pace; a frame here takes less real time than it adds to
     // the game's clock, so on a busy machine this device would count a whole time-out in a few real seconds
     // while the other is still loading, and its start would fail.
-    const int64_t pacedFrom = clock.monotonicMs();
-    const auto realFrom = std::chrono::steady_clock::now();
-    auto pace = [&]
-    {
-        if (CAppStateGame::m_bGameStarted) return;
-        const int64_t real =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - realFrom)
-                .count();
-        const int64_t ahead = clock.monotonicMs() - pacedFrom - real;
-        if (ahead > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ahead));
-    };
+    StartPacing();
+    auto pace = [&] { Pace(); };
     // The seats appear when the server greets the device (two in GameMode 1); the computer plays them.
     ASSERT_TRUE(Until(
         [&]
@@ -844,6 +1038,7 @@ TEST_F(GLOnlineMatchDevice, Device)
     ASSERT_NO_FATAL_FAILURE(IntoTheCommunity(creator));
     ASSERT_NO_FATAL_FAILURE(MeetTheOther(creator));
     std::ofstream(out, std::ios::app) << "community\n";
+    ASSERT_NO_FATAL_FAILURE(PlayAgainOnline(creator));
 }
 
 // scripts/online-services.sh for the test's life: its printed settings, the common ones and each game's.
@@ -1054,9 +1249,27 @@ TEST_P(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughThe
         {
             const std::vector<unsigned char> text = tessim_test::readAll(dir.file(std::string(role) + ".txt"));
             const std::string got(text.begin(), text.end());
+            // Its marks and notes (not the boards).
+            std::printf("%s's output file:\n", role);
+            std::istringstream lines(got);
+            for (std::string line; std::getline(lines, line);)
+                if (line.compare(0, 2, "B ") != 0) std::printf("  %s\n", line.c_str());
             EXPECT_NE(got.find("scored\n"), std::string::npos) << role;
             EXPECT_NE(got.find("community\n"), std::string::npos) << role;
+            // The second match, dana's and eric's: the room shows both by name, eric's own row its ready
+            // tick, the room list dana's room alone, and the match reaches the score screen.
+            EXPECT_NE(got.find("room dana eric\n"), std::string::npos) << role;
+            EXPECT_NE(got.find("scored again\n"), std::string::npos) << role;
+            const size_t players = got.find("match players ");
+            ASSERT_NE(players, std::string::npos) << role;
+            const std::string shown = got.substr(players, got.find('\n', players) - players) + " ";
+            EXPECT_NE(shown.find(" dana "), std::string::npos) << role << ": " << shown;
+            EXPECT_NE(shown.find(" eric "), std::string::npos) << role << ": " << shown;
         }
+        const std::vector<unsigned char> guest = tessim_test::readAll(dir.file("guest.txt"));
+        const std::string got(guest.begin(), guest.end());
+        EXPECT_NE(got.find("own row eric ready\n"), std::string::npos);
+        EXPECT_NE(got.find("rooms dana/1\n"), std::string::npos);
         return;
     }
     tessim_test::TolvexMatchServer& matchServer = *server;
