@@ -21,6 +21,7 @@ another. The chat learns the kept accounts again as their players log in.
                      [--no-chat]
 """
 import argparse
+import ctypes
 import fcntl
 import os
 import shlex
@@ -181,7 +182,8 @@ class Chat:
 
     def start(self):
         self.process = subprocess.Popen(["prosody", "--config", self.config, "-F"], stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, umask=0o077)
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, umask=0o077,
+                                        preexec_fn=end_with_this_process)
         limit = time.monotonic() + 10
         while time.monotonic() < limit:
             try:
@@ -201,12 +203,21 @@ class Chat:
                 self.process.wait()
 
 
+def end_with_this_process():
+    """In a server's child before it runs: it gets SIGTERM when the services' process ends, however it ends (a
+    SIGKILL leaves no time to stop it), so no server outlives the services."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    PR_SET_PDEATHSIG = 1
+    libc.prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
 # Rooms that can play at once (each on a match server of its own).
 MATCH_SERVERS = 4
 
 
 def start_match_server(program):
-    process = subprocess.Popen([program], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
+    process = subprocess.Popen([program], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True,
+                               preexec_fn=end_with_this_process)
     first = process.stdout.readline().split()
     if len(first) != 2 or first[0] != "port":
         process.kill()

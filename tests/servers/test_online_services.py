@@ -332,6 +332,36 @@ class OnlineServicesScriptTest(unittest.TestCase):
         self.assertNotIn("Traceback", run.stderr)
         self.assertEqual(os.listdir(temporary), [])
 
+    def test_the_services_own_servers_end_with_the_script_even_when_it_is_killed(self):
+        services = Services(self, *([] if HAVE_CHAT else ["--no-chat"]), env={"XDG_DATA_HOME": self.folder})
+        found = re.search(r"match servers 127\.0\.0\.1:([0-9,]+)", services.output)
+        self.assertIsNotNone(found, services.output)
+        ports = [int(p) for p in found.group(1).split(",") if p]
+        chat = services.common.get("TESSIM_CHAT_HOST")
+        services.process.kill()
+        services.process.wait()
+
+        def still_served():
+            busy = []
+            for port in ports:
+                with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
+                    try:
+                        probe.bind(("127.0.0.1", port))
+                    except OSError:
+                        busy.append(port)
+            if chat:
+                try:
+                    socket.create_connection(("127.0.0.1", int(chat.rpartition(":")[2])), timeout=1).close()
+                    busy.append(chat)
+                except OSError:
+                    pass
+            return busy
+
+        limit = time.monotonic() + 20
+        while still_served() and time.monotonic() < limit:
+            time.sleep(0.1)
+        self.assertEqual(still_served(), [])
+
     def test_where_the_kept_files_are(self):
         xdg = os.path.join(self.folder, "xdg")
         home = os.path.join(self.folder, "home")
