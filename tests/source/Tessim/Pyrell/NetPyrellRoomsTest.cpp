@@ -2,6 +2,7 @@
 // loopback lobby server.
 #include "Network/TessimServer.h"
 #include "PyrellTestSupport.h"
+#include "SecondDevice.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -36,10 +37,8 @@ protected:
     // A second device logs in to the service and its lobby.
     void logInToTheLobby(PyrellManager& other, const char* name, const char* password)
     {
-        ASSERT_TRUE(pumpWith(other, [&] { return other.m_nConfigState == 2; }));
-        ASSERT_TRUE(other.SetLoginCredentials(name, password));
-        ASSERT_EQ(other.SendLogin(), 1);
-        ASSERT_TRUE(pumpWith(other, [&] { return other.m_bLobbyLoggedIn != 0; }));
+        ASSERT_TRUE(pyrell_test::LogInSecondDevice(
+            other, name, password, [&](const std::function<bool()>& done) { return pumpWith(other, done); }));
     }
 };
 

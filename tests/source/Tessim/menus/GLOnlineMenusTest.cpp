@@ -11,6 +11,7 @@
 #include "NEW_STYLE_Game/COrvane.h"
 #include "Pyrell/PyrellManager.h"
 #include "Pyrell/PyrellRank.h"
+#include "../Pyrell/SecondDevice.h"
 #include "TolvexLobbyServer.h"
 #include "TolvexWebService.h"
 #include "../Network/NetTransportTestSupport.h"
@@ -290,10 +291,7 @@ TEST_F(GLOnlineMenus, RoomSettingsWaitingRoomsFriendsRoomListAndTheConnectScreen
             },
             5000);
     };
-    ASSERT_TRUE(bobUntil([&] { return bob.m_nConfigState == 2; }));
-    ASSERT_TRUE(bob.SetLoginCredentials("bob", "hunter2"));
-    ASSERT_EQ(bob.SendLogin(), 1);
-    ASSERT_TRUE(bobUntil([&] { return bob.m_bLobbyLoggedIn != 0; }));
+    ASSERT_TRUE(pyrell_test::LogInSecondDevice(bob, "bob", "hunter2", bobUntil));
     ASSERT_EQ(bob.m_lobby->mpSendCreateLobby(bob.m_szUserName, 1, 1, 4, "bob&0&3&bcda", 12, nullptr, 0, nullptr), 1);
     ASSERT_TRUE(bobUntil([&] { return bob.m_pOwnPlayer && bob.m_pOwnPlayer->status == 3; }));
     Item(1);

@@ -8,6 +8,7 @@
 #include "MenuFactory.h"
 #include "NEW_STYLE_Game/COrvane.h"
 #include "Pyrell/PyrellManager.h"
+#include "../Pyrell/SecondDevice.h"
 #include "TessimApp.h"
 #include "TestSupport.h"
 #include "TolvexLobbyServer.h"
@@ -153,10 +154,7 @@ TEST(GLOnlineMouse, TheOnlineMenusAnswerMouseClicksInAWindowAgainstTheLoopbackSe
                     return done();
                 });
         };
-        ASSERT_TRUE(bobUntil([&] { return bob.m_nConfigState == 2; }));
-        ASSERT_TRUE(bob.SetLoginCredentials("bob", "hunter2"));
-        ASSERT_EQ(bob.SendLogin(), 1);
-        ASSERT_TRUE(bobUntil([&] { return bob.m_bLobbyLoggedIn != 0; }));
+        ASSERT_TRUE(pyrell_test::LogInSecondDevice(bob, "bob", "hunter2", bobUntil));
         ASSERT_EQ(bob.m_lobby->mpSendCreateLobby(bob.m_szUserName, 1, 1, 2, "bob&1&3&abcd", 12, nullptr, 0,
                                                  nullptr),
                   1);

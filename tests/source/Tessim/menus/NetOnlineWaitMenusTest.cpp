@@ -2,6 +2,7 @@
 // online manager, the loopback web service and the loopback lobby, whose pushes the tests send.
 #include "OnlineMenuFixture.h"
 #include "menus/OnlineWaitMenus.h"
+#include "../Pyrell/SecondDevice.h"
 
 #include <cstdio>
 
@@ -103,10 +104,7 @@ protected:
                 },
                 3000);
         };
-        ASSERT_TRUE(bobUntil([&] { return bob.m_nConfigState == 2; }));
-        ASSERT_TRUE(bob.SetLoginCredentials("bob", "hunter2"));
-        ASSERT_EQ(bob.SendLogin(), 1);
-        ASSERT_TRUE(bobUntil([&] { return bob.m_bLobbyLoggedIn != 0; }));
+        ASSERT_TRUE(pyrell_test::LogInSecondDevice(bob, "bob", "hunter2", bobUntil));
         const int statuses = LobbyRequests(39);
         bob.m_lobby->mpSendCreateLobby("bob", 1, 1, 4, description, static_cast<int>(std::strlen(description)),
                                        nullptr, 0, nullptr);
