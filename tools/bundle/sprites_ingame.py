@@ -1,6 +1,7 @@
 """The play screen's sheets: the tray plate "plate_vertical_new" (seat corners, score strip, turn banners,
 tray, time bar), the control plate "button_control_new", the hint sheet (arrows, pointers, the hint ring, the
-panel of the network's notices) and "in_game_res" (panels, buttons and marks of the screens over a match).
+panel of the network's notices, the song list's back control, the ranking's trend arrows) and "in_game_res"
+(panels, buttons and marks of the screens over a match).
 
 Frames that the game paints at a fixed point carry their picture at the screen place it belongs to, offset from
 that point: plate frames 0-23 and 78 are painted at (160, 157), the banners at (0, 314), every control-plate
@@ -12,6 +13,8 @@ from PIL import ImageDraw
 
 from tessim_data import draw as D
 from tessim_data.atlas import SheetBuilder
+
+from .sprites_screens import icon_button
 
 W, H = 320, 480
 
@@ -376,20 +379,45 @@ def pointer(direction, bob):
     return img, (-tip[0] + shift[0], -tip[1] + shift[1])
 
 
-# The hint sheet's frame 12: the panel under the notice that ends a match over the network and under the
-# network's pause, painted at (17, 120) like the notice panel of "in_game_res"; the animations' frames leave it
-# free.
+def trend_arrow(direction):
+    """The online ranking's trend mark: a block arrow, green up (the player climbed), red down (fell),
+    outlined in the text's outline so that it reads on the list's dark rows. 12 x 16, centred on the row's
+    text when painted 10 pixels above it."""
+    w, h = 12, 16
+    colour = D.GOOD if direction == "up" else D.BAD
+    outer = [(6, 0), (12, 7), (8.5, 7), (8.5, 16), (3.5, 16), (3.5, 7), (0, 7)]
+    inner = [(6, 1.6), (10.2, 6.2), (7.5, 6.2), (7.5, 15), (4.5, 15), (4.5, 6.2), (1.8, 6.2)]
+    if direction == "down":
+        outer, inner = ([(x, h - y) for x, y in pts] for pts in (outer, inner))
+    L = D.layer(w, h)
+    D.paint(L, D.poly_mask(w, h, outer), D.OUTLINE)
+    D.paint(L, D.poly_mask(w, h, inner), D.vgradient(w, h, D.lighter(colour, 0.25), colour))
+    return D.shrink(L)
+
+
+# Frames of the hint sheet that screens paint by number, at fixed places; the animations' frames leave them
+# free. 12: the panel under the notice that ends a match over the network and under the network's pause,
+# painted at (17, 120): it ends above the score strip (y 306), which stays in view under the notice. 5: the song
+# list's back control, painted at (270, 437) over a network match while the list is open; the same button as
+# "in_game_res" frame 5 paints there over a single-player match. 159 and 160: the online ranking's trend
+# arrows (down, up), painted at (x + 144, row's text y - 10).
 HINT_PANEL = 12
+HINT_PANEL_H = 184
+HINT_BACK = 5
+HINT_TREND_DOWN, HINT_TREND_UP = 159, 160
 
 
 def build_hint(ctx):
     b = SheetBuilder("hint")
-    b.picture(D.panel(286, 200), index=HINT_PANEL)
+    b.picture(D.panel(286, HINT_PANEL_H), index=HINT_PANEL)
+    b.picture(icon_button(42, 40, "back"), index=HINT_BACK)
+    b.picture(trend_arrow("down"), 0, 2, index=HINT_TREND_DOWN)
+    b.picture(trend_arrow("up"), 0, 2, index=HINT_TREND_UP)
     nxt = 0
 
     def add(img, ox=0, oy=0):
         nonlocal nxt
-        if nxt == HINT_PANEL:
+        while nxt in (HINT_BACK, HINT_PANEL):
             nxt += 1
         f = b.picture(img, ox, oy, index=nxt)
         nxt += 1

@@ -17,6 +17,7 @@
 #include "SaveBytes.h"
 #include "SaveLoad.h"
 #include "TessimApp.h"
+#include "iPhone/DeviceServices.h"
 #include "ostrel/os/Printer.h"
 #include "ostrel/os/Timer.h"
 #include <cstring>
@@ -532,13 +533,11 @@ void CTessimSingleGame::Render()
 {
     CMenuFactory* menus = Root::Get() ? Root::Get()->m_pMenuFactory : nullptr;
     CMusicBox* musicBox = App() ? App()->m_pMusicBox : nullptr;
-    if (m_bPaused)
+    // The song list pauses the match but stands over it: the match, its messages and the list's back
+    // control are drawn under the list.
+    const bool listOpen = musicBox && musicBox->IsListOpen();
+    if (m_bPaused && !listOpen)
     {
-        if (musicBox && musicBox->IsListOpen())
-        {
-            musicBox->draw();
-            return;
-        }
         if (menus && menus->GetMenuType() == MenuTutorialConfirm) CStateMachine::Render();
         if (menus) menus->PaintMenu();
         return;
@@ -546,6 +545,8 @@ void CTessimSingleGame::Render()
     CStateMachine::Render();
     if (CMessageCenter* messages = App() ? App()->m_pMessageCenter : nullptr) messages->Render();
     if (m_pCurState && (m_pCurState == m_pStateEnd || m_pCurState == m_pStateScore)) return;
-    GetGamePlayHost().PaintSpriteFrame(Root::SPRITE_BUTTON_CONTROL, m_bTutorial ? 30 : 23, 103, 345, 0, 1.0f);
+    IGamePlayHost& host = GetGamePlayHost();
+    if (!listOpen) host.PaintSpriteFrame(Root::SPRITE_BUTTON_CONTROL, m_bTutorial ? 30 : 23, 103, 345, 0, 1.0f);
+    if (listOpen && IsMusicBoxNeeded()) host.PaintSpriteFrame(Root::SPRITE_IN_GAME_RES, 5, 270, 437, 0, 1.0f);
     if (musicBox) musicBox->draw();
 }

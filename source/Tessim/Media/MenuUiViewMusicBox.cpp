@@ -311,8 +311,8 @@ bool MenuUiViewMusicBox::IsBackGame()
 
 void MenuUiViewMusicBox::ViewDraw()
 {
+    // No tab mark here: the match under the list paints the list's back control in that corner.
     m_controls.Draw();
-    CMusicBox::DrawTab(m_pSprite);
     Root* root = Root::Get();
     Graphics* g = root ? root->m_pGraphics : nullptr;
     int saved[4] = {0, 0, 0, 0};

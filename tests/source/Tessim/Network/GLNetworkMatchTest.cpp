@@ -3,7 +3,10 @@
 // network-match state when the host starts, loads the match's resources, and the person plays the first turn
 // by touch (the others by the turn's time limit) until the end screen, where a tap opens the score screen.
 #include "../GLAppFixture.h"
+#include "../ShotProbe.h"
 #include "TestSupport.h"
+#include "Media/MusicBox.h"
+#include "iPhone/DeviceServices.h"
 #include "AppState/AppStateGame.h"
 #include "Network/NetworkHost.h"
 #include "Network/TessimClient.h"
@@ -32,9 +35,15 @@ protected:
     }
     // Hosts a room with the person's seat, fills it with computers and starts the match: the application
     // switches to its network-match state and the copy's first turn comes.
-    void StartHostedMatch()
+    // With musicBox, the device offers the music box, as the game's own view decides for a phone of today.
+    void StartHostedMatch(bool musicBox = false)
     {
         ASSERT_NO_FATAL_FAILURE(Start(Options(true), "en"));
+        if (musicBox)
+        {
+            DecideDeviceCapabilities();
+            ASSERT_TRUE(IsMusicBoxNeeded());
+        }
         app->m_bHost = 1;
         app->m_nPlayType = PLAYTYPE_MULTI;
         ModeSetting& multi = app->m_ModeSetting[PLAYTYPE_MULTI];
@@ -207,7 +216,37 @@ TEST_F(GLNetworkMatch, GLTheEndNoticesAndTheNetworksPauseStandOnTheirPanel)
                 yellow += p.r > 190 && p.g > 130 && p.b < 110 && p.r > p.b + 100;
             }
         EXPECT_EQ(yellow, 0);
+        // The panel ends above the score strip under the board (from y 306), whose coloured cells show
+        // whole: the panel's own blue is not on the strip's upper rows (where the strip's dark edges and
+        // gaps make a few percent; a panel over them makes three quarters).
+        const int onStrip = tessim_test::CountPixels(shot, 40, 306, 280, 319,
+                                                     [](const ostrel::video::SColor& p)
+                                                     {
+                                                         return p.r >= 30 && p.r <= 60 && p.g >= 42 && p.g <= 72 &&
+                                                                p.b >= 70 && p.b <= 100 && p.b >= p.r + 30;
+                                                     });
+        EXPECT_LT(onStrip * 5, 240 * 13) << onStrip << " pixels of the panel on the strip";
         shot->drop();
     }
     app->m_bHost = 1;
+}
+
+// The song list opened from the music box over a network match: the match stays drawn around it, and its
+// back control stands in the bottom-right corner.
+TEST_F(GLNetworkMatch, GLTheSongListOverTheMatchShowsItsBackControl)
+{
+    ASSERT_NO_FATAL_FAILURE(StartHostedMatch(true));
+    CTessimGameClient* copy = Copy();
+    ASSERT_TRUE(WaitFor([&] { return copy->GetOwnPlayer()->m_ePlayerState == PLAYER_CHOOSE; }, 3000));
+    CMusicBox* box = app->m_pMusicBox;
+    ASSERT_NE(box, nullptr);
+    TapAt(300, 452);
+    ASSERT_TRUE(WaitFor([&] { return box->IsBarShown() && !box->IsBarMoving(); }, 60));
+    TapAt(60, 88);
+    ASSERT_TRUE(WaitFor([&] { return box->IsListOpen(); }, 20));
+    Frames(3);
+    ostrel::video::IImage* shot = tessim_test::CaptureShot(*screen, docs.file("net_list_open.png"));
+    ASSERT_NE(shot, nullptr);
+    EXPECT_GE(tessim_test::BackControlTenths(shot), 8);
+    shot->drop();
 }

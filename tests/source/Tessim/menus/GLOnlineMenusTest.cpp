@@ -4,6 +4,7 @@
 // create-or-join choice. Each menu's settled frame is compared with tests/golden/menus/<name>.png (every
 // channel within 3; TESSIM_UPDATE_GOLDEN=1 writes new references, which are checked by eye).
 #include "../GLAppFixture.h"
+#include "../ShotProbe.h"
 #include "Common/GameMath.h"
 #include "Common/TolvexSereverConfig.h"
 #include "Common/TolvexSettings.h"
@@ -214,6 +215,34 @@ TEST_F(GLOnlineMenus, FromTheMultiplayerMenuThroughTheLoginToTheHubAndTheCreateO
     hub->m_nPage = 1;
     Golden("online_hub_details");
     ExpectRowsClearOfTheirRules("online_hub_details");
+    {
+        // The trend column: an arrow beside a row's trend, red down for a fall, green up for a climb, none
+        // for no change. The rows come as (0, "t1") and (-1, "t2").
+        auto red = [](const ostrel::video::SColor& p) { return p.r > 170 && p.g < 110 && p.b < 100; };
+        auto green = [](const ostrel::video::SColor& p) { return p.g > 130 && p.r < 110 && p.b < 120; };
+        auto arrow = [&](ostrel::video::IImage* shot, int row, bool up)
+        {
+            const int top = 101 + 26 * row;
+            return tessim_test::CountPixels(shot, 138, top + 2, 170, top + 25,
+                                            [&](const ostrel::video::SColor& p) { return up ? green(p) : red(p); });
+        };
+        ostrel::video::IImage* shot = tessim_test::CaptureShot(*screen, docs.file("trend.png"));
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(arrow(shot, 0, false) + arrow(shot, 0, true), 0);
+        EXPECT_GE(arrow(shot, 1, false), 40);
+        EXPECT_EQ(arrow(shot, 1, true), 0);
+        shot->drop();
+        std::vector<GameRankInfo*>& rows = app->m_pOnlineManager->m_pRank->m_rows;
+        const int trend = rows[0]->value[3];
+        rows[0]->value[3] = 3;
+        Frames(1);
+        shot = tessim_test::CaptureShot(*screen, docs.file("trend_up.png"));
+        ASSERT_NE(shot, nullptr);
+        EXPECT_GE(arrow(shot, 0, true), 40);
+        EXPECT_EQ(arrow(shot, 0, false), 0);
+        shot->drop();
+        rows[0]->value[3] = trend;
+    }
     hub->m_nPage = 0;
 
     Item(4);
