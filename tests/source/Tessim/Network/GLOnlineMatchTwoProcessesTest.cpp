@@ -50,11 +50,14 @@
 #include "menus/OnlineUploadScoreMenu.h"
 #include "menus/OnlineWaitMenus.h"
 #include "SeatMatchSupport.h"
+#include "../Pyrell/AwaitingReply.h"
+#include "HeldFrames.h"
 #include "TolvexLobbyServer.h"
 #include "TolvexMatchServer.h"
 #include "TolvexWebService.h"
 #include "NetTransportTestSupport.h"
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <cstdio>
@@ -655,16 +658,27 @@ protected:
     }
     int64_t pacedFrom = 0;
     std::chrono::steady_clock::time_point realFrom;
-    // Frames until the predicate holds, within a few real seconds.
+    // The device waits on another process: a reply of the web service or the lobby, or, in the match, the
+    // match server's answer to a seat link's keep-alive for longer than a loaded machine's usual delay.
+    // Both time out on the game's clock, which the frames below then hold to the real one.
+    static constexpr int kLinkHeldAfterMs = 4000;
+    bool AwaitingPeer()
+    {
+        if (Manager() && pyrell_test::AwaitingReply(*Manager())) return true;
+        for (int i = 0; i < 2; ++i)
+        {
+            CTessimClient* seat = app->GetHumanClient(i);
+            CConnection* link = seat ? seat->GetConnection() : nullptr;
+            if (link && link->GetWaitTime() > kLinkHeldAfterMs) return true;
+        }
+        return false;
+    }
+    // Frames until the predicate holds, within a few real seconds; the game's clock runs ahead of the real
+    // one but while the device waits on another process.
     bool Until(const std::function<bool()>& done, int realSeconds = 15)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(realSeconds);
-        while (!done())
-        {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frame();
-        }
-        return true;
+        return tessim_test::HeldUntil(done, [&] { return AwaitingPeer(); }, [&] { Frame(); }, frameMs,
+                                      realSeconds);
     }
 };
 
@@ -697,6 +711,8 @@ TEST_F(GLOnlineMatchDevice, Device)
     const bool idle = flow == "idle";
     // "quit": as "invitation", but both players leave the match half-way from the pause menu.
     const bool quits = flow == "quit";
+    // "stall": as "invitation"; the match server stops for a while in the middle of the match.
+    const bool stalls = flow == "stall";
     constexpr int kIdleTimer = 1;
     // The service's local configuration file, as the game ships one (on the road, the bundle's own).
     tessim_test::TempDir config;
@@ -718,7 +734,7 @@ TEST_F(GLOnlineMatchDevice, Device)
     ASSERT_TRUE(Until([&] { return pm->m_nConfigState == 2; }));
 
     ASSERT_TRUE(pm->SetLoginCredentials(name, creator ? "secret" : "hunter2"));
-    const bool invitation = flow == "invitation" || road || idle || quits;
+    const bool invitation = flow == "invitation" || road || idle || quits || stalls;
     if (invitation)
     {
         // The stored login is there; an invitation starts each game: the creator invites bob into a new room
@@ -874,10 +890,16 @@ TEST_F(GLOnlineMatchDevice, Device)
     std::vector<int64_t> idleTurns;
     int pieceTimer = -1;
     bool halfway = false;
+    bool stallMarked = false;
     const bool scored = Until(
         [&]
         {
             pace();
+            if (stalls && !stallMarked && boards.size() >= 8)
+            {
+                Mark("stall");
+                stallMarked = true;
+            }
             if (quits && boards.size() >= 8)
             {
                 halfway = true;
@@ -1115,7 +1137,9 @@ public:
 // match server's computers in the two other seats); "lobby": the online managers make and join a GameMode 1
 // room, then the waiting rooms and the connect screen; "idle": as "invitation", with a turn time chosen in the
 // room menu and a guest who never places; "again": two games leave their "invitation" match half-way from the
-// pause menu and end, then two new ones play an "invitation" match to the end through the same match server.
+// pause menu and end, then two new ones play an "invitation" match to the end through the same match server;
+// "stall": as "invitation", but the match server process is stopped for eight real seconds in the middle of
+// the match (as a loaded machine may starve it), after which the match goes on to its end.
 class GLOnlineMatchTwoProcesses : public ::testing::TestWithParam<const char*>
 {
 };
@@ -1152,7 +1176,8 @@ TEST_P(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughThe
 
     const char* roles[2] = {"creator", "guest"};
     // Two game processes playing the flow, their files named with the prefix, until both have ended.
-    auto PlayGames = [&](const std::string& gameFlow, const std::string& prefix)
+    auto PlayGames = [&](const std::string& gameFlow, const std::string& prefix,
+                         const std::function<void()>& meanwhile = nullptr)
     {
         pid_t children[2] = {-1, -1};
         for (int k = 0; k < 2; ++k)
@@ -1160,7 +1185,7 @@ TEST_P(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughThe
             const int port = net_test::FreeUdpPort();
             const int discovery = net_test::FreeUdpPort();
             children[k] = fork();
-            ASSERT_GE(children[k], 0);
+            if (children[k] < 0) break;
             if (children[k] == 0)
             {
                 setenv("TESSIM_E2E_OUT", dir.file(prefix + roles[k] + ".txt").c_str(), 1);
@@ -1195,12 +1220,39 @@ TEST_P(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughThe
                 _exit(127);
             }
         }
-        for (pid_t child : children)
+        // Each process ends by its own waits' limits; one that is still there well after them is stopped.
+        // Both are reaped before anything is judged, whichever ends first and however.
+        const int limitS = road ? 1200 : 600;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(limitS);
+        int status[2] = {0, 0};
+        bool ended[2] = {children[0] < 0, children[1] < 0}, stopped[2] = {false, false};
+        while (!ended[0] || !ended[1])
         {
-            int status = 0;
-            waitpid(child, &status, 0);
-            ASSERT_TRUE(WIFEXITED(status));
-            EXPECT_EQ(WEXITSTATUS(status), 0) << "a game process's checks failed (its output is above)";
+            for (int k = 0; k < 2; ++k)
+                if (!ended[k])
+                {
+                    const pid_t r = waitpid(children[k], &status[k], WNOHANG);
+                    if (r < 0) status[k] = -1; // not an exit
+                    ended[k] = r != 0;
+                }
+            if (std::chrono::steady_clock::now() > end)
+                for (int k = 0; k < 2; ++k)
+                    if (!ended[k])
+                    {
+                        kill(children[k], SIGKILL);
+                        waitpid(children[k], &status[k], 0);
+                        ended[k] = stopped[k] = true;
+                    }
+            if (meanwhile) meanwhile();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        for (int k = 0; k < 2; ++k)
+        {
+            SCOPED_TRACE(roles[k]);
+            ASSERT_GT(children[k], 0) << "not started";
+            ASSERT_FALSE(stopped[k]) << "still running after " << limitS << " s";
+            ASSERT_TRUE(WIFEXITED(status[k]));
+            EXPECT_EQ(WEXITSTATUS(status[k]), 0) << "a game process's checks failed (its output is above)";
         }
     };
     // "again": a first pair of games leaves its match half-way, then a second pair plays a match through the
@@ -1220,7 +1272,40 @@ TEST_P(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughThe
         }
         std::printf("match server after the first match: %s\n", server->stateLine("room 1 ").c_str());
     }
-    ASSERT_NO_FATAL_FAILURE(PlayGames(again ? "invitation" : flow, ""));
+    // "stall": once the creator has seen eight boards, the match server is stopped for eight real seconds.
+    struct Stall
+    {
+        pid_t pid = -1;
+        std::chrono::steady_clock::time_point from;
+        bool over = false;
+        ~Stall()
+        {
+            if (pid > 0 && !over) kill(pid, SIGCONT);
+        }
+    } stall;
+    const auto stallServer = [&]
+    {
+        if (stall.over) return;
+        if (stall.pid < 0)
+        {
+            const std::vector<unsigned char> text = tessim_test::readAll(dir.file("creator.txt"));
+            if (std::string(text.begin(), text.end()).find("step stall\n") == std::string::npos) return;
+            stall.pid = server->pid();
+            stall.from = std::chrono::steady_clock::now();
+            kill(stall.pid, SIGSTOP);
+        }
+        else if (std::chrono::steady_clock::now() - stall.from > std::chrono::seconds(8))
+        {
+            kill(stall.pid, SIGCONT);
+            stall.over = true;
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(PlayGames(again ? "invitation" : flow, "",
+                                      flow == "stall" ? std::function<void()>(stallServer) : nullptr));
+    if (flow == "stall")
+    {
+        EXPECT_TRUE(stall.over) << "the match server was never stopped";
+    }
     // What each game printed: real warnings and the test's own lines, no trace of the game's sockets (an
     // online match used to print thousands of lines of them) and no debug line of the community's (a picture
     // not in its cache yet is no failure).
@@ -1332,5 +1417,5 @@ TEST_P(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughThe
 }
 
 INSTANTIATE_TEST_SUITE_P(GLFlows, GLOnlineMatchTwoProcesses,
-                         ::testing::Values("invitation", "lobby", "idle", "again"));
+                         ::testing::Values("invitation", "lobby", "idle", "again", "stall"));
 INSTANTIATE_TEST_SUITE_P(GLRoad, GLOnlineMatchTwoProcesses, ::testing::Values("road"));

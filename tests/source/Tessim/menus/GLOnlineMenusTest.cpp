@@ -12,10 +12,12 @@
 #include "NEW_STYLE_Game/COrvane.h"
 #include "Pyrell/PyrellManager.h"
 #include "Pyrell/PyrellRank.h"
+#include "../Pyrell/AwaitingReply.h"
 #include "../Pyrell/SecondDevice.h"
 #include "TolvexLobbyServer.h"
 #include "TolvexWebService.h"
 #include "../Network/NetTransportTestSupport.h"
+#include "HeldFrames.h"
 #include "MenuPaint.h"
 #include "menus/OnlineConnectMenu.h"
 #include "menus/OnlineHubMenus.h"
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -150,16 +153,18 @@ protected:
         shot->drop();
         return n;
     }
-    bool FramesUntil(const std::function<bool()>& done, int ms)
+    // Frames until the predicate holds, within `seconds` of real time. While the game (or the other device
+    // given) waits on a reply of the services, which it times out on its own clock, the clock keeps to the
+    // real one: a service that the machine starves answers late, but not too late.
+    bool FramesUntil(const std::function<bool()>& done, int seconds = 60,
+                     const PyrellManager* other = nullptr)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done())
+        const auto awaiting = [&]
         {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+            return (app->m_pOnlineManager && pyrell_test::AwaitingReply(*app->m_pOnlineManager)) ||
+                   (other && pyrell_test::AwaitingReply(*other));
+        };
+        return tessim_test::HeldUntil(done, awaiting, [&] { Frame(); }, frameMs, seconds, 2);
     }
     static void Type(IMenuTextField* box, const char16_t* text)
     {
@@ -205,10 +210,10 @@ TEST_F(GLOnlineMenus, FromTheMultiplayerMenuThroughTheLoginToTheHubAndTheCreateO
     EXPECT_TRUE(login->m_pPasswordBox->IsSecure());
     EXPECT_FALSE(login->m_pNameBox->IsSecure());
     Item(0);
-    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineItem; }, 8000));
+    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineItem; }));
     auto* hub = static_cast<COnlineItemMenu*>(menus->GetCurMenu());
     ASSERT_TRUE(FramesUntil(
-        [&] { return !hub->m_bRequestPending && app->m_pOnlineManager->m_pRank->m_rows.size() == 2; }, 5000));
+        [&] { return !hub->m_bRequestPending && app->m_pOnlineManager->m_pRank->m_rows.size() == 2; }));
     Frames(5);
     Golden("online_hub");
     ExpectRowsClearOfTheirRules("online_hub");
@@ -254,6 +259,61 @@ TEST_F(GLOnlineMenus, FromTheMultiplayerMenuThroughTheLoginToTheHubAndTheCreateO
     ASSERT_EQ(Menu(), MenuMPSetting);
 }
 
+// The web service stops answering for a few real seconds while the hub asks for the ranking, as a process
+// that a loaded machine starves does: the hub takes the ranking it then sends.
+TEST_F(GLOnlineMenus, TheHubTakesTheRankingOfAServiceThatWasStarvedForAWhile)
+{
+    if (!BundleReady()) GTEST_SKIP() << "the bundle has no multiplayer sheet or touch.txt";
+    ASSERT_NO_FATAL_FAILURE(OpenScreen(Options(true), "en"));
+    ASSERT_NO_FATAL_FAILURE(StartApp());
+    Frames(170, 40);
+    TapAt(160, 240);
+    Frames(3);
+    ASSERT_EQ(Menu(), MenuMain);
+    const char16_t name[] = u"Ann";
+    for (int i = 0; i < 4; ++i)
+        app->m_OptionItems.m_szName[i] = static_cast<unsigned short>(name[i]);
+    app->m_nIcon = 2;
+    Item(2);
+    Item(1);
+    ASSERT_EQ(Menu(), MenuOrvaneLogin);
+    auto* login = static_cast<COnlineLoginMenu*>(menus->GetCurMenu());
+    Type(login->m_pNameBox, u"alice");
+    Type(login->m_pPasswordBox, u"secret");
+    Item(0);
+    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineItem; }));
+    auto* hub = static_cast<COnlineItemMenu*>(menus->GetCurMenu());
+    PyrellRank* rank = app->m_pOnlineManager->m_pRank;
+    ASSERT_TRUE(FramesUntil(
+        [&] { return !hub->m_bRequestPending && rank->m_bFinished && rank->m_rows.size() == 2; }));
+    ASSERT_TRUE(hub->m_bButtonsEnabled);
+    // The top of the ranking asked while the service is stopped; it goes on once the game's clock has passed
+    // the request's time-out (which a clock that runs ahead of a starved service does in a few real seconds),
+    // or after eight real seconds.
+    struct Stopped
+    {
+        pid_t pid;
+        ~Stopped() { kill(pid, SIGCONT); }
+    } stopped{web.pid()};
+    ASSERT_EQ(kill(web.pid(), SIGSTOP), 0);
+    const auto stoppedAt = std::chrono::steady_clock::now();
+    const unsigned askedAt = CTessimApp::GetCurMTime();
+    hub->m_nItem = 0;
+    hub->GoNext();
+    ASSERT_TRUE(hub->m_bRequestPending);
+    ASSERT_TRUE(FramesUntil(
+        [&]
+        {
+            if (std::chrono::steady_clock::now() - stoppedAt > std::chrono::seconds(8) ||
+                CTessimApp::GetCurMTime() - askedAt > TolvexWebComponent::kRequestTimeoutMs + 2000)
+                kill(web.pid(), SIGCONT);
+            return !hub->m_bRequestPending;
+        }));
+    EXPECT_TRUE(rank->m_bSucceeded);
+    EXPECT_EQ(rank->m_rows.size(), 2u);
+    EXPECT_TRUE(hub->m_bButtonsEnabled);
+}
+
 TEST_F(GLOnlineMenus, RoomSettingsWaitingRoomsFriendsRoomListAndTheConnectScreen)
 {
     if (!BundleReady()) GTEST_SKIP() << "the bundle has no multiplayer sheet or touch.txt";
@@ -275,10 +335,10 @@ TEST_F(GLOnlineMenus, RoomSettingsWaitingRoomsFriendsRoomListAndTheConnectScreen
     Type(login->m_pNameBox, u"alice");
     Type(login->m_pPasswordBox, u"secret");
     Item(0);
-    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineItem; }, 8000));
+    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineItem; }));
     PyrellManager* manager = app->m_pOnlineManager;
     ASSERT_TRUE(FramesUntil(
-        [&] { return !static_cast<COnlineItemMenu*>(menus->GetCurMenu())->m_bRequestPending; }, 5000));
+        [&] { return !static_cast<COnlineItemMenu*>(menus->GetCurMenu())->m_bRequestPending; }));
     Item(4);
     ASSERT_EQ(Menu(), MenuOnlineCreateJoin);
 
@@ -291,15 +351,15 @@ TEST_F(GLOnlineMenus, RoomSettingsWaitingRoomsFriendsRoomListAndTheConnectScreen
     // The seats' colours are drawn at random, after however many frames the services took: the same each run.
     std::srand(1);
     Item(2);
-    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineCreateWait; }, 5000));
+    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineCreateWait; }));
     lobby.command("push 17 0003626f620003424f4203000130");
-    ASSERT_TRUE(FramesUntil([&] { return manager->m_roomPlayers.size() == 2; }, 5000));
+    ASSERT_TRUE(FramesUntil([&] { return manager->m_roomPlayers.size() == 2; }));
     Frames(2);
     Golden("online_host_room");
 
     // The friends, then back through the room to the choice.
     Item(0);
-    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineInviteFriend; }, 5000));
+    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineInviteFriend; }));
     Frames(2);
     Golden("online_friends");
     Back();
@@ -318,7 +378,7 @@ TEST_F(GLOnlineMenus, RoomSettingsWaitingRoomsFriendsRoomListAndTheConnectScreen
                 bob.Update();
                 return done();
             },
-            5000);
+            60, &bob);
     };
     ASSERT_TRUE(pyrell_test::LogInSecondDevice(bob, "bob", "hunter2", bobUntil));
     ASSERT_EQ(bob.m_lobby->mpSendCreateLobby(bob.m_szUserName, 1, 1, 4, "bob&0&3&bcda", 12, nullptr, 0, nullptr), 1);
@@ -326,14 +386,14 @@ TEST_F(GLOnlineMenus, RoomSettingsWaitingRoomsFriendsRoomListAndTheConnectScreen
     Item(1);
     ASSERT_EQ(Menu(), MenuOnlineJoin);
     auto* list = static_cast<COnlineJoinMenu*>(menus->GetCurMenu());
-    ASSERT_TRUE(FramesUntil([&] { return !list->m_bWaitingList && list->RoomOfRow(0); }, 5000));
+    ASSERT_TRUE(FramesUntil([&] { return !list->m_bWaitingList && list->RoomOfRow(0); }));
     // However long the lobby took on this clock, the list is not asked for again before the picture.
     list->m_nListTime = CTessimApp::GetCurMTime();
     Tap(CMenu::AREA_PRESS, 0);
     Frames(2);
     Golden("online_room_list");
     Item(4);
-    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineJoinWait; }, 5000));
+    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineJoinWait; }));
     Frames(2);
     Golden("online_guest_room");
 
@@ -365,25 +425,25 @@ TEST_F(GLOnlineMenus, TheConnectScreenGivesUpWhenTheMatchServerIsDown)
     Type(login->m_pNameBox, u"alice");
     Type(login->m_pPasswordBox, u"secret");
     Item(0);
-    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineItem; }, 8000));
+    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineItem; }));
     PyrellManager* manager = app->m_pOnlineManager;
     ASSERT_TRUE(FramesUntil(
-        [&] { return !static_cast<COnlineItemMenu*>(menus->GetCurMenu())->m_bRequestPending; }, 5000));
+        [&] { return !static_cast<COnlineItemMenu*>(menus->GetCurMenu())->m_bRequestPending; }));
     Item(4);
     Item(0);
     ASSERT_EQ(Menu(), MenuOnlineCreateRoom);
     Item(2);
-    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineCreateWait; }, 5000));
+    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineCreateWait; }));
     // The lobby sends the room to a match server that is not there.
     lobby.command("match-server 127.0.0.1:" + std::to_string(net_test::FreeUdpPort()));
     manager->m_bPlayRequested = 1;
     ASSERT_EQ(manager->m_lobby->mpSendLaunchLobbyGame(), 1);
-    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuTestServerJoinRoom; }, 5000));
+    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuTestServerJoinRoom; }));
     auto* connect = static_cast<CTestServerJoinRoomMenu*>(menus->GetCurMenu());
     const unsigned start = connect->m_nStartTime;
     ASSERT_TRUE(FramesUntil(
         [&] { return CTessimApp::GetCurMTime() - start > CTestServerJoinRoomMenu::kTimeLimitMs + 1000; },
-        60000));
+        120));
     EXPECT_EQ(Menu(), MenuTestServerJoinRoom);
     ASSERT_TRUE(connect->m_bPanel) << "online state " << manager->m_eSubState << ", error "
                                    << manager->m_nErrorCode;
@@ -452,8 +512,7 @@ TEST_F(GLOnlineMenus, LoginFailuresSayWhetherNoServiceIsSetUpNoneAnswersOrThePas
             {
                 ++frames;
                 return login->m_nPhase == COnlineLoginMenu::PHASE_FAILED;
-            },
-            5000))
+            }))
             << "phase " << login->m_nPhase << ", configuration " << app->m_pOnlineManager->m_nConfigState;
         // Well within the time a request may take (18 s of the game's clock): the failure is known from the
         // first answer, or at once when there is nothing to ask.

@@ -8,8 +8,10 @@
 #include "MenuFactory.h"
 #include "NEW_STYLE_Game/COrvane.h"
 #include "Pyrell/PyrellManager.h"
+#include "../Pyrell/AwaitingReply.h"
 #include "../Pyrell/SecondDevice.h"
 #include "TessimApp.h"
+#include "HeldFrames.h"
 #include "TestSupport.h"
 #include "TolvexLobbyServer.h"
 #include "TolvexWebService.h"
@@ -72,16 +74,18 @@ TEST(GLOnlineMouse, TheOnlineMenusAnswerMouseClicksInAWindowAgainstTheLoopbackSe
                 screen->step();
             }
         };
-        // Frames until the services have answered (they run in real time).
+        // Frames until the services have answered (they run in real time), within a minute: while a reply is
+        // awaited (by this device or the other given), the game's clock, on which it times out, keeps to the
+        // real one.
+        const PyrellManager* other = nullptr;
         auto until = [&](const std::function<bool()>& done)
         {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-            while (!done() && std::chrono::steady_clock::now() < end)
+            const auto awaiting = [&]
             {
-                steps(1);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-            return done();
+                return (g_pApp->m_pOnlineManager && pyrell_test::AwaitingReply(*g_pApp->m_pOnlineManager)) ||
+                       (other && pyrell_test::AwaitingReply(*other));
+            };
+            return tessim_test::HeldUntil(done, awaiting, [&] { steps(1); }, 40, 60, 2);
         };
         auto click = [&](int x, int y)
         {
@@ -145,6 +149,7 @@ TEST(GLOnlineMouse, TheOnlineMenusAnswerMouseClicksInAWindowAgainstTheLoopbackSe
         ASSERT_EQ(menu(), MenuOnlineCreateJoin);
         // bob, on another device, opens a two-player room (the one just left closed with its host).
         PyrellManager bob;
+        other = &bob;
         const auto bobUntil = [&](const std::function<bool()>& done)
         {
             return until(

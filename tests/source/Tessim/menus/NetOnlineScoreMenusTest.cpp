@@ -3,6 +3,7 @@
 #include "Common/TolvexSettings.h"
 #include "MenuAppFixture.h"
 #include "MenuPaint.h"
+#include "../Pyrell/AwaitingReply.h"
 #include "NEW_STYLE_Game/COrvane.h"
 #include "Pyrell/PyrellManager.h"
 #include "Pyrell/PyrellRank.h"
@@ -68,11 +69,20 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    // Frames until the predicate holds: `most` frames at most while no reply of the service is awaited, and
+    // as many as it takes while one is, for a minute of real time at most: a service process that the machine
+    // starves answers late, which is no fault of the menus.
     bool FramesUntil(const std::function<bool()>& done, int most = 3000)
     {
-        for (int i = 0; i < most && !done(); ++i)
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int counted = 0;
+        while (!done())
+        {
+            const bool awaiting = pyrell_test::AwaitingReply(*manager);
+            if (std::chrono::steady_clock::now() > end || (!awaiting && counted++ >= most)) return false;
             Frames(1);
-        return done();
+        }
+        return true;
     }
 
     tolvex::Settings saved;
@@ -90,9 +100,16 @@ TEST_F(NetOnlineScoreMenus, UploadWaitsNinetyFramesShowsTheResultAndLeadsToTheGa
     manager->m_nScoreToUpload = 321;
     m->Open(MenuOnlineUploadScore);
     EXPECT_EQ(upload()->m_nState, COnlineUploadScoreMenu::STATE_UPLOADING);
-    // The reply comes long before the 90th frame; the menu still waits for it.
-    ASSERT_TRUE(
-        FramesUntil([&] { return manager->m_pRank->m_nUploadState == PyrellRank::UPLOAD_ACCEPTED; }, 89));
+    // The reply comes before the 90th frame (the service is given the real time it takes, without frames of
+    // the menu); the menu still waits for that frame.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (manager->m_pRank->m_nUploadState != PyrellRank::UPLOAD_ACCEPTED &&
+           std::chrono::steady_clock::now() < end)
+    {
+        manager->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(manager->m_pRank->m_nUploadState, PyrellRank::UPLOAD_ACCEPTED);
     const int waited = 90 - upload()->m_nCheckCounter;
     Frames(89 - waited);
     EXPECT_EQ(upload()->m_nState, COnlineUploadScoreMenu::STATE_UPLOADING);

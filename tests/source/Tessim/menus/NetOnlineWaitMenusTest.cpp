@@ -102,7 +102,7 @@ protected:
                     bob.Update();
                     return done();
                 },
-                3000);
+                3000, &bob);
         };
         ASSERT_TRUE(pyrell_test::LogInSecondDevice(bob, "bob", "hunter2", bobUntil));
         const int statuses = LobbyRequests(39);

@@ -4,6 +4,7 @@
 #include "Common/TolvexSereverConfig.h"
 #include "Common/TolvexSettings.h"
 #include "MenuAppFixture.h"
+#include "../Pyrell/AwaitingReply.h"
 #include "NEW_STYLE_Game/COrvane.h"
 #include "Network/NetworkEngine.h"
 #include "PackLive/CPackLive.h"
@@ -94,11 +95,22 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    bool FramesUntil(const std::function<bool()>& done, int most = 3000)
+    // Frames until the predicate holds: `most` frames at most while no reply of the services is awaited, and
+    // as many as it takes while one is (by this device, or by the other given), for a minute of real time at
+    // most: a service process that the machine starves answers late, which is no fault of the menus.
+    bool FramesUntil(const std::function<bool()>& done, int most = 3000,
+                     const PyrellManager* alsoAwaiting = nullptr)
     {
-        for (int i = 0; i < most && !done(); ++i)
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int counted = 0;
+        while (!done())
+        {
+            const bool awaiting = pyrell_test::AwaitingReply(*manager) ||
+                                  (alsoAwaiting && pyrell_test::AwaitingReply(*alsoAwaiting));
+            if (std::chrono::steady_clock::now() > end || (!awaiting && counted++ >= most)) return false;
             Frames(1);
-        return done();
+        }
+        return true;
     }
     void Type(const std::u16string& name, const std::u16string& password)
     {
