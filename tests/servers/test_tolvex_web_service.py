@@ -202,21 +202,27 @@ class WorldTest(unittest.TestCase):
         for what, text in self.DAMAGED:
             with self.subTest(what):
                 self.forget_accounts()
+                # A case that failed leaves its world and what it put aside; the next one starts clean.
+                for name in os.listdir(self.folder):
+                    if name.startswith("world.json"):
+                        os.remove(os.path.join(self.folder, name))
                 with open(self.path, "wb") as f:
                     f.write(text)
                 service = self.service()
-                # Nothing of the damaged file was taken, and every request is answered.
-                self.assertEqual(self.accounts, self.built_in)
-                self.assertTrue(self.ask(service, "f|15|i|1|u|alice|p|secret|").startswith("f|15|r|s|u|77|"))
-                for request, reply in self.every_request(service):
-                    self.assertTrue(reply.startswith(request[:request.index("|", 2)] + "|r|"), (request, reply))
-                kept = [n for n in os.listdir(self.folder) if n.startswith("world.json.")]
-                self.assertEqual(len(kept), 1, os.listdir(self.folder))
-                self.assertIn(".damaged-", kept[0])
-                with open(os.path.join(self.folder, kept[0]), "rb") as f:
-                    self.assertEqual(f.read(), text)
-                os.remove(os.path.join(self.folder, kept[0]))
-                service.close()
+                try:
+                    # Nothing of the damaged file was taken, and every request is answered.
+                    self.assertEqual(self.accounts, self.built_in)
+                    self.assertTrue(self.ask(service, "f|15|i|1|u|alice|p|secret|").startswith("f|15|r|s|u|77|"))
+                    for request, reply in self.every_request(service):
+                        self.assertTrue(reply.startswith(request[:request.index("|", 2)] + "|r|"), (request, reply))
+                    kept = [n for n in os.listdir(self.folder) if n.startswith("world.json.")]
+                    self.assertEqual(len(kept), 1, os.listdir(self.folder))
+                    self.assertIn(".damaged-", kept[0])
+                    with open(os.path.join(self.folder, kept[0]), "rb") as f:
+                        self.assertEqual(f.read(), text)
+                finally:
+                    # Its lock is let go whatever the case found, or every later case is refused the file.
+                    service.close()
 
     def test_one_service_writes_a_world_file_at_a_time(self):
         first = self.service()
