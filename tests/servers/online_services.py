@@ -257,7 +257,8 @@ def main():
 
     web.load_function_modules()
     try:
-        service = web.WebService(0, world=os.path.join(data, "world.json"))
+        # No test reads the requests of a run for players: none are kept.
+        service = web.WebService(0, world=os.path.join(data, "world.json"), record=0)
     except SystemExit as refused:  # its world file is held by a web service started by hand, or unreadable
         print(refused, file=sys.stderr)
         if not args.folder:

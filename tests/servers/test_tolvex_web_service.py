@@ -7,7 +7,9 @@ import os
 import shutil
 import subprocess
 import sys
+import socket
 import tempfile
+import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -81,6 +83,64 @@ class RequestTest(unittest.TestCase):
             svc.FUNCTIONS.pop(("f", 79), None)
             svc.FUNCTIONS.pop(("f", 79, "/ope/Other.php"), None)
             service.server.server_close()
+
+
+class LimitsTest(unittest.TestCase):
+    """What one request, or a long run of them, may take of the service."""
+
+    def serving(self, **options):
+        service = svc.WebService(0, **options)
+        thread = threading.Thread(target=service.server.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True)
+        thread.start()
+        self.addCleanup(service.close)
+        self.addCleanup(service.server.shutdown)
+        return service
+
+    @staticmethod
+    def exchange(service, head, body=b""):
+        """Sends a request's head (and body) and reads the whole reply; "" when the service closed without one."""
+        with socket.create_connection(("127.0.0.1", service.port), timeout=30) as sock:
+            sock.sendall(head + b"\r\n\r\n" + body)
+            reply = b""
+            while True:
+                piece = sock.recv(65536)
+                if not piece:
+                    return reply.decode("latin-1")
+                reply += piece
+
+    def test_a_body_over_the_limit_or_of_no_length_is_refused_before_it_is_read(self):
+        service = self.serving()
+        post = b"POST /ope/Pyrell.php HTTP/1.1\r\nHost: 127.0.0.1"
+        # (Content-Length, the reply's status) The body is never sent: the service must not wait for it.
+        for length, status in [(svc.MAX_BODY + 1, "413"), (10 ** 30, "413"), ("-5", "400"), ("12x", "400"),
+                               ("", "400")]:
+            with self.subTest(length=length):
+                reply = self.exchange(service, post + b"\r\nContent-Length: " + str(length).encode())
+                self.assertTrue(reply.startswith("HTTP/1.1 %s " % status), reply)
+        # A request of the largest size is answered.
+        body = b"b=" + svc.pack(b"f|78|").encode()
+        body += b"&x=" + b"a" * (svc.MAX_BODY - len(body) - 3)
+        reply = self.exchange(service, post + b"\r\nContent-Length: %d" % len(body), body)
+        self.assertTrue(reply.endswith("\r\n\r\nf|78|r|e|2|"), reply[:200])
+
+    def test_the_record_of_requests_is_bounded_or_not_kept(self):
+        def ask(service, number):
+            service.answer("GET", "/ope/Pyrell.php?b=" + svc.pack(b"f|%d|" % number), b"")
+
+        for keep, numbers in [(3, [6, 7, 8]), (0, [])]:
+            with self.subTest(keep=keep):
+                service = svc.WebService(0, record=keep)
+                self.addCleanup(service.close)
+                for number in range(1, 9):
+                    ask(service, number)
+                lines = service.control("requests")
+                self.assertEqual([json.loads(r[4:])["number"] for r in lines if r.startswith("req ")], numbers)
+        # By default a test's service keeps every request it may ask for.
+        service = svc.WebService(0)
+        self.addCleanup(service.close)
+        for number in range(1, 1001):
+            ask(service, number)
+        self.assertEqual(len(service.control("requests")), 1000)
 
 
 class WorldTest(unittest.TestCase):

@@ -16,7 +16,8 @@ standard input, one a line, and answers each with its output lines and "ok":
            length_header=Content-Length      how the following replies are sent
   set KEY VALUE       a configuration pair (function 1); no VALUE removes the key
   reply N TEXT        reply body for function N sent as it stands; no TEXT restores the function
-  requests            the decoded requests so far, one JSON object a line ("req {...}")
+  requests            the decoded requests so far, one JSON object a line ("req {...}"): the last RECORD_LIMIT
+                      of them (--record N keeps N, 0 none)
   clear               forgets the recorded requests
   quit
 Run by hand: tolvex_web_service.py --port 8080, then point the game at it (TESSIM_ONLINE_HOST=127.0.0.1:8080).
@@ -29,6 +30,7 @@ holds the lock of .FILE.lock beside it for its life, and a second one on the sam
 1). The temporary files of a write cut short (.world-FILE-*) are cleared at the next start.
 """
 import argparse
+import collections
 import fcntl
 import glob
 import importlib
@@ -89,6 +91,11 @@ class ServiceError(Exception):
 
 
 FUNCTIONS = {}
+# The largest request body taken (the largest the clients send is a player's photo, packed: one of several
+# hundred kilobytes fits); a larger one is refused before it is read.
+MAX_BODY = 1 << 20
+# How many of the last requests are kept for the "requests" command, by default.
+RECORD_LIMIT = 10000
 
 
 def function(number, kind="f", path=None):
@@ -254,6 +261,14 @@ class Handler(socketserver.BaseRequestHandler):
         conn.settimeout(10)
         try:
             method, target, headers, body = read_http_request(conn)
+        except Refused as e:
+            try:
+                conn.sendall(("HTTP/1.1 %s\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
+                              % e.status).encode("latin-1"))
+                conn.shutdown(socket.SHUT_WR)
+            except OSError:
+                pass
+            return
         except (OSError, ValueError):
             return
         with service.lock:
@@ -276,6 +291,14 @@ class Handler(socketserver.BaseRequestHandler):
         send_reply(conn, body_text.encode("latin-1"), delivery)
 
 
+class Refused(ValueError):
+    """A request answered with an HTTP error status (e.g. "413 Payload Too Large") and not read further."""
+
+    def __init__(self, status):
+        super().__init__(status)
+        self.status = status
+
+
 def read_http_request(conn):
     data = b""
     while b"\r\n\r\n" not in data:
@@ -284,7 +307,7 @@ def read_http_request(conn):
             raise ValueError("closed before the header")
         data += piece
         if len(data) > 65536:
-            raise ValueError("header too large")
+            raise Refused("431 Request Header Fields Too Large")
     head, _, rest = data.partition(b"\r\n\r\n")
     lines = head.decode("latin-1").split("\r\n")
     method, target, _ = lines[0].split(" ", 2)
@@ -292,7 +315,12 @@ def read_http_request(conn):
     for line in lines[1:]:
         name, _, value = line.partition(":")
         headers[name.strip().lower()] = value.strip()
-    length = int(headers.get("content-length", "0") or 0)
+    length = headers.get("content-length", "0")
+    if not re.fullmatch("[0-9]+", length):
+        raise Refused("400 Bad Request")
+    if len(length) > len(str(MAX_BODY)) or int(length) > MAX_BODY:
+        raise Refused("413 Payload Too Large")
+    length = int(length)
     while len(rest) < length:
         piece = conn.recv(4096)
         if not piece:
@@ -334,10 +362,12 @@ def send_reply(conn, body, d):
 
 
 class WebService:
-    def __init__(self, port=0, world=None):
+    def __init__(self, port=0, world=None, record=RECORD_LIMIT):
+        """record: how many of the last requests are kept for the "requests" command (0: none, as a run of
+        the services for players asks for none)."""
         self.lock = threading.Lock()
         self.delivery = Delivery()
-        self.requests = []
+        self.requests = collections.deque(maxlen=record)
         self.canned = {}
         self.state = {}
         self.stopping = threading.Event()
@@ -521,7 +551,7 @@ class WebService:
             elif cmd == "requests":
                 out = ["req " + json.dumps(r, sort_keys=True) for r in self.requests]
             elif cmd == "clear":
-                self.requests = []
+                self.requests.clear()
             elif cmd:
                 out = ["error unknown command " + cmd]
         return out
@@ -559,9 +589,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--world", help="keep what the players make in this file, across starts")
+    parser.add_argument("--record", type=int, default=RECORD_LIMIT,
+                        help="how many of the last requests the \"requests\" command lists (0: none)")
     args = parser.parse_args()
     load_function_modules()
-    WebService(args.port, args.world).run(sys.stdin)
+    WebService(args.port, args.world, max(0, args.record)).run(sys.stdin)
 
 
 if __name__ == "__main__":
