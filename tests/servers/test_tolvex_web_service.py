@@ -256,6 +256,17 @@ class WorldTest(unittest.TestCase):
         ("deleted avatars as a table", b'{"state": {"deleted": {}}}'),
         ("a profile as a list", b'{"state": {"profile": []}}'),
         ("awarded trophies as a number", b'{"state": {"awarded": 3}}'),
+        # Of the right shape, but a registration, a login or a ranking could not use them.
+        ("a user number of 5,000 digits", b'{"accounts": {"zed": ["pw", "%s"]}}' % (b"9" * 5000)),
+        ("a user number beyond 32 bits", b'{"accounts": {"zed": ["pw", "2147483648"]}}'),
+        ("a password hash of a billion rounds",
+         b'{"accounts": {"zed": ["pbkdf2_sha256$1000000000$%s$%s", "120"]}}' % (b"ab" * 16, b"cd" * 32)),
+        ("a password hash of no rounds",
+         b'{"accounts": {"zed": ["pbkdf2_sha256$0$%s$%s", "120"]}}' % (b"ab" * 16, b"cd" * 32)),
+        ("a password hash without its salt", b'{"accounts": {"zed": ["pbkdf2_sha256$1000$$%s", "120"]}}' % (b"cd" * 32)),
+        ("a score beyond 64 bits", b'{"state": {"scores": {"77": 18446744073709551616}}}'),
+        ("a text longer than any request can bring",
+         b'{"state": {"profile": {"alice": "%s"}}}' % (b"x" * (svc.MAX_BODY + 1))),
     ]
 
     def test_a_damaged_world_is_put_aside_and_the_service_starts_afresh(self):
@@ -283,6 +294,27 @@ class WorldTest(unittest.TestCase):
                 finally:
                     # Its lock is let go whatever the case found, or every later case is refused the file.
                     service.close()
+
+    def test_what_a_service_writes_at_the_bounds_the_next_one_takes(self):
+        import tolvex_fn_account as account
+
+        with open(self.path, "w") as f:
+            json.dump({"accounts": {"zed": [account.hashed("pw zed"), str(account.MAX_UID)]}}, f)
+        first = self.service()
+        self.assertTrue(self.ask(first, "f|15|i|1|u|zed|p|pw zed|").startswith("f|15|r|s|u|%d|" % account.MAX_UID))
+        # No number is left for a new account; the highest score is taken, one over it refused.
+        self.assertEqual(self.ask(first, "f|11|i|1|u|dana|p|pw|e|dana@mail.test|c|FR|ef|0|o|1|l|FR|"),
+                         "f|11|r|e|12|")
+        game = "/ope/Pyrell.php"
+        self.assertTrue(self.ask(first, "f|15|i|1|u|alice|p|secret|", game).startswith("f|15|r|s|"))
+        for score, reply in [(svc.MAX_COUNT + 1, "g|101|r|e|12|"), (svc.MAX_COUNT, "g|101|r|s|")]:
+            self.assertEqual(self.ask(first, "g|101|i|1|u|77|s|%d|" % score, game), reply)
+        first.close()
+        self.forget_accounts()
+        second = self.service()
+        self.assertEqual(sorted(n for n in os.listdir(self.folder) if not n.startswith(".")), ["world.json"])
+        self.assertIn("|%d|" % svc.MAX_COUNT, self.ask(second, "g|112|i|1|u|77|p|5|x|0|", game))
+        self.assertTrue(self.ask(second, "f|15|i|1|u|zed|p|pw zed|").startswith("f|15|r|s|"))
 
     def test_one_service_writes_a_world_file_at_a_time(self):
         first = self.service()

@@ -17,7 +17,7 @@ import threading
 import time
 
 import tolvex_web_service as svc
-from tolvex_fn_account import ACCOUNTS, PEOPLE, checked_account, hashed
+from tolvex_fn_account import ACCOUNTS, MAX_UID, PEOPLE, checked_account, hashed
 from tolvex_web_service import ServiceError, function
 
 OVERLAY_PATH = "/ope/Orvane.php"
@@ -102,7 +102,10 @@ def register(service, request):
             while _taken("%s%d" % (name, number)):
                 number += 1
             raise ServiceError(48, "u|%s%d|" % (name, number))
-        uid = str(max([100 + len(ACCOUNTS)] + [int(a[1]) + 1 for a in ACCOUNTS.values()]))
+        uid = max([100 + len(ACCOUNTS)] + [int(a[1]) + 1 for a in ACCOUNTS.values()])
+        if uid > MAX_UID:
+            raise ServiceError(12)
+        uid = str(uid)
         hook = getattr(service, "on_register", None)
         if hook is not None:
             try:

@@ -24,8 +24,10 @@ Run by hand: tolvex_web_service.py --port 8080, then point the game at it (TESSI
 
 With --world FILE (WebService(world=...)) what the players make (accounts, friends, mail, scores, ...) is kept
 in that JSON file, written after every request that changed it, and found again by the next start; login
-sessions are not kept. A file that cannot be read, or any of whose parts is not as the service writes it, is
-put aside as FILE.damaged-<time> and the service starts afresh. One service at a time writes a world file: it
+sessions are not kept. A file that cannot be read, or any of whose parts is not as the service writes it (a
+value beyond what the service makes counts: a user number over 2^31-1, a count over 2^63-1, a text longer
+than a request, a password hash of more than MAX_ROUNDS rounds), is put aside as FILE.damaged-<time> and the
+service starts afresh. One service at a time writes a world file: it
 holds the lock of .FILE.lock beside it for its life, and a second one on the same file is refused (exit status
 1). The temporary files of a write cut short (.world-FILE-*) are cleared at the next start.
 """
@@ -94,6 +96,10 @@ FUNCTIONS = {}
 # The largest request body taken (the largest the clients send is a player's photo, packed: one of several
 # hundred kilobytes fits); a larger one is refused before it is read.
 MAX_BODY = 1 << 20
+# The largest count the world file keeps (a score, a message's number): what a signed 64-bit number holds.
+MAX_COUNT = (1 << 63) - 1
+# The longest text the world file keeps: no request brings a longer value.
+MAX_TEXT = MAX_BODY
 # How many of the last requests are kept for the "requests" command, by default.
 RECORD_LIMIT = 10000
 
@@ -164,13 +170,13 @@ def _not(where, what):
 
 
 def text(value, where):
-    if not isinstance(value, str):
-        _not(where, "a text")
+    if not isinstance(value, str) or len(value) > MAX_TEXT:
+        _not(where, "a text of at most %d characters" % MAX_TEXT)
 
 
 def count(value, where):
-    if type(value) is not int or value < 0:
-        _not(where, "a count")
+    if type(value) is not int or not 0 <= value <= MAX_COUNT:
+        _not(where, "a count up to %d" % MAX_COUNT)
 
 
 def one_of(*values):
