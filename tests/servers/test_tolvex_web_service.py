@@ -336,10 +336,32 @@ class WorldTest(unittest.TestCase):
                                capture_output=True, timeout=60)
         self.assertEqual(again.returncode, 0, again.stderr)
 
+    def test_a_link_to_a_world_file_is_that_file(self):
+        elsewhere = os.path.join(self.folder, "elsewhere")
+        os.makedirs(elsewhere)
+        link = os.path.join(elsewhere, "link.json")
+        os.symlink(self.path, link)
+        first = self.service()
+        self.assertTrue(self.ask(first, "f|11|i|1|u|dana|p|pw|e|dana@mail.test|c|FR|").startswith("f|11|r|s|"))
+        # A service on the link is refused while the file is held, as one on the file itself.
+        with self.assertRaises(SystemExit) as refused:
+            svc.WebService(0, world=link)
+        self.assertIn("is in use by another web service", str(refused.exception))
+        first.close()
+        # Through the link the file is written, and the link stays.
+        self.forget_accounts()
+        second = svc.WebService(0, world=link)
+        self.addCleanup(second.close)
+        self.assertTrue(self.ask(second, "f|15|i|1|u|dana|p|pw|").startswith("f|15|r|s|"))
+        self.assertTrue(self.ask(second, "f|11|i|1|u|eric|p|pw|e|eric@mail.test|c|DE|").startswith("f|11|r|s|"))
+        self.assertTrue(os.path.islink(link))
+        with open(self.path) as f:
+            self.assertIn("eric", json.load(f)["accounts"])
+
     def test_the_leftovers_of_a_write_cut_short_are_cleared_at_the_next_start(self):
         # (file name, whether the start clears it): a write killed half-way leaves its temporary file beside
-        # the world; another world's in the same folder stays.
-        names = [(".world-world.json-k2_9ab0x", True), (".world-a8_x0kq3", True),
+        # the world; another world's in the same folder stays, and so does a file of that form of no world.
+        names = [(".world-world.json-k2_9ab0x", True), (".world-a8_x0kq3", False),
                  (".world-other.json-k2_9ab0x", False), (".world-world.json-notes", False)]
         for name, _ in names:
             with open(os.path.join(self.folder, name), "w") as f:

@@ -29,7 +29,8 @@ value beyond what the service makes counts: a user number over 2^31-1, a count o
 than a request, a password hash of more than MAX_ROUNDS rounds), is put aside as FILE.damaged-<time> and the
 service starts afresh. One service at a time writes a world file: it
 holds the lock of .FILE.lock beside it for its life, and a second one on the same file is refused (exit status
-1). The temporary files of a write cut short (.world-FILE-*) are cleared at the next start.
+1). A symbolic link to a world file is that file: it is locked and written where the link leads. The
+temporary files of a write of this file cut short (.world-FILE-XXXXXXXX) are cleared at the next start.
 """
 import argparse
 import collections
@@ -377,7 +378,8 @@ class WebService:
         self.canned = {}
         self.state = {}
         self.stopping = threading.Event()
-        self.world = world
+        # A link names the file it leads to: that file is locked, and written in place of the link.
+        self.world = os.path.realpath(world) if world else world
         # With a world file, one request at a time changes the world, so that every write is whole.
         self.world_lock = threading.RLock()
         self.world_text = None
@@ -434,9 +436,10 @@ class WebService:
 
     def clear_temporaries(self):
         """Removes what writes cut short left beside the world file (the lock is held: no write of this file
-        is under way): its own temporary files, and those of services that named them .world-XXXXXXXX."""
+        is under way): its own temporary files only, as other world files in the folder have services of
+        their own."""
         folder = os.path.dirname(os.path.abspath(self.world))
-        leftover = re.compile(r"(%s|\.world-)[a-z0-9_]{8}" % re.escape(self.temporary_prefix()))
+        leftover = re.compile(r"%s[a-z0-9_]{8}" % re.escape(self.temporary_prefix()))
         for name in os.listdir(folder):
             if leftover.fullmatch(name):
                 try:
