@@ -28,6 +28,7 @@ import shlex
 import shutil
 import signal
 import socket
+import stat
 import subprocess
 import sys
 import tempfile
@@ -103,10 +104,12 @@ class Chat:
         self.known = set()
         os.makedirs(os.path.join(folder, "data"), mode=0o700, exist_ok=True)
         # A kept folder of an earlier run may have left its key and accounts open to others (files written
-        # again keep their mode).
+        # again keep their mode). A link is passed by: what it leads to is not the run's.
         for top, folders, files in os.walk(folder):
             for name in [os.path.join(top, f) for f in folders + files]:
-                os.chmod(name, os.stat(name).st_mode & 0o7700)
+                mode = os.lstat(name).st_mode
+                if not stat.S_ISLNK(mode):
+                    os.chmod(name, mode & 0o7700)
         self._certificates()
         self._write_config()
         # The authority's key is not needed once the server's certificate is signed.

@@ -309,9 +309,19 @@ class OnlineServicesScriptTest(unittest.TestCase):
             with open(path, "w") as f:
                 f.write("return {};\n")
             os.chmod(path, 0o644)
+        # Links in it lead out of it, to a file and a folder of the player's that stay as they are.
+        outside = os.path.join(self.folder, "outside")
+        os.makedirs(os.path.join(outside, "folder"))
+        with open(os.path.join(outside, "notes"), "w") as f:
+            f.write("mine\n")
+        for name in ("notes", "folder"):
+            os.chmod(os.path.join(outside, name), 0o644 if name == "notes" else 0o755)
+            os.symlink(os.path.join(outside, name), os.path.join(accounts, name))
         online_services.Chat(os.path.join(self.folder, "chat"), "chat.tolvex.invalid", "rooms.chat.tolvex.invalid")
         for path in [os.path.join(self.folder, "chat", "data"), accounts] + old:
             self.assertEqual(os.stat(path).st_mode & 0o077, 0, path)
+        self.assertEqual(os.stat(os.path.join(outside, "notes")).st_mode & 0o777, 0o644)
+        self.assertEqual(os.stat(os.path.join(outside, "folder")).st_mode & 0o777, 0o755)
 
     def test_a_world_file_held_by_a_web_service_started_by_hand_is_refused_and_leaves_no_run_folder(self):
         data = os.path.join(self.folder, "data")
