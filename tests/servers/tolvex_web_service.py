@@ -16,8 +16,8 @@ standard input, one a line, and answers each with its output lines and "ok":
            length_header=Content-Length      how the following replies are sent
   set KEY VALUE       a configuration pair (function 1); no VALUE removes the key
   reply N TEXT        reply body for function N sent as it stands; no TEXT restores the function
-  requests            the decoded requests so far, one JSON object a line ("req {...}"): the last RECORD_LIMIT
-                      of them (--record N keeps N, 0 none)
+  requests            the decoded requests so far, one JSON object a line ("req {...}"): the last 10,000 of
+                      them (--record N keeps N, 0 none)
   clear               forgets the recorded requests
   quit
 Run by hand: tolvex_web_service.py --port 8080, then point the game at it (TESSIM_ONLINE_HOST=127.0.0.1:8080).
@@ -27,10 +27,10 @@ in that JSON file, written after every request that changed it, and found again 
 sessions are not kept. A file that cannot be read, or any of whose parts is not as the service writes it (a
 value beyond what the service makes counts: a user number over 2^31-1, a count over 2^63-1, a text longer
 than a request, a password hash of more than MAX_ROUNDS rounds), is put aside as FILE.damaged-<time> and the
-service starts afresh. One service at a time writes a world file: it
-holds the lock of .FILE.lock beside it for its life, and a second one on the same file is refused (exit status
-1). A symbolic link to a world file is that file: it is locked and written where the link leads. The
-temporary files of a write of this file cut short (.world-FILE-XXXXXXXX) are cleared at the next start.
+service starts afresh. One service at a time writes a world file: it holds the lock of .FILE.lock beside it for
+its life, and a second one on the same file is refused (exit status 1). A symbolic link to a world file is that
+file: it is locked and written where the link leads. The temporary files of a write of this file cut short
+(.world-FILE-XXXXXXXX) are cleared at the next start.
 """
 import argparse
 import collections
