@@ -14,8 +14,9 @@ What is kept across runs lives in the data folder (--data; $XDG_DATA_HOME/tessim
 ~/.local/share/tessim/online-services): each game's Documents (game1/, game2/: profiles, career, options,
 stored community logins) and the web service's world (world.json: the accounts registered in the community,
 friends, mail, scores). A run's own files (the chat's server, certificates and logs) are in a temporary run
-folder removed at the stop, or in --folder DIR, kept, which is then the data folder too unless --data names
-another. The chat learns the kept accounts again as their players log in.
+folder removed at the stop (or, when the services were killed, by the next run), or in --folder DIR, kept,
+which is then the data folder too unless --data names another. The chat learns the kept accounts again as
+their players log in.
 
   online_services.py [--bundle DIR] [--match-server PROGRAM] [--game PROGRAM] [--data DIR] [--folder DIR]
                      [--no-chat]
@@ -24,10 +25,12 @@ import argparse
 import ctypes
 import fcntl
 import os
+import re
 import shlex
 import shutil
 import signal
 import socket
+import stat
 import subprocess
 import sys
 import tempfile
@@ -103,10 +106,12 @@ class Chat:
         self.known = set()
         os.makedirs(os.path.join(folder, "data"), mode=0o700, exist_ok=True)
         # A kept folder of an earlier run may have left its key and accounts open to others (files written
-        # again keep their mode).
+        # again keep their mode). A link is passed by: what it leads to is not the run's.
         for top, folders, files in os.walk(folder):
             for name in [os.path.join(top, f) for f in folders + files]:
-                os.chmod(name, os.stat(name).st_mode & 0o7700)
+                mode = os.lstat(name).st_mode
+                if not stat.S_ISLNK(mode):
+                    os.chmod(name, mode & 0o7700)
         self._certificates()
         self._write_config()
         # The authority's key is not needed once the server's certificate is signed.
@@ -225,6 +230,60 @@ def start_match_server(program):
     return process, int(first[1])
 
 
+RUN_FOLDER_PREFIX = "tessim-online-"
+# In a run folder made so that a later run may remove it once no run holds it (an earlier script's folders
+# are held by nothing: those stay).
+RUN_FOLDER_MARK = ".removed-when-not-held"
+
+
+def hold_folder(path):
+    """Holds a run folder for the life of the process: a lock on the folder itself, which a kill -9 lets go
+    with the process. The open folder, or None when another run holds it."""
+    fd = os.open(path, os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC)
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except BlockingIOError:
+        os.close(fd)
+        return None
+    return fd
+
+
+def remove_abandoned_run_folders(base):
+    """Removes the temporary run folders of this user's earlier runs that no running services hold (a run
+    killed with SIGKILL had no time to remove its own)."""
+    try:
+        names = os.listdir(base)
+    except OSError:
+        return
+    for name in names:
+        if not re.fullmatch(re.escape(RUN_FOLDER_PREFIX) + "[a-z0-9_]{8}", name):
+            continue
+        path = os.path.join(base, name)
+        try:
+            found = os.lstat(path)
+            if not stat.S_ISDIR(found.st_mode) or found.st_uid != os.getuid():
+                continue
+            if not os.path.isfile(os.path.join(path, RUN_FOLDER_MARK)):
+                continue
+            held = hold_folder(path)
+        except OSError:
+            continue
+        if held is not None:
+            shutil.rmtree(path, ignore_errors=True)
+            os.close(held)
+
+
+def make_run_folder():
+    """A new temporary run folder, held (hold_folder) for the life of the process; the folder and the open
+    one. It is held before it is marked, so no later run takes it for abandoned."""
+    folder = tempfile.mkdtemp(prefix=RUN_FOLDER_PREFIX)
+    held = hold_folder(folder)
+    if held is None:
+        raise RuntimeError("the new run folder %s is held by another process" % folder)
+    open(os.path.join(folder, RUN_FOLDER_MARK), "w").close()
+    return folder, held
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     build = os.path.join(ROOT, "build", "dev")
@@ -237,8 +296,12 @@ def main():
     parser.add_argument("--no-chat", action="store_true", help="no prosody: the community stops at its chat")
     args = parser.parse_args()
 
-    folder = args.folder or tempfile.mkdtemp(prefix="tessim-online-")
-    os.makedirs(folder, exist_ok=True)
+    remove_abandoned_run_folders(tempfile.gettempdir())
+    if args.folder:
+        folder = args.folder
+        os.makedirs(folder, exist_ok=True)
+    else:
+        folder, _held = make_run_folder()
     data = os.path.abspath(args.data or args.folder or data_folder())
     os.makedirs(data, exist_ok=True)
     # One run at a time keeps its world and the games' Documents in a data folder (held until the end).
@@ -257,7 +320,8 @@ def main():
 
     web.load_function_modules()
     try:
-        service = web.WebService(0, world=os.path.join(data, "world.json"))
+        # No test reads the requests of a run for players: none are kept.
+        service = web.WebService(0, world=os.path.join(data, "world.json"), record=0)
     except SystemExit as refused:  # its world file is held by a web service started by hand, or unreadable
         print(refused, file=sys.stderr)
         if not args.folder:
@@ -288,6 +352,8 @@ def main():
                     chat.register(name, account[0])
             chat.start()
             service.on_register = chat.register
+            # register() replaces the chat account's password as well.
+            service.on_password = chat.register
             service.on_login = chat.ensure
             service.config["ChatServer"] = "127.0.0.1"
             service.config["ChatDomain"] = domain

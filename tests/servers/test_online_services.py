@@ -48,8 +48,9 @@ class Services:
     def __init__(self, test, *args, env=None):
         test.assertIsNotNone(MATCH_SERVER)
         command = [SCRIPT, "--match-server", MATCH_SERVER, "--bundle", os.path.join(HERE, "no-bundle")] + list(args)
+        # In a process group of its own, with what it starts: whatever outlives it is ended with the group.
         self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
-                                        env=dict(os.environ, **(env or {})))
+                                        env=dict(os.environ, **(env or {})), start_new_session=True)
         test.addCleanup(self.stop)
         lines = queue.Queue()
         self.reader = threading.Thread(
@@ -94,6 +95,12 @@ class Services:
         except subprocess.TimeoutExpired:
             self.process.kill()
             status = self.process.wait()
+        # Servers of the script that outlived it (a test found they do) would hold the test's output open
+        # until the test's time-out: they end here, so the test ends with its failure.
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
         self.reader.join(5)
         for pipe in (self.process.stdin, self.process.stdout):
             pipe.close()
@@ -297,6 +304,28 @@ class OnlineServicesScriptTest(unittest.TestCase):
             self.assertNotIn(typed, arguments)
 
     @unittest.skipUnless(HAVE_CHAT, "prosody or openssl is not installed")
+    def test_a_changed_password_is_the_chats_too(self):
+        services = Services(self, env={"XDG_DATA_HOME": self.folder})
+        host, ca = services.common["TESSIM_CHAT_HOST"], services.common["TESSIM_CHAT_CA"]
+        registered = services.ask("f|11|i|1|u|Dana|p|pw dana|e|dana@mail.test|c|FR|ef|0|o|1|l|FR|")
+        self.assertTrue(registered.startswith("f|11|r|s|"), registered)
+        # A registered player (the chat's name in lower case) and a built-in one, whose chat account the
+        # services made at their start.
+        for name, old in [("Dana", "pw dana"), ("bob", "hunter2")]:
+            with self.subTest(name=name):
+                new = "new " + old
+                change = "f|50|i|1|u|%s|p|%s|np|%s|vp|%s|"
+                self.assertEqual(services.ask(change % (name, old, new, new)), "f|50|r|s|")
+                self.assertTrue(services.ask("f|15|i|1|u|%s|p|%s|" % (name, new)).startswith("f|15|r|s|"))
+                self.assertTrue(chat_login(host, ca, "chat.tolvex.invalid", name.lower(), new))
+                self.assertFalse(chat_login(host, ca, "chat.tolvex.invalid", name.lower(), old))
+                # A password the chat cannot take (a line break) is refused, and the last one stays for both.
+                self.assertEqual(services.ask(change % (name, new, "a\nb", "a\nb")), "f|50|r|e|12|")
+                self.assertTrue(services.ask("f|15|i|1|u|%s|p|%s|" % (name, new)).startswith("f|15|r|s|"))
+                self.assertTrue(chat_login(host, ca, "chat.tolvex.invalid", name.lower(), new))
+        self.assertEqual(services.stop(), 0)
+
+    @unittest.skipUnless(HAVE_CHAT, "prosody or openssl is not installed")
     def test_a_kept_run_folder_of_an_earlier_run_is_closed_to_others(self):
         # An earlier run's chat left its key and accounts readable by everyone.
         import online_services
@@ -309,9 +338,19 @@ class OnlineServicesScriptTest(unittest.TestCase):
             with open(path, "w") as f:
                 f.write("return {};\n")
             os.chmod(path, 0o644)
+        # Links in it lead out of it, to a file and a folder of the player's that stay as they are.
+        outside = os.path.join(self.folder, "outside")
+        os.makedirs(os.path.join(outside, "folder"))
+        with open(os.path.join(outside, "notes"), "w") as f:
+            f.write("mine\n")
+        for name in ("notes", "folder"):
+            os.chmod(os.path.join(outside, name), 0o644 if name == "notes" else 0o755)
+            os.symlink(os.path.join(outside, name), os.path.join(accounts, name))
         online_services.Chat(os.path.join(self.folder, "chat"), "chat.tolvex.invalid", "rooms.chat.tolvex.invalid")
         for path in [os.path.join(self.folder, "chat", "data"), accounts] + old:
             self.assertEqual(os.stat(path).st_mode & 0o077, 0, path)
+        self.assertEqual(os.stat(os.path.join(outside, "notes")).st_mode & 0o777, 0o644)
+        self.assertEqual(os.stat(os.path.join(outside, "folder")).st_mode & 0o777, 0o755)
 
     def test_a_world_file_held_by_a_web_service_started_by_hand_is_refused_and_leaves_no_run_folder(self):
         data = os.path.join(self.folder, "data")
@@ -361,6 +400,31 @@ class OnlineServicesScriptTest(unittest.TestCase):
         while still_served() and time.monotonic() < limit:
             time.sleep(0.1)
         self.assertEqual(still_served(), [])
+
+    def test_a_run_folder_left_by_a_killed_run_is_removed_by_the_next(self):
+        temporary = os.path.join(self.folder, "tmp")
+        os.makedirs(temporary)
+        env = {"TMPDIR": temporary}
+
+        def run(data):
+            return Services(self, "--no-chat", "--data", os.path.join(self.folder, data), env=env)
+
+        running = run("a")
+        killed = run("b")
+        killed.process.kill()
+        killed.process.wait()
+        self.assertTrue(os.path.isdir(killed.run_folder))
+        # A folder of a like name that no run made stays.
+        other = os.path.join(temporary, "tessim-online-notes")
+        os.makedirs(other)
+        later = run("c")
+        self.assertFalse(os.path.exists(killed.run_folder))
+        self.assertTrue(os.path.isdir(running.run_folder))
+        self.assertTrue(os.path.isdir(later.run_folder))
+        self.assertTrue(os.path.isdir(other))
+        for services in (running, later):
+            self.assertEqual(services.stop(), 0)
+            self.assertFalse(os.path.exists(services.run_folder))
 
     def test_where_the_kept_files_are(self):
         xdg = os.path.join(self.folder, "xdg")

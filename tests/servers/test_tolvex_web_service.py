@@ -7,7 +7,9 @@ import os
 import shutil
 import subprocess
 import sys
+import socket
 import tempfile
+import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -81,6 +83,64 @@ class RequestTest(unittest.TestCase):
             svc.FUNCTIONS.pop(("f", 79), None)
             svc.FUNCTIONS.pop(("f", 79, "/ope/Other.php"), None)
             service.server.server_close()
+
+
+class LimitsTest(unittest.TestCase):
+    """What one request, or a long run of them, may take of the service."""
+
+    def serving(self, **options):
+        service = svc.WebService(0, **options)
+        thread = threading.Thread(target=service.server.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True)
+        thread.start()
+        self.addCleanup(service.close)
+        self.addCleanup(service.server.shutdown)
+        return service
+
+    @staticmethod
+    def exchange(service, head, body=b""):
+        """Sends a request's head (and body) and reads the whole reply; "" when the service closed without one."""
+        with socket.create_connection(("127.0.0.1", service.port), timeout=30) as sock:
+            sock.sendall(head + b"\r\n\r\n" + body)
+            reply = b""
+            while True:
+                piece = sock.recv(65536)
+                if not piece:
+                    return reply.decode("latin-1")
+                reply += piece
+
+    def test_a_body_over_the_limit_or_of_no_length_is_refused_before_it_is_read(self):
+        service = self.serving()
+        post = b"POST /ope/Pyrell.php HTTP/1.1\r\nHost: 127.0.0.1"
+        # (Content-Length, the reply's status) The body is never sent: the service must not wait for it.
+        for length, status in [(svc.MAX_BODY + 1, "413"), (10 ** 30, "413"), ("-5", "400"), ("12x", "400"),
+                               ("", "400")]:
+            with self.subTest(length=length):
+                reply = self.exchange(service, post + b"\r\nContent-Length: " + str(length).encode())
+                self.assertTrue(reply.startswith("HTTP/1.1 %s " % status), reply)
+        # A request of the largest size is answered.
+        body = b"b=" + svc.pack(b"f|78|").encode()
+        body += b"&x=" + b"a" * (svc.MAX_BODY - len(body) - 3)
+        reply = self.exchange(service, post + b"\r\nContent-Length: %d" % len(body), body)
+        self.assertTrue(reply.endswith("\r\n\r\nf|78|r|e|2|"), reply[:200])
+
+    def test_the_record_of_requests_is_bounded_or_not_kept(self):
+        def ask(service, number):
+            service.answer("GET", "/ope/Pyrell.php?b=" + svc.pack(b"f|%d|" % number), b"")
+
+        for keep, numbers in [(3, [6, 7, 8]), (0, [])]:
+            with self.subTest(keep=keep):
+                service = svc.WebService(0, record=keep)
+                self.addCleanup(service.close)
+                for number in range(1, 9):
+                    ask(service, number)
+                lines = service.control("requests")
+                self.assertEqual([json.loads(r[4:])["number"] for r in lines if r.startswith("req ")], numbers)
+        # By default a test's service keeps every request it may ask for.
+        service = svc.WebService(0)
+        self.addCleanup(service.close)
+        for number in range(1, 1001):
+            ask(service, number)
+        self.assertEqual(len(service.control("requests")), 1000)
 
 
 class WorldTest(unittest.TestCase):
@@ -196,27 +256,65 @@ class WorldTest(unittest.TestCase):
         ("deleted avatars as a table", b'{"state": {"deleted": {}}}'),
         ("a profile as a list", b'{"state": {"profile": []}}'),
         ("awarded trophies as a number", b'{"state": {"awarded": 3}}'),
+        # Of the right shape, but a registration, a login or a ranking could not use them.
+        ("a user number of 5,000 digits", b'{"accounts": {"zed": ["pw", "%s"]}}' % (b"9" * 5000)),
+        ("a user number beyond 32 bits", b'{"accounts": {"zed": ["pw", "2147483648"]}}'),
+        ("a password hash of a billion rounds",
+         b'{"accounts": {"zed": ["pbkdf2_sha256$1000000000$%s$%s", "120"]}}' % (b"ab" * 16, b"cd" * 32)),
+        ("a password hash of no rounds",
+         b'{"accounts": {"zed": ["pbkdf2_sha256$0$%s$%s", "120"]}}' % (b"ab" * 16, b"cd" * 32)),
+        ("a password hash without its salt", b'{"accounts": {"zed": ["pbkdf2_sha256$1000$$%s", "120"]}}' % (b"cd" * 32)),
+        ("a score beyond 64 bits", b'{"state": {"scores": {"77": 18446744073709551616}}}'),
+        ("a text longer than any request can bring",
+         b'{"state": {"profile": {"alice": "%s"}}}' % (b"x" * (svc.MAX_BODY + 1))),
     ]
 
     def test_a_damaged_world_is_put_aside_and_the_service_starts_afresh(self):
         for what, text in self.DAMAGED:
             with self.subTest(what):
                 self.forget_accounts()
+                # A case that failed leaves its world and what it put aside; the next one starts clean.
+                for name in os.listdir(self.folder):
+                    if name.startswith("world.json"):
+                        os.remove(os.path.join(self.folder, name))
                 with open(self.path, "wb") as f:
                     f.write(text)
                 service = self.service()
-                # Nothing of the damaged file was taken, and every request is answered.
-                self.assertEqual(self.accounts, self.built_in)
-                self.assertTrue(self.ask(service, "f|15|i|1|u|alice|p|secret|").startswith("f|15|r|s|u|77|"))
-                for request, reply in self.every_request(service):
-                    self.assertTrue(reply.startswith(request[:request.index("|", 2)] + "|r|"), (request, reply))
-                kept = [n for n in os.listdir(self.folder) if n.startswith("world.json.")]
-                self.assertEqual(len(kept), 1, os.listdir(self.folder))
-                self.assertIn(".damaged-", kept[0])
-                with open(os.path.join(self.folder, kept[0]), "rb") as f:
-                    self.assertEqual(f.read(), text)
-                os.remove(os.path.join(self.folder, kept[0]))
-                service.close()
+                try:
+                    # Nothing of the damaged file was taken, and every request is answered.
+                    self.assertEqual(self.accounts, self.built_in)
+                    self.assertTrue(self.ask(service, "f|15|i|1|u|alice|p|secret|").startswith("f|15|r|s|u|77|"))
+                    for request, reply in self.every_request(service):
+                        self.assertTrue(reply.startswith(request[:request.index("|", 2)] + "|r|"), (request, reply))
+                    kept = [n for n in os.listdir(self.folder) if n.startswith("world.json.")]
+                    self.assertEqual(len(kept), 1, os.listdir(self.folder))
+                    self.assertIn(".damaged-", kept[0])
+                    with open(os.path.join(self.folder, kept[0]), "rb") as f:
+                        self.assertEqual(f.read(), text)
+                finally:
+                    # Its lock is let go whatever the case found, or every later case is refused the file.
+                    service.close()
+
+    def test_what_a_service_writes_at_the_bounds_the_next_one_takes(self):
+        import tolvex_fn_account as account
+
+        with open(self.path, "w") as f:
+            json.dump({"accounts": {"zed": [account.hashed("pw zed"), str(account.MAX_UID)]}}, f)
+        first = self.service()
+        self.assertTrue(self.ask(first, "f|15|i|1|u|zed|p|pw zed|").startswith("f|15|r|s|u|%d|" % account.MAX_UID))
+        # No number is left for a new account; the highest score is taken, one over it refused.
+        self.assertEqual(self.ask(first, "f|11|i|1|u|dana|p|pw|e|dana@mail.test|c|FR|ef|0|o|1|l|FR|"),
+                         "f|11|r|e|12|")
+        game = "/ope/Pyrell.php"
+        self.assertTrue(self.ask(first, "f|15|i|1|u|alice|p|secret|", game).startswith("f|15|r|s|"))
+        for score, reply in [(svc.MAX_COUNT + 1, "g|101|r|e|12|"), (svc.MAX_COUNT, "g|101|r|s|")]:
+            self.assertEqual(self.ask(first, "g|101|i|1|u|77|s|%d|" % score, game), reply)
+        first.close()
+        self.forget_accounts()
+        second = self.service()
+        self.assertEqual(sorted(n for n in os.listdir(self.folder) if not n.startswith(".")), ["world.json"])
+        self.assertIn("|%d|" % svc.MAX_COUNT, self.ask(second, "g|112|i|1|u|77|p|5|x|0|", game))
+        self.assertTrue(self.ask(second, "f|15|i|1|u|zed|p|pw zed|").startswith("f|15|r|s|"))
 
     def test_one_service_writes_a_world_file_at_a_time(self):
         first = self.service()
@@ -238,10 +336,32 @@ class WorldTest(unittest.TestCase):
                                capture_output=True, timeout=60)
         self.assertEqual(again.returncode, 0, again.stderr)
 
+    def test_a_link_to_a_world_file_is_that_file(self):
+        elsewhere = os.path.join(self.folder, "elsewhere")
+        os.makedirs(elsewhere)
+        link = os.path.join(elsewhere, "link.json")
+        os.symlink(self.path, link)
+        first = self.service()
+        self.assertTrue(self.ask(first, "f|11|i|1|u|dana|p|pw|e|dana@mail.test|c|FR|").startswith("f|11|r|s|"))
+        # A service on the link is refused while the file is held, as one on the file itself.
+        with self.assertRaises(SystemExit) as refused:
+            svc.WebService(0, world=link)
+        self.assertIn("is in use by another web service", str(refused.exception))
+        first.close()
+        # Through the link the file is written, and the link stays.
+        self.forget_accounts()
+        second = svc.WebService(0, world=link)
+        self.addCleanup(second.close)
+        self.assertTrue(self.ask(second, "f|15|i|1|u|dana|p|pw|").startswith("f|15|r|s|"))
+        self.assertTrue(self.ask(second, "f|11|i|1|u|eric|p|pw|e|eric@mail.test|c|DE|").startswith("f|11|r|s|"))
+        self.assertTrue(os.path.islink(link))
+        with open(self.path) as f:
+            self.assertIn("eric", json.load(f)["accounts"])
+
     def test_the_leftovers_of_a_write_cut_short_are_cleared_at_the_next_start(self):
         # (file name, whether the start clears it): a write killed half-way leaves its temporary file beside
-        # the world; another world's in the same folder stays.
-        names = [(".world-world.json-k2_9ab0x", True), (".world-a8_x0kq3", True),
+        # the world; another world's in the same folder stays, and so does a file of that form of no world.
+        names = [(".world-world.json-k2_9ab0x", True), (".world-a8_x0kq3", False),
                  (".world-other.json-k2_9ab0x", False), (".world-world.json-notes", False)]
         for name, _ in names:
             with open(os.path.join(self.folder, name), "w") as f:

@@ -28,6 +28,10 @@ BUILT_IN = dict(ACCOUNTS)
 PEOPLE = set()
 _HASH = "pbkdf2_sha256"
 _ROUNDS = 100000
+# A stored hash of more rounds is not taken: each login with it would hold the service that much longer.
+MAX_ROUNDS = 10 * _ROUNDS
+# The highest user number: the clients read one as a signed 32-bit number.
+MAX_UID = (1 << 31) - 1
 
 
 def hashed(password):
@@ -37,16 +41,27 @@ def hashed(password):
     return "%s$%d$%s$%s" % (_HASH, _ROUNDS, salt.hex(), digest.hex())
 
 
+def _hash_of(stored):
+    """(rounds, salt, digest in hex) of a stored hash; None for a text that is no hash (the built-in accounts'
+    own). Raises ValueError for a hash not as hashed() writes it or of more rounds than MAX_ROUNDS."""
+    if not stored.startswith(_HASH + "$"):
+        return None
+    found = re.fullmatch(r"%s\$([0-9]{1,7})\$((?:[0-9a-f]{2}){8,64})\$([0-9a-f]{64})" % _HASH, stored)
+    if not found or not 1 <= int(found.group(1)) <= MAX_ROUNDS:
+        raise ValueError("not a password hash of up to %d rounds" % MAX_ROUNDS)
+    return int(found.group(1)), bytes.fromhex(found.group(2)), found.group(3)
+
+
 def matches(stored, password):
     """Whether a password is the one of a stored form (a hash, or the built-in accounts' own text)."""
-    parts = stored.split("$")
-    if len(parts) != 4 or parts[0] != _HASH:
-        return hmac.compare_digest(stored.encode("utf-8"), password.encode("utf-8"))
     try:
-        digest = hashlib.pbkdf2_hmac("sha256", password.encode("utf-8"), bytes.fromhex(parts[2]), int(parts[1]))
-        return hmac.compare_digest(digest.hex(), parts[3])
+        form = _hash_of(stored)
     except ValueError:
         return False
+    if form is None:
+        return hmac.compare_digest(stored.encode("utf-8"), password.encode("utf-8"))
+    rounds, salt, digest = form
+    return hmac.compare_digest(hashlib.pbkdf2_hmac("sha256", password.encode("utf-8"), salt, rounds).hex(), digest)
 
 
 def _save_accounts(service):
@@ -54,13 +69,21 @@ def _save_accounts(service):
 
 
 def _number(value, where):
-    """A user id: decimal digits (a new account's number is one more than the highest)."""
-    if not isinstance(value, str) or not re.fullmatch("[0-9]+", value):
-        raise ValueError("%s is not a user number" % where)
+    """A user id: decimal digits up to MAX_UID (a new account's number is one more than the highest)."""
+    if not isinstance(value, str) or not re.fullmatch("[0-9]{1,10}", value) or int(value) > MAX_UID:
+        raise ValueError("%s is not a user number up to %d" % (where, MAX_UID))
+
+
+def _stored_password(value, where):
+    svc.text(value, where)
+    try:
+        _hash_of(value)
+    except ValueError as e:
+        raise ValueError("%s is %s" % (where, e))
 
 
 def _load_accounts(service, value):
-    svc.table_of(svc.row(svc.text, _number))(value, "accounts")
+    svc.table_of(svc.row(_stored_password, _number))(value, "accounts")
     ACCOUNTS.update({name: tuple(account) for name, account in value.items()})
 
 

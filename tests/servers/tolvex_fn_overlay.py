@@ -4,7 +4,8 @@ retrieval and the feed are the shared ones).
 
 Accounts are those of tolvex_fn_account (alice 77, bob 78) and those registered with function 11, which the
 service's chat learns of through service.on_register(name, password) when that is set (the real service has
-one account for both). A name is taken when an account has it in any spelling (the chat's account is the name
+one account for both); a password changed with function 50 goes to the chat through service.on_password(name,
+password) the same way. A name is taken when an account has it in any spelling (the chat's account is the name
 in lower case), or a fixed person (tolvex_fn_account.PEOPLE) has it in another spelling: error 48 with a free
 name offered. A fixed person's own name makes the player that person. What the registration says (e-mail,
 news choice, country, language) is the account's, in state "registered", and the profile reports it.
@@ -17,7 +18,7 @@ import threading
 import time
 
 import tolvex_web_service as svc
-from tolvex_fn_account import ACCOUNTS, PEOPLE, checked_account, hashed
+from tolvex_fn_account import ACCOUNTS, MAX_UID, PEOPLE, checked_account, hashed
 from tolvex_web_service import ServiceError, function
 
 OVERLAY_PATH = "/ope/Orvane.php"
@@ -102,7 +103,10 @@ def register(service, request):
             while _taken("%s%d" % (name, number)):
                 number += 1
             raise ServiceError(48, "u|%s%d|" % (name, number))
-        uid = str(max([100 + len(ACCOUNTS)] + [int(a[1]) + 1 for a in ACCOUNTS.values()]))
+        uid = max([100 + len(ACCOUNTS)] + [int(a[1]) + 1 for a in ACCOUNTS.values()])
+        if uid > MAX_UID:
+            raise ServiceError(12)
+        uid = str(uid)
         hook = getattr(service, "on_register", None)
         if hook is not None:
             try:
@@ -130,7 +134,17 @@ def change_password(service, request):
     account = _with_password(request)
     if request.get("np") != request.get("vp"):
         raise ServiceError(12)
-    ACCOUNTS[request.get("u")] = (hashed(request.get("np")), account[1])
+    name = request.get("u")
+    # The chat's account is the same account: its password changes first, and when the chat refuses the new
+    # one neither changes, so the community's next chat login still works.
+    hook = getattr(service, "on_password", None)
+    if hook is not None:
+        try:
+            hook(name, request.get("np"))
+        except Exception as e:
+            print("password of %s: the chat refused the new one: %s" % (name, e), file=sys.stderr, flush=True)
+            raise ServiceError(12)
+    ACCOUNTS[name] = (hashed(request.get("np")), account[1])
     return ""
 
 

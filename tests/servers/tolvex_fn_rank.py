@@ -3,9 +3,9 @@ the ranking (112) and the ranking around the player (113).
 
 Rows are 'rank|name|text|v0|v1|v2|v3|'. The top ranking begins with an empty field, then the player's own
 row or "n" when the player has no score; the ranking around the player is "n|" without a score. A negative
-score is refused with error 12. Players are named by their accounts (uid 77 alice, 78 bob, and the registered
-ones). The table has one row a player: the fixed scores below, each replaced by the player's own upload when
-that is higher, and every other player's best upload."""
+score, or one over the world's MAX_COUNT, is refused with error 12. Players are named by their accounts (uid
+77 alice, 78 bob, and the registered ones). The table has one row a player: the fixed scores below, each
+replaced by the player's own upload when that is higher, and every other player's best upload."""
 import tolvex_fn_account
 import tolvex_web_service as svc
 from tolvex_fn_account import ACCOUNTS
@@ -43,8 +43,12 @@ def _row(rank, name, score):
 @function(101, "g")
 def upload_score(service, request):
     uid = _uid(request)
-    score = int(request.get("s", "0") or 0)
-    if score < 0:
+    try:
+        score = int(request.get("s", "0") or 0)
+    except ValueError:  # no number, or one of thousands of digits
+        raise ServiceError(12)
+    # The world keeps a score up to MAX_COUNT.
+    if not 0 <= score <= svc.MAX_COUNT:
         raise ServiceError(12)
     scores = service.state.setdefault("scores", {})
     scores[uid] = max(score, scores.get(uid, 0))

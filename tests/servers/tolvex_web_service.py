@@ -16,19 +16,24 @@ standard input, one a line, and answers each with its output lines and "ok":
            length_header=Content-Length      how the following replies are sent
   set KEY VALUE       a configuration pair (function 1); no VALUE removes the key
   reply N TEXT        reply body for function N sent as it stands; no TEXT restores the function
-  requests            the decoded requests so far, one JSON object a line ("req {...}")
+  requests            the decoded requests so far, one JSON object a line ("req {...}"): the last 10,000 of
+                      them (--record N keeps N, 0 none)
   clear               forgets the recorded requests
   quit
 Run by hand: tolvex_web_service.py --port 8080, then point the game at it (TESSIM_ONLINE_HOST=127.0.0.1:8080).
 
 With --world FILE (WebService(world=...)) what the players make (accounts, friends, mail, scores, ...) is kept
 in that JSON file, written after every request that changed it, and found again by the next start; login
-sessions are not kept. A file that cannot be read, or any of whose parts is not as the service writes it, is
-put aside as FILE.damaged-<time> and the service starts afresh. One service at a time writes a world file: it
-holds the lock of .FILE.lock beside it for its life, and a second one on the same file is refused (exit status
-1). The temporary files of a write cut short (.world-FILE-*) are cleared at the next start.
+sessions are not kept. A file that cannot be read, or any of whose parts is not as the service writes it (a
+value beyond what the service makes counts: a user number over 2^31-1, a count over 2^63-1, a text longer
+than a request, a password hash of more than MAX_ROUNDS rounds), is put aside as FILE.damaged-<time> and the
+service starts afresh. One service at a time writes a world file: it holds the lock of .FILE.lock beside it for
+its life, and a second one on the same file is refused (exit status 1). A symbolic link to a world file is that
+file: it is locked and written where the link leads. The temporary files of a write of this file cut short
+(.world-FILE-XXXXXXXX) are cleared at the next start.
 """
 import argparse
+import collections
 import fcntl
 import glob
 import importlib
@@ -89,6 +94,15 @@ class ServiceError(Exception):
 
 
 FUNCTIONS = {}
+# The largest request body taken (the largest the clients send is a player's photo, packed: one of several
+# hundred kilobytes fits); a larger one is refused before it is read.
+MAX_BODY = 1 << 20
+# The largest count the world file keeps (a score, a message's number): what a signed 64-bit number holds.
+MAX_COUNT = (1 << 63) - 1
+# The longest text the world file keeps: no request brings a longer value.
+MAX_TEXT = MAX_BODY
+# How many of the last requests are kept for the "requests" command, by default.
+RECORD_LIMIT = 10000
 
 
 def function(number, kind="f", path=None):
@@ -157,13 +171,13 @@ def _not(where, what):
 
 
 def text(value, where):
-    if not isinstance(value, str):
-        _not(where, "a text")
+    if not isinstance(value, str) or len(value) > MAX_TEXT:
+        _not(where, "a text of at most %d characters" % MAX_TEXT)
 
 
 def count(value, where):
-    if type(value) is not int or value < 0:
-        _not(where, "a count")
+    if type(value) is not int or not 0 <= value <= MAX_COUNT:
+        _not(where, "a count up to %d" % MAX_COUNT)
 
 
 def one_of(*values):
@@ -254,6 +268,14 @@ class Handler(socketserver.BaseRequestHandler):
         conn.settimeout(10)
         try:
             method, target, headers, body = read_http_request(conn)
+        except Refused as e:
+            try:
+                conn.sendall(("HTTP/1.1 %s\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
+                              % e.status).encode("latin-1"))
+                conn.shutdown(socket.SHUT_WR)
+            except OSError:
+                pass
+            return
         except (OSError, ValueError):
             return
         with service.lock:
@@ -276,6 +298,14 @@ class Handler(socketserver.BaseRequestHandler):
         send_reply(conn, body_text.encode("latin-1"), delivery)
 
 
+class Refused(ValueError):
+    """A request answered with an HTTP error status (e.g. "413 Payload Too Large") and not read further."""
+
+    def __init__(self, status):
+        super().__init__(status)
+        self.status = status
+
+
 def read_http_request(conn):
     data = b""
     while b"\r\n\r\n" not in data:
@@ -284,7 +314,7 @@ def read_http_request(conn):
             raise ValueError("closed before the header")
         data += piece
         if len(data) > 65536:
-            raise ValueError("header too large")
+            raise Refused("431 Request Header Fields Too Large")
     head, _, rest = data.partition(b"\r\n\r\n")
     lines = head.decode("latin-1").split("\r\n")
     method, target, _ = lines[0].split(" ", 2)
@@ -292,7 +322,12 @@ def read_http_request(conn):
     for line in lines[1:]:
         name, _, value = line.partition(":")
         headers[name.strip().lower()] = value.strip()
-    length = int(headers.get("content-length", "0") or 0)
+    length = headers.get("content-length", "0")
+    if not re.fullmatch("[0-9]+", length):
+        raise Refused("400 Bad Request")
+    if len(length) > len(str(MAX_BODY)) or int(length) > MAX_BODY:
+        raise Refused("413 Payload Too Large")
+    length = int(length)
     while len(rest) < length:
         piece = conn.recv(4096)
         if not piece:
@@ -334,14 +369,17 @@ def send_reply(conn, body, d):
 
 
 class WebService:
-    def __init__(self, port=0, world=None):
+    def __init__(self, port=0, world=None, record=RECORD_LIMIT):
+        """record: how many of the last requests are kept for the "requests" command (0: none, as a run of
+        the services for players asks for none)."""
         self.lock = threading.Lock()
         self.delivery = Delivery()
-        self.requests = []
+        self.requests = collections.deque(maxlen=record)
         self.canned = {}
         self.state = {}
         self.stopping = threading.Event()
-        self.world = world
+        # A link names the file it leads to: that file is locked, and written in place of the link.
+        self.world = os.path.realpath(world) if world else world
         # With a world file, one request at a time changes the world, so that every write is whole.
         self.world_lock = threading.RLock()
         self.world_text = None
@@ -398,9 +436,10 @@ class WebService:
 
     def clear_temporaries(self):
         """Removes what writes cut short left beside the world file (the lock is held: no write of this file
-        is under way): its own temporary files, and those of services that named them .world-XXXXXXXX."""
+        is under way): its own temporary files only, as other world files in the folder have services of
+        their own."""
         folder = os.path.dirname(os.path.abspath(self.world))
-        leftover = re.compile(r"(%s|\.world-)[a-z0-9_]{8}" % re.escape(self.temporary_prefix()))
+        leftover = re.compile(r"%s[a-z0-9_]{8}" % re.escape(self.temporary_prefix()))
         for name in os.listdir(folder):
             if leftover.fullmatch(name):
                 try:
@@ -521,7 +560,7 @@ class WebService:
             elif cmd == "requests":
                 out = ["req " + json.dumps(r, sort_keys=True) for r in self.requests]
             elif cmd == "clear":
-                self.requests = []
+                self.requests.clear()
             elif cmd:
                 out = ["error unknown command " + cmd]
         return out
@@ -559,9 +598,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--world", help="keep what the players make in this file, across starts")
+    parser.add_argument("--record", type=int, default=RECORD_LIMIT,
+                        help="how many of the last requests the \"requests\" command lists (0: none)")
     args = parser.parse_args()
     load_function_modules()
-    WebService(args.port, args.world).run(sys.stdin)
+    WebService(args.port, args.world, max(0, args.record)).run(sys.stdin)
 
 
 if __name__ == "__main__":
