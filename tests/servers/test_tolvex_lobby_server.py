@@ -438,6 +438,46 @@ class LiveRequestsTest(LiveLobby):
         self.assertTrue(closed)
 
 
+def match_server_program():
+    here = os.path.dirname(os.path.abspath(__file__))
+    for candidate in (os.environ.get("TESSIM_MATCH_SERVER", ""), os.path.abspath("tessim_match_server"),
+                      os.path.join(here, "..", "..", "build", "dev", "tests", "tessim_match_server")):
+        if candidate and os.access(candidate, os.X_OK):
+            return candidate
+    return None
+
+
+@unittest.skipIf(match_server_program() is None, "the match server is not built")
+class MatchServerStatusTest(unittest.TestCase):
+    def test_the_lobby_asks_a_match_server_whether_it_is_free(self):
+        import subprocess
+        program = subprocess.Popen([match_server_program()], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   text=True)
+
+        def stop():
+            program.terminate()
+            program.wait(30)
+            program.stdout.close()
+
+        self.addCleanup(stop)
+        words = program.stdout.readline().split()
+        self.assertEqual(words[0], "port")
+        address = ("127.0.0.1", int(words[1]))
+        self.assertEqual(srv.ask_match_server(address), (False, 0))
+        # Nothing said on the status port stops the server or changes its room.
+        for line in (b"quit\n", b"reset\n", b"x" * 5000):
+            with socket.create_connection(address, timeout=20) as c:
+                try:
+                    c.sendall(line)
+                    c.shutdown(socket.SHUT_WR)
+                    while c.recv(4096):
+                        pass
+                except ConnectionResetError:  # a line too long is not read to its end
+                    pass
+        self.assertEqual(srv.ask_match_server(address), (False, 0))
+        self.assertIsNone(program.poll())
+
+
 class LiveTest(unittest.TestCase):
     def test_a_request_is_answered_and_recorded(self):
         server = srv.LobbyServer()
