@@ -328,6 +328,8 @@ def main():
             shutil.rmtree(folder, ignore_errors=True)
         return 1
     lobby_server = lobby.LobbyServer(0)
+    # The lobby login is taken only from a player logged in to this web service.
+    lobby_server.web_service = service
     matches = []
     chat = None
     serving = []

@@ -213,6 +213,7 @@ class OnlineServicesScriptTest(unittest.TestCase):
         def names_in_a_room(services):
             # dana logs in to Online and opens a room; bob joins it.
             self.assertTrue(services.ask("f|15|i|1|u|dana|p|pw dana|").startswith("f|15|r|s|u|%s|" % uid))
+            self.assertTrue(services.ask("f|15|i|1|u|bob|p|hunter2|").startswith("f|15|r|s|u|78|"))
             address = services.ask("f|107|i|1|u|%s|" % uid).split("|")
             return lobby_room_names(int(address[5]), uid, "78")
 

@@ -6,6 +6,7 @@ import socket
 import struct
 import sys
 import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -32,6 +33,10 @@ class FakeServer:
         self.next_id = 1000
         self.match_server = None
         self.user_names = {}
+        self.match_lock = threading.Lock()
+        # What each match server says of itself, (busy, rooms opened): none of them answers unless a test says.
+        self.statuses = {}
+        self.ask_match = self.statuses.get
 
 
 class FakeConnection:
@@ -204,10 +209,11 @@ class WorldTest(unittest.TestCase):
         self.assertEqual(self.listed(c), [(second, b"ben", 2)])
 
     def test_rooms_launched_at_once_play_on_match_servers_of_their_own(self):
-        # The services give the lobby a set of match servers: each launched room gets one that no running room
-        # holds, and a server comes back to the set when the players of its room have gone.
-        servers = [srv.parse_host_port("127.0.0.1:%d" % p) for p in (40000, 40001)]
-        self.world.match_server = servers
+        # The services give the lobby a set of match servers, each of which says whether it plays a room and
+        # how many it opened: a launched room gets one that is free and has played the last room given to it.
+        servers = [srv.parse_host_port("127.0.0.1:%d" % p) for p in (40000, 40001, 40002)]
+        self.world.match_server = servers[:2]
+        self.world.statuses.update({a: (False, 0) for a in servers})
         c, d, e = (srv.Client(self.world, FakeConnection()) for _ in range(3))
         for uid, (client, name) in enumerate(((c, "cid"), (d, "dan"), (e, "eve")), 3):
             client.answer(5, srv.Reader(struct.pack(">i", uid) + srv.s16(name) + b"\x00"))
@@ -223,12 +229,35 @@ class WorldTest(unittest.TestCase):
             return r.text().decode(), struct.unpack(">hHi", r.take(8))[1]
 
         first = launch(self.a, self.b)
+        # Given out, the first server's room has yet to arrive there: the second room goes elsewhere.
         second = launch(c, d)
-        self.assertEqual(sorted([first, second]), servers)
-        # The first room's players go back and leave it; the next room plays where the first did.
-        self.a.leave()
-        self.b.leave()
-        self.assertEqual(launch(e, self.a), first)
+        self.assertEqual(sorted([first, second]), servers[:2])
+        # Both play; every server is busy: the next room's host is refused and his room waits.
+        self.world.statuses.update({first: (True, 1), second: (True, 1)})
+        f = srv.Client(self.world, FakeConnection())
+        f.answer(5, srv.Reader(struct.pack(">i", 6) + srv.s16("fay") + b"\x00"))
+        waiting = self.create(e)
+        self.join(f, waiting)
+        with self.assertRaises(LookupError) as refused:
+            e.answer(42, srv.Reader(b""))
+        self.assertEqual(refused.exception.args[0], srv.LAUNCH_REFUSED)
+        self.assertIn(waiting, [l[0] for l in self.listed(e)])
+        # The second room's match is over, its players gone, while the first still plays, its players in the
+        # lobby or not: the waiting room plays where the second did.
+        c.leave()
+        d.leave()
+        self.world.statuses[second] = (False, 1)
+        e.conn.sent = f.conn.sent = b""
+        e.answer(42, srv.Reader(b""))
+        e.launched()
+        told = [p for p in f.conn.pushes() if p[0] == 50]
+        self.assertEqual(told, [(50, srv.s16(second[0]) + struct.pack(">hHi", 0, second[1], 0))])
+        # A server whose match is over frees itself while the room's players stay in the lobby; a third
+        # server joins the set.
+        self.world.statuses[first] = (False, 1)
+        self.world.match_server = servers
+        self.assertEqual(launch(c, d), servers[2])
+        self.assertEqual(launch(self.b, c), first)
 
     def test_a_join_of_a_room_that_went_away_or_is_full_is_refused(self):
         two = self.create(self.a, limit=2)
@@ -250,6 +279,203 @@ class WorldTest(unittest.TestCase):
         self.assertEqual(self.world.lobbies[0]["name"], b"")
         self.assertEqual(self.world.lobbies[0]["limit"], 2)
         self.assertEqual(struct.unpack(">i", created)[0], 1001)
+
+
+class Wire:
+    """A lobby client on the loopback, as a second game (or a program that is not one) speaks to the lobby."""
+
+    def __init__(self, port):
+        self.sock = socket.create_connection(("127.0.0.1", port), timeout=20)
+        self.pushes = []
+        self.buffer = b""
+
+    def close(self):
+        self.sock.close()
+
+    def read(self):
+        """(type, fields) of the next packet; None when the lobby closed the connection."""
+        data = self.buffer
+        while len(data) < 2 or len(data) < 2 + struct.unpack(">H", data[:2])[0]:
+            piece = self.sock.recv(65536)
+            if not piece:
+                return None
+            data += piece
+        whole = 2 + struct.unpack(">H", data[:2])[0]
+        self.buffer = data[whole:]
+        return struct.unpack(">i", data[4:8])[0], data[8:whole]
+
+    def ask(self, kind, fields=b""):
+        """(result code, fields after it) of the reply to a request; the pushes before it are kept."""
+        self.sock.sendall(srv.packet(kind, fields))
+        while True:
+            got = self.read()
+            if got is None:
+                raise ConnectionError("the lobby closed the connection after request %d" % kind)
+            if got[0] == kind + 1:
+                return struct.unpack(">i", got[1][:4])[0], got[1][4:]
+            self.pushes.append(got)
+
+    def login(self, uid):
+        return self.ask(5, struct.pack(">i", 1) + srv.s16(uid) + b"\x00")[0]
+
+    def create(self, name, description="d"):
+        code, fields = self.ask(11, srv.s16(name) + b"\x01\x01" + struct.pack(">h", 4) + srv.s16(description) +
+                                srv.s16("") + b"\x00")
+        return code, struct.unpack(">i", fields)[0] if code == 0 else None
+
+
+class LiveLobby(unittest.TestCase):
+    """A lobby server on 127.0.0.1 for the test, and its clients."""
+
+    def setUp(self):
+        self.server = srv.LobbyServer()
+        thread = threading.Thread(target=self.server.server.serve_forever, kwargs={"poll_interval": 0.05},
+                                  daemon=True)
+        thread.start()
+        self.addCleanup(self.stop)
+
+    def stop(self):
+        self.server.stopping.set()
+        self.server.server.shutdown()
+        self.server.server.server_close()
+
+    def client(self, uid=None):
+        c = Wire(self.server.port)
+        self.addCleanup(c.close)
+        if uid is not None:
+            self.assertEqual(c.login(uid), 0)
+        return c
+
+
+class LiveRequestsTest(LiveLobby):
+    def test_one_room_cannot_break_anyone_s_room_list(self):
+        lister = self.client("78")
+        # A room whose name or description no room list could carry is refused, with the code the game shows.
+        for name, description in (("n" * 32767, "d" * 32700), ("n" * 64, "d"), ("n", "d" * 256)):
+            with self.subTest(name=len(name), description=len(description)):
+                self.assertEqual(self.client("66").create(name, description)[0], srv.REQUEST_REFUSED)
+        # Rooms at the limits, more than one packet of the game holds: the list shows as many as fit.
+        for uid in range(100, 125):
+            self.assertEqual(self.client(str(uid)).create("n" * 63, "d" * 255)[0], 0)
+        self.assertEqual(lister.create("mine")[0], 0)
+        code, fields = lister.ask(96, struct.pack(">ibi", 0, 100, 0) + b"\x00")
+        self.assertEqual(code, 0)
+        self.assertLessEqual(len(srv.packet(97, struct.pack(">i", 0) + fields)) - 2, srv.GAME_PACKET_LIMIT)
+        self.assertGreater(struct.unpack(">i", fields[:4])[0], 5)
+        self.assertEqual(lister.ask(9)[0], 0)
+
+    def test_a_request_that_fails_is_answered_with_an_error_and_the_connection_goes_on(self):
+        failing = srv.Client.answer
+
+        def answer(client, kind, r):
+            if kind == 96:
+                raise struct.error("a reply that does not fit")
+            return failing(client, kind, r)
+
+        srv.Client.answer = answer
+        self.addCleanup(setattr, srv.Client, "answer", failing)
+        c = self.client("78")
+        self.assertEqual(c.ask(96)[0], srv.REQUEST_REFUSED)
+        self.assertEqual(c.create("room")[0], 0)
+
+    def test_only_the_host_of_a_waiting_room_launches_it(self):
+        self.server.match_server = srv.parse_host_port("127.0.0.1:40000")
+        self.server.ask_match = lambda address: None
+        host, guest, outsider = self.client("77"), self.client("78"), self.client("79")
+        room = host.create("alice")[1]
+        self.assertEqual(guest.ask(15, struct.pack(">i", room) + b"\x02" + srv.s16("0"))[0], 0)
+        for who in (guest, outsider):
+            self.assertEqual(who.ask(42)[0], srv.LAUNCH_REFUSED)
+        # Still a waiting room, which its host launches.
+        self.assertEqual(outsider.ask(15, struct.pack(">i", room) + b"\x02" + srv.s16("0"))[0], 0)
+        self.assertEqual(host.ask(42)[0], 0)
+        self.assertEqual(host.ask(42)[0], srv.LAUNCH_REFUSED)
+        for who in (guest, outsider):
+            self.assertEqual(who.ask(9)[0], 0)
+            self.assertIn(50, [kind for kind, _ in who.pushes])
+
+    def test_the_lobby_login_needs_a_login_session_at_the_web_service(self):
+        sessions = {"78": 1}
+        self.server.web_service = type("Web", (), {"lock": threading.Lock(), "state": {"sessions": sessions}})
+        bob = self.client("78")
+        room = bob.create("bob")[1]
+        # Nobody logged in as alice at the web service: her user id does not log in to the lobby, and a
+        # client that did not log in does nothing there.
+        mallory = self.client()
+        self.assertEqual(mallory.login("77"), srv.NOT_LOGGED_IN)
+        for kind, fields in ((15, struct.pack(">i", room) + b"\x02" + srv.s16("0")), (96, b""), (42, b"")):
+            self.assertEqual(mallory.ask(kind, fields)[0], srv.NOT_LOGGED_IN)
+        self.assertEqual(mallory.create("x")[0], srv.NOT_LOGGED_IN)
+        # Once she logs in at the web service, she does.
+        sessions["77"] = 1
+        self.assertEqual(mallory.login("77"), 0)
+        self.assertEqual(mallory.ask(15, struct.pack(">i", room) + b"\x02" + srv.s16("0"))[0], 0)
+
+    def test_the_record_of_requests_is_bounded(self):
+        self.server.record_limit = (50, 20000)
+        c = self.client("78")
+        for _ in range(200):
+            c.ask(9, b"x" * 1000)
+        self.assertEqual(self.server.control("await 201"), ["count 201"])
+        kept = self.server.control("requests")
+        self.assertLessEqual(len(kept), 50)
+        self.assertLessEqual(sum(len(line.split()[2]) // 2 for line in kept), 20000)
+        self.assertEqual(kept[-1], "req 9 " + srv.packet(9, b"x" * 1000).hex())
+
+    def test_a_connection_silent_past_the_limit_is_closed(self):
+        # A connection that says nothing for longer than the limit is closed; one that keeps talking is not.
+        self.server.control("idle-limit 3")
+        silent, talking = self.client(), self.client("79")
+        limit = time.monotonic() + 60
+        closed = None
+        while time.monotonic() < limit and closed is None:
+            self.assertEqual(talking.ask(9)[0], 0)
+            try:
+                silent.sock.settimeout(0.2)
+                closed = silent.sock.recv(1) == b""
+            except socket.timeout:
+                pass
+        self.assertTrue(closed)
+
+
+def match_server_program():
+    here = os.path.dirname(os.path.abspath(__file__))
+    for candidate in (os.environ.get("TESSIM_MATCH_SERVER", ""), os.path.abspath("tessim_match_server"),
+                      os.path.join(here, "..", "..", "build", "dev", "tests", "tessim_match_server")):
+        if candidate and os.access(candidate, os.X_OK):
+            return candidate
+    return None
+
+
+@unittest.skipIf(match_server_program() is None, "the match server is not built")
+class MatchServerStatusTest(unittest.TestCase):
+    def test_the_lobby_asks_a_match_server_whether_it_is_free(self):
+        import subprocess
+        program = subprocess.Popen([match_server_program()], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   text=True)
+
+        def stop():
+            program.terminate()
+            program.wait(30)
+            program.stdout.close()
+
+        self.addCleanup(stop)
+        words = program.stdout.readline().split()
+        self.assertEqual(words[0], "port")
+        address = ("127.0.0.1", int(words[1]))
+        self.assertEqual(srv.ask_match_server(address), (False, 0))
+        # Nothing said on the status port stops the server or changes its room.
+        for line in (b"quit\n", b"reset\n", b"x" * 5000):
+            with socket.create_connection(address, timeout=20) as c:
+                try:
+                    c.sendall(line)
+                    c.shutdown(socket.SHUT_WR)
+                    while c.recv(4096):
+                        pass
+                except ConnectionResetError:  # a line too long is not read to its end
+                    pass
+        self.assertEqual(srv.ask_match_server(address), (False, 0))
+        self.assertIsNone(program.poll())
 
 
 class LiveTest(unittest.TestCase):

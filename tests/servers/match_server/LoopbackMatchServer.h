@@ -92,6 +92,8 @@ public:
     int GetMode() const { return m_nMode; }
     bool IsStarted() const { return m_bStarted; }
     bool IsEnded() const;
+    // A room is open or forming (a device has announced itself): no other room can play here now.
+    bool IsBusy() const { return m_pHost || !m_Devices.empty(); }
     CTessimServer* GetHost() const { return m_pHost.get(); }
     size_t GetDeviceCount() const { return m_Devices.size(); }
     int GetRoomCount() const { return m_nRooms; }

@@ -15,6 +15,9 @@
 //   boards   every board the match host had, one a line: "B <squares in use> <board>"
 //   reset    forgets the room
 //   quit     ends the program
+// The lobby asks whether the server is free on TCP, at the same address and port number as the UDP game port: a
+// connection sends one line, "status" (answered "free R" or "busy R", R the rooms opened so far) or "state" (as
+// above), gets the answer and "ok", and is closed. Nothing sent there changes the room.
 // --speed N runs the program's clock N times as fast as the real one (the tests' games do the same).
 // Run by hand with --port N and give the lobby server the same address, and the games play through it.
 #include "LoopbackMatchServer.h"
@@ -40,6 +43,7 @@
 #include <memory>
 #include <string>
 #include <sys/socket.h>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -154,6 +158,111 @@ int FreeUdpPort(const in_addr& address)
     return port;
 }
 
+// A listening TCP socket on the address and port, non-blocking; -1 when it cannot be had.
+int ListenTcp(const in_addr& address, int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr = address;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 8) != 0)
+    {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A UDP port on the address whose TCP port of the same number is free too (the status is asked there).
+int FreeGamePort(const in_addr& address)
+{
+    for (int tries = 0; tries < 50; ++tries)
+    {
+        const int port = FreeUdpPort(address);
+        const int fd = port > 0 ? ListenTcp(address, port) : -1;
+        if (fd >= 0)
+        {
+            close(fd);
+            return port;
+        }
+    }
+    return 0;
+}
+
+// The status connections of the lobby: one line in, the answer out, closed.
+class StatusPort
+{
+public:
+    static constexpr size_t kMaxConnections = 16;
+    static constexpr size_t kMaxLine = 256;
+    static constexpr int kLimitMs = 2000;
+
+    explicit StatusPort(int fd) : m_nFd(fd) {}
+    ~StatusPort()
+    {
+        for (const SConnection& c : m_Connections)
+            close(c.fd);
+        if (m_nFd >= 0) close(m_nFd);
+    }
+
+    void Serve(const CLoopbackMatchServer& server)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        for (int fd; (fd = accept4(m_nFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;)
+        {
+            if (m_Connections.size() >= kMaxConnections)
+                close(fd);
+            else
+                m_Connections.push_back({fd, std::string(), now});
+        }
+        for (auto it = m_Connections.begin(); it != m_Connections.end();)
+        {
+            char chunk[128];
+            const ssize_t n = recv(it->fd, chunk, sizeof chunk, 0);
+            if (n > 0) it->line.append(chunk, static_cast<size_t>(n));
+            const size_t eol = it->line.find('\n');
+            const bool late = now - it->opened > std::chrono::milliseconds(kLimitMs);
+            if (eol == std::string::npos && n != 0 && it->line.size() <= kMaxLine && !late)
+            {
+                ++it;
+                continue;
+            }
+            if (eol != std::string::npos)
+            {
+                std::string command = it->line.substr(0, eol);
+                if (!command.empty() && command.back() == '\r') command.pop_back();
+                std::string answer;
+                if (command == "status")
+                    answer = std::string(server.IsBusy() ? "busy " : "free ") +
+                             std::to_string(server.GetRoomCount()) + "\n";
+                else if (command == "state")
+                    for (const std::string& l : server.Describe())
+                        answer += l + "\n";
+                else
+                    answer = "error unknown command\n";
+                answer += "ok\n";
+                send(it->fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
+            close(it->fd);
+            it = m_Connections.erase(it);
+        }
+    }
+
+private:
+    struct SConnection
+    {
+        int fd;
+        std::string line;
+        std::chrono::steady_clock::time_point opened;
+    };
+    int m_nFd;
+    std::vector<SConnection> m_Connections;
+};
+
 void Answer(const std::vector<std::string>& lines)
 {
     for (const std::string& l : lines)
@@ -231,7 +340,7 @@ int main(int argc, char** argv)
         const int64_t step = dayStart + speed * real - fast.timeOfDayMs();
         if (step > 0) fast.advance(step);
     };
-    if (port <= 0) port = FreeUdpPort(parsed);
+    if (port <= 0) port = FreeGamePort(parsed);
     if (port <= 0 || port > 65535)
     {
         std::fprintf(stderr, "tessim_match_server: no UDP port to listen on\n");
@@ -261,6 +370,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tessim_match_server: UDP port %d cannot be opened\n", port);
         return 1;
     }
+    const int statusFd = ListenTcp(parsed, bound);
+    if (statusFd < 0)
+    {
+        std::fprintf(stderr, "tessim_match_server: TCP port %d for the lobby's status questions cannot be opened\n",
+                     bound);
+        engine.ReleaseNetwork();
+        return 1;
+    }
+    StatusPort status(statusFd);
     std::printf("port %d\n", bound);
     std::fflush(stdout);
 
@@ -315,6 +433,7 @@ int main(int argc, char** argv)
             engine.Update();
             server.Update();
             engine.Flush();
+            status.Serve(server);
         }
         clock.m_pServer = nullptr;
     }
