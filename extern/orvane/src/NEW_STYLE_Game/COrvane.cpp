@@ -10,7 +10,6 @@
 #include "NEW_STYLE_Game/OrvaneStateProfile.h"
 #include "NEW_STYLE_Game/OrvaneStateTrophy.h"
 #include "Online/TolvexSocket.h"
-#include "Online/ZP_API.h"
 #include "System/OrvaneResFile.h"
 #include "System/StringManager.h"
 
@@ -89,7 +88,7 @@ bool COrvane::PushOrvaneState(OrvaneState* state)
 {
     if (m_iCurState > kStackSlots - 2)
     {
-        orvane::ZP_DEBUG_OUT("Too more game state! Push failed!\n");
+        std::fprintf(stderr, "Too more game state! Push failed!\n");
         return false;
     }
     m_pStates[++m_iCurState] = state;

@@ -144,7 +144,15 @@ TEST_F(GLOverlayHost, StackHoldsNineteenAndDeletesPoppedScreensOneUpdateLater)
     }
     EXPECT_EQ(host->GetStackDepth(), 19);
     std::unique_ptr<ProbeScreen> extra(new ProbeScreen(host.get(), "extra"));
-    EXPECT_FALSE(host->PushOrvaneState(extra.get()));
+    // The refusal is said on standard error; standard output stays quiet.
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool pushed19 = host->PushOrvaneState(extra.get());
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(pushed19);
+    EXPECT_EQ(err, "Too more game state! Push failed!\n");
+    EXPECT_EQ(out, "");
     EXPECT_EQ(host->GetStackDepth(), 19);
     extra.reset();
     g_log.clear();
