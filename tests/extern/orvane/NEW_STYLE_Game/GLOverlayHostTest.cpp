@@ -166,6 +166,17 @@ TEST_F(GLOverlayHost, StackHoldsNineteenAndDeletesPoppedScreensOneUpdateLater)
     EXPECT_EQ(g_log, (std::vector<std::string>{"resumed s18", "deleted s18", "deleted s19"}));
     EXPECT_EQ(host->GetSlot(19), nullptr);
     EXPECT_EQ(host->GetStackDepth(), 17);
+
+    // A screen pushed before that update (a key typed in the frame a text entry closed) takes the popped
+    // screen's slot; the popped one is still deleted at the update, and the new one lives on.
+    g_log.clear();
+    const int screens = OrvaneState::m_instanceCount;
+    ASSERT_TRUE(host->PopOrvaneState(false));
+    ASSERT_TRUE(host->PushOrvaneState(new ProbeScreen(host.get(), "next")));
+    host->Update();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"deleted s17"}));
+    EXPECT_EQ(OrvaneState::m_instanceCount, screens);
+    EXPECT_EQ(host->GetStackDepth(), 17);
 }
 
 TEST_F(GLOverlayHost, PoppingTheOnlyScreenEndsTheOverlay)
