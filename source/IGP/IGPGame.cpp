@@ -170,8 +170,9 @@ void IGPGame::FreePackIndex()
     s_packCount = 0;
 }
 
-IGPGameDataPlace IGPFindGameData(const std::string& code, const std::string& fileName, const std::string& lang,
-                                 const std::string& country, const std::function<int(const std::string&)>& findPack)
+IGPGameDataPlace IGPFindGameData(const std::string& code, const std::string& fileName,
+                                 const std::string& lang, const std::string& country,
+                                 const std::function<int(const std::string&)>& findPack)
 {
     IGPGameDataPlace place;
     if (fileName.empty())

@@ -28,13 +28,14 @@ bool IGPReadPackEntries(std::vector<IGPPackEntry>& entries);
 // ("CODE_lang.IGP"). findPack gives the index of a pack by its whole name, or -1.
 struct IGPGameDataPlace
 {
-    std::string name;    // the file or pack looked for last: the game's own name, else the language's pack
+    std::string name;     // the file or pack looked for last: the game's own name, else the language's pack
     bool ownFile = false; // the game's own file is there
     int packIndex = -1;   // otherwise the pack holding the data, -1 when there is none
     bool found() const { return ownFile || packIndex >= 0; }
 };
-IGPGameDataPlace IGPFindGameData(const std::string& code, const std::string& fileName, const std::string& lang,
-                                 const std::string& country, const std::function<int(const std::string&)>& findPack);
+IGPGameDataPlace IGPFindGameData(const std::string& code, const std::string& fileName,
+                                 const std::string& lang, const std::string& country,
+                                 const std::function<int(const std::string&)>& findPack);
 // A data file name from a configuration that the game never looks for: longer than its 14-character field,
 // holding a zero byte, or one that could leave the folders. An empty name is not refused (the packs serve).
 bool IGPRefusesDataFileName(const std::string& name);

@@ -63,8 +63,9 @@ TEST_F(IGPGameStatus, DecidesWhereTheDataLie)
 
         // A downloaded configuration's check looks in the same places by the same rule: a record without an
         // address to fetch from finds exactly the data the game reads.
-        const IGPGameDataPlace place = IGPFindGameData(c.code, c.fileName, "EN", "US", [](const std::string& n)
-                                                       { return IGPGame::FindPack(n.c_str()); });
+        const IGPGameDataPlace place =
+            IGPFindGameData(c.code, c.fileName, "EN", "US",
+                            [](const std::string& n) { return IGPGame::FindPack(n.c_str()); });
         EXPECT_EQ(place.found(), c.available) << c.code;
         EXPECT_EQ(place.packIndex, c.packIndex) << c.code;
         EXPECT_EQ(place.name, c.nameAfter) << c.code;
