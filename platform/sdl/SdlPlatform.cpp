@@ -158,10 +158,24 @@ private:
         if (want == Shown) return;
         Shown = want;
         const int w = std::max(Options.width, 1) * Options.scale, h = std::max(Options.height, 1) * Options.scale;
-        if (Shown == 1)
-            SDL_SetWindowSize(Window, w, h);
-        else
-            SDL_SetWindowSize(Window, h, w);
+        const int ww = Shown == 1 ? w : h, wh = Shown == 1 ? h : w;
+        SDL_SetWindowSize(Window, ww, wh);
+        keepOnScreen(ww, wh);
+    }
+
+    // The window grows from its top left corner: turned, it can reach past the screen's edge, and with no
+    // window manager to place it again it would stay there. It moves no further than it must to stand inside
+    // the display's usable area (to the area's top left when it is larger).
+    void keepOnScreen(int w, int h)
+    {
+        const int display = SDL_GetWindowDisplayIndex(Window);
+        SDL_Rect area;
+        if (display < 0 || SDL_GetDisplayUsableBounds(display, &area) != 0) return;
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(Window, &x, &y);
+        const int nx = std::max(area.x, std::min(x, area.x + area.w - w));
+        const int ny = std::max(area.y, std::min(y, area.y + area.h - h));
+        if (nx != x || ny != y) SDL_SetWindowPosition(Window, nx, ny);
     }
 
     void redraw()

@@ -165,25 +165,18 @@ bool IGPIsListedRecord(const IGPConfigRecord& record)
 
 bool IGPRecordDataFound(const IGPConfigRecord& record, const IGPDataPlaces& places)
 {
-    const auto packed = [&](const std::string& name)
-    { return std::find(places.packs.begin(), places.packs.end(), name) != places.packs.end(); };
-    const std::string code(record.code, strnlen(record.code, 4));
-    std::string name = record.fileName;
-    if (name.empty())
-    {
-        if (packed(code + "_" + places.lang + "_" + places.country + ".IGP")) return true;
-        name = code + "_" + places.lang + ".IGP";
-        if (packed(name)) return true;
-    }
-    else
-    {
-        // A name the game refuses is never looked for.
-        if (name.size() > 14 || name.find('\0') != std::string::npos || !IGPIsPlainFileName(name.c_str(), 14))
-            return false;
-        if (fileExists(name.c_str()) || packed(name)) return true;
-    }
+    // A name the game refuses is never looked for.
+    if (IGPRefusesDataFileName(record.fileName)) return false;
+    const IGPGameDataPlace place = IGPFindGameData(
+        std::string(record.code, strnlen(record.code, 4)), record.fileName, places.lang, places.country,
+        [&](const std::string& name)
+        {
+            const auto at = std::find(places.packs.begin(), places.packs.end(), name);
+            return at == places.packs.end() ? -1 : static_cast<int>(at - places.packs.begin());
+        });
+    if (place.found()) return true;
     IGPUrl url;
-    return IGPIsPlainFileName(name.c_str(), 14) && IGPParseUrl(record.url, url);
+    return IGPIsPlainFileName(place.name.c_str(), 14) && IGPParseUrl(record.url, url);
 }
 
 bool IGPIsWholeConfig(const void* data, size_t size, const char** why, const IGPDataPlaces* places)
@@ -239,8 +232,7 @@ void IGPApplyConfigRecord(const IGPConfigRecord& r, bool shipped, IGPGame& game)
     trace(32, "URL:%s\n", game.m_url);
     // The name is a file of the Documents folder: one that does not fit its field or leaves the folder is
     // refused, and the game's data are then never looked for.
-    game.m_refusedName = !game.SetFileName(r.fileName.c_str()) ||
-                         std::memchr(r.fileName.data(), 0, r.fileName.size()) != nullptr;
+    game.m_refusedName = !game.SetFileName(r.fileName.c_str()) || IGPRefusesDataFileName(r.fileName);
     if (game.m_refusedName) IGPWarn("fileName refused for %s\n", game.m_code);
     trace(32, "fileName:%s\n", game.m_fileName);
 }

@@ -170,9 +170,34 @@ void IGPGame::FreePackIndex()
     s_packCount = 0;
 }
 
+IGPGameDataPlace IGPFindGameData(const std::string& code, const std::string& fileName,
+                                 const std::string& lang, const std::string& country,
+                                 const std::function<int(const std::string&)>& findPack)
+{
+    IGPGameDataPlace place;
+    if (fileName.empty())
+    {
+        place.name = code + "_" + lang + "_" + country + ".IGP";
+        place.packIndex = findPack(place.name);
+        if (place.packIndex >= 0) return place;
+        place.name = code + "_" + lang + ".IGP";
+        place.packIndex = findPack(place.name);
+        return place;
+    }
+    place.name = fileName;
+    place.ownFile = fileExists(fileName.c_str());
+    if (!place.ownFile) place.packIndex = findPack(fileName);
+    return place;
+}
+
+bool IGPRefusesDataFileName(const std::string& name)
+{
+    return !name.empty() && (name.size() > 14 || name.find('\0') != std::string::npos ||
+                             !IGPIsPlainFileName(name.c_str(), 14));
+}
+
 void IGPGame::CheckForStatus()
 {
-    char name[64];
     if (m_refusedName)
     {
         m_available = m_updated = false;
@@ -180,21 +205,19 @@ void IGPGame::CheckForStatus()
         trace(16, "Game %s is not available\n", m_code);
         return;
     }
-    if (!m_fileName[0])
+    const bool ownName = m_fileName[0] != 0;
+    const IGPGameDataPlace place =
+        IGPFindGameData(m_code, m_fileName, IGP::s_igpDataLang, IGP::s_igpDataLocale,
+                        [](const std::string& name) { return FindPack(name.c_str()); });
+    m_packIndex = place.packIndex;
+    m_available = place.found();
+    if (!ownName)
     {
-        std::snprintf(name, sizeof(name), "%s_%s_%s.IGP", m_code, IGP::s_igpDataLang, IGP::s_igpDataLocale);
-        int k = FindPack(name);
-        if (k < 0)
-        {
-            std::snprintf(name, sizeof(name), "%s_%s.IGP", m_code, IGP::s_igpDataLang);
-            k = FindPack(name);
-        }
         // A built name always fits: 4 + 1 + 2 + 1 + 2 + 4 characters.
-        copyText(m_fileName, sizeof(m_fileName), name);
-        m_packIndex = k;
-        m_available = m_updated = k >= 0;
-        if (k >= 0)
-            trace(16, "Game %s is available at original files at index %d\n", m_code, k);
+        copyText(m_fileName, sizeof(m_fileName), place.name.c_str());
+        m_updated = m_available;
+        if (m_available)
+            trace(16, "Game %s is available at original files at index %d\n", m_code, m_packIndex);
         else
             trace(16,
                   "Game %s is not available at original files, but original config was loaded... This "
@@ -202,10 +225,8 @@ void IGPGame::CheckForStatus()
                   m_code);
         return;
     }
-    if (fileExists(m_fileName))
+    if (place.ownFile)
     {
-        m_available = true;
-        m_packIndex = -1;
         m_updated = MD5Matches(m_fileName, m_md5, IGP::MainScratch());
         trace(16,
               m_updated ? "Game %s is available at it's own file and updated\n"
@@ -214,12 +235,9 @@ void IGPGame::CheckForStatus()
         return;
     }
     trace(16, "Game %s is not available at it's own file... Checking original files\n", m_code);
-    const int k = FindPack(m_fileName);
-    m_packIndex = k;
-    m_available = k >= 0;
     m_updated = false;
-    if (k >= 0)
-        trace(16, "Game %s is available at original files at index %d\n", m_code, k);
+    if (m_available)
+        trace(16, "Game %s is available at original files at index %d\n", m_code, m_packIndex);
     else
         trace(16, "Game %s is not available\n", m_code);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,24 @@ struct IGPPackEntry
 // Reads the entries of the bundle's pack index "textures"; false (and none) when it is missing or does not
 // read whole. Touches no catalogue state, so any thread may call it.
 bool IGPReadPackEntries(std::vector<IGPPackEntry>& entries);
+
+// Where a game's data are read from, as the status check finds them. A game with a data file of its own
+// reads it from the bundle or the Documents folder, else from the bundle's pack of that name; a game without
+// one reads the pack named after its code, the country's ("CODE_lang_country.IGP") before the language's
+// ("CODE_lang.IGP"). findPack gives the index of a pack by its whole name, or -1.
+struct IGPGameDataPlace
+{
+    std::string name;     // the file or pack looked for last: the game's own name, else the language's pack
+    bool ownFile = false; // the game's own file is there
+    int packIndex = -1;   // otherwise the pack holding the data, -1 when there is none
+    bool found() const { return ownFile || packIndex >= 0; }
+};
+IGPGameDataPlace IGPFindGameData(const std::string& code, const std::string& fileName,
+                                 const std::string& lang, const std::string& country,
+                                 const std::function<int(const std::string&)>& findPack);
+// A data file name from a configuration that the game never looks for: longer than its 14-character field,
+// holding a zero byte, or one that could leave the folders. An empty name is not refused (the packs serve).
+bool IGPRefusesDataFileName(const std::string& name);
 
 // Three screenshots decoded away from the main thread, handed over whole.
 struct IGPScreenshots

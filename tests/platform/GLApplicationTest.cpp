@@ -65,6 +65,18 @@ std::unique_ptr<platform::Platform> openHeadless(const std::string& docs)
     EXPECT_TRUE(p) << error;
     return p;
 }
+
+// Launches the application with the recorder as its view and delegate, and gives its SDL window.
+SDL_Window* launchWindow(platform::Platform& screen, Recorder& r)
+{
+    screen.setRootView(&r);
+    screen.setDelegate(&r);
+    screen.launch();
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 0; id < 64 && !window; ++id)
+        window = SDL_GetWindowFromID(id);
+    return window;
+}
 } // namespace
 
 TEST(GLPlatform, ScriptedTouchesArriveWithPhasesAndPlaces)
@@ -305,12 +317,7 @@ TEST(GLPlatform, SdlWindowTurnsWithALandscapeStatusBar)
         },
         1);
     Recorder r;
-    screen->setRootView(&r);
-    screen->setDelegate(&r);
-    screen->launch();
-    SDL_Window* window = nullptr;
-    for (Uint32 id = 0; id < 64 && !window; ++id)
-        window = SDL_GetWindowFromID(id);
+    SDL_Window* window = launchWindow(*screen, r);
     ASSERT_NE(window, nullptr);
     // The window's size and whether its pixel (x, y) is green, once the frames have shown the change.
     auto look = [&](int x, int y, int* w, int* h)
@@ -377,6 +384,78 @@ TEST(GLPlatform, SdlWindowTurnsWithALandscapeStatusBar)
         const platform::Point p = click(c.clickX, c.clickY);
         EXPECT_FLOAT_EQ(p.x, c.viewX);
         EXPECT_FLOAT_EQ(p.y, c.viewY);
+    }
+    screen->setRootView(nullptr);
+    screen->setDelegate(nullptr);
+}
+
+// Turning the window changes its size about its top left corner; with no window manager to place it, a
+// window that then reaches past the screen's edge moves back onto it, and one that still fits stays put.
+TEST(GLPlatform, SdlWindowStaysOnTheScreenWhenItTurns)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X server";
+    tessim_test::TempDir docs;
+    platform::PlatformOptions options;
+    options.backend = platform::Backend::Sdl;
+    options.scale = 2; // 640 x 960 upright, 960 x 640 turned
+    options.documentsDir = docs.path();
+    std::string error;
+    auto screen = platform::Platform::create(options, &error);
+    ASSERT_TRUE(screen) << error;
+    auto context = screen->createContext(1);
+    ASSERT_TRUE(context && context->makeCurrent());
+    screen->runLoop().addDisplayLink([&] { context->presentRenderbuffer(); }, 1);
+    Recorder r;
+    SDL_Window* window = launchWindow(*screen, r);
+    ASSERT_NE(window, nullptr);
+    SDL_Rect area;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &area), 0) << SDL_GetError();
+    ASSERT_GE(area.w, 960 + 100);
+    ASSERT_GE(area.h, 960 + 64);
+    // Turns the window to `bar` and gives its place once its size has followed.
+    auto turn = [&](int bar, int w, int h)
+    {
+        screen->shell().setStatusBarOrientation(bar);
+        int ww = 0, wh = 0;
+        for (int i = 0; i < 50 && (ww != w || wh != h); ++i)
+        {
+            screen->step();
+            SDL_GetWindowSize(window, &ww, &wh);
+        }
+        EXPECT_EQ(ww, w);
+        EXPECT_EQ(wh, h);
+        for (int i = 0; i < 3; ++i)
+            screen->step();
+        SDL_Point at;
+        SDL_GetWindowPosition(window, &at.x, &at.y);
+        return at;
+    };
+    const struct
+    {
+        const char* name;
+        int fromBar, toBar;
+        SDL_Point from, to; // relative to the usable area's top left
+    } cases[] = {
+        {"upright at the right edge, turned", 1, 3, {area.w - 640, 0}, {area.w - 960, 0}},
+        {"turned at the bottom edge, upright", 4, 1, {0, area.h - 640}, {0, area.h - 960}},
+        {"fits both ways", 1, 3, {100, 64}, {100, 64}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const bool upright = c.fromBar == 1;
+        turn(c.fromBar, upright ? 640 : 960, upright ? 960 : 640);
+        SDL_SetWindowPosition(window, area.x + c.from.x, area.y + c.from.y);
+        for (int i = 0; i < 3; ++i)
+            screen->step();
+        SDL_Point before;
+        SDL_GetWindowPosition(window, &before.x, &before.y);
+        ASSERT_EQ(before.x, area.x + c.from.x);
+        ASSERT_EQ(before.y, area.y + c.from.y);
+        const SDL_Point after = turn(c.toBar, upright ? 960 : 640, upright ? 640 : 960);
+        EXPECT_EQ(after.x, area.x + c.to.x);
+        EXPECT_EQ(after.y, area.y + c.to.y);
     }
     screen->setRootView(nullptr);
     screen->setDelegate(nullptr);

@@ -1,4 +1,7 @@
+#include "IGPConfig.h"
 #include "IGPFixture.h"
+
+#include <cstring>
 
 using igp_test::CatalogueFiles;
 
@@ -57,6 +60,20 @@ TEST_F(IGPGameStatus, DecidesWhereTheDataLie)
         EXPECT_EQ(g.m_packIndex, c.packIndex) << c.code;
         EXPECT_STREQ(g.GetFileName(), c.nameAfter) << c.code;
         EXPECT_EQ(g.GetPriority(1) == 0, !c.available || g.m_priority[1] == 0) << c.code;
+
+        // A downloaded configuration's check looks in the same places by the same rule: a record without an
+        // address to fetch from finds exactly the data the game reads.
+        const IGPGameDataPlace place =
+            IGPFindGameData(c.code, c.fileName, "EN", "US",
+                            [](const std::string& n) { return IGPGame::FindPack(n.c_str()); });
+        EXPECT_EQ(place.found(), c.available) << c.code;
+        EXPECT_EQ(place.packIndex, c.packIndex) << c.code;
+        EXPECT_EQ(place.name, c.nameAfter) << c.code;
+        IGPConfigRecord record;
+        std::memcpy(record.code, c.code, 4);
+        record.fileName = c.fileName;
+        IGPDataPlaces places{{"PACK_EN_US.IGP", "LANG_EN.IGP", "OWNF_EN.IGP", "ABCDEFGHIJ.IGP"}, "EN", "US"};
+        EXPECT_EQ(IGPRecordDataFound(record, places), c.available) << c.code;
     }
 }
 

@@ -10,7 +10,6 @@
 #include "NEW_STYLE_Game/OrvaneStateProfile.h"
 #include "NEW_STYLE_Game/OrvaneStateTrophy.h"
 #include "Online/TolvexSocket.h"
-#include "Online/ZP_API.h"
 #include "System/OrvaneResFile.h"
 #include "System/StringManager.h"
 
@@ -73,6 +72,12 @@ COrvane::~COrvane()
         delete state;
         state = nullptr;
     }
+    for (OrvaneState* state : m_popped)
+    {
+        if (state == m_pInvitationState) m_pInvitationState = nullptr;
+        delete state;
+    }
+    m_popped.clear();
     // A pending invitation screen that was never pushed is deleted here; one on the stack went with it.
     delete m_pInvitationState;
     delete m_pDisconnectState;
@@ -89,10 +94,13 @@ bool COrvane::PushOrvaneState(OrvaneState* state)
 {
     if (m_iCurState > kStackSlots - 2)
     {
-        orvane::ZP_DEBUG_OUT("Too more game state! Push failed!\n");
+        std::fprintf(stderr, "Too more game state! Push failed!\n");
         return false;
     }
-    m_pStates[++m_iCurState] = state;
+    OrvaneState*& slot = m_pStates[++m_iCurState];
+    // The slot may still hold a screen popped in this frame: it is deleted at the next update all the same.
+    if (slot && slot != state) m_popped.push_back(slot);
+    slot = state;
     return true;
 }
 
@@ -159,13 +167,17 @@ void COrvane::handleTouch(float x, float y, bool down)
 
 void COrvane::handleKey(const platform::KeyInput& input)
 {
-    if (OrvaneTextField* field = OrvaneTextField::Active()) field->keyInput(input);
+    if (OrvaneTextField* field = OrvaneTextField::Active())
+        field->keyInput(input);
+    else if (OrvaneState* top = GetCurState())
+        top->HandleKey(input);
 }
 
 bool COrvane::WantsText() const
 {
-    OrvaneTextField* field = OrvaneTextField::Active();
-    return field && field->wantsText();
+    if (OrvaneTextField* field = OrvaneTextField::Active()) return field->wantsText();
+    OrvaneState* top = const_cast<COrvane*>(this)->GetCurState();
+    return top && top->WantsText();
 }
 
 void COrvane::SetOrientation(int orientation)
@@ -263,11 +275,15 @@ bool COrvane::Update()
     {
         for (int i = m_iCurState + 1; i < kStackSlots; ++i)
         {
-            OrvaneState* gone = m_pStates[i];
+            m_popped.push_back(m_pStates[i]);
             m_pStates[i] = nullptr;
+        }
+        for (OrvaneState* gone : m_popped)
+        {
             if (gone == m_pInvitationState) m_pInvitationState = nullptr;
             delete gone;
         }
+        m_popped.clear();
         m_bPopPending = false;
         if (m_pInvitationState) m_pInvitationState->SetLastState(GetCurState());
     }

@@ -9,6 +9,8 @@
 #include "System/OrvanePlatform.h"
 #include "platform/Keyboard.h"
 
+#include <vector>
+
 namespace orvane
 {
 class StringManager;
@@ -144,6 +146,8 @@ private:
     orvane::COrvaneFont* m_pFonts[kFontCount] = {};
     orvane::COrvaneTouchpad* m_pTouchpad = nullptr;
     OrvaneState* m_pStates[kStackSlots] = {};
+    // Popped screens whose slot a push took before the update that deletes them.
+    std::vector<OrvaneState*> m_popped;
     int m_iCurState = 0;
     void* m_pApplication;
     void* m_pWindow;

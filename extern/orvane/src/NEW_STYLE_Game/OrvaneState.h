@@ -5,6 +5,7 @@
 #include "NEW_STYLE_Game/OrvaneMenu.h"
 #include "NEW_STYLE_Game/OrvaneStateHandler.h"
 #include "Online/TolvexObserver.h"
+#include "platform/Keyboard.h"
 
 #include <functional>
 
@@ -62,6 +63,10 @@ public:
     virtual void PaintLoading();
     virtual void PaintAvatar(orvane::CGLImage* image, int x, int y, int w, int h);
     virtual void CancelRequest();
+    // Keys that reach the screen while no text entry has the keyboard: a page that shows a caret takes them
+    // where its caret is, and wants the window's text input meanwhile.
+    virtual void HandleKey(const platform::KeyInput&) {}
+    virtual bool WantsText() { return false; }
 
     void RegisterOnlineObject();
     void EnableGo(bool enable);

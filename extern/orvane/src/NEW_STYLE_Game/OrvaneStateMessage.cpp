@@ -581,6 +581,23 @@ void OrvaneStateMessage::OnRequestFailure(int request, int error)
     OrvaneState::OnRequestFailure(request, error);
 }
 
+OrvaneTextField* OrvaneStateMessage::OpenBodyEntry()
+{
+    OrvaneStateEdit* edit =
+        new OrvaneStateEdit(m_pHandler, orvane::GetString(26), m_szBody, false, kBodySize - 1, true);
+    if (m_pHandler->PushOrvaneState(edit)) return edit->GetField();
+    delete edit;
+    return nullptr;
+}
+
+void OrvaneStateMessage::HandleKey(const platform::KeyInput& input)
+{
+    if (m_iState != SUB_WRITE || !input.pressedDown) return;
+    const bool typed = input.key == platform::KeyNone && input.character;
+    if (!typed && input.key != platform::KeyBack && input.key != platform::KeyReturn) return;
+    if (OrvaneTextField* field = OpenBodyEntry()) field->keyInput(input);
+}
+
 bool OrvaneStateMessage::HandleEvent(orvane::_event e)
 {
     const int x = e.x, y = e.y;
@@ -698,12 +715,7 @@ bool OrvaneStateMessage::HandleEvent(orvane::_event e)
                 m_bMoved = false;
                 return true;
             }
-            if (x >= 80 && x <= 399 && y >= 100 && y <= 259)
-            {
-                OrvaneState* edit = new OrvaneStateEdit(m_pHandler, orvane::GetString(26), m_szBody, false,
-                                                        kBodySize - 1, true);
-                if (!m_pHandler->PushOrvaneState(edit)) delete edit;
-            }
+            if (x >= 80 && x <= 399 && y >= 100 && y <= 259) OpenBodyEntry();
             return true;
         }
         if (m_iState == SUB_WRITE && e.kind == 2 && x >= 107 && x <= 376 && y >= 65 && y <= 89)

@@ -7,6 +7,7 @@ namespace orvane
 {
 class COrvaneFont;
 }
+class OrvaneTextField;
 
 class OrvaneStateMessage : public OrvaneState
 {
@@ -39,6 +40,9 @@ public:
     void UpdateAnimation() override;
     int State() override { return kOvnScreenMessages; }
     bool IsProcess() override { return m_iState == SUB_WAITING; }
+    // The writing page's caret stands in the body: keys typed there open the body's text entry and go in.
+    void HandleKey(const platform::KeyInput& input) override;
+    bool WantsText() override { return m_iState == SUB_WRITE; }
 
     void PaintMessageBox();
     void PaintMessageSendBox();
@@ -84,6 +88,8 @@ public:
     static bool (*s_openLink)(const char* url);
 
 private:
+    // Pushes the text entry of the body; its field, or null when the stack is full.
+    OrvaneTextField* OpenBodyEntry();
     void Box(const char* title, const char* text, int prevState);
     void FindLink();
     void DecodeBodyInPlace();

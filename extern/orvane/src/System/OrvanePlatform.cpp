@@ -1,6 +1,5 @@
 #include "System/OrvanePlatform.h"
 
-#include "Online/ZP_API.h"
 #include "System/OrvaneStream.h"
 #include "ostrel/io/IReadFile.h"
 #include "ostrel/video/CImage.h"
@@ -365,7 +364,7 @@ std::vector<unsigned char> OVNPictureFileToPNG(const std::string& file, int w, i
     std::vector<unsigned char> out(size);
     if (!png_image_write_to_memory(&png, out.data(), &size, 0, rgba.data(), 0, nullptr)) return {};
     out.resize(size);
-    orvane::ZP_DEBUG_OUT("return copy image size = %d x %d\n", w, h);
+    std::fprintf(stderr, "return copy image size = %d x %d\n", w, h);
     return out;
 }
 

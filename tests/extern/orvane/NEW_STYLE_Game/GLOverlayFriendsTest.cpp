@@ -239,6 +239,45 @@ TEST_F(GLOverlayFriends, ComparisonPagesMatchTheirReferencePicturesAndCacheTheIc
     ExpectPicture("ovn_compare_game.png");
 }
 
+TEST_F(GLOverlayFriends, KeysTypedOnTheWritingPageGoIntoTheBodyWhereTheCaretIs)
+{
+    OrvaneStateMessage* mail = nullptr;
+    Open(
+        [&](OrvaneStateHandler* h)
+        {
+            mail = new OrvaneStateMessage(h, nullptr);
+            return mail;
+        });
+    auto type = [&](const std::string& text)
+    {
+        for (char c : text)
+        {
+            platform::KeyInput key;
+            if (c == '\b')
+                key.key = platform::KeyBack;
+            else
+                key.character = static_cast<char32_t>(c);
+            host->handleKey(key);
+        }
+    };
+    // The received list has no caret: it wants no text, and a key there goes nowhere.
+    EXPECT_FALSE(host->WantsText());
+    type("x");
+    EXPECT_EQ(host->GetCurState(), mail);
+    Tap(285, 280); // write a new message
+    ASSERT_EQ(mail->GetSubState(), OrvaneStateMessage::SUB_WRITE);
+    EXPECT_TRUE(host->WantsText());
+    type("Hi\bo bob");
+    ASSERT_EQ(host->GetCurState()->State(), kOvnScreenTextEntry);
+    Tap(440, 115); // OK
+    ASSERT_EQ(host->GetCurState(), mail);
+    EXPECT_STREQ(mail->GetBody(), "Ho bob");
+    // Typing on goes on after what the body holds.
+    type("!");
+    Tap(440, 115);
+    EXPECT_STREQ(mail->GetBody(), "Ho bob!");
+}
+
 TEST_F(GLOverlayFriends, MailboxTitlesStayInsideTheirRows)
 {
     // Four rows in view (the first selected); each title is drawn alone in a row and compared with the list

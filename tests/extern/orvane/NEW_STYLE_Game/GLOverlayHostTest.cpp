@@ -144,7 +144,15 @@ TEST_F(GLOverlayHost, StackHoldsNineteenAndDeletesPoppedScreensOneUpdateLater)
     }
     EXPECT_EQ(host->GetStackDepth(), 19);
     std::unique_ptr<ProbeScreen> extra(new ProbeScreen(host.get(), "extra"));
-    EXPECT_FALSE(host->PushOrvaneState(extra.get()));
+    // The refusal is said on standard error; standard output stays quiet.
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool pushed19 = host->PushOrvaneState(extra.get());
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(pushed19);
+    EXPECT_EQ(err, "Too more game state! Push failed!\n");
+    EXPECT_EQ(out, "");
     EXPECT_EQ(host->GetStackDepth(), 19);
     extra.reset();
     g_log.clear();
@@ -157,6 +165,17 @@ TEST_F(GLOverlayHost, StackHoldsNineteenAndDeletesPoppedScreensOneUpdateLater)
     host->Update();
     EXPECT_EQ(g_log, (std::vector<std::string>{"resumed s18", "deleted s18", "deleted s19"}));
     EXPECT_EQ(host->GetSlot(19), nullptr);
+    EXPECT_EQ(host->GetStackDepth(), 17);
+
+    // A screen pushed before that update (a key typed in the frame a text entry closed) takes the popped
+    // screen's slot; the popped one is still deleted at the update, and the new one lives on.
+    g_log.clear();
+    const int screens = OrvaneState::m_instanceCount;
+    ASSERT_TRUE(host->PopOrvaneState(false));
+    ASSERT_TRUE(host->PushOrvaneState(new ProbeScreen(host.get(), "next")));
+    host->Update();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"deleted s17"}));
+    EXPECT_EQ(OrvaneState::m_instanceCount, screens);
     EXPECT_EQ(host->GetStackDepth(), 17);
 }
 

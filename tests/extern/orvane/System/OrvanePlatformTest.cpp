@@ -242,7 +242,14 @@ TEST_F(OrvaneGlue, APickedPictureBecomesA64PixelPng)
         ASSERT_TRUE(ShowPhotoLibrary(&picture, &length, Done));
         EXPECT_EQ(ovn_statusBarOrientation, 1);                  // the picker stands upright
         EXPECT_FALSE(ShowPhotoLibrary(&picture, &length, Done)); // one picker at a time
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         pollUntilClosed();
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string out = testing::internal::GetCapturedStdout();
+        // The scaled copy is said on standard error only; nothing is said for a picture not taken.
+        EXPECT_EQ(err, c.picked ? "return copy image size = 64 x 64\n" : "");
+        EXPECT_EQ(out, "");
         EXPECT_EQ(ovn_statusBarOrientation, 3);
         if (!c.picked)
         {
