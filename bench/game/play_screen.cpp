@@ -48,8 +48,7 @@ int main()
 {
     setenv("EGL_PLATFORM", "surfaceless", 0);
     CTessimPlayer::SetRandomSource(FirstChoice);
-    Math::sbInit = true;
-    std::srand(3);
+    Math::Seed(3);
     platform::FakeClock clock(1700000000000LL, 0);
     platform::ScopedClock scoped(clock);
     char docs[] = "/tmp/tessim_bench_XXXXXX";

@@ -1,19 +1,38 @@
 #include "Common/GameMath.h"
-#include <cstdlib>
 #include <ctime>
+#include <random>
 
 bool Math::sbInit = false;
 
+namespace
+{
+// The game's picks have a generator of their own: the C library's is shared by the whole process (the
+// effects, the music, the online libraries and the sockets call rand() and srand(), some of them on other
+// threads), so a match drawn from it would depend on whatever ran before and alongside it. The standard's
+// minimal generator gives the same sequence from the same seed everywhere.
+std::minstd_rand& Generator()
+{
+    static std::minstd_rand generator;
+    return generator;
+}
+} // namespace
+
 void Math::InitRand()
 {
-    std::srand(static_cast<unsigned int>(std::time(nullptr)));
+    Generator().seed(static_cast<unsigned int>(std::time(nullptr)));
+}
+
+void Math::Seed(unsigned int seed)
+{
+    Generator().seed(seed);
+    sbInit = true;
 }
 
 int Math::Rand(int a, int b, int)
 {
     if (!sbInit)
     {
-        std::srand(static_cast<unsigned int>(std::time(nullptr)));
+        InitRand();
         sbInit = true;
     }
     if (a == b) return a;
@@ -21,6 +40,6 @@ int Math::Rand(int a, int b, int)
     const int hi = a < b ? b : a;
     // The span is taken unsigned so that the widest range does not overflow.
     const unsigned int span = static_cast<unsigned int>(hi) - static_cast<unsigned int>(lo) + 1u;
-    const unsigned int r = static_cast<unsigned int>(std::rand());
+    const unsigned int r = static_cast<unsigned int>(Generator()());
     return static_cast<int>(static_cast<unsigned int>(lo) + (span ? r % span : r));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// Random numbers of the network seats, the online menus and the loading screen, from the C library's
-// generator.
+// Random numbers of the network seats, the online menus, the loading screen and the match (the computers'
+// icons and openings), from the game's own generator: nothing else in the process draws from it.
 class Math
 {
 public:
@@ -10,6 +10,9 @@ public:
     static void InitRand();
     // A random int between a and b inclusive, in either order; the third argument is not read.
     static int Rand(int a, int b, int third);
+    // Seeds the generator with a chosen number and marks it seeded, so that the same seed plays the same
+    // match (tests, replays).
+    static void Seed(unsigned int seed);
 
     static bool sbInit;
 };

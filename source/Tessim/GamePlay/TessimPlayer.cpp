@@ -1,4 +1,5 @@
 #include "GamePlay/TessimPlayer.h"
+#include "Common/GameMath.h"
 #include "Common/Touchpad.h"
 #include "GamePlay/Board.h"
 #include "GamePlay/GamePlayDataBase.h"
@@ -12,8 +13,6 @@
 #include "ostrel/os/Printer.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 
 namespace
 {
@@ -54,22 +53,10 @@ const int kQuickChooseRemain = 18; // more than this many remaining: the first t
 // Tray plate placement animation by colour.
 const int kPlateAnim[kColorNum] = {25, 26, 27, 24, 29, 28};
 
+// The openings come from the game's generator, as the match's other picks do, so that a seed replays them.
 int DefaultRandom(int lo, int hi)
 {
-    static bool seeded = false;
-    if (!seeded)
-    {
-        std::srand(static_cast<unsigned>(std::time(nullptr)));
-        seeded = true;
-    }
-    if (lo == hi) return lo;
-    if (lo > hi)
-    {
-        const int t = lo;
-        lo = hi;
-        hi = t;
-    }
-    return lo + std::rand() % (hi - lo + 1);
+    return Math::Rand(lo, hi, 0);
 }
 
 CTessimPlayer::RandomSource g_random = DefaultRandom;

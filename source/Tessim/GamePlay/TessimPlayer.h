@@ -21,8 +21,8 @@ public:
     // The computer's first placement: five rows of {type, variant, piece joint} for seats 3, 0, 1 and 2.
     static const int PIECE_FOR_FIRST_STEP[5][12];
 
-    // Random source of the opening row: an int between lo and hi inclusive. By default the C library's
-    // generator, seeded once from the time of day.
+    // Random source of the opening row: an int between lo and hi inclusive. By default the game's generator
+    // (Math::Rand), seeded from the clock at the first pick unless a seed was set.
     typedef int (*RandomSource)(int lo, int hi);
     static void SetRandomSource(RandomSource source);
 

@@ -1,8 +1,11 @@
-// The 16-bit text helpers and the formatter, as a table of cases; the random numbers' range.
+// The 16-bit text helpers and the formatter, as a table of cases; the random numbers' range, and their
+// sequence, which is the game's own.
 #include "Common/GameMath.h"
 #include "Common/UString.h"
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -169,4 +172,34 @@ TEST(GameMath, RandStaysInRangeInEitherOrder)
     EXPECT_TRUE(Math::sbInit);
     const int wide = Math::Rand(-2147483647 - 1, 2147483647, 0);
     (void)wide; // the widest range does not overflow
+}
+
+// The effects, the music, the online libraries and the sockets call the C library's rand() and srand(), some
+// of them on other threads and at times the machine's load decides; none of that may change the game's picks.
+TEST(GameMath, TheSameSeedGivesTheSameDrawsWhateverElseUsesTheCLibrarysGenerator)
+{
+    auto draws = [](bool others)
+    {
+        Math::Seed(42);
+        std::vector<int> v;
+        for (int i = 0; i < 12; ++i)
+        {
+            if (others)
+            {
+                std::srand(static_cast<unsigned int>(1000 + i)); // an online library seeding with the clock
+                for (int k = 0; k <= i % 3; ++k)
+                    (void)std::rand(); // a particle effect
+            }
+            v.push_back(Math::Rand(0, 15, 0));
+        }
+        return v;
+    };
+    const std::vector<int> alone = draws(false);
+    EXPECT_EQ(draws(true), alone);
+    // A different seed plays a different sequence.
+    Math::Seed(43);
+    std::vector<int> other;
+    for (int i = 0; i < 12; ++i)
+        other.push_back(Math::Rand(0, 15, 0));
+    EXPECT_NE(other, alone);
 }

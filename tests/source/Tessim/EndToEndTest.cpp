@@ -39,8 +39,7 @@ protected:
     {
         g_seed = 1;
         CTessimPlayer::SetRandomSource(FixedRandom);
-        Math::sbInit = true;
-        std::srand(1);
+        Math::Seed(1);
     }
     ~GLEndToEnd() override
     {
@@ -209,13 +208,13 @@ TEST_F(GLEndToEnd, GLFirstStartQuickGameScoreScreenPlayAgainAndRestart)
     CTessimPlayerBase* human = Human();
     ASSERT_NE(human, nullptr);
     EXPECT_EQ(human->m_nIcon, 2);
-    // The computers' icons are the game's first random picks of the match, the same in every run from the
-    // fixed seed; the ranking's reference picture shows them, but a change of all three stays within its
-    // margin, so they are checked here.
+    // The computers' icons are the match's first picks from the game's generator, so the same seed gives the
+    // same icons in every run, whatever else in the process draws random numbers; the ranking's reference
+    // picture shows them, but a change of all three stays within its margin, so they are checked here.
     std::vector<int> icons;
     for (int i = 0; i < game->m_nPlayerNum; ++i)
         icons.push_back(game->m_players[i]->m_nIcon);
-    EXPECT_EQ(icons, (std::vector<int>{2, 6, 7, 8})) << "the game's random sequence was drawn from elsewhere";
+    EXPECT_EQ(icons, (std::vector<int>{2, 3, 4, 5})) << "the same seed must start the same match";
 
     // Two moves by touches, then the computer plays the human's pieces too.
     HumanMove();

@@ -1,6 +1,7 @@
 // Whole computer-only matches through the local players: every GameMode, every level and many openings,
 // played frame by frame to the end, then replayed on a fresh board and scored independently.
 #include "ComputerMatch.h"
+#include "Common/GameMath.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -187,4 +188,31 @@ TEST(ComputerMatchesPrinted, IndependentReplayAcceptsThemAndCatchesABrokenMove)
     std::string bad = text.substr(0, at + 1) + broken + text.substr(end);
     ASSERT_TRUE(writeAll(dir.file("bad.txt"), bad.data(), bad.size()));
     EXPECT_NE(std::system((run + dir.file("bad.txt") + " > " + dir.file("out2.txt")).c_str()), 0);
+}
+
+// The computers' openings are drawn from the game's own generator: another library's srand() and rand() on
+// every frame (effects, music, the online libraries) leave the match from a seed as it was.
+TEST(ComputerMatchesSeeded, TheSameSeedPlaysTheSameMatchWhateverElseUsesTheCLibrarysGenerator)
+{
+    auto play = [](bool others)
+    {
+        FakeHost host;
+        Math::Seed(9);
+        ComputerMatch match(GAMEMODE_FOUR_COLORS, std::vector<GameLevel>(4, LEVEL_EASY));
+        unsigned int clock = 0;
+        match.beforeUpdate = [&](CTessimPlayer&)
+        {
+            if (!others) return;
+            std::srand(++clock);
+            (void)std::rand();
+        };
+        EXPECT_TRUE(match.Run(host));
+        std::vector<std::vector<int>> moves;
+        for (const MoveRecord& m : match.moves)
+            moves.push_back({m.colour, m.type, m.variant, m.x, m.y, m.laid});
+        return moves;
+    };
+    const std::vector<std::vector<int>> alone = play(false);
+    ASSERT_GE(alone.size(), 4u);
+    EXPECT_EQ(play(true), alone);
 }

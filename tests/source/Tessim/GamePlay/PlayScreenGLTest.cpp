@@ -27,8 +27,7 @@ protected:
     GLPlayScreen()
     {
         CTessimPlayer::SetRandomSource(FirstChoice);
-        Math::sbInit = true;
-        std::srand(7);
+        Math::Seed(7);
     }
     ~GLPlayScreen() override { CTessimPlayer::SetRandomSource(nullptr); }
     void SetUp() override

@@ -6,7 +6,6 @@
 #include "Common/GameMath.h"
 #include "GamePlay/TessimPlayer.h"
 #include "GameState/SingleGameStates.h"
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -147,8 +146,7 @@ TEST_F(GLSingleGame, ComputersNeverShowThePersonsIcon)
         for (int icon = 0; icon < 16; ++icon)
         {
             app->m_nIcon = icon;
-            Math::sbInit = true;
-            std::srand(3);
+            Math::Seed(3);
             StartMatch(mode, 1);
             CTessimSingleGame* g = Game();
             int computers = 0;

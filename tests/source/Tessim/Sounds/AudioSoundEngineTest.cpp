@@ -1,4 +1,5 @@
 // The sound engine on openal-soft's null back-end (real mixing, no speaker).
+#include "Common/GameMath.h"
 #include "Sounds/SoundEngine.h"
 #include "Sounds/SoundEngineEffect.h"
 #include "Sounds/SourcesPool.h"
@@ -12,7 +13,6 @@
 #include <AL/alext.h>
 #include <gtest/gtest.h>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -129,22 +129,23 @@ TEST_F(AudioSoundEngine, LongPcmEffectLoadsItsChunksSpreadOverFrames)
     EXPECT_EQ(0, std::memcmp(e->GetPcm(), pcm.data(), 300000));
 }
 
-// The game's own random numbers (the computers' icons, the menus' mosaic) come from the C library's generator;
+// The game's own random numbers (the computers' icons, the menus' mosaic) come from the game's generator;
 // whether and when the effects load their chunks depends on the audio device and on the mixer's real-time
 // playback, so the chunks' spread must not draw from that generator.
 TEST_F(AudioSoundEngine, LoadingChunksLeavesTheGamesRandomSequenceAlone)
 {
-    std::srand(7);
-    const int expected[2] = {std::rand(), std::rand()};
-    std::srand(7);
+    const int kMax = 2147483647;
+    Math::Seed(7);
+    const int expected[2] = {Math::Rand(0, kMax, 0), Math::Rand(0, kMax, 0)};
+    Math::Seed(7);
     uint32_t id = load(write("long.wav", pcmWav(tone(150000.0 / 22050, 22050, 1, 440), 22050, 1)));
     SoundEngineEffect* e = SoundEngine_GetEffect(id);
     ASSERT_NE(nullptr, e);
-    EXPECT_EQ(expected[0], std::rand());
+    EXPECT_EQ(expected[0], Math::Rand(0, kMax, 0));
     for (int frame = 0; frame < 100 && e->GetBuffersLoaded() < 3; ++frame)
         ASSERT_EQ(0, SoundEngine_UpdateSfx(40));
     EXPECT_EQ(3u, e->GetBuffersLoaded());
-    EXPECT_EQ(expected[1], std::rand());
+    EXPECT_EQ(expected[1], Math::Rand(0, kMax, 0));
 }
 
 TEST_F(AudioSoundEngine, LongAdpcmEffectDecodesItsLastBlocksToo)

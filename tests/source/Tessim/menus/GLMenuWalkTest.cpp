@@ -19,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -28,14 +27,13 @@ namespace
 class GLMenuWalk : public tessim_test::GLAppFixture
 {
 protected:
-    // The computers' icons and the loading hints come from the C library's generator: a fixed seed keeps the
+    // The computers' icons and the loading hints come from the game's generator: a fixed seed keeps the
     // pictures the same from run to run. The shared background's mosaic draws from it too, at times that its
     // clock (kept by the class) decides: that clock starts where a fresh program starts it, whatever ran
     // before in this process.
     GLMenuWalk()
     {
-        Math::sbInit = true;
-        std::srand(1);
+        Math::Seed(1);
         CMenu::m_nPosX1 = CMenu::m_nPosX2 = CMenu::m_nPosX3 = CMenu::m_nPosX4 = CMenu::m_nPosX5 = 0;
         CMenu::m_sMosaicElapse = 0;
     }

@@ -36,8 +36,7 @@ class GLMultiplayerMenus : public tessim_test::GLAppFixture
 protected:
     GLMultiplayerMenus()
     {
-        Math::sbInit = true;
-        std::srand(1);
+        Math::Seed(1);
         platform::setNearbyAir(air);
         Net_SetParkingWait(2, 10);
         CUdpConnectionByBt::ResetProgramDeviceState();

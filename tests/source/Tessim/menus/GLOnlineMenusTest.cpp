@@ -63,8 +63,7 @@ class GLOnlineMenus : public tessim_test::GLAppFixture
 protected:
     GLOnlineMenus()
     {
-        Math::sbInit = true;
-        std::srand(1);
+        Math::Seed(1);
         saved = tolvex::settings();
         tolvex::settings().configHost = "127.0.0.1";
         tolvex::settings().configPort = web.port();
@@ -349,7 +348,7 @@ TEST_F(GLOnlineMenus, RoomSettingsWaitingRoomsFriendsRoomListAndTheConnectScreen
     Tap(CMenu::AREA_PRESS, 1);
     Golden("online_room_settings");
     // The seats' colours are drawn at random, after however many frames the services took: the same each run.
-    std::srand(1);
+    Math::Seed(1);
     Item(2);
     ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineCreateWait; }));
     lobby.command("push 17 0003626f620003424f4203000130");
