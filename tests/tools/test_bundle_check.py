@@ -22,8 +22,9 @@ EXPECTED = {
     "block_big": ([f"block_big_{c}.tga" for c in ("blue", "yellow", "red", "green", "purple", "orange")],
                   [*R(0, 91), *R(910, 1001), *R(1456, 1547), 1547, *R(1548, 1639)], [*R(0, 182)]),
     "joint": (["joint.tga"], [78, 79, 80, 81, *R(82, 82 + SHAPES)], [*R(0, 26)]),
-    "tessimboard_vertical": (["tessimboard_vertical.tga"], [0], []),
-    "tessimboard_vertical_14": (["tessimboard_vertical_14.tga"], [0], []),
+    # the upright boards also carry the network match's corner buttons (21 the music box's, 23 pause)
+    "tessimboard_vertical": (["tessimboard_vertical.tga"], [0, 21, 23], []),
+    "tessimboard_vertical_14": (["tessimboard_vertical_14.tga"], [0, 21, 23], []),
     "tessimboard_big": (["tessimboard_big.tga"], [0], []),
     "tessimboard_big_14": (["tessimboard_big_14.tga"], [0], []),
     "plate_vertical_new": (["plate_vertical_new.tga"], [*R(0, 24), *R(72, 79), *R(121, 126)], [*R(0, 36)]),

@@ -547,6 +547,13 @@ void CTessimSingleGame::Render()
     if (m_pCurState && (m_pCurState == m_pStateEnd || m_pCurState == m_pStateScore)) return;
     IGamePlayHost& host = GetGamePlayHost();
     if (!listOpen) host.PaintSpriteFrame(Root::SPRITE_BUTTON_CONTROL, m_bTutorial ? 30 : 23, 103, 345, 0, 1.0f);
-    if (listOpen && IsMusicBoxNeeded()) host.PaintSpriteFrame(Root::SPRITE_IN_GAME_RES, 5, 270, 437, 0, 1.0f);
+    if (IsMusicBoxNeeded())
+    {
+        // The music box's corner: the list's back control while it is open, else the note button under its tab.
+        if (listOpen)
+            host.PaintSpriteFrame(Root::SPRITE_IN_GAME_RES, 5, 270, 437, 0, 1.0f);
+        else
+            host.PaintSpriteFrame(Root::SPRITE_BUTTON_CONTROL, 21, 103, 345, 0, 1.0f);
+    }
     if (musicBox) musicBox->draw();
 }
