@@ -1045,8 +1045,9 @@ TEST_F(GLOnlineMatchDevice, Device)
         EXPECT_GE(idleTurns.size(), 5u);
         for (int64_t t : idleTurns)
             EXPECT_GE(t, kIdleTimer * 10000);
-        if (!idleTurns.empty())
+        if (!idleTurns.empty()) {
             EXPECT_LE(*std::min_element(idleTurns.begin(), idleTurns.end()), kIdleTimer * 10000 + 1000);
+        }
     }
     // A little longer, so the server hears the last answers.
     Frames(20);
