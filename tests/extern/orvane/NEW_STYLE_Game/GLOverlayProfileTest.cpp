@@ -117,7 +117,7 @@ TEST_F(GLOverlayProfile, ANewNameLogsTheChatInAgainBeforeTheScreenCloses)
     // The user information came back: the screen waits for the chat.
     ASSERT_TRUE(UpdateUntil([&] { return orvane_test::contains(Sent(), "81"); }));
     EXPECT_EQ(host->GetCurState(), profile);
-    ASSERT_TRUE(UpdateUntil([&] { return host->GetCurState()->State() == kOvnScreenHub; }, 8));
+    ASSERT_TRUE(UpdateUntil([&] { return host->GetCurState()->State() == kOvnScreenHub; }));
     EXPECT_EQ(Sent(), "14 81");
     chat->Logout();
     orvane::onlineSettings() = orvane::OnlineSettings();

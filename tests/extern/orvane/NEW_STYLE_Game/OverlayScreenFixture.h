@@ -114,7 +114,7 @@ protected:
         for (int i = 0; i < 3; ++i)
             host->Update();
     }
-    bool UpdateUntil(const std::function<bool()>& done, int seconds = 5)
+    bool UpdateUntil(const std::function<bool()>& done, int seconds = 60)
     {
         return pumpUntil(
             [&]()

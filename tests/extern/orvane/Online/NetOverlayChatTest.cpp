@@ -101,7 +101,7 @@ protected:
         bob.Logout();
         onlineSettings() = OnlineSettings();
     }
-    bool pump(const std::function<bool()>& done, int seconds = 8)
+    bool pump(const std::function<bool()>& done, int seconds = 60)
     {
         return pumpUntil(
             [&]

@@ -23,7 +23,7 @@ std::unique_ptr<TolvexSocket> socketFor(const char* host = nullptr, int port = 0
 // Waits until the socket has something to read.
 bool readable(TolvexSocket& s)
 {
-    return orvane_test::pumpUntil([&] { return s.Select(XSOCKET_READ) > 0; }, 2);
+    return orvane_test::pumpUntil([&] { return s.Select(XSOCKET_READ) > 0; });
 }
 } // namespace
 

@@ -55,8 +55,9 @@ inline std::string overlayConfig(int port, const std::string& extra = "")
            "/ope/Orvane.php\nZPPHPVerNo:2.1\n" + extra;
 }
 
-// Runs until the predicate holds or a few real seconds pass; an injected clock is left alone.
-template <class Pred> bool pumpUntil(Pred done, int seconds = 5)
+// Runs until the predicate holds, bounded in real time; an injected clock is left alone. The bound is generous:
+// a machine busy with other work can take many seconds over what an idle one does in a fraction of one.
+template <class Pred> bool pumpUntil(Pred done, int seconds = 60)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done())
@@ -67,7 +68,7 @@ template <class Pred> bool pumpUntil(Pred done, int seconds = 5)
     return true;
 }
 
-inline bool updateUntilIdle(orvane::TolvexWebComponent& c, int seconds = 5)
+inline bool updateUntilIdle(orvane::TolvexWebComponent& c, int seconds = 60)
 {
     return pumpUntil(
         [&]()

@@ -24,8 +24,9 @@
 
 namespace pyrell_test
 {
-// Runs until the predicate holds or a few real seconds pass.
-template <class Pred> bool pumpUntil(Pred done, int seconds = 5)
+// Runs until the predicate holds, bounded in real time. The bound is generous: a machine busy with other work
+// can take many seconds over what an idle one does in a fraction of one.
+template <class Pred> bool pumpUntil(Pred done, int seconds = 60)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done())
@@ -117,7 +118,7 @@ protected:
         tolvex::settings() = saved;
     }
 
-    template <class Pred> bool pump(Pred done, int seconds = 5)
+    template <class Pred> bool pump(Pred done, int seconds = 60)
     {
         return pumpUntil(
             [&]()

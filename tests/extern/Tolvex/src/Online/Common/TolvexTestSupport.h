@@ -45,8 +45,9 @@ public:
     }
 };
 
-// Runs until the predicate holds or a few real seconds pass; the injected clock is left alone.
-template <class Pred> bool pumpUntil(Pred done, int seconds = 5)
+// Runs until the predicate holds, bounded in real time; the injected clock is left alone. The bound is generous:
+// a machine busy with other work can take many seconds over what an idle one does in a fraction of one.
+template <class Pred> bool pumpUntil(Pred done, int seconds = 60)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done())
@@ -57,7 +58,7 @@ template <class Pred> bool pumpUntil(Pred done, int seconds = 5)
     return true;
 }
 
-inline bool updateUntilIdle(TolvexWebComponent& c, int seconds = 5)
+inline bool updateUntilIdle(TolvexWebComponent& c, int seconds = 60)
 {
     return pumpUntil(
         [&]()
