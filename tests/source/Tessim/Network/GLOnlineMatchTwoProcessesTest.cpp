@@ -1272,6 +1272,16 @@ TEST_P(GLOnlineMatchTwoProcesses, TwoGamesLogInMeetInALobbyRoomAndPlayThroughThe
             EXPECT_NE(std::string(text.begin(), text.end()).find("left\n"), std::string::npos) << role;
         }
         std::printf("match server after the first match: %s\n", server->stateLine("room 1 ").c_str());
+        // The lobby sends a launched room only to a match server that plays none (a launch finds it busy and is
+        // refused), and this one is busy until the room the first pair left without a word falls silent: the
+        // second pair's host launches once it is over, as a player would after the refusal.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        std::string first;
+        while ((first = server->stateLine("room 1 ")).find(" over: ") == std::string::npos &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_NE(first.find(" over: "), std::string::npos) << "the left room never ended: " << first;
+        std::printf("match server before the second match: %s\n", first.c_str());
     }
     // "stall": once the creator has seen eight boards, the match server is stopped for eight real seconds.
     struct Stall
