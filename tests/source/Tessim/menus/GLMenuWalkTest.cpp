@@ -7,6 +7,7 @@
 #include "../GLAppFixture.h"
 #include "AppState/AppStateIGP.h"
 #include "CareerMode.h"
+#include "IGP.h"
 #include "NEW_STYLE_Game/COrvane.h"
 #include "Common/GameMath.h"
 #include "Menu.h"
@@ -19,8 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -369,6 +372,19 @@ TEST_F(GLMenuWalk, MoreGamesOpensTheCatalogueAndComesBackToTheMainMenu)
         ASSERT_EQ(app->m_nAppState, CTessimApp::APPSTATE_IGP);
         ASSERT_NE(g_pmyIGP, nullptr);
         Frames(30);
+        if (installed)
+        {
+            // Its back button answers once the catalogue is built, which first waits for the link check's
+            // thread: a busy machine can hold that longer than any count of frames.
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            const auto idle = [] { return IGP::s_igpInstance && IGP::s_igpInstance->m_state == IGP_STATE_IDLE; };
+            while (!idle() && std::chrono::steady_clock::now() < limit)
+            {
+                Frame();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            ASSERT_TRUE(idle()) << "the catalogue was never built";
+        }
         EXPECT_EQ(g_enterIGP, 0);
         platform::Touch t;
         t.location = t.previousLocation = {30, 20};
