@@ -7,8 +7,9 @@
 // of its boards must equal the host's board with as many squares, and the placements must pass the
 // independent rules checker. Both devices run on clocks that go four times as fast as the real one.
 // The same match is played again under trouble: a steady flood of datagrams that are not frames, or of
-// well-formed frames of junk, at both game ports and the discovery port; and a joining process that stops
-// answering in the middle of the match, whose seat a computer on the hosting device takes over.
+// well-formed frames of junk, at both game ports and the discovery port; a joining process that the machine
+// holds up for a few real seconds in the middle of the match; and a joining process that stops answering
+// in the middle of the match, whose seat a computer on the hosting device takes over.
 #include "SeatMatchSupport.h"
 #include "NetTransportTestSupport.h"
 #include "Network/DataPacket.h"
@@ -73,6 +74,8 @@ enum class Trouble
     JUNK_FRAMES,
     // The joining process stops (SIGSTOP) once the match is under way.
     JOINER_STOPS,
+    // The joining process stops for three real seconds once the match is under way, and goes on.
+    JOINER_STALLS,
 };
 
 // Sends one datagram about every millisecond to each game port on 127.0.0.1 and to the discovery port on
@@ -400,7 +403,7 @@ void PlayTwoProcessMatch(Trouble trouble)
         long long scoredAt = 0;
         // Game-clock times of the joiner's stop and of its seat's takeover, and the longest step of the
         // game clock between two frames.
-        long long stoppedAt = -1, takenAt = -1, longestStep = 0, lastFrameAt = device.clock.timeOfDayMs();
+        long long stalledAt = -1, stoppedAt = -1, takenAt = -1, longestStep = 0, lastFrameAt = device.clock.timeOfDayMs();
         std::string seatOne;
         while (device.RealMs() < kRealTimeoutS * 1000LL)
         {
@@ -444,6 +447,17 @@ void PlayTwoProcessMatch(Trouble trouble)
             if (CTessimGame* game = server.GetGame())
             {
                 hostBoards[UsedCells(*game->m_pBoard)] = BoardLine(*game->m_pBoard, 0);
+                if (trouble == Trouble::JOINER_STALLS && !stopped && UsedCells(*game->m_pBoard) >= 20)
+                {
+                    kill(child, SIGSTOP);
+                    stopped = true;
+                    stalledAt = device.RealMs();
+                }
+                if (trouble == Trouble::JOINER_STALLS && stalledAt >= 0 && device.RealMs() - stalledAt > 3000)
+                {
+                    kill(child, SIGCONT);
+                    stalledAt = -1;
+                }
                 if (trouble == Trouble::JOINER_STOPS && !stopped && UsedCells(*game->m_pBoard) >= 20)
                 {
                     kill(child, SIGSTOP);
@@ -482,6 +496,7 @@ void PlayTwoProcessMatch(Trouble trouble)
             device.AfterFrame();
         }
         flood.reset();
+        if (stalledAt >= 0) kill(child, SIGCONT);
         EXPECT_TRUE(started) << "the joining device never got into the room";
         EXPECT_TRUE(scored) << "the hosting device's seats reached the score screen";
         EXPECT_EQ(server.GetGame() ? server.GetGame()->GetGameStateId() : -1, CTessimGame::GAMESTATE_END)
@@ -570,6 +585,13 @@ TEST(NetSeatTwoProcesses, AFloodOfBadDatagramsOrJunkFramesDoesNotStopTheMatch)
         SCOPED_TRACE(t == Trouble::BAD_DATAGRAMS ? "datagrams that are not frames" : "frames of junk");
         PlayTwoProcessMatch(t);
     }
+}
+
+// A joining process held up for a few real seconds mid-match, as a loaded machine may starve it: each side
+// judges the other's silence by the time that really passed, and the match goes on to its end.
+TEST(NetSeatTwoProcesses, AJoiningProcessHeldUpForAFewSecondsPlaysOn)
+{
+    PlayTwoProcessMatch(Trouble::JOINER_STALLS);
 }
 
 // A joining process that stops answering mid-match: the host notices its silence and, with two people left
