@@ -5,10 +5,12 @@
 // The hosting device keeps the host's board after every placement; the joining device keeps its own copy's
 // board (turned back to the host's orientation) as it changes and every placement it heard; afterwards each
 // of its boards must equal the host's board with as many squares, and the placements must pass the
-// independent rules checker. Both devices run on clocks that go four times as fast as the real one.
+// independent rules checker. Both devices run on clocks that go up to four times as fast as the real one,
+// but keep to the real one while they wait on the other process.
 // The same match is played again under trouble: a steady flood of datagrams that are not frames, or of
-// well-formed frames of junk, at both game ports and the discovery port; and a joining process that stops
-// answering in the middle of the match, whose seat a computer on the hosting device takes over.
+// well-formed frames of junk, at both game ports and the discovery port; a joining process that the machine
+// holds up for a few real seconds in the middle of the match; and a joining process that stops answering
+// in the middle of the match, whose seat a computer on the hosting device takes over.
 #include "SeatMatchSupport.h"
 #include "NetTransportTestSupport.h"
 #include "Network/DataPacket.h"
@@ -17,9 +19,11 @@
 #include "Network/NetworkSettings.h"
 #include "Network/wifi/NetReachability.h"
 #include "TestSupport.h"
+#include "HeldFrames.h"
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <atomic>
@@ -37,8 +41,14 @@ using namespace seat_test;
 
 namespace
 {
-constexpr int kSpeed = 4;
+// Each frame moves the game clock on by kStepMs and lasts at least kIdleMs of real time: four times as fast
+// as the real clock at most.
+constexpr int kStepMs = 12;
+constexpr int kIdleMs = 3;
 constexpr int kRealTimeoutS = 150;
+// A link whose keep-alive has waited this long on the game clock for the other process's answer, more than
+// a loaded machine's usual delay: the frames then keep to the real clock.
+constexpr int kLinkHeldAfterMs = 4000;
 
 class MatchGamePlayHost : public tessim_test::FakeHost
 {
@@ -73,6 +83,8 @@ enum class Trouble
     JUNK_FRAMES,
     // The joining process stops (SIGSTOP) once the match is under way.
     JOINER_STOPS,
+    // The joining process stops for three real seconds once the match is under way, and goes on.
+    JOINER_STALLS,
 };
 
 // Sends one datagram about every millisecond to each game port on 127.0.0.1 and to the discovery port on
@@ -150,8 +162,15 @@ private:
     std::thread thread;
 };
 
-// One device: a game clock that runs kSpeed times as fast as the real one, the registry's touch pad, the
-// match's host answers and the seats' view of the application.
+// One device: a game clock that runs ahead of the real one, the registry's touch pad, the match's host
+// answers and the seats' view of the application.
+//
+// The game times the other process out on its own clock: a link is given up after 10 s of its silence, a
+// message after 64 sends without an answer, a connect request after as many. Caught up to four times the
+// real time after each frame, the clock jumped by four times any real delay; a process that a loaded
+// machine starved for two or three real seconds looked silent to its peer for 10 s and was cut off. The
+// frames run through HeldUntil instead: a fixed step each, held to the real clock while the device waits
+// on the other process (see Waits), so the other process is never judged on more time than it really had.
 struct DeviceBase
 {
     DeviceBase() : clock(1700000000000LL, 0), scoped(clock), start(std::chrono::steady_clock::now())
@@ -177,20 +196,29 @@ struct DeviceBase
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
             .count();
     }
-    // The game clock catches up with kSpeed times the real time.
+    // The game clock moves on by one frame's step.
     void Tick()
     {
-        const long long target = 1700000000000LL + kSpeed * RealMs();
-        const long long step = target - clock.timeOfDayMs();
-        if (step > 0)
-        {
-            clock.advance(step);
-            gp.now += static_cast<unsigned>(step);
-            gp.timeDiff = static_cast<int>(step);
-        }
-        else
-            gp.timeDiff = 0;
+        clock.advance(kStepMs);
+        gp.now += static_cast<unsigned>(kStepMs);
+        gp.timeDiff = kStepMs;
         pad.Update();
+    }
+    // The link waits for the other process's answer to its keep-alive longer than a loaded machine's delay.
+    static bool Waits(CConnection* link) { return link && link->GetWaitTime() > kLinkHeldAfterMs; }
+    // Frames (each a Tick, the frame's work and AfterFrame) until `done` holds, within the real time limit.
+    bool Run(const std::function<bool()>& done, const std::function<bool()>& held,
+             const std::function<void()>& frame)
+    {
+        return tessim_test::HeldUntil(
+            done, held,
+            [&]
+            {
+                Tick();
+                frame();
+                AfterFrame();
+            },
+            kStepMs, kRealTimeoutS, kIdleMs);
     }
     void TapOnce()
     {
@@ -205,7 +233,6 @@ struct DeviceBase
             TouchParam t{&pad, true, 160, 240};
             pad.TouchEnd(t);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
 
     platform::FakeClock clock;
@@ -278,9 +305,10 @@ TEST(NetSeatTwoProcessesChild, JoiningDevice)
     std::map<int, std::string> boards;
     bool scored = false;
     long long scoredAt = 0;
-    while (device.RealMs() < kRealTimeoutS * 1000LL)
+    // Until the match: the connect request and the room's keep-alive wait on the host.
+    auto held = [&] { return seat && (!seat->GetGame() || DeviceBase::Waits(seat->GetConnection())); };
+    auto frame = [&]
     {
-        device.Tick();
         device.engine.Update();
         if (rooms.heard && !seat)
         {
@@ -306,10 +334,9 @@ TEST(NetSeatTwoProcessesChild, JoiningDevice)
                     scoredAt = device.RealMs();
                 }
             }
-        // A little longer, so the host hears the last answers.
-        if (scored && device.RealMs() - scoredAt > 1500) break;
-        device.AfterFrame();
-    }
+    };
+    // A little longer, so the host hears the last answers.
+    device.Run([&] { return scored && device.RealMs() - scoredAt > 1500; }, held, frame);
     EXPECT_EQ(rooms.name, "host");
     ASSERT_TRUE(seat);
     EXPECT_TRUE(scored) << "the joining seat reached the score screen";
@@ -400,11 +427,13 @@ void PlayTwoProcessMatch(Trouble trouble)
         long long scoredAt = 0;
         // Game-clock times of the joiner's stop and of its seat's takeover, and the longest step of the
         // game clock between two frames.
-        long long stoppedAt = -1, takenAt = -1, longestStep = 0, lastFrameAt = device.clock.timeOfDayMs();
+        long long stalledAt = -1, stoppedAt = -1, takenAt = -1, longestStep = 0,
+                  lastFrameAt = device.clock.timeOfDayMs();
         std::string seatOne;
-        while (device.RealMs() < kRealTimeoutS * 1000LL)
+        // Until the match has started the room waits on the joining device; then its seat's link may.
+        auto held = [&] { return !started || DeviceBase::Waits(server.GetConnection(1)); };
+        auto frame = [&]
         {
-            device.Tick();
             longestStep = std::max(longestStep, device.clock.timeOfDayMs() - lastFrameAt);
             lastFrameAt = device.clock.timeOfDayMs();
             device.engine.Update();
@@ -444,6 +473,17 @@ void PlayTwoProcessMatch(Trouble trouble)
             if (CTessimGame* game = server.GetGame())
             {
                 hostBoards[UsedCells(*game->m_pBoard)] = BoardLine(*game->m_pBoard, 0);
+                if (trouble == Trouble::JOINER_STALLS && !stopped && UsedCells(*game->m_pBoard) >= 20)
+                {
+                    kill(child, SIGSTOP);
+                    stopped = true;
+                    stalledAt = device.RealMs();
+                }
+                if (trouble == Trouble::JOINER_STALLS && stalledAt >= 0 && device.RealMs() - stalledAt > 3000)
+                {
+                    kill(child, SIGCONT);
+                    stalledAt = -1;
+                }
                 if (trouble == Trouble::JOINER_STOPS && !stopped && UsedCells(*game->m_pBoard) >= 20)
                 {
                     kill(child, SIGSTOP);
@@ -451,7 +491,8 @@ void PlayTwoProcessMatch(Trouble trouble)
                     stoppedAt = device.clock.timeOfDayMs();
                 }
                 const CConnection* one = server.GetConnection(1);
-                if (stopped && takenAt < 0 && one && one->GetConnectionType() == CConnection::CONNECTION_DIRECT)
+                if (stopped && takenAt < 0 && one &&
+                    one->GetConnectionType() == CConnection::CONNECTION_DIRECT)
                     takenAt = device.clock.timeOfDayMs();
                 if (stopped && takenAt < 0)
                 {
@@ -459,7 +500,8 @@ void PlayTwoProcessMatch(Trouble trouble)
                     seatOne = "link " + std::string(one ? "kept" : "gone");
                     if (one)
                         seatOne += std::string(", keep-alive ") + (one->IsPalmusRunning() ? "on" : "off") +
-                                   ", silent for " + std::to_string(const_cast<CConnection*>(one)->GetWaitTime());
+                                   ", silent for " +
+                                   std::to_string(const_cast<CConnection*>(one)->GetWaitTime());
                     for (int i = 0; i < 4; ++i)
                         seatOne += "; entry " + std::to_string(i) + " type " +
                                    std::to_string(server.m_RoomPlayers[i].m_nPlayerType) + " present " +
@@ -478,10 +520,10 @@ void PlayTwoProcessMatch(Trouble trouble)
                     scoredAt = device.RealMs();
                 }
             }
-            if (scored && device.RealMs() - scoredAt > 2500) break;
-            device.AfterFrame();
-        }
+        };
+        device.Run([&] { return scored && device.RealMs() - scoredAt > 2500; }, held, frame);
         flood.reset();
+        if (stalledAt >= 0) kill(child, SIGCONT);
         EXPECT_TRUE(started) << "the joining device never got into the room";
         EXPECT_TRUE(scored) << "the hosting device's seats reached the score screen";
         EXPECT_EQ(server.GetGame() ? server.GetGame()->GetGameStateId() : -1, CTessimGame::GAMESTATE_END)
@@ -570,6 +612,13 @@ TEST(NetSeatTwoProcesses, AFloodOfBadDatagramsOrJunkFramesDoesNotStopTheMatch)
         SCOPED_TRACE(t == Trouble::BAD_DATAGRAMS ? "datagrams that are not frames" : "frames of junk");
         PlayTwoProcessMatch(t);
     }
+}
+
+// A joining process held up for a few real seconds mid-match, as a loaded machine may starve it: each side
+// judges the other's silence by the time that really passed, and the match goes on to its end.
+TEST(NetSeatTwoProcesses, AJoiningProcessHeldUpForAFewSecondsPlaysOn)
+{
+    PlayTwoProcessMatch(Trouble::JOINER_STALLS);
 }
 
 // A joining process that stops answering mid-match: the host notices its silence and, with two people left
