@@ -169,6 +169,25 @@ protected:
     {
         box->SetText(reinterpret_cast<const unsigned short*>(text));
     }
+    // From the game's start, as the player Ann, through Multiplayer to the online login form.
+    void ToTheLogin(COnlineLoginMenu*& login)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenScreen(Options(true), "en"));
+        ASSERT_NO_FATAL_FAILURE(StartApp());
+        Frames(170, 40);
+        TapAt(160, 240);
+        Frames(3);
+        ASSERT_EQ(Menu(), MenuMain);
+        const char16_t name[] = u"Ann";
+        for (int i = 0; i < 4; ++i)
+            app->m_OptionItems.m_szName[i] = static_cast<unsigned short>(name[i]);
+        app->m_nIcon = 2;
+        Item(2);
+        ASSERT_EQ(Menu(), MenuMPSetting);
+        Item(1);
+        ASSERT_EQ(Menu(), MenuOrvaneLogin);
+        login = static_cast<COnlineLoginMenu*>(menus->GetCurMenu());
+    }
 
     tolvex::Settings saved;
     tessim_test::TolvexWebService web;
@@ -180,21 +199,8 @@ protected:
 TEST_F(GLOnlineMenus, FromTheMultiplayerMenuThroughTheLoginToTheHubAndTheCreateOrJoinChoice)
 {
     if (!BundleReady()) GTEST_SKIP() << "the bundle has no multiplayer sheet or touch.txt";
-    ASSERT_NO_FATAL_FAILURE(OpenScreen(Options(true), "en"));
-    ASSERT_NO_FATAL_FAILURE(StartApp());
-    Frames(170, 40);
-    TapAt(160, 240);
-    Frames(3);
-    ASSERT_EQ(Menu(), MenuMain);
-    const char16_t name[] = u"Ann";
-    for (int i = 0; i < 4; ++i)
-        app->m_OptionItems.m_szName[i] = static_cast<unsigned short>(name[i]);
-    app->m_nIcon = 2;
-    Item(2);
-    ASSERT_EQ(Menu(), MenuMPSetting);
-    Item(1);
-    ASSERT_EQ(Menu(), MenuOrvaneLogin);
-    auto* login = static_cast<COnlineLoginMenu*>(menus->GetCurMenu());
+    COnlineLoginMenu* login = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ToTheLogin(login));
     Golden("online_login");
 
     Item(2);
@@ -263,20 +269,8 @@ TEST_F(GLOnlineMenus, FromTheMultiplayerMenuThroughTheLoginToTheHubAndTheCreateO
 TEST_F(GLOnlineMenus, TheHubTakesTheRankingOfAServiceThatWasStarvedForAWhile)
 {
     if (!BundleReady()) GTEST_SKIP() << "the bundle has no multiplayer sheet or touch.txt";
-    ASSERT_NO_FATAL_FAILURE(OpenScreen(Options(true), "en"));
-    ASSERT_NO_FATAL_FAILURE(StartApp());
-    Frames(170, 40);
-    TapAt(160, 240);
-    Frames(3);
-    ASSERT_EQ(Menu(), MenuMain);
-    const char16_t name[] = u"Ann";
-    for (int i = 0; i < 4; ++i)
-        app->m_OptionItems.m_szName[i] = static_cast<unsigned short>(name[i]);
-    app->m_nIcon = 2;
-    Item(2);
-    Item(1);
-    ASSERT_EQ(Menu(), MenuOrvaneLogin);
-    auto* login = static_cast<COnlineLoginMenu*>(menus->GetCurMenu());
+    COnlineLoginMenu* login = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ToTheLogin(login));
     Type(login->m_pNameBox, u"alice");
     Type(login->m_pPasswordBox, u"secret");
     Item(0);
@@ -316,21 +310,8 @@ TEST_F(GLOnlineMenus, TheHubTakesTheRankingOfAServiceThatWasStarvedForAWhile)
 TEST_F(GLOnlineMenus, RoomSettingsWaitingRoomsFriendsRoomListAndTheConnectScreen)
 {
     if (!BundleReady()) GTEST_SKIP() << "the bundle has no multiplayer sheet or touch.txt";
-    ASSERT_NO_FATAL_FAILURE(OpenScreen(Options(true), "en"));
-    ASSERT_NO_FATAL_FAILURE(StartApp());
-    Frames(170, 40);
-    TapAt(160, 240);
-    Frames(3);
-    ASSERT_EQ(Menu(), MenuMain);
-    const char16_t name[] = u"Ann";
-    for (int i = 0; i < 4; ++i)
-        app->m_OptionItems.m_szName[i] = static_cast<unsigned short>(name[i]);
-    app->m_nIcon = 2;
-    Item(2);
-    ASSERT_EQ(Menu(), MenuMPSetting);
-    Item(1);
-    ASSERT_EQ(Menu(), MenuOrvaneLogin);
-    auto* login = static_cast<COnlineLoginMenu*>(menus->GetCurMenu());
+    COnlineLoginMenu* login = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ToTheLogin(login));
     Type(login->m_pNameBox, u"alice");
     Type(login->m_pPasswordBox, u"secret");
     Item(0);
@@ -406,21 +387,8 @@ TEST_F(GLOnlineMenus, RoomSettingsWaitingRoomsFriendsRoomListAndTheConnectScreen
 TEST_F(GLOnlineMenus, TheConnectScreenGivesUpWhenTheMatchServerIsDown)
 {
     if (!BundleReady()) GTEST_SKIP() << "the bundle has no multiplayer sheet or touch.txt";
-    ASSERT_NO_FATAL_FAILURE(OpenScreen(Options(true), "en"));
-    ASSERT_NO_FATAL_FAILURE(StartApp());
-    Frames(170, 40);
-    TapAt(160, 240);
-    Frames(3);
-    ASSERT_EQ(Menu(), MenuMain);
-    const char16_t name[] = u"Ann";
-    for (int i = 0; i < 4; ++i)
-        app->m_OptionItems.m_szName[i] = static_cast<unsigned short>(name[i]);
-    app->m_nIcon = 2;
-    Item(2);
-    ASSERT_EQ(Menu(), MenuMPSetting);
-    Item(1);
-    ASSERT_EQ(Menu(), MenuOrvaneLogin);
-    auto* login = static_cast<COnlineLoginMenu*>(menus->GetCurMenu());
+    COnlineLoginMenu* login = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ToTheLogin(login));
     Type(login->m_pNameBox, u"alice");
     Type(login->m_pPasswordBox, u"secret");
     Item(0);
@@ -488,20 +456,8 @@ TEST_F(GLOnlineMenus, LoginFailuresSayWhetherNoServiceIsSetUpNoneAnswersOrThePas
         tolvex::settings().configPort = c.port;
         tolvex::settings().configDir = c.configDir;
         web.command("clear");
-        ASSERT_NO_FATAL_FAILURE(OpenScreen(Options(true), "en"));
-        ASSERT_NO_FATAL_FAILURE(StartApp());
-        Frames(170, 40);
-        TapAt(160, 240);
-        Frames(3);
-        ASSERT_EQ(Menu(), MenuMain);
-        const char16_t player[] = u"Ann";
-        for (int i = 0; i < 4; ++i)
-            app->m_OptionItems.m_szName[i] = static_cast<unsigned short>(player[i]);
-        app->m_nIcon = 2;
-        Item(2);
-        Item(1);
-        ASSERT_EQ(Menu(), MenuOrvaneLogin);
-        auto* login = static_cast<COnlineLoginMenu*>(menus->GetCurMenu());
+        COnlineLoginMenu* login = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ToTheLogin(login));
         Type(login->m_pNameBox, u"alice");
         Type(login->m_pPasswordBox, c.password);
         Item(0);
