@@ -56,14 +56,33 @@ public:
     std::string Life;
 };
 
-std::unique_ptr<platform::Platform> openHeadless(const std::string& docs)
+std::unique_ptr<platform::Platform> openPlatform(platform::PlatformOptions options, const std::string& docs)
 {
-    platform::PlatformOptions options;
     options.documentsDir = docs;
     std::string error;
     auto p = platform::Platform::create(options, &error);
     EXPECT_TRUE(p) << error;
     return p;
+}
+
+std::unique_ptr<platform::Platform> openHeadless(const std::string& docs)
+{
+    return openPlatform({}, docs);
+}
+
+// The options of an SDL window of the phone's size times the scale.
+platform::PlatformOptions windowOptions(int scale = 1)
+{
+    platform::PlatformOptions options;
+    options.backend = platform::Backend::Sdl;
+    options.scale = scale;
+    return options;
+}
+
+bool haveDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
 }
 
 // Launches the application with the recorder as its view and delegate, and gives its SDL window.
@@ -196,16 +215,10 @@ TEST(GLPlatform, ServicesComeFromOptionsAndOnePlatformAtATime)
 
 TEST(GLPlatform, SdlWindowShowsTheFrames)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no X server";
+    if (!haveDisplay()) GTEST_SKIP() << "no X server";
     tessim_test::TempDir docs;
-    platform::PlatformOptions options;
-    options.backend = platform::Backend::Sdl;
-    options.scale = 2;
-    options.documentsDir = docs.path();
-    std::string error;
-    auto screen = platform::Platform::create(options, &error);
-    ASSERT_TRUE(screen) << error;
+    auto screen = openPlatform(windowOptions(2), docs.path());
+    ASSERT_TRUE(screen);
     EXPECT_EQ(screen->drawableWidth(), 320);
     EXPECT_EQ(screen->drawableHeight(), 480);
     auto context = screen->createContext(1);
@@ -291,15 +304,10 @@ TEST(GLPlatform, SdlWindowShowsTheFrames)
 // turns both back.
 TEST(GLPlatform, SdlWindowTurnsWithALandscapeStatusBar)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no X server";
+    if (!haveDisplay()) GTEST_SKIP() << "no X server";
     tessim_test::TempDir docs;
-    platform::PlatformOptions options;
-    options.backend = platform::Backend::Sdl;
-    options.documentsDir = docs.path();
-    std::string error;
-    auto screen = platform::Platform::create(options, &error);
-    ASSERT_TRUE(screen) << error;
+    auto screen = openPlatform(windowOptions(), docs.path());
+    ASSERT_TRUE(screen);
     auto context = screen->createContext(1);
     ASSERT_TRUE(context && context->makeCurrent());
     // Blue, with the view's ten top rows green.
@@ -393,16 +401,10 @@ TEST(GLPlatform, SdlWindowTurnsWithALandscapeStatusBar)
 // window that then reaches past the screen's edge moves back onto it, and one that still fits stays put.
 TEST(GLPlatform, SdlWindowStaysOnTheScreenWhenItTurns)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no X server";
+    if (!haveDisplay()) GTEST_SKIP() << "no X server";
     tessim_test::TempDir docs;
-    platform::PlatformOptions options;
-    options.backend = platform::Backend::Sdl;
-    options.scale = 2; // 640 x 960 upright, 960 x 640 turned
-    options.documentsDir = docs.path();
-    std::string error;
-    auto screen = platform::Platform::create(options, &error);
-    ASSERT_TRUE(screen) << error;
+    auto screen = openPlatform(windowOptions(2), docs.path()); // 640 x 960 upright, 960 x 640 turned
+    ASSERT_TRUE(screen);
     auto context = screen->createContext(1);
     ASSERT_TRUE(context && context->makeCurrent());
     screen->runLoop().addDisplayLink([&] { context->presentRenderbuffer(); }, 1);
@@ -466,8 +468,7 @@ TEST(GLPlatform, SdlWindowStaysOnTheScreenWhenItTurns)
 // minimising pauses it either way.
 TEST(GLPlatform, SdlWindowPausesOnFocusLossUnlessAskedToKeepRunning)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no X server";
+    if (!haveDisplay()) GTEST_SKIP() << "no X server";
     struct Case
     {
         bool pauseWhenUnfocused;
@@ -485,13 +486,10 @@ TEST(GLPlatform, SdlWindowPausesOnFocusLossUnlessAskedToKeepRunning)
         SCOPED_TRACE(testing::Message() << "pause when unfocused " << c.pauseWhenUnfocused << ", event "
                                         << int(c.event));
         tessim_test::TempDir docs;
-        platform::PlatformOptions options;
-        options.backend = platform::Backend::Sdl;
-        options.documentsDir = docs.path();
+        platform::PlatformOptions options = windowOptions();
         options.pauseWhenUnfocused = c.pauseWhenUnfocused;
-        std::string error;
-        auto screen = platform::Platform::create(options, &error);
-        ASSERT_TRUE(screen) << error;
+        auto screen = openPlatform(options, docs.path());
+        ASSERT_TRUE(screen);
         auto context = screen->createContext(1);
         ASSERT_TRUE(context && context->makeCurrent());
         int frames = 0;

@@ -25,4 +25,20 @@ inline bool HeldUntil(const std::function<bool()>& done, const std::function<boo
     }
     return true;
 }
+
+// Runs `frame` until `done` holds: at most `most` frames while `awaiting` does not hold, as many as it takes
+// while it does (a reply that a starved process sends late is no fault of the game's), for `realSeconds` of
+// real time at most. For games whose clock stands still while they wait, so that only the frames are counted.
+inline bool CountedUntil(const std::function<bool()>& done, const std::function<bool()>& awaiting,
+                         const std::function<void()>& frame, int most, int realSeconds = 60)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(realSeconds);
+    int counted = 0;
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > end || (!awaiting() && counted++ >= most)) return false;
+        frame();
+    }
+    return true;
+}
 } // namespace tessim_test

@@ -87,6 +87,22 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenScreen(options, language));
         ASSERT_NO_FATAL_FAILURE(StartApp());
     }
+    // The game from its start (the bundle, in English) past the title to the main menu, played by a player
+    // with that name (at most 15 characters) and the third icon.
+    void StartAtMainMenuAs(const char16_t* name)
+    {
+        ASSERT_NO_FATAL_FAILURE(Start(Options(true), "en"));
+        Frames(170, 40);
+        TapAt(160, 240);
+        Frames(3);
+        ASSERT_EQ(menus->GetMenuType(), MenuMain);
+        for (int i = 0; i < 16; ++i)
+        {
+            app->m_OptionItems.m_szName[i] = static_cast<unsigned short>(name[i]);
+            if (!name[i]) break;
+        }
+        app->m_nIcon = 2;
+    }
     // Ends the application as the program does when it quits; Start again finds what it saved.
     void Quit()
     {

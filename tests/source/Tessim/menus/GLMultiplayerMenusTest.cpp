@@ -82,18 +82,7 @@ protected:
     // Starts the game as far as the main menu with a player's name and icon, Bluetooth play offered.
     void ToMainMenu(const char16_t* name)
     {
-        ASSERT_NO_FATAL_FAILURE(OpenScreen(Options(true), "en"));
-        ASSERT_NO_FATAL_FAILURE(StartApp());
-        Frames(170, 40);
-        TapAt(160, 240);
-        Frames(3);
-        ASSERT_EQ(Menu(), MenuMain);
-        for (int i = 0; i < 16; ++i)
-        {
-            app->m_OptionItems.m_szName[i] = static_cast<unsigned short>(name[i]);
-            if (!name[i]) break;
-        }
-        app->m_nIcon = 2;
+        ASSERT_NO_FATAL_FAILURE(StartAtMainMenuAs(name));
         g_bIsSupportBlueTooth = true;
     }
     // Frames, with real time between them for the other process, until done or ms of real time passed.
@@ -133,17 +122,7 @@ DMessageType::TBroadCastServerInfo Room(const char* name, int peer, int mode, in
 TEST_F(GLMultiplayerMenus, FromTheMainMenuToAHostedRoomAndTheRoomsHeard)
 {
     if (!BundleReady()) GTEST_SKIP() << "the bundle has no multiplayer sheet or touch.txt";
-    ASSERT_NO_FATAL_FAILURE(OpenScreen(Options(true), "en"));
-    ASSERT_NO_FATAL_FAILURE(StartApp());
-    Frames(170, 40);
-    TapAt(160, 240);
-    Frames(3);
-    ASSERT_EQ(Menu(), MenuMain);
-    const char16_t name[] = u"Ann";
-    for (int i = 0; i < 4; ++i)
-        app->m_OptionItems.m_szName[i] = static_cast<unsigned short>(name[i]);
-    app->m_nIcon = 2;
-    g_bIsSupportBlueTooth = true;
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu(u"Ann"));
 
     Item(2);
     ASSERT_EQ(Menu(), MenuMPSetting);

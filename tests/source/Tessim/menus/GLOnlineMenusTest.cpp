@@ -172,21 +172,22 @@ protected:
     // From the game's start, as the player Ann, through Multiplayer to the online login form.
     void ToTheLogin(COnlineLoginMenu*& login)
     {
-        ASSERT_NO_FATAL_FAILURE(OpenScreen(Options(true), "en"));
-        ASSERT_NO_FATAL_FAILURE(StartApp());
-        Frames(170, 40);
-        TapAt(160, 240);
-        Frames(3);
-        ASSERT_EQ(Menu(), MenuMain);
-        const char16_t name[] = u"Ann";
-        for (int i = 0; i < 4; ++i)
-            app->m_OptionItems.m_szName[i] = static_cast<unsigned short>(name[i]);
-        app->m_nIcon = 2;
+        ASSERT_NO_FATAL_FAILURE(StartAtMainMenuAs(u"Ann"));
         Item(2);
         ASSERT_EQ(Menu(), MenuMPSetting);
         Item(1);
         ASSERT_EQ(Menu(), MenuOrvaneLogin);
         login = static_cast<COnlineLoginMenu*>(menus->GetCurMenu());
+    }
+    // On to the online hub, logged in as alice.
+    void ToTheHub()
+    {
+        COnlineLoginMenu* login = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ToTheLogin(login));
+        Type(login->m_pNameBox, u"alice");
+        Type(login->m_pPasswordBox, u"secret");
+        Item(0);
+        ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineItem; }));
     }
 
     tolvex::Settings saved;
@@ -269,12 +270,7 @@ TEST_F(GLOnlineMenus, FromTheMultiplayerMenuThroughTheLoginToTheHubAndTheCreateO
 TEST_F(GLOnlineMenus, TheHubTakesTheRankingOfAServiceThatWasStarvedForAWhile)
 {
     if (!BundleReady()) GTEST_SKIP() << "the bundle has no multiplayer sheet or touch.txt";
-    COnlineLoginMenu* login = nullptr;
-    ASSERT_NO_FATAL_FAILURE(ToTheLogin(login));
-    Type(login->m_pNameBox, u"alice");
-    Type(login->m_pPasswordBox, u"secret");
-    Item(0);
-    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineItem; }));
+    ASSERT_NO_FATAL_FAILURE(ToTheHub());
     auto* hub = static_cast<COnlineItemMenu*>(menus->GetCurMenu());
     PyrellRank* rank = app->m_pOnlineManager->m_pRank;
     ASSERT_TRUE(FramesUntil(
@@ -310,12 +306,7 @@ TEST_F(GLOnlineMenus, TheHubTakesTheRankingOfAServiceThatWasStarvedForAWhile)
 TEST_F(GLOnlineMenus, RoomSettingsWaitingRoomsFriendsRoomListAndTheConnectScreen)
 {
     if (!BundleReady()) GTEST_SKIP() << "the bundle has no multiplayer sheet or touch.txt";
-    COnlineLoginMenu* login = nullptr;
-    ASSERT_NO_FATAL_FAILURE(ToTheLogin(login));
-    Type(login->m_pNameBox, u"alice");
-    Type(login->m_pPasswordBox, u"secret");
-    Item(0);
-    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineItem; }));
+    ASSERT_NO_FATAL_FAILURE(ToTheHub());
     PyrellManager* manager = app->m_pOnlineManager;
     ASSERT_TRUE(FramesUntil(
         [&] { return !static_cast<COnlineItemMenu*>(menus->GetCurMenu())->m_bRequestPending; }));
@@ -387,12 +378,7 @@ TEST_F(GLOnlineMenus, RoomSettingsWaitingRoomsFriendsRoomListAndTheConnectScreen
 TEST_F(GLOnlineMenus, TheConnectScreenGivesUpWhenTheMatchServerIsDown)
 {
     if (!BundleReady()) GTEST_SKIP() << "the bundle has no multiplayer sheet or touch.txt";
-    COnlineLoginMenu* login = nullptr;
-    ASSERT_NO_FATAL_FAILURE(ToTheLogin(login));
-    Type(login->m_pNameBox, u"alice");
-    Type(login->m_pPasswordBox, u"secret");
-    Item(0);
-    ASSERT_TRUE(FramesUntil([&] { return Menu() == MenuOnlineItem; }));
+    ASSERT_NO_FATAL_FAILURE(ToTheHub());
     PyrellManager* manager = app->m_pOnlineManager;
     ASSERT_TRUE(FramesUntil(
         [&] { return !static_cast<COnlineItemMenu*>(menus->GetCurMenu())->m_bRequestPending; }));

@@ -4,6 +4,7 @@
 #include "MenuAppFixture.h"
 #include "MenuPaint.h"
 #include "../Pyrell/AwaitingReply.h"
+#include "HeldFrames.h"
 #include "NEW_STYLE_Game/COrvane.h"
 #include "Pyrell/PyrellManager.h"
 #include "Pyrell/PyrellRank.h"
@@ -74,15 +75,8 @@ protected:
     // starves answers late, which is no fault of the menus.
     bool FramesUntil(const std::function<bool()>& done, int most = 3000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        int counted = 0;
-        while (!done())
-        {
-            const bool awaiting = pyrell_test::AwaitingReply(*manager);
-            if (std::chrono::steady_clock::now() > end || (!awaiting && counted++ >= most)) return false;
-            Frames(1);
-        }
-        return true;
+        return tessim_test::CountedUntil(
+            done, [&] { return pyrell_test::AwaitingReply(*manager); }, [&] { Frames(1); }, most);
     }
 
     tolvex::Settings saved;

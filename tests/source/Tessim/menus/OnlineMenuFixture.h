@@ -5,6 +5,7 @@
 #include "Common/TolvexSettings.h"
 #include "MenuAppFixture.h"
 #include "../Pyrell/AwaitingReply.h"
+#include "HeldFrames.h"
 #include "NEW_STYLE_Game/COrvane.h"
 #include "Network/NetworkEngine.h"
 #include "PackLive/CPackLive.h"
@@ -101,16 +102,14 @@ protected:
     bool FramesUntil(const std::function<bool()>& done, int most = 3000,
                      const PyrellManager* alsoAwaiting = nullptr)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        int counted = 0;
-        while (!done())
-        {
-            const bool awaiting = pyrell_test::AwaitingReply(*manager) ||
-                                  (alsoAwaiting && pyrell_test::AwaitingReply(*alsoAwaiting));
-            if (std::chrono::steady_clock::now() > end || (!awaiting && counted++ >= most)) return false;
-            Frames(1);
-        }
-        return true;
+        return tessim_test::CountedUntil(
+            done,
+            [&]
+            {
+                return pyrell_test::AwaitingReply(*manager) ||
+                       (alsoAwaiting && pyrell_test::AwaitingReply(*alsoAwaiting));
+            },
+            [&] { Frames(1); }, most);
     }
     void Type(const std::u16string& name, const std::u16string& password)
     {
