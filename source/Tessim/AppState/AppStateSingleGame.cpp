@@ -87,8 +87,10 @@ void CAppStateSingleGame::BackUpCurGame()
     delete m_pBackupGame;
     m_pBackupGame = m_pCurGame;
     m_pCurGame = new CTessimSingleGame(m_pApp);
-    m_pCurGame->StartGame();
+    // Marked as the tutorial before it starts: the play type is still that of the match set aside, whose kept
+    // slot a new match would empty.
     m_pCurGame->m_bTutorial = true;
+    m_pCurGame->StartGame();
     m_pCurGame->m_nCurTutorial = 13;
     m_pCurGame->m_bTutorialFromStart = false;
     Pause();

@@ -12,6 +12,7 @@
 #include "GameState/SingleGSScore.h"
 #include "GameState/SingleGSTutorial.h"
 #include "GameState/SingleGameStates.h"
+#include "Media/MenuUiViewMusicBox.h"
 #include "Media/MusicBox.h"
 #include "MenuFactory.h"
 #include "SaveBytes.h"
@@ -297,7 +298,9 @@ void CTessimSingleGame::StartGame()
     CTessimPlayerBase* cur = GetCurPlayer();
     if (cur && !cur->m_bCpu && !cur->m_bOver) cur->CheckOver();
     if (cur) cur->SetPlayerState(PLAYER_CHOOSE);
-    DeleteGameData();
+    // A new match replaces the kept one of its play type; the tutorial keeps none, and one taken from a match
+    // leaves that match's slot for "Continue".
+    if (!m_bTutorial) DeleteGameData();
 }
 
 void CTessimSingleGame::ReStart()

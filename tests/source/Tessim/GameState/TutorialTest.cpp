@@ -2,11 +2,16 @@
 // generated bundle: the welcome pane opening, the tap that acknowledges it, the one piece the tray offers,
 // the piece brought to the board, the control entries that are swallowed until the right one, the
 // placement confirmed and the placement-rule page, the second piece turned, flipped and laid, the last
-// pages and the way back; and a tutorial taken from a first match, which resumes that match.
+// pages and the way back; a tutorial taken from a first match, which resumes that match; and a kept match
+// that a trip to the tutorial leaves kept.
 #include "../GLAppFixture.h"
 #include "GameState/SingleGSTutorial.h"
 #include "Input.h"
+#include "menus/InGameMenu.h"
+#include "menus/LoadScreenMenu.h"
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -166,8 +171,7 @@ TEST_F(GLTutorial, GLATutorialTakenFromAMatchResumesThatMatch)
     app->m_bNewSingleGame = 1;
     app->m_bOfferTutorial = 1;
     app->SetState(CTessimApp::APPSTATE_SINGLE_GAME);
-    ASSERT_TRUE(
-        WaitFor([&] { return Menu() == MenuTutorialConfirm; }, 100));
+    ASSERT_TRUE(WaitFor([&] { return Menu() == MenuTutorialConfirm; }, 100));
     CGamePlayDataBase* first = app->GetCurGame();
     ASSERT_NE(first, nullptr);
     for (int i = 0; i < 10; ++i)
@@ -192,4 +196,127 @@ TEST_F(GLTutorial, GLATutorialTakenFromAMatchResumesThatMatch)
     EXPECT_EQ(app->GetCurGame(), first);
     EXPECT_EQ(app->m_nAppState, CTessimApp::APPSTATE_SINGLE_GAME);
     EXPECT_EQ(app->m_bOfferTutorial, 0);
+}
+
+// A match kept for "Continue" (a career round or a quick game at its player's turn) survives a trip to the
+// tutorial from its pause menu: after the tutorial is left and the match set aside comes back, the player
+// leaves by the main menu, or the program ends there; either way the main menu offers the kept match again
+// and "Continue" resumes it on the same board.
+TEST_F(GLTutorial, GLAKeptMatchSurvivesATripToTheTutorial)
+{
+    struct Case
+    {
+        int playType;
+        bool programEnds;
+    };
+    const Case cases[] = {
+        {PLAYTYPE_CAREER, false}, {PLAYTYPE_CAREER, true}, {PLAYTYPE_QUICK, false}, {PLAYTYPE_QUICK, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.playType == PLAYTYPE_CAREER ? "career" : "quick game") +
+                     (c.programEnds ? ", the program ends after the trip" : ", left by the main menu"));
+        if (!app)
+        {
+            ASSERT_NO_FATAL_FAILURE(Start(Options(true)));
+        }
+        app->SetState(CTessimApp::APPSTATE_MENU);
+        Frame();
+        const char16_t* name = u"Ann";
+        for (int i = 0; i < 4; ++i)
+            app->m_OptionItems.m_szName[i] = static_cast<unsigned short>(name[i]);
+        app->m_nIcon = 2;
+        app->m_bOfferTutorial = 0;
+        app->SaveGameSetting(); // a player of a name and an icon, as after a first match
+        app->m_nPlayType = c.playType;
+        app->m_ModeSetting[c.playType].m_eGameMode = GAMEMODE_FOUR_COLORS;
+        app->m_ModeSetting[c.playType].m_eColor = 3;
+        app->m_bNewSingleGame = 1;
+        app->SetState(CTessimApp::APPSTATE_SINGLE_GAME);
+        Frame();
+        CTessimSingleGame* kept = Game();
+        ASSERT_NE(kept, nullptr);
+        // The computers play the first moves for every seat; then the person's next turn keeps the match.
+        CTessimPlayerBase* human = Human();
+        ASSERT_NE(human, nullptr);
+        for (int i = 0; i < kept->m_nPlayerNum; ++i)
+            kept->m_players[i]->m_bCpu = 1;
+        ASSERT_TRUE(WaitFor([&] { return human->m_nRemain <= 19 && kept->GetCurPlayer() != human; }, 5000));
+        human->m_bCpu = 0;
+        const unsigned char* slot = app->m_pSaveLoad->GetGameSlot(c.playType);
+        ASSERT_TRUE(WaitFor([&] { return kept->GetCurPlayer() == human && slot[0] == 1; }, 5000));
+        Frames(5);
+        const std::vector<unsigned char> keptSlot(slot, slot + CSaveLoad::kGameSaveSize);
+        std::vector<int> cells;
+        for (int y = 0; y < kept->m_pBoard->GetHeight(); ++y)
+            for (int x = 0; x < kept->m_pBoard->GetWidth(); ++x)
+                cells.push_back(kept->m_pBoard->GetCell(x, y));
+        const int remain = human->m_nRemain;
+
+        // Pause, the help row, the tutorial and yes: the tutorial's own match.
+        TapAt(18, 465);
+        Frames(5);
+        ASSERT_EQ(Menu(), MenuInGameMenu);
+        auto* pause = static_cast<CInGameMenu*>(menus->GetCurMenu());
+        const int rowTop = CInGameMenu::BTN_TOP + pause->m_nListOffset;
+        TapAt(160, rowTop + 2 * CInGameMenu::BTN_HEIGHT + 30); // help
+        Frames(8);
+        ASSERT_EQ(Menu(), MenuInsTutor);
+        Tap(CMenu::AREA_ITEM, 1); // the tutorial
+        Tap(CMenu::AREA_ITEM, 0); // yes
+        ASSERT_TRUE(WaitFor([&] { return Game() != kept && Game()->m_bTutorial; }, 50));
+        game = Game();
+        tutorial = static_cast<CSingleGSTutorial*>(game->m_pStateTutorial);
+        ASSERT_TRUE(WaitFor([&] { return HumansTurnWithPaneOpen(); }));
+        // Left by its pause button and yes: the match set aside is back, paused.
+        TapAt(18, 465);
+        Frames(5);
+        ASSERT_EQ(Menu(), MenuConfirm);
+        Tap(CMenu::AREA_ITEM, 0);
+        Frames(5);
+        ASSERT_EQ(Game(), kept);
+        ASSERT_EQ(Menu(), MenuInGameMenu);
+        EXPECT_TRUE(std::vector<unsigned char>(slot, slot + CSaveLoad::kGameSaveSize) == keptSlot)
+            << "the tutorial's match changed the kept one's slot (its first byte, kept or not: "
+            << int(slot[0]) << ")";
+
+        if (c.programEnds)
+        {
+            Quit();
+            ASSERT_NO_FATAL_FAILURE(Start(Options(true), "en"));
+            Frames(170, 40);
+            TapAt(160, 240);
+            Frames(3);
+        }
+        else
+        {
+            // The pause menu's quit and yes.
+            pause = static_cast<CInGameMenu*>(menus->GetCurMenu());
+            TapAt(160, CInGameMenu::BTN_TOP + pause->m_nListOffset + CInGameMenu::BTN_HEIGHT + 30);
+            Frames(8);
+            Tap(CMenu::AREA_ITEM, 0);
+            Frames(5);
+        }
+        ASSERT_EQ(Menu(), MenuMain);
+        ASSERT_EQ(app->m_nAppState, CTessimApp::APPSTATE_MENU);
+        Tap(CMenu::AREA_ITEM, c.playType == PLAYTYPE_CAREER ? 0 : 1);
+        ASSERT_EQ(Menu(), MenuNewCon) << "the kept match is not offered";
+        Tap(CMenu::AREA_ITEM, 1); // continue
+        ASSERT_EQ(Menu(), MenuLoadScreen);
+        auto* load = static_cast<CLoadScreenMenu*>(menus->GetCurMenu());
+        ASSERT_TRUE(WaitFor([&] { return load->m_bLoaded != 0; }, 60));
+        TapAt(160, 300);
+        ASSERT_TRUE(
+            WaitFor([&] { return app->m_nAppState == CTessimApp::APPSTATE_SINGLE_GAME && Game(); }, 20));
+        CTessimSingleGame* continued = Game();
+        std::vector<int> now;
+        for (int y = 0; y < continued->m_pBoard->GetHeight(); ++y)
+            for (int x = 0; x < continued->m_pBoard->GetWidth(); ++x)
+                now.push_back(continued->m_pBoard->GetCell(x, y));
+        EXPECT_EQ(now, cells) << "the continued match is not the kept board";
+        ASSERT_NE(Human(), nullptr);
+        EXPECT_EQ(Human()->m_nRemain, remain);
+        EXPECT_EQ(continued->GetCurPlayer(), Human());
+        app->SetState(CTessimApp::APPSTATE_MENU);
+        Frame();
+    }
 }
