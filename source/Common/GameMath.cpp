@@ -1,4 +1,5 @@
 #include "Common/GameMath.h"
+#include <cstdlib>
 #include <ctime>
 #include <random>
 
@@ -19,7 +20,11 @@ std::minstd_rand& Generator()
 
 void Math::InitRand()
 {
-    Generator().seed(static_cast<unsigned int>(std::time(nullptr)));
+    // The C library's generator is seeded as well: the effects and particles draw from it, and without a seed
+    // every start of the game would play the same ones.
+    const unsigned int now = static_cast<unsigned int>(std::time(nullptr));
+    std::srand(now);
+    Generator().seed(now);
 }
 
 void Math::Seed(unsigned int seed)

@@ -5,8 +5,8 @@
 class Math
 {
 public:
-    // Seeds the generator with the current time in seconds (and leaves sbInit alone, so the next Rand
-    // seeds again).
+    // Seeds the generator, and the C library's one (srand) that the effects draw from, with the current time
+    // in seconds (and leaves sbInit alone, so the next Rand seeds again).
     static void InitRand();
     // A random int between a and b inclusive, in either order; the third argument is not read.
     static int Rand(int a, int b, int third);

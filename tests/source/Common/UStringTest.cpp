@@ -3,6 +3,7 @@
 #include "Common/GameMath.h"
 #include "Common/UString.h"
 #include <cstdlib>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -202,4 +203,42 @@ TEST(GameMath, TheSameSeedGivesTheSameDrawsWhateverElseUsesTheCLibrarysGenerator
     for (int i = 0; i < 12; ++i)
         other.push_back(Math::Rand(0, 15, 0));
     EXPECT_NE(other, alone);
+}
+
+// Seeding with the clock seeds the C library's generator too, which the effects and particles draw from: a
+// start of the game must not play the same effects as the last one. The first pick of an unseeded game seeds
+// both the same way.
+TEST(GameMath, SeedingWithTheClockSeedsTheCLibrarysGeneratorToo)
+{
+    auto drawsAfter = [](unsigned int seed)
+    {
+        std::srand(seed);
+        std::vector<int> v;
+        for (int i = 0; i < 8; ++i)
+            v.push_back(std::rand());
+        return v;
+    };
+    for (const bool firstPick : {false, true})
+    {
+        SCOPED_TRACE(firstPick ? "the first Rand of an unseeded game" : "InitRand");
+        std::srand(1);
+        const std::time_t before = std::time(nullptr);
+        if (firstPick)
+        {
+            Math::sbInit = false;
+            (void)Math::Rand(0, 15, 0);
+            EXPECT_TRUE(Math::sbInit);
+        }
+        else
+            Math::InitRand();
+        std::vector<int> seen;
+        for (int i = 0; i < 8; ++i)
+            seen.push_back(std::rand());
+        const std::time_t after = std::time(nullptr);
+        bool clockSeed = false;
+        for (std::time_t t = before; t <= after && !clockSeed; ++t)
+            clockSeed = seen == drawsAfter(static_cast<unsigned int>(t));
+        EXPECT_TRUE(clockSeed) << "rand() does not draw from a seed of the clock";
+        EXPECT_NE(seen, drawsAfter(1));
+    }
 }
