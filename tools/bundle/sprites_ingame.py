@@ -398,8 +398,9 @@ def trend_arrow(direction):
 # Frames of the hint sheet that screens paint by number, at fixed places; the animations' frames leave them
 # free. 12: the panel under the notice that ends a match over the network and under the network's pause,
 # painted at (17, 120): it ends above the score strip (y 306), which stays in view under the notice. 5: the song
-# list's back control, painted at (270, 437) over a network match while the list is open; the same button as
-# "in_game_res" frame 5 paints there over a single-player match. 159 and 160: the online ranking's trend
+# list's back control, painted at (280, 444) over a network match while the list is open (its face in the
+# screen's corner, its shadow off the screen); the same button as "in_game_res" frame 5 paints there over a
+# single-player match. 159 and 160: the online ranking's trend
 # arrows (down, up), painted at (x + 144, row's text y - 10).
 HINT_PANEL = 12
 HINT_PANEL_H = 184

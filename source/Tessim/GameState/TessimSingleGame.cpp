@@ -549,12 +549,14 @@ void CTessimSingleGame::Render()
     if (CMessageCenter* messages = App() ? App()->m_pMessageCenter : nullptr) messages->Render();
     if (m_pCurState && (m_pCurState == m_pStateEnd || m_pCurState == m_pStateScore)) return;
     IGamePlayHost& host = GetGamePlayHost();
-    if (!listOpen) host.PaintSpriteFrame(Root::SPRITE_BUTTON_CONTROL, m_bTutorial ? 30 : 23, 103, 345, 0, 1.0f);
+    if (!listOpen)
+        host.PaintSpriteFrame(Root::SPRITE_BUTTON_CONTROL, m_bTutorial ? 30 : 23, 103, 345, 0, 1.0f);
     if (IsMusicBoxNeeded())
     {
-        // The music box's corner: the list's back control while it is open, else the note button under its tab.
+        // The music box's corner: the list's back control while the list is open, else the note button.
         if (listOpen)
-            host.PaintSpriteFrame(Root::SPRITE_IN_GAME_RES, 5, 270, 437, 0, 1.0f);
+            host.PaintSpriteFrame(Root::SPRITE_IN_GAME_RES, 5, MenuUiViewMusicBox::kBackControlX,
+                                  MenuUiViewMusicBox::kBackControlY, 0, 1.0f);
         else
             host.PaintSpriteFrame(Root::SPRITE_BUTTON_CONTROL, 21, 103, 345, 0, 1.0f);
     }

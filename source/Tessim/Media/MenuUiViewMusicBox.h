@@ -15,6 +15,10 @@ public:
         bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
     };
     static const Rect INGAMEMENU_Music_Back_Tag;
+    // Where the match paints the back control while the list is open: the back button's face (the top left
+    // 40 x 36 of its 42 x 40 frame; the rest is its shadow) in the screen's corner, over the tab that takes the
+    // tap.
+    static constexpr int kBackControlX = 320 - 40, kBackControlY = 480 - 36;
     // Category text by query kind - 1: albums, artists, songs, playlists.
     static const int titleNameList[4];
     enum

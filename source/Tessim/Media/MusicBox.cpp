@@ -130,16 +130,6 @@ void CMusicBox::hide()
     if (g_songListView) g_songListView->SetMiniLabelVisible(false);
 }
 
-void CMusicBox::DrawTab(ASprite* sprite)
-{
-    // The tab that shows and hides the bar (and leaves the song list): the bar's list mark in the corner.
-    if (!sprite) return;
-    ASpriteInstance mark(sprite);
-    mark.SetAnim(15, -1);
-    mark.SetPosition(INGAMEMENU_Music_BG_Tag.left - 4, INGAMEMENU_Music_BG_Tag.top - 3);
-    mark.Draw();
-}
-
 void CMusicBox::HideMiniLabel()
 {
     if (g_songListView) g_songListView->SetMiniLabelVisible(false);
@@ -379,7 +369,6 @@ void CMusicBox::draw()
         return;
     }
     m_pControls->Draw();
-    DrawTab(m_pSprite);
     if (!m_musicMiniLabelShow) return;
     int x = GetBarX();
     if (!DevicePlaying())

@@ -41,7 +41,6 @@ public:
     void Pause() override;
     void Resume() override;
     static void HideMiniLabel();
-    static void DrawTab(ASprite* sprite);
 
     bool IsBarShown() const { return m_bBarShown; }
     bool IsBarMoving() const { return m_bBarMoving; }

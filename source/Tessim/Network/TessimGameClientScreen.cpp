@@ -5,6 +5,7 @@
 #include "Common/UString.h"
 #include "GamePlay/GamePlayHost.h"
 #include "GamePlay/TessimPlayerBase.h"
+#include "Media/MenuUiViewMusicBox.h"
 #include "Media/MusicBox.h"
 #include "Network/SeatHost.h"
 #include "Network/TessimClient.h"
@@ -140,7 +141,8 @@ void CTessimGameClient::Render()
     if (host.IsMusicBoxNeeded())
     {
         if (ListOpen())
-            gp.PaintSpriteFrame(Root::SPRITE_HINT, 5, 270, 437, 0, 1.0f);
+            gp.PaintSpriteFrame(Root::SPRITE_HINT, 5, MenuUiViewMusicBox::kBackControlX,
+                                MenuUiViewMusicBox::kBackControlY, 0, 1.0f);
         else
             gp.PaintSpriteFrame(Root::SPRITE_BOARD_VERTICAL, 21, 103, 345, 0, 1.0f);
     }

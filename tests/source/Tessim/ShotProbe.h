@@ -42,9 +42,10 @@ inline bool BackControlFace(const ostrel::video::SColor& p)
     return button || mark;
 }
 
-// How much of the inside of the back control's 42 x 40 button at (270, 437) shows its face, in tenths.
+// How much of the song list's back tab, where a tap closes the list ((290, 450) to the screen's corner),
+// shows the back control's face, in tenths.
 inline int BackControlTenths(ostrel::video::IImage* shot)
 {
-    return CountPixels(shot, 274, 441, 306, 470, BackControlFace) * 10 / (32 * 29);
+    return CountPixels(shot, 290, 450, 320, 480, BackControlFace) * 10 / (30 * 30);
 }
 } // namespace tessim_test

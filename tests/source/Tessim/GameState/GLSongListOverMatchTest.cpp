@@ -1,6 +1,6 @@
 // The music box's song list opened over a quick game, drawn headless on Mesa with the generated bundle: the
-// paused match stays drawn around the list, and the list's back control stands in the bottom-right corner; with
-// the list closed the match's corner buttons show.
+// paused match stays drawn around the list, and the list's back control stands over the corner that takes its
+// tap; with the list closed the match's corner buttons show.
 #include "../GLAppFixture.h"
 #include "../ShotProbe.h"
 #include "GameState/SingleGameStates.h"
@@ -80,7 +80,7 @@ TEST_F(GLSongListOverMatch, TheMatchAndTheBackControlStayDrawnUnderTheOpenList)
     const int around = 320 * 40 + 18 * 280;
     const int changed = Changed(shot, match, 0, 0, 320, 40) + Changed(shot, match, 0, 140, 18, 420);
     EXPECT_LT(changed * 20, around) << changed << " of " << around << " pixels around the list changed";
-    // The back control's face fills its place (the inside of its 42 x 40 button at (270, 437)).
+    // The back control's face fills the corner where a tap closes the list.
     EXPECT_GE(tessim_test::BackControlTenths(shot), 8);
     shot->drop();
     match->drop();

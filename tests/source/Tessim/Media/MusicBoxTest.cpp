@@ -40,6 +40,21 @@ TEST_F(MusicBox, TheTabSlidesTheBarInOverTwelveFramesAndItHidesAfterTenSeconds)
     EXPECT_FALSE(b.IsBarMoving());
 }
 
+// The hidden bar draws nothing: the corner under its tab shows the match's own note button, with no mark of
+// the box's over it; shown, the bar draws its six controls.
+TEST_F(MusicBox, AHiddenBarDrawsNothing)
+{
+    CMusicBox& b = makeBox();
+    driver->clear();
+    b.draw();
+    EXPECT_TRUE(driver->quads.empty() && driver->rects.empty())
+        << driver->quads.size() << " quads and " << driver->rects.size() << " rectangles";
+    showBar();
+    driver->clear();
+    b.draw();
+    EXPECT_EQ(driver->quads.size() + driver->rects.size(), 6u);
+}
+
 TEST_F(MusicBox, ButtonsDoNotActWhileTheBarSlides)
 {
     CMusicBox& b = makeBox();
