@@ -56,6 +56,32 @@ public:
     std::string Life;
 };
 
+// The recorder as the platform's root view and delegate for the life of this object: they are put back even
+// when a failed assertion ends the test early, so that the platform never calls a recorder that is gone and
+// the next window test starts clean.
+class Attached
+{
+public:
+    Attached(platform::Platform& screen, Recorder& r) : m_screen(&screen)
+    {
+        screen.setRootView(&r);
+        screen.setDelegate(&r);
+    }
+    ~Attached() { Detach(); }
+    Attached(const Attached&) = delete;
+    Attached& operator=(const Attached&) = delete;
+    void Detach()
+    {
+        if (!m_screen) return;
+        m_screen->setRootView(nullptr);
+        m_screen->setDelegate(nullptr);
+        m_screen = nullptr;
+    }
+
+private:
+    platform::Platform* m_screen;
+};
+
 std::unique_ptr<platform::Platform> openPlatform(platform::PlatformOptions options, const std::string& docs)
 {
     options.documentsDir = docs;
@@ -85,11 +111,9 @@ bool haveDisplay()
     return display && *display;
 }
 
-// Launches the application with the recorder as its view and delegate, and gives its SDL window.
-SDL_Window* launchWindow(platform::Platform& screen, Recorder& r)
+// Launches the application and gives its SDL window.
+SDL_Window* launchWindow(platform::Platform& screen)
 {
-    screen.setRootView(&r);
-    screen.setDelegate(&r);
     screen.launch();
     SDL_Window* window = nullptr;
     for (Uint32 id = 0; id < 64 && !window; ++id)
@@ -104,8 +128,7 @@ TEST(GLPlatform, ScriptedTouchesArriveWithPhasesAndPlaces)
     auto screen = openHeadless(docs.path());
     ASSERT_TRUE(screen);
     Recorder r;
-    screen->setRootView(&r);
-    screen->setDelegate(&r);
+    Attached attached(*screen, r);
 
     screen->touchDown(0, 100, 200);
     screen->touchDown(1, 220, 280);
@@ -156,8 +179,6 @@ TEST(GLPlatform, ScriptedTouchesArriveWithPhasesAndPlaces)
     screen->touchDown(0, 113, 189);
     screen->step();
     EXPECT_EQ(r.Touches.back().touches.at(0).tapCount, 1);
-    screen->setRootView(nullptr);
-    screen->setDelegate(nullptr);
 }
 
 TEST(GLPlatform, LifeCycleReachesTheDelegateOnceEach)
@@ -166,8 +187,7 @@ TEST(GLPlatform, LifeCycleReachesTheDelegateOnceEach)
     auto screen = openHeadless(docs.path());
     ASSERT_TRUE(screen);
     Recorder r;
-    screen->setRootView(&r);
-    screen->setDelegate(&r);
+    Attached attached(*screen, r);
     screen->launch();
     screen->launch();
     screen->touchDown(3, 10, 10);
@@ -186,8 +206,6 @@ TEST(GLPlatform, LifeCycleReachesTheDelegateOnceEach)
     screen->terminate();
     EXPECT_EQ(r.Life, "launch active resign active resign terminate ");
     EXPECT_FALSE(screen->step());
-    screen->setRootView(nullptr);
-    screen->setDelegate(nullptr);
 }
 
 TEST(GLPlatform, ServicesComeFromOptionsAndOnePlatformAtATime)
@@ -234,8 +252,7 @@ TEST(GLPlatform, SdlWindowShowsTheFrames)
         1);
     Recorder r;
     r.Frame = &frames;
-    screen->setRootView(&r);
-    screen->setDelegate(&r);
+    Attached attached(*screen, r);
     screen->launch();
 
     // The mouse is a finger in screen points (window pixels / scale); with Alt a mirrored second finger.
@@ -272,8 +289,7 @@ TEST(GLPlatform, SdlWindowShowsTheFrames)
     mouse(SDL_MOUSEBUTTONDOWN, 20, 20); // without Alt: one finger
     mouse(SDL_MOUSEBUTTONUP, 20, 20);
     screen->run(5);
-    screen->setRootView(nullptr);
-    screen->setDelegate(nullptr);
+    attached.Detach();
     EXPECT_EQ(frames, 5);
     EXPECT_EQ(screen->presentedFrames(), 5);
 
@@ -325,7 +341,8 @@ TEST(GLPlatform, SdlWindowTurnsWithALandscapeStatusBar)
         },
         1);
     Recorder r;
-    SDL_Window* window = launchWindow(*screen, r);
+    Attached attached(*screen, r);
+    SDL_Window* window = launchWindow(*screen);
     ASSERT_NE(window, nullptr);
     // The window's size and whether its pixel (x, y) is green, once the frames have shown the change.
     auto look = [&](int x, int y, int* w, int* h)
@@ -370,7 +387,7 @@ TEST(GLPlatform, SdlWindowTurnsWithALandscapeStatusBar)
     struct Case
     {
         int bar;
-        int w, h;         // the window
+        int w, h;           // the window
         int greenX, greenY; // a pixel of the green rows
         int clickX, clickY;
         float viewX, viewY; // where the click lands in the view
@@ -393,8 +410,6 @@ TEST(GLPlatform, SdlWindowTurnsWithALandscapeStatusBar)
         EXPECT_FLOAT_EQ(p.x, c.viewX);
         EXPECT_FLOAT_EQ(p.y, c.viewY);
     }
-    screen->setRootView(nullptr);
-    screen->setDelegate(nullptr);
 }
 
 // Turning the window changes its size about its top left corner; with no window manager to place it, a
@@ -402,19 +417,33 @@ TEST(GLPlatform, SdlWindowTurnsWithALandscapeStatusBar)
 TEST(GLPlatform, SdlWindowStaysOnTheScreenWhenItTurns)
 {
     if (!haveDisplay()) GTEST_SKIP() << "no X server";
+    // The window is twice the phone's size (640 x 960 upright, 960 x 640 turned) where the screen has room
+    // for it turned either way with a margin, else the phone's size; a screen too small for that skips.
+    SDL_Rect screenArea{};
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    const bool areaKnown = SDL_GetDisplayUsableBounds(0, &screenArea) == 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ASSERT_TRUE(areaKnown) << SDL_GetError();
+    auto roomFor = [](const SDL_Rect& a, int scale)
+    { return a.w >= 480 * scale + 100 && a.h >= 480 * scale + 64; };
+    const int scale = roomFor(screenArea, 2) ? 2 : 1;
+    if (!roomFor(screenArea, scale))
+        GTEST_SKIP() << "the screen's usable area, " << screenArea.w << " x " << screenArea.h
+                     << ", has no room for the phone-sized window turned either way with a margin";
+    const int across = 320 * scale, along = 480 * scale; // the window's short and long sides
     tessim_test::TempDir docs;
-    auto screen = openPlatform(windowOptions(2), docs.path()); // 640 x 960 upright, 960 x 640 turned
+    auto screen = openPlatform(windowOptions(scale), docs.path());
     ASSERT_TRUE(screen);
     auto context = screen->createContext(1);
     ASSERT_TRUE(context && context->makeCurrent());
     screen->runLoop().addDisplayLink([&] { context->presentRenderbuffer(); }, 1);
     Recorder r;
-    SDL_Window* window = launchWindow(*screen, r);
+    Attached attached(*screen, r);
+    SDL_Window* window = launchWindow(*screen);
     ASSERT_NE(window, nullptr);
     SDL_Rect area;
     ASSERT_EQ(SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &area), 0) << SDL_GetError();
-    ASSERT_GE(area.w, 960 + 100);
-    ASSERT_GE(area.h, 960 + 64);
+    ASSERT_TRUE(roomFor(area, scale)) << area.w << " x " << area.h;
     // Turns the window to `bar` and gives its place once its size has followed.
     auto turn = [&](int bar, int w, int h)
     {
@@ -439,15 +468,15 @@ TEST(GLPlatform, SdlWindowStaysOnTheScreenWhenItTurns)
         int fromBar, toBar;
         SDL_Point from, to; // relative to the usable area's top left
     } cases[] = {
-        {"upright at the right edge, turned", 1, 3, {area.w - 640, 0}, {area.w - 960, 0}},
-        {"turned at the bottom edge, upright", 4, 1, {0, area.h - 640}, {0, area.h - 960}},
+        {"upright at the right edge, turned", 1, 3, {area.w - across, 0}, {area.w - along, 0}},
+        {"turned at the bottom edge, upright", 4, 1, {0, area.h - across}, {0, area.h - along}},
         {"fits both ways", 1, 3, {100, 64}, {100, 64}},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         const bool upright = c.fromBar == 1;
-        turn(c.fromBar, upright ? 640 : 960, upright ? 960 : 640);
+        turn(c.fromBar, upright ? across : along, upright ? along : across);
         SDL_SetWindowPosition(window, area.x + c.from.x, area.y + c.from.y);
         for (int i = 0; i < 3; ++i)
             screen->step();
@@ -455,12 +484,10 @@ TEST(GLPlatform, SdlWindowStaysOnTheScreenWhenItTurns)
         SDL_GetWindowPosition(window, &before.x, &before.y);
         ASSERT_EQ(before.x, area.x + c.from.x);
         ASSERT_EQ(before.y, area.y + c.from.y);
-        const SDL_Point after = turn(c.toBar, upright ? 960 : 640, upright ? 640 : 960);
+        const SDL_Point after = turn(c.toBar, upright ? along : across, upright ? across : along);
         EXPECT_EQ(after.x, area.x + c.to.x);
         EXPECT_EQ(after.y, area.y + c.to.y);
     }
-    screen->setRootView(nullptr);
-    screen->setDelegate(nullptr);
 }
 
 // The window's focus and minimising are the phone's interruptions: losing focus pauses the application unless
@@ -483,8 +510,8 @@ TEST(GLPlatform, SdlWindowPausesOnFocusLossUnlessAskedToKeepRunning)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "pause when unfocused " << c.pauseWhenUnfocused << ", event "
-                                        << int(c.event));
+        SCOPED_TRACE(testing::Message()
+                     << "pause when unfocused " << c.pauseWhenUnfocused << ", event " << int(c.event));
         tessim_test::TempDir docs;
         platform::PlatformOptions options = windowOptions();
         options.pauseWhenUnfocused = c.pauseWhenUnfocused;
@@ -501,8 +528,7 @@ TEST(GLPlatform, SdlWindowPausesOnFocusLossUnlessAskedToKeepRunning)
             },
             1);
         Recorder r;
-        screen->setRootView(&r);
-        screen->setDelegate(&r);
+        Attached attached(*screen, r);
         screen->launch();
         auto steps = [&]
         {
@@ -519,10 +545,10 @@ TEST(GLPlatform, SdlWindowPausesOnFocusLossUnlessAskedToKeepRunning)
         };
         window(c.event);
         steps();
-        window(c.event == SDL_WINDOWEVENT_MINIMIZED ? SDL_WINDOWEVENT_RESTORED : SDL_WINDOWEVENT_FOCUS_GAINED);
+        window(c.event == SDL_WINDOWEVENT_MINIMIZED ? SDL_WINDOWEVENT_RESTORED
+                                                    : SDL_WINDOWEVENT_FOCUS_GAINED);
         steps();
-        screen->setRootView(nullptr);
-        screen->setDelegate(nullptr);
+        attached.Detach();
         EXPECT_EQ(r.Life, c.life);
     }
 }
