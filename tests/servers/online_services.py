@@ -6,8 +6,9 @@ certificate authority and a server certificate made for the run, and the account
 account registered in the community becomes a chat account too).
 
 It prints the settings (environment variables) to start two games with, then "ready", and runs until
-SIGINT or SIGTERM (or "quit" on its standard input). The chat's domains are those of the bundle's "oconf.bar"
-(--bundle), so the games need no other configuration. The two games share one discovery port (each its own
+SIGINT or SIGTERM (or "quit" on its standard input); at the stop, a server still running a few seconds after
+its SIGTERM is killed. The chat's domains are those of the bundle's "oconf.bar" (--bundle), so the games need
+no other configuration. The two games share one discovery port (each its own
 game port), so they find each other's rooms in local multiplayer as well as meet online.
 
 What is kept across runs lives in the data folder (--data; $XDG_DATA_HOME/tessim/online-services, else
@@ -198,15 +199,6 @@ class Chat:
                 time.sleep(0.05)
         raise RuntimeError("prosody does not listen; see %s/data/prosody.log" % self.folder)
 
-    def stop(self):
-        if self.process and self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-
 
 def end_with_this_process():
     """In a server's child before it runs: it gets SIGTERM when the services' process ends, however it ends (a
@@ -226,6 +218,7 @@ def start_match_server(program):
     first = process.stdout.readline().split()
     if len(first) != 2 or first[0] != "port":
         process.kill()
+        process.wait()
         raise RuntimeError("%s did not say its port" % program)
     return process, int(first[1])
 
@@ -284,6 +277,48 @@ def make_run_folder():
     return folder, held
 
 
+class Stop:
+    """What the services wait for to stop: SIGINT or SIGTERM, "quit" on the standard input or a server that
+    ended. A signal's handler runs in the main thread between two of its steps, wherever that thread is: inside
+    a wait that holds a lock (a threading.Event's), say, which the handler would then wait for for ever. So a
+    stop only sets a flag, and the wait sleeps and looks at it."""
+
+    def __init__(self):
+        self.requested = False
+
+    def request(self, *_):
+        self.requested = True
+
+    def handle_signals(self):
+        for sig in (signal.SIGINT, signal.SIGTERM):
+            signal.signal(sig, self.request)
+
+    def wait(self, timeout):
+        """True once a stop was asked for, else False after timeout seconds."""
+        if not self.requested:
+            time.sleep(timeout)
+        return self.requested
+
+
+# Seconds a server has to end after SIGTERM before it is killed.
+END_GRACE = 5
+
+
+def end_servers(processes, grace=END_GRACE):
+    """Ends the servers' processes: SIGTERM to all, then SIGKILL to those still running after grace seconds, so
+    that a stuck server does not hold the services' stop."""
+    running = [p for p in processes if p.poll() is None]
+    for process in running:
+        process.terminate()
+    limit = time.monotonic() + grace
+    for process in running:
+        try:
+            process.wait(max(0, limit - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     build = os.path.join(ROOT, "build", "dev")
@@ -314,9 +349,8 @@ def main():
         if not args.folder:
             shutil.rmtree(folder, ignore_errors=True)
         return 1
-    stop = threading.Event()
-    for sig in (signal.SIGINT, signal.SIGTERM):
-        signal.signal(sig, lambda *_: stop.set())
+    stop = Stop()
+    stop.handle_signals()
 
     web.load_function_modules()
     try:
@@ -399,11 +433,10 @@ def main():
                     break
             else:
                 return  # the end of the input is not the end of the services
-            stop.set()
+            stop.request()
 
         threading.Thread(target=commands, daemon=True).start()
-        while not stop.is_set():
-            stop.wait(0.2)
+        while not stop.wait(0.2):
             if any(m.poll() is not None for m in matches) or (chat and chat.process.poll() is not None):
                 print("a service ended; stopping", file=sys.stderr)
                 return 1
@@ -414,12 +447,7 @@ def main():
             s.shutdown()
         for s in (service.server, lobby_server.server):
             s.server_close()
-        for match in matches:
-            if match.poll() is None:
-                match.terminate()
-                match.wait()
-        if chat:
-            chat.stop()
+        end_servers(matches + ([chat.process] if chat and chat.process else []))
         if not args.folder:
             shutil.rmtree(folder, ignore_errors=True)
 

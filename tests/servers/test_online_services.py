@@ -45,12 +45,13 @@ HAVE_CHAT = all(os.access(p, os.X_OK) for p in ("/usr/bin/prosody", "/usr/bin/pr
 class Services:
     """One run of the script until its "ready": what it printed, read as a player reads it."""
 
-    def __init__(self, test, *args, env=None):
-        test.assertIsNotNone(MATCH_SERVER)
-        command = [SCRIPT, "--match-server", MATCH_SERVER, "--bundle", os.path.join(HERE, "no-bundle")] + list(args)
+    def __init__(self, test, *args, env=None, match_server=None, stderr=None):
+        match_server = match_server or MATCH_SERVER
+        test.assertIsNotNone(match_server)
+        command = [SCRIPT, "--match-server", match_server, "--bundle", os.path.join(HERE, "no-bundle")] + list(args)
         # In a process group of its own, with what it starts: whatever outlives it is ended with the group.
-        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
-                                        env=dict(os.environ, **(env or {})), start_new_session=True)
+        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=stderr,
+                                        text=True, env=dict(os.environ, **(env or {})), start_new_session=True)
         test.addCleanup(self.stop)
         lines = queue.Queue()
         self.reader = threading.Thread(
@@ -461,6 +462,126 @@ class OnlineServicesScriptTest(unittest.TestCase):
         # room) while the player uses the other.
         for command in services.commands:
             self.assertIn("--run-unfocused", command[1:], services.output)
+
+
+# Run in a child: waits for a stop as the services' main loop does, with the signal sent at one step (a line, a
+# call or a return of Python code, in the wait or in what it calls) of the wait, for each step in turn; a wait
+# stuck for ever shows where, on standard error, and ends the child.
+SIGNAL_AT_EACH_STEP = r"""
+import faulthandler, os, signal, sys
+sys.path.insert(0, sys.argv[1])
+import online_services
+
+def wait_until_stopped(at, sig):
+    stop = online_services.Stop()
+    stop.handle_signals()
+    steps = 0
+
+    def tracer(frame, event, arg):
+        nonlocal steps
+        steps += 1
+        if steps == at:
+            os.kill(os.getpid(), sig)
+        return tracer
+
+    sys.settrace(tracer)
+    try:
+        stopped = stop.wait(0.1)
+    finally:
+        sys.settrace(None)
+    # A signal at the last steps of a wait is seen by the next one.
+    return steps, stopped or stop.wait(0.1)
+
+steps, _ = wait_until_stopped(0, signal.SIGINT)
+for at in range(1, steps + 1):
+    for sig in (signal.SIGINT, signal.SIGTERM):
+        faulthandler.dump_traceback_later(20, exit=True)
+        print("%s at step %d of %d" % (signal.Signals(sig).name, at, steps), flush=True)
+        if not wait_until_stopped(at, sig)[1]:
+            sys.exit("%s at step %d of the wait did not stop it" % (signal.Signals(sig).name, at))
+faulthandler.cancel_dump_traceback_later()
+print("stopped every time", flush=True)
+"""
+
+
+class StopTest(unittest.TestCase):
+    def test_a_signal_at_any_step_of_the_wait_stops_it(self):
+        # A signal's handler runs in the main thread between two of its steps, wherever the wait is (holding a
+        # lock of its own, say).
+        try:
+            run = subprocess.run([sys.executable, "-c", SIGNAL_AT_EACH_STEP, HERE], capture_output=True, text=True,
+                                 timeout=600, stdin=subprocess.DEVNULL)
+        except subprocess.TimeoutExpired as stuck:
+            self.fail("the waits did not end:\n%s%s" % (stuck.stdout or "", stuck.stderr or ""))
+        self.assertEqual(run.returncode, 0, run.stdout[-300:] + run.stderr)
+        self.assertTrue(run.stdout.endswith("stopped every time\n"), run.stdout[-300:])
+
+
+def running(pid):
+    """Whether a process (a child of another) still runs: not ended, nor ended and left unreaped."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rpartition(")")[2].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
+class ScriptStopTest(unittest.TestCase):
+    """The ways the services stop, with stand-ins of the match server that say a port and sleep: each writes
+    its process id down, and some ignore SIGTERM as a stuck server does."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="tessim-services-test-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+
+    def match_servers(self, name, stubborn):
+        program = os.path.join(self.folder, name)
+        with open(program, "w") as f:
+            f.write("#!/bin/sh\n%secho $$ >>'%s.pids'\necho port 9\nexec sleep 600\n"
+                    % ("trap '' TERM\n" if stubborn else "", program))
+        os.chmod(program, 0o755)
+        return program
+
+    def test_every_way_of_stopping_ends_the_script_and_its_servers(self):
+        def signal_to_the_script(sig):
+            return lambda services, pids: services.process.send_signal(sig)
+
+        def quit(services, pids):
+            services.process.stdin.write("quit\n")
+            services.process.stdin.flush()
+
+        def end_a_match_server(services, pids):
+            os.kill(pids[0], signal.SIGKILL)
+
+        # (how, the match servers ignore SIGTERM, the script's exit status, what it says on standard error)
+        cases = [("Ctrl-C", signal_to_the_script(signal.SIGINT), True, 0, ""),
+                 ("SIGTERM", signal_to_the_script(signal.SIGTERM), False, 0, ""),
+                 ("SIGTERM", signal_to_the_script(signal.SIGTERM), True, 0, ""),
+                 ("quit", quit, False, 0, ""),
+                 ("a match server ended", end_a_match_server, True, 1, "a service ended; stopping")]
+        for number, (how, stop, stubborn, status, said) in enumerate(cases):
+            with self.subTest(how=how, stubborn=stubborn):
+                name = "match-server-%d" % number
+                program = self.match_servers(name, stubborn)
+                errors = open(os.path.join(self.folder, name + ".err"), "w+")
+                self.addCleanup(errors.close)
+                services = Services(self, "--no-chat", "--data", os.path.join(self.folder, name + ".data"),
+                                    env={"TMPDIR": self.folder}, match_server=program, stderr=errors)
+                with open(program + ".pids") as f:
+                    pids = [int(pid) for pid in f.read().split()]
+                self.assertEqual(len(pids), 4)
+                stop(services, pids)
+                try:
+                    ended = services.process.wait(30)
+                except subprocess.TimeoutExpired:
+                    ended = "still running 30 s after the stop"
+                left = [pid for pid in pids if running(pid)]
+                self.assertEqual(ended, status)
+                # Nothing the script started outlives it.
+                self.assertEqual(left, [])
+                errors.seek(0)
+                self.assertIn(said, errors.read())
+                self.assertFalse(os.path.exists(services.run_folder))
 
 
 if __name__ == "__main__":
