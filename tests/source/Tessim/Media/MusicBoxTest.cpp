@@ -44,6 +44,7 @@ TEST_F(MusicBox, TheTabSlidesTheBarInOverTwelveFramesAndItHidesAfterTenSeconds)
 // the box's over it; shown, the bar draws its six controls.
 TEST_F(MusicBox, AHiddenBarDrawsNothing)
 {
+    addTexture("in_game_res.tga", 64, 64);
     CMusicBox& b = makeBox();
     driver->clear();
     b.draw();
