@@ -259,6 +259,79 @@ class WorldTest(unittest.TestCase):
         self.assertEqual(launch(c, d), servers[2])
         self.assertEqual(launch(self.b, c), first)
 
+    def player(self, uid):
+        client = srv.Client(self.world, FakeConnection())
+        client.answer(5, srv.Reader(struct.pack(">i", uid) + srv.s16("p%d" % uid) + b"\x00"))
+        return client
+
+    def launch_room(self, host, guest):
+        """Launches a room of HOST with GUEST in it: the match server's address its players are told, or the code
+        that refused the launch (the room then still waits in the list)."""
+        if host.lobby is None:
+            self.join(guest, self.create(host))
+        host.conn.sent = guest.conn.sent = b""
+        try:
+            host.answer(42, srv.Reader(b""))
+        except LookupError as refused:
+            self.assertIn(host.lobby["id"], [l[0] for l in self.listed(host)])
+            return refused.args[0]
+        host.launched()
+        told = [p for p in guest.conn.pushes() if p[0] == 50]
+        self.assertEqual(told, [p for p in host.conn.pushes() if p[0] == 50])
+        r = srv.Reader(told[0][1])
+        return r.text().decode(), struct.unpack(">hHi", r.take(8))[1]
+
+    def test_a_match_server_given_a_room_is_held_until_the_room_opened_there_or_the_grace_passed(self):
+        # A room given out reaches its match server a while later (its players connect first); until then the
+        # server still says it is free with the rooms it had, and no other room may go there.
+        server = srv.parse_host_port("127.0.0.1:40000")
+        self.world.match_server = [server]
+        now = [1000.0]
+        self.world.clock = lambda: now[0]
+        rows = (
+            ("the room has yet to come", (False, 0), 1.0, srv.LAUNCH_REFUSED),
+            ("the room has yet to come, the grace nearly over", (False, 0), srv.MATCH_GRACE - 0.5,
+             srv.LAUNCH_REFUSED),
+            ("the room plays", (True, 1), 1.0, srv.LAUNCH_REFUSED),
+            ("the room plays past the grace", (True, 1), srv.MATCH_GRACE + 1, srv.LAUNCH_REFUSED),
+            ("the room came and was played", (False, 1), 1.0, server),
+            ("the room never came and the grace is over", (False, 0), srv.MATCH_GRACE, server),
+        )
+        for uid, (case, status, later, second) in enumerate(rows, 10):
+            with self.subTest(case=case):
+                self.world.__dict__.pop("match_held", None)
+                self.world.__dict__.pop("match_order", None)
+                self.world.statuses[server] = (False, 0)
+                self.assertEqual(self.launch_room(self.player(uid * 10), self.player(uid * 10 + 1)), server)
+                self.world.statuses[server] = status
+                now[0] += later
+                host, guest = self.player(uid * 10 + 2), self.player(uid * 10 + 3)
+                self.assertEqual(self.launch_room(host, guest), second)
+                if second == srv.LAUNCH_REFUSED:
+                    # The host launches again once the server is free and has opened the room given out.
+                    self.world.statuses[server] = (False, 1)
+                    self.assertEqual(self.launch_room(host, guest), server)
+
+    def test_a_match_server_that_answered_and_falls_silent_is_busy_one_that_never_answered_gets_every_room(self):
+        # A match server stopped for a while (a loaded machine), or whose status port is crowded, does not
+        # answer: it may well play a room, so a launch is refused and the host may launch again.
+        answering, by_hand = (srv.parse_host_port("127.0.0.1:%d" % p) for p in (40000, 40001))
+        self.world.match_server = [answering]
+        self.world.statuses[answering] = (False, 0)
+        self.assertEqual(self.launch_room(self.a, self.b), answering)
+        del self.world.statuses[answering]
+        host, guest = self.player(3), self.player(4)
+        self.assertEqual(self.launch_room(host, guest), srv.LAUNCH_REFUSED)
+        self.world.statuses[answering] = (True, 1)
+        self.assertEqual(self.launch_room(host, guest), srv.LAUNCH_REFUSED)
+        self.world.statuses[answering] = (False, 1)
+        self.assertEqual(self.launch_room(host, guest), answering)
+        # One pointed at by hand that never answered gets every room, as told, beside one that fell silent.
+        del self.world.statuses[answering]
+        self.world.match_server = [answering, by_hand]
+        for uid in (5, 7):
+            self.assertEqual(self.launch_room(self.player(uid), self.player(uid + 1)), by_hand)
+
     def test_a_join_of_a_room_that_went_away_or_is_full_is_refused(self):
         two = self.create(self.a, limit=2)
         self.join(self.b, two)
@@ -439,20 +512,29 @@ class LiveRequestsTest(LiveLobby):
 
 
 def match_server_program():
+    """The built match server: the one TESSIM_MATCH_SERVER names (ctest names the one it built, which must be
+    there), else one in the working folder or the dev build; None when there is none."""
+    named = os.environ.get("TESSIM_MATCH_SERVER", "")
+    if named:
+        return named
     here = os.path.dirname(os.path.abspath(__file__))
-    for candidate in (os.environ.get("TESSIM_MATCH_SERVER", ""), os.path.abspath("tessim_match_server"),
+    for candidate in (os.path.abspath("tessim_match_server"),
                       os.path.join(here, "..", "..", "build", "dev", "tests", "tessim_match_server")):
-        if candidate and os.access(candidate, os.X_OK):
+        if os.access(candidate, os.X_OK):
             return candidate
     return None
 
 
-@unittest.skipIf(match_server_program() is None, "the match server is not built")
 class MatchServerStatusTest(unittest.TestCase):
-    def test_the_lobby_asks_a_match_server_whether_it_is_free(self):
+    def start(self):
+        """A match server of its own on 127.0.0.1: the address of its status port."""
         import subprocess
-        program = subprocess.Popen([match_server_program()], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                   text=True)
+        program_file = match_server_program()
+        if program_file is None:
+            self.skipTest("the match server is not built (TESSIM_MATCH_SERVER names it)")
+        if not os.access(program_file, os.X_OK):
+            self.fail("TESSIM_MATCH_SERVER names %s, which is not there (or not a program)" % program_file)
+        program = subprocess.Popen([program_file], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
 
         def stop():
             program.terminate()
@@ -462,7 +544,12 @@ class MatchServerStatusTest(unittest.TestCase):
         self.addCleanup(stop)
         words = program.stdout.readline().split()
         self.assertEqual(words[0], "port")
-        address = ("127.0.0.1", int(words[1]))
+        self.program = program
+        return "127.0.0.1", int(words[1])
+
+    def test_the_lobby_asks_a_match_server_whether_it_is_free(self):
+        address = self.start()
+        program = self.program
         self.assertEqual(srv.ask_match_server(address), (False, 0))
         # Nothing said on the status port stops the server or changes its room.
         for line in (b"quit\n", b"reset\n", b"x" * 5000):
@@ -476,6 +563,41 @@ class MatchServerStatusTest(unittest.TestCase):
                     pass
         self.assertEqual(srv.ask_match_server(address), (False, 0))
         self.assertIsNone(program.poll())
+
+    def test_connections_that_say_nothing_do_not_shut_the_lobby_out(self):
+        # Any program on the loopback may open the status port and say nothing (or stop half-way): more such
+        # connections than the port keeps at once, and the lobby's question is still answered.
+        import select
+        address = self.start()
+        silent = []
+        try:
+            # One more at a time, until the port is full and closes one of them (or turns the newest away).
+            for n in range(64):
+                if select.select(silent, [], [], 0.02)[0]:
+                    break
+                silent.append(socket.create_connection(address, timeout=20))
+                if n % 2:
+                    silent[-1].sendall(b"sta")
+            self.assertEqual(srv.ask_match_server(address), (False, 0))
+        finally:
+            for c in silent:
+                c.close()
+        self.assertIsNone(self.program.poll())
+
+
+class MatchServerProgramTest(unittest.TestCase):
+    def test_a_match_server_that_ctest_names_but_is_missing_fails_the_tests_that_need_it(self):
+        # ctest names the match server it built: a run that finds none there fails instead of skipping.
+        import subprocess
+        import tempfile
+        with tempfile.TemporaryDirectory() as folder:
+            missing = os.path.join(folder, "tessim_match_server")
+            run = subprocess.run([sys.executable, os.path.abspath(__file__), "MatchServerStatusTest"],
+                                 env=dict(os.environ, TESSIM_MATCH_SERVER=missing), capture_output=True, text=True,
+                                 timeout=120, stdin=subprocess.DEVNULL, cwd=folder)
+        self.assertNotEqual(run.returncode, 0, run.stderr)
+        self.assertIn(missing, run.stderr)
+        self.assertNotIn("skipped", run.stderr)
 
 
 class LiveTest(unittest.TestCase):

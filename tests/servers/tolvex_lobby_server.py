@@ -39,8 +39,10 @@ then the lobby's other players hear that the game starts (push 44), and every pl
 server's address (push 50). Given a list of match servers (as online_services.py does), each launched lobby plays
 on one that is free: the lobby asks each match server (tessim_match_server answers "status" on the TCP port of its
 UDP port's number) whether it plays a room, and one given a room is held until it has opened a room since and is
-free again (or 60 s passed and the room never came). When every one is busy the host's launch is refused (16416)
-and his room waits. A match server that does not answer the question is given every room, as told.
+free again (or 60 s passed and the room never came). A match server that answered before and does not now (stopped
+a while, or its status port crowded) counts as busy. When every one is busy the host's launch is refused (16416)
+and his room waits, and he may launch again. A match server that never answered the question is given every
+room, as told.
 A player is in one lobby at a time: he leaves it by a leave (19), by creating or joining another, or when his
 connection ends. While the lobby waits for its game the players who stay hear who left (push 21); a lobby
 whose host left, or that nobody is left in, is closed. A lobby whose game was launched is no longer listed
@@ -160,18 +162,24 @@ def choose_match_server(server):
     """The match server for a room whose game is launched, None when every one is busy (the server's
     match_lock held, not its lock: the match servers are asked over the network). A match server plays one
     room at a time, and says whether it plays one now: a room goes to one that is free and whose last room
-    given out has been played there (or never came), the one given out longest ago first. A match server that
-    does not answer the question (one the lobby was pointed at by hand, say) gets every room, as told."""
+    given out has been played there (or never came), the one given out longest ago first. One that answered
+    before and does not now (stopped a while on a loaded machine, or its status port crowded) may well play a
+    room: it counts as busy. A match server that never answered the question (one the lobby was pointed at by
+    hand, say) gets every room, as told."""
     servers = server.match_server if isinstance(server.match_server, list) else [server.match_server]
     held = server.__dict__.setdefault("match_held", {})  # address -> (when given out, its rooms then)
     order = server.__dict__.setdefault("match_order", [])  # addresses, the one given out longest ago first
+    answered = server.__dict__.setdefault("match_answered", set())  # addresses that ever answered
     # One never given out has been free longest.
     order[:0] = [a for a in servers if a not in order]
     ask = getattr(server, "ask_match", ask_match_server)
-    now = time.monotonic()
+    now = getattr(server, "clock", time.monotonic)()
     for address in [a for a in order if a in servers]:
         status = ask(address)
+        if status is None and address in answered:
+            continue
         if status is not None:
+            answered.add(address)
             busy, rooms = status
             given = held.get(address)
             if busy or (given and rooms <= given[1] and now - given[0] < MATCH_GRACE):
@@ -492,6 +500,8 @@ class LobbyServer:
         self.lock = threading.Lock()
         # Taken while the match servers are asked which of them is free, one launch at a time.
         self.match_lock = threading.Lock()
+        # The time a match server given a room is held by (the tests' own clock in their place).
+        self.clock = time.monotonic
         self.arrived = threading.Condition(self.lock)
         # The newest requests (kind, packet), what they weigh, and how many arrived since the last clear.
         self.requests = collections.deque()

@@ -17,7 +17,8 @@
 //   quit     ends the program
 // The lobby asks whether the server is free on TCP, at the same address and port number as the UDP game port: a
 // connection sends one line, "status" (answered "free R" or "busy R", R the rooms opened so far) or "state" (as
-// above), gets the answer and "ok", and is closed. Nothing sent there changes the room.
+// above), gets the answer and "ok", and is closed. Nothing sent there changes the room. 16 connections wait
+// for their lines at most; a new one closes the oldest that has said nothing yet (else the oldest).
 // --speed N runs the program's clock N times as fast as the real one (the tests' games do the same).
 // Run by hand with --port N and give the lobby server the same address, and the games play through it.
 #include "LoopbackMatchServer.h"
@@ -30,6 +31,7 @@
 #include "platform/Clock.h"
 #include "ostrel/os/Printer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -45,6 +47,7 @@
 #include <sys/socket.h>
 #include <vector>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -214,41 +217,27 @@ public:
         const auto now = std::chrono::steady_clock::now();
         for (int fd; (fd = accept4(m_nFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;)
         {
+            // The lobby sends its line as it connects: most questions are answered here and then.
+            SConnection c = {fd, std::string(), now};
+            if (!Advance(c, server, now)) continue;
+            // Any program on the loopback may hold connections open and say nothing: the oldest silent one
+            // (else the oldest) makes room, so that such connections never shut the lobby out.
             if (m_Connections.size() >= kMaxConnections)
-                close(fd);
-            else
-                m_Connections.push_back({fd, std::string(), now});
+            {
+                auto oldest = std::find_if(m_Connections.begin(), m_Connections.end(),
+                                           [](const SConnection& open) { return open.line.empty(); });
+                if (oldest == m_Connections.end()) oldest = m_Connections.begin();
+                close(oldest->fd);
+                m_Connections.erase(oldest);
+            }
+            m_Connections.push_back(std::move(c));
         }
         for (auto it = m_Connections.begin(); it != m_Connections.end();)
         {
-            char chunk[128];
-            const ssize_t n = recv(it->fd, chunk, sizeof chunk, 0);
-            if (n > 0) it->line.append(chunk, static_cast<size_t>(n));
-            const size_t eol = it->line.find('\n');
-            const bool late = now - it->opened > std::chrono::milliseconds(kLimitMs);
-            if (eol == std::string::npos && n != 0 && it->line.size() <= kMaxLine && !late)
-            {
+            if (Advance(*it, server, now))
                 ++it;
-                continue;
-            }
-            if (eol != std::string::npos)
-            {
-                std::string command = it->line.substr(0, eol);
-                if (!command.empty() && command.back() == '\r') command.pop_back();
-                std::string answer;
-                if (command == "status")
-                    answer = std::string(server.IsBusy() ? "busy " : "free ") +
-                             std::to_string(server.GetRoomCount()) + "\n";
-                else if (command == "state")
-                    for (const std::string& l : server.Describe())
-                        answer += l + "\n";
-                else
-                    answer = "error unknown command\n";
-                answer += "ok\n";
-                send(it->fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            }
-            close(it->fd);
-            it = m_Connections.erase(it);
+            else
+                it = m_Connections.erase(it);
         }
     }
 
@@ -259,6 +248,38 @@ private:
         std::string line;
         std::chrono::steady_clock::time_point opened;
     };
+
+    // Reads what came on the connection and answers its line once it is whole; false when the connection is
+    // done with (answered, ended by the other side, its line too long or too late) and closed.
+    static bool Advance(SConnection& c, const CLoopbackMatchServer& server,
+                        std::chrono::steady_clock::time_point now)
+    {
+        char chunk[128];
+        const ssize_t n = recv(c.fd, chunk, sizeof chunk, 0);
+        if (n > 0) c.line.append(chunk, static_cast<size_t>(n));
+        const size_t eol = c.line.find('\n');
+        const bool late = now - c.opened > std::chrono::milliseconds(kLimitMs);
+        if (eol == std::string::npos && n != 0 && c.line.size() <= kMaxLine && !late) return true;
+        if (eol != std::string::npos)
+        {
+            std::string command = c.line.substr(0, eol);
+            if (!command.empty() && command.back() == '\r') command.pop_back();
+            std::string answer;
+            if (command == "status")
+                answer = std::string(server.IsBusy() ? "busy " : "free ") +
+                         std::to_string(server.GetRoomCount()) + "\n";
+            else if (command == "state")
+                for (const std::string& l : server.Describe())
+                    answer += l + "\n";
+            else
+                answer = "error unknown command\n";
+            answer += "ok\n";
+            send(c.fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+        close(c.fd);
+        return false;
+    }
+
     int m_nFd;
     std::vector<SConnection> m_Connections;
 };
