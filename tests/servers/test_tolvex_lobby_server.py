@@ -218,16 +218,7 @@ class WorldTest(unittest.TestCase):
         for uid, (client, name) in enumerate(((c, "cid"), (d, "dan"), (e, "eve")), 3):
             client.answer(5, srv.Reader(struct.pack(">i", uid) + srv.s16(name) + b"\x00"))
 
-        def launch(host, guest):
-            self.join(guest, self.create(host))
-            host.conn.sent = guest.conn.sent = b""
-            host.answer(42, srv.Reader(b""))
-            host.launched()
-            told = [p for p in guest.conn.pushes() if p[0] == 50]
-            self.assertEqual(told, [p for p in host.conn.pushes() if p[0] == 50])
-            r = srv.Reader(told[0][1])
-            return r.text().decode(), struct.unpack(">hHi", r.take(8))[1]
-
+        launch = self.launch_room
         first = launch(self.a, self.b)
         # Given out, the first server's room has yet to arrive there: the second room goes elsewhere.
         second = launch(c, d)
@@ -264,10 +255,11 @@ class WorldTest(unittest.TestCase):
         client.answer(5, srv.Reader(struct.pack(">i", uid) + srv.s16("p%d" % uid) + b"\x00"))
         return client
 
-    def launch_room(self, host, guest):
-        """Launches a room of HOST with GUEST in it: the match server's address its players are told, or the code
-        that refused the launch (the room then still waits in the list)."""
-        if host.lobby is None:
+    def launch_room(self, host, guest, again=False):
+        """Launches a new room of HOST with GUEST in it (or, again, the room whose launch was refused): the match
+        server's address its players are told, or the code that refused the launch (the room then still waits in
+        the list)."""
+        if not again:
             self.join(guest, self.create(host))
         host.conn.sent = guest.conn.sent = b""
         try:
@@ -310,7 +302,7 @@ class WorldTest(unittest.TestCase):
                 if second == srv.LAUNCH_REFUSED:
                     # The host launches again once the server is free and has opened the room given out.
                     self.world.statuses[server] = (False, 1)
-                    self.assertEqual(self.launch_room(host, guest), server)
+                    self.assertEqual(self.launch_room(host, guest, again=True), server)
 
     def test_a_match_server_that_answered_and_falls_silent_is_busy_one_that_never_answered_gets_every_room(self):
         # A match server stopped for a while (a loaded machine), or whose status port is crowded, does not
@@ -323,9 +315,9 @@ class WorldTest(unittest.TestCase):
         host, guest = self.player(3), self.player(4)
         self.assertEqual(self.launch_room(host, guest), srv.LAUNCH_REFUSED)
         self.world.statuses[answering] = (True, 1)
-        self.assertEqual(self.launch_room(host, guest), srv.LAUNCH_REFUSED)
+        self.assertEqual(self.launch_room(host, guest, again=True), srv.LAUNCH_REFUSED)
         self.world.statuses[answering] = (False, 1)
-        self.assertEqual(self.launch_room(host, guest), answering)
+        self.assertEqual(self.launch_room(host, guest, again=True), answering)
         # One pointed at by hand that never answered gets every room, as told, beside one that fell silent.
         del self.world.statuses[answering]
         self.world.match_server = [answering, by_hand]

@@ -52,6 +52,16 @@ protected:
     CTessimSingleGame* game = nullptr;
     CSingleGSTutorial* tutorial = nullptr;
 };
+
+// Every cell of the board, row by row.
+std::vector<int> CellsOf(CBoard* board)
+{
+    std::vector<int> cells;
+    for (int y = 0; y < board->GetHeight(); ++y)
+        for (int x = 0; x < board->GetWidth(); ++x)
+            cells.push_back(board->GetCell(x, y));
+    return cells;
+}
 } // namespace
 
 TEST(TutorialSteps, TextsAndTitlesOfTheScript)
@@ -246,10 +256,7 @@ TEST_F(GLTutorial, GLAKeptMatchSurvivesATripToTheTutorial)
         ASSERT_TRUE(WaitFor([&] { return kept->GetCurPlayer() == human && slot[0] == 1; }, 5000));
         Frames(5);
         const std::vector<unsigned char> keptSlot(slot, slot + CSaveLoad::kGameSaveSize);
-        std::vector<int> cells;
-        for (int y = 0; y < kept->m_pBoard->GetHeight(); ++y)
-            for (int x = 0; x < kept->m_pBoard->GetWidth(); ++x)
-                cells.push_back(kept->m_pBoard->GetCell(x, y));
+        const std::vector<int> cells = CellsOf(kept->m_pBoard);
         const int remain = human->m_nRemain;
 
         // Pause, the help row, the tutorial and yes: the tutorial's own match.
@@ -308,11 +315,7 @@ TEST_F(GLTutorial, GLAKeptMatchSurvivesATripToTheTutorial)
         ASSERT_TRUE(
             WaitFor([&] { return app->m_nAppState == CTessimApp::APPSTATE_SINGLE_GAME && Game(); }, 20));
         CTessimSingleGame* continued = Game();
-        std::vector<int> now;
-        for (int y = 0; y < continued->m_pBoard->GetHeight(); ++y)
-            for (int x = 0; x < continued->m_pBoard->GetWidth(); ++x)
-                now.push_back(continued->m_pBoard->GetCell(x, y));
-        EXPECT_EQ(now, cells) << "the continued match is not the kept board";
+        EXPECT_EQ(CellsOf(continued->m_pBoard), cells) << "the continued match is not the kept board";
         ASSERT_NE(Human(), nullptr);
         EXPECT_EQ(Human()->m_nRemain, remain);
         EXPECT_EQ(continued->GetCurPlayer(), Human());
