@@ -48,6 +48,10 @@ function(tessim_add_test_binary name dir)
   # Suites whose name starts with "Audio" play through OpenAL on openal-soft's null back-end: label audio.
   gtest_discover_tests(${name} TEST_FILTER "Audio*" PROPERTIES LABELS "audio"
     ENVIRONMENT "ALSOFT_DRIVERS=null" DISCOVERY_TIMEOUT 60)
-  gtest_discover_tests(${name} TEST_FILTER "GL*" PROPERTIES LABELS "gl"
+  gtest_discover_tests(${name} TEST_FILTER "GL*-GLPlatform.Sdl*:GL*Mouse.*" PROPERTIES LABELS "gl"
     ENVIRONMENT "EGL_PLATFORM=surfaceless" DISCOVERY_TIMEOUT 60)
+  # Those that open a window on the display ($DISPLAY; skipped without one) run one at a time: on a desktop
+  # they share its one display, where each new window takes the focus from the others and moves them about.
+  gtest_discover_tests(${name} TEST_FILTER "GLPlatform.Sdl*:GL*Mouse.*" PROPERTIES LABELS "gl"
+    ENVIRONMENT "EGL_PLATFORM=surfaceless" RESOURCE_LOCK display DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -11,6 +11,7 @@
 #include "Online/ZP_API.h"
 #include "ProsodyServer.h"
 #include "TessimApp.h"
+#include "MouseWindow.h"
 #include "TestSupport.h"
 #include "TolvexWebService.h"
 #include "iPhone/EAGLView.h"
@@ -65,10 +66,7 @@ TEST(GLOverlayMouse, TypedLoginReachesTheHubAndLogOutLeadsBackToTheGame)
     // The game's frames run on a clock of their own; the services answer in real time.
     platform::FakeClock clock(1700000000000LL, 0);
     platform::ScopedClock scoped(clock);
-    platform::PlatformOptions options;
-    options.backend = platform::Backend::Sdl;
-    options.documentsDir = docs.path();
-    options.bundleDir = bundle.path();
+    const platform::PlatformOptions options = tessim_test::MouseWindowOptions(docs.path(), bundle.path());
     std::string error;
     auto screen = platform::Platform::create(options, &error);
     ASSERT_TRUE(screen) << error;

@@ -7,6 +7,7 @@
 #include "Network/bluetooth/BluetoothController.h"
 #include "Network/bluetooth/UdpConnectionByBt.h"
 #include "TessimApp.h"
+#include "MouseWindow.h"
 #include "TestSupport.h"
 #include "iPhone/EAGLView.h"
 #include "iPhone/GLESAppDelegate.h"
@@ -31,10 +32,7 @@ TEST(GLMultiplayerMouse, TheMenusFromMainToAHostedRoomAnswerMouseClicksInAWindow
     platform::FakeClock clock(1700000000000LL, 0);
     platform::ScopedClock scoped(clock);
     tessim_test::TempDir docs;
-    platform::PlatformOptions options;
-    options.backend = platform::Backend::Sdl;
-    options.documentsDir = docs.path();
-    options.bundleDir = TESSIM_BUNDLE_DIR;
+    const platform::PlatformOptions options = tessim_test::MouseWindowOptions(docs.path(), TESSIM_BUNDLE_DIR);
     std::string error;
     auto screen = platform::Platform::create(options, &error);
     ASSERT_TRUE(screen) << error;

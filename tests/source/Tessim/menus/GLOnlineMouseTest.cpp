@@ -12,6 +12,7 @@
 #include "../Pyrell/SecondDevice.h"
 #include "TessimApp.h"
 #include "HeldFrames.h"
+#include "MouseWindow.h"
 #include "TestSupport.h"
 #include "TolvexLobbyServer.h"
 #include "TolvexWebService.h"
@@ -50,10 +51,7 @@ TEST(GLOnlineMouse, TheOnlineMenusAnswerMouseClicksInAWindowAgainstTheLoopbackSe
 
     platform::FakeClock clock(1700000000000LL, 0);
     platform::ScopedClock scoped(clock);
-    platform::PlatformOptions options;
-    options.backend = platform::Backend::Sdl;
-    options.documentsDir = docs.path();
-    options.bundleDir = TESSIM_BUNDLE_DIR;
+    const platform::PlatformOptions options = tessim_test::MouseWindowOptions(docs.path(), TESSIM_BUNDLE_DIR);
     std::string error;
     auto screen = platform::Platform::create(options, &error);
     ASSERT_TRUE(screen) << error;
