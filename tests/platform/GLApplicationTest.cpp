@@ -3,9 +3,11 @@
 #include "platform/Platform.h"
 #include <GLES/gl.h>
 #include <SDL.h>
+#include <chrono>
 #include <cstring>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <thread>
 
 // The session-bus client that SDL loads keeps memory to the end; the leak checker of sanitizer builds
 // is told to let it be.
@@ -87,6 +89,13 @@ std::unique_ptr<platform::Platform> openPlatform(platform::PlatformOptions optio
     options.documentsDir = docs;
     std::string error;
     auto p = platform::Platform::create(options, &error);
+    // A busy display server may turn away a client that connects again right after the last one left (the
+    // previous test's window).
+    for (int tries = 0; !p && options.backend == platform::Backend::Sdl && tries < 40; ++tries)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        p = platform::Platform::create(options, &error);
+    }
     EXPECT_TRUE(p) << error;
     return p;
 }
